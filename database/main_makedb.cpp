@@ -110,11 +110,11 @@ int main(int argc, char **argv)
         }
     } else {
         // The line exactly as typed: a password may begin or end with blanks.
-        if (in.atEnd()) {
-            fail(QStringLiteral("no database password on the standard input"));
+        key = in.readLine();
+        if (key.isEmpty()) {
+            fail(QStringLiteral("no database password on the first line of the standard input"));
             return 1;
         }
-        key = in.readLine();
     }
 
     QList<datamodel::Account> accounts;

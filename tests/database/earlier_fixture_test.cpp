@@ -1,10 +1,10 @@
 // The test databases of earlier releases and the sample data set, which
 // later tests (upgrade, migration, windows) build on.
 #include "database/makedb.h"
-#include "fixtures_database.h"
+#include "support/fixtures_database.h"
 #include "platform/db/database.h"
 #include "shell/password.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // command-line program filial-makedb.
 #include "database/makedb.h"
 #include "platform/db/database.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,20 +92,20 @@ TEST(Generator, RefusesAMissingFolder)
 
 // --- filial-makedb ----------------------------------------------------------
 
-struct Run
+struct ToolRun
 {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run makedb(const QStringList &args, const QByteArray &input)
+ToolRun makedb(const QStringList &args, const QByteArray &input)
 {
     QProcess process;
     process.start(QStringLiteral(FILIAL_BINARY_DIR "/filial-makedb"), args);
     process.write(input);
     process.closeWriteChannel();
-    Run run;
+    ToolRun run;
     if (!process.waitForFinished(30000))
         return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -118,7 +118,7 @@ TEST(MakedbProgram, WritesTheFileWithTheKeyAndAccountsFromStandardInput)
 {
     TestDir dir;
     const QString path = dir.file(QStringLiteral("base1.mdb"));
-    const Run run = makedb({path}, " k,e;y \nadmin 123 1\n\n# a comment\nMARIA JOSE 45 2\n");
+    const ToolRun run = makedb({path}, " k,e;y \nadmin 123 1\n\n# a comment\nMARIA JOSE 45 2\n");
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_FALSE(run.out.contains(QStringLiteral("123")));   // no password echoed
     auto database = db::Database::open(path, QStringLiteral(" k,e;y "));
@@ -141,7 +141,7 @@ TEST(MakedbProgram, TakesTheOlderPasswordOfAnInstallation)
               "cobol_runtime=/usr/bin/true\n");
     ini.close();
     const QString path = dir.file(QStringLiteral("base1.mdb"));
-    const Run run = makedb({QStringLiteral("--settings"), dir.path(), path}, "ADMIN 123 1\n");
+    const ToolRun run = makedb({QStringLiteral("--settings"), dir.path(), path}, "ADMIN 123 1\n");
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_THROW(db::Database::open(path, QStringLiteral("new.one")), db::Error);
     EXPECT_NO_THROW(db::Database::open(path, QStringLiteral("old,one#")));
@@ -159,7 +159,7 @@ TEST(MakedbProgram, RefusesBadAccountsAndMissingInputWithAMessage)
         SCOPED_TRACE(c.input);
         TestDir dir;
         const QString path = dir.file(QStringLiteral("base1.mdb"));
-        const Run run = makedb({path}, c.input);
+        const ToolRun run = makedb({path}, c.input);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.messagePart))) << qPrintable(run.err);
         EXPECT_FALSE(QFile::exists(path));

@@ -3,7 +3,7 @@
 #include "database/shipped_tables.h"
 #include "platform/db/database.h"
 #include "shell/password.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,8 +273,10 @@ TEST_F(ShippedFile, ThePrimaryKeyRefusesASecondRowWithTheSameKey)
                      "insert into tanumero (codcom, period, numero) values ('a', 99, 6)")),
                  db::Error);
     database->execute(QStringLiteral("insert into tanumero (codcom, period) values ('A', 1)"));
-    EXPECT_THROW(database->execute(QStringLiteral("insert into maealu (apellido) values ('X')")),
-                 db::Error);   // a key column is required
+    // A key column is required; left out, it takes its default 0.
+    EXPECT_THROW(database->execute(QStringLiteral(
+                     "insert into maealu (codalu, apellido) values (NULL, 'X')")),
+                 db::Error);
 }
 
 TEST_F(ShippedFile, TheUsersIndexFindsANameWithoutRegardToCase)

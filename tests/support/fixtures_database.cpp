@@ -1,4 +1,4 @@
-#include "fixtures_database.h"
+#include "support/fixtures_database.h"
 
 #include "database/shipped_tables.h"
 #include "shell/password.h"
