@@ -102,14 +102,6 @@ QString usersTable(db::Database &database)
     throw std::logic_error("the fixture database has no users table");
 }
 
-bool hasColumn(db::Database &database, const QString &table, const QString &column)
-{
-    for (const Field &f : database.fields(table))
-        if (f.name.compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 void addCourses(db::Database &d)
 {
     struct Course { int code; const char *descri; const char *estado; const char *basper;
