@@ -25,7 +25,7 @@ Settings &currentSettings()
     return values;
 }
 
-struct KeySpec
+struct KeyRule
 {
     const char *section;
     const char *key;
@@ -34,7 +34,7 @@ struct KeySpec
     bool path;  // must be an absolute path
 };
 
-const KeySpec keys[] = {
+const KeyRule keys[] = {
     {"database", "password", &Settings::password, true, false},
     {"database", "old_password", &Settings::oldPassword, true, false},
     {"courses", "unlink_word", &Settings::unlinkWord, true, false},
@@ -141,21 +141,21 @@ Settings parse(const QByteArray &content, const QString &file)
     }
 
     Settings values;
-    for (const KeySpec &spec : keys) {
-        const QString section = QString::fromLatin1(spec.section);
-        const QString key = QString::fromLatin1(spec.key);
+    for (const KeyRule &rule : keys) {
+        const QString section = QString::fromLatin1(rule.section);
+        const QString key = QString::fromLatin1(rule.key);
         const QString value = found.value(section + QLatin1Char('/') + key);
         if (value.isEmpty()) {
-            if (spec.required)
+            if (rule.required)
                 throw SettingsError(QStringLiteral("Falta la clave %1 en el archivo de configuración %2.")
                                         .arg(keyName(section, key), file));
             continue;
         }
-        if (spec.path && !QDir::isAbsolutePath(value))
+        if (rule.path && !QDir::isAbsolutePath(value))
             throw SettingsError(QStringLiteral("La clave %1 del archivo de configuración %2 debe ser una ruta "
                                                "completa (que empiece en /).")
                                     .arg(keyName(section, key), file));
-        values.*spec.field = value;
+        values.*rule.field = value;
     }
     return values;
 }
