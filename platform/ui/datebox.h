@@ -8,8 +8,8 @@
 // February). The box shows no message of its own: what a window does with a
 // text that is not a date ("Error al introducir la fecha") is the window's
 // check. A year typed as 0000-0099 is read by the program's two-digit-year
-// rule (00-29 -> 2000-2029, 30-99 -> 1930-1999), as the original date reading
-// did.
+// rule (00-29 -> 2000-2029, 30-99 -> 1930-1999), like every other date the
+// program reads.
 #include <QDate>
 #include <QLineEdit>
 #include <optional>

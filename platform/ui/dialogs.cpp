@@ -244,7 +244,10 @@ Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &ti
     QMessageBox box(dialogParent());
     box.setWindowTitle(effectiveTitle(title));
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    // Message texts may break lines with a carriage return (and line feed).
+    QString shownText = text;
+    shownText.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shownText);
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;

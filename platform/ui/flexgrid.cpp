@@ -20,7 +20,7 @@ FlexGrid::FlexGrid(QWidget *parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The original's defaults: two rows and two columns, one of each fixed.
+    // A new grid: two rows and two columns, one of each fixed.
     resizeCells(2, 2);
     fixedRows_ = 1;
     fixedCols_ = 1;

@@ -5,8 +5,8 @@
 // Rows and columns count from 0; the first fixedRows() rows and fixedCols()
 // columns are fixed header cells: they stay in place when the grid scrolls,
 // have the button colour, and the user can neither click them nor move onto
-// them (a click on one does nothing). The program addresses cells as the
-// original did, through the current cell: setCol(), setRow(), then text(),
+// them (a click on one does nothing). The windows address cells through the
+// current cell: setCol(), setRow(), then text(),
 // setText(), setCellBackColor()... (fixed cells included), or directly with
 // textMatrix()/setTextMatrix(). The current cell shows a focus rectangle while
 // the grid has the focus.

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -30,6 +31,7 @@ public:
     QHash<QString, QPointer<Form>> loaded;
     QList<QPointer<Form>> stack;     // shown program windows, the last one on top
     QPointer<Form> current;
+    int quiet = 0;   // while every window is being unloaded, nothing is activated
 
     void add(Form *f) { loaded.insert(f->objectName(), f); }
 
@@ -64,7 +66,7 @@ public:
         if (current != f && !current.isNull())
             return;
         current = nullptr;
-        if (!fallBack)
+        if (!fallBack || quiet)
             return;
         for (qsizetype i = stack.size() - 1; i >= 0; --i) {
             Form *g = stack.at(i);
@@ -135,9 +137,12 @@ void unloadAll()
 {
     const QList<Form *> all = loadedForms();
     QList<QPointer<Form>> guarded(all.begin(), all.end());
+    auto &r = FormRegistry::get();
+    ++r.quiet;
     for (const QPointer<Form> &p : guarded)
         if (p)
             p->unload();
+    --r.quiet;
 }
 
 // ---------------------------------------------------------------- events
@@ -173,12 +178,16 @@ public:
         default:
             return false;
         }
+        // Only a drag can belong to a press that a failed check stopped.
+        if (e->type() == QEvent::MouseMove
+            && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton)
+            return false;
         if (o->isWindowType()) {
             // A press reaches the window before Qt moves the focus to the pressed
             // control: note where the focus is now, so that the move it makes
             // is seen as the press's (even in a window that is not active and
             // so was told of no focus change).
-            if (e->type() == QEvent::MouseButtonPress)
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
                 for (Form *f : loadedForms())
                     if (static_cast<QObject *>(f->windowHandle()) == o)
                         f->syncFocus();
@@ -203,9 +212,12 @@ public:
         case QEvent::Shortcut:
             return f->handleShortcut(w);
         case QEvent::MouseButtonPress:
+            f->mouseBlocked_ = false;
+            return f->handleMousePress();
+        case QEvent::MouseButtonDblClick:
+            // Qt moves the focus on a double click as on a press.
             return f->handleMousePress();
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
             return f->mouseBlocked_;
         case QEvent::FocusIn:
@@ -505,8 +517,14 @@ bool Form::handleShortcut(QWidget *receiver)
 // release and double click) never reaches the control, so no click happens.
 bool Form::handleMousePress()
 {
-    mouseBlocked_ = false;
     QWidget *now = controlOf(focusWidget());
+    if (mouseBlocked_) {
+        // The rest of a gesture whose press was stopped: no second check, and
+        // the focus goes back where the check left it.
+        if (now != lastFocus_ && lastFocus_)
+            lastFocus_->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if (!now || now == lastFocus_)
         return false;
     if (userMove(now))

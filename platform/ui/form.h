@@ -165,7 +165,8 @@ Form *findForm(const QString &name);
 QList<Form *> loadedForms();
 // The current program window (the one last activated), or nullptr.
 Form *currentForm();
-// Unloads every loaded window (end of the program, end of a test).
+// Unloads every loaded window (end of the program, end of a test); no window
+// is activated meanwhile.
 void unloadAll();
 
 // The loaded instance of window T, loading it (not showing it) on first reference.

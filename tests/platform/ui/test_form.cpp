@@ -294,3 +294,17 @@ TEST_F(FormTest, WindowShownAndAtOnceCoveredIsNotActivatedLate)
     EXPECT_EQ(count(QStringLiteral("activate ftest")), 1);
     EXPECT_EQ(count(QStringLiteral("activate fotra")), 1);
 }
+
+TEST_F(FormTest, UnloadingEveryWindowActivatesNone)
+{
+    ui::form<ftest>()->show();
+    ui::form<fotra>()->show();
+    ui::form<fdialogo>()->show();
+    testLog().clear();
+    ui::unloadAll();
+    EXPECT_EQ(testLog().filter(QStringLiteral("activate")), QStringList());
+    EXPECT_EQ(testLog().filter(QStringLiteral("unload")).size(), 3);
+    EXPECT_EQ(ui::loadedForms(), QList<ui::Form *>());
+    EXPECT_EQ(ui::currentForm(), nullptr);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+}

@@ -322,3 +322,16 @@ TEST_F(KeysTest, ClickThroughTheWindowSystemOnAWindowThatIsNotActive)
     EXPECT_EQ(w->focusWidget(), w->Text1[0]);
     EXPECT_EQ(script().messageTexts().size(), 1);
 }
+
+TEST_F(KeysTest, FailingCheckStopsADoubleClick)
+{
+    focus(w->Text1[0]);
+    script().answer(ui::Answer::Ok);
+    const QPoint at = w->MSFlexGrid1->cellRect(3, 3).center();
+    QTest::mouseClick(w->MSFlexGrid1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->MSFlexGrid1->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(testLog().isEmpty());
+    EXPECT_EQ(focused(), w->Text1[0]);
+    EXPECT_EQ(w->MSFlexGrid1->row(), 1);
+    EXPECT_EQ(script().messageTexts().size(), 1);
+}

@@ -87,7 +87,7 @@ ftest::ftest()
     // The flexible grid laid out like an availability grid.
     MSFlexGrid1->setRows(13);
     MSFlexGrid1->setCols(7);
-    // The widths of the original layout, widened where this font needs more room.
+    // The availability grid's widths, widened where this font needs more room.
     const QFontMetrics fm = MSFlexGrid1->fontMetrics();
     MSFlexGrid1->setColWidth(0, qMax(ui::twips(1100), fm.horizontalAdvance(QStringLiteral("Horarios\\Días")) + 8));
     for (int c = 1; c <= 6; ++c) {
