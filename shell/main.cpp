@@ -1,7 +1,8 @@
 #include "platform/settings.h"
 
+#include "platform/ui/dialogs.h"
+
 #include <QApplication>
-#include <QMessageBox>
 
 int main(int argc, char **argv)
 {
@@ -17,8 +18,7 @@ int main(int argc, char **argv)
     try {
         settings::load();
     } catch (const settings::SettingsError &error) {
-        QMessageBox box(QMessageBox::Critical, app.applicationName(), error.message(), QMessageBox::Ok);
-        box.exec();
+        ui::msgBox(error.message(), ui::Buttons::Ok, ui::Icon::Critical);
         return 1;
     }
     return 0;
