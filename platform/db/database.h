@@ -1,9 +1,157 @@
 #pragma once
-// Placeholder until the database layer lands.
+// The database engine layer: one keyed SQLCipher file per db::Database.
+//
+// - Files are opened by path, shared or exclusive, read-write or read-only,
+//   with a key (passed to sqlite3_key, never put into SQL text). A missing file
+//   is an error; create() makes a new one. A wrong key fails and leaves the
+//   file as it was.
+// - "In use": every open holds a shared flock on "<name>.lck" beside the file
+//   (base1.lck for base1.mdb); an exclusive open takes it exclusively without
+//   waiting and fails while anyone else (another program or another
+//   connection of this one) has the file open.
+// - Every connection has a 5 s busy timeout, a page cache that holds the
+//   biggest table, a rollback journal, and the Spanish case-insensitive NOCASE
+//   collation and like() in place of SQLite's ASCII ones.
+// - No statement stays active between two calls into the layer: snapshots are
+//   read in full, table recordsets and dynasets keep row ids and run a short
+//   keyed query for each step (see recordset.h). Statements are prepared once
+//   per connection and reused (a cache keyed by SQL text).
+// - SQL takes bound values as a QVariantList for the positional "?" marks:
+//   invalid QVariant = NULL, QDate/QDateTime = "YYYY-MM-DD HH:MM:SS" text.
+//
+// Not thread-safe: one Database is used by one thread at a time.
+#include "platform/db/error.h"
+#include "platform/db/recordset.h"
+#include "platform/db/schema.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
 namespace db {
+
+namespace detail { class Connection; }
+
+enum class Sharing { Shared, Exclusive };
+enum class Access { ReadWrite, ReadOnly };
+
+// Page cache of every connection, in KiB: a full scan of the biggest table
+// (100 000 students) stays in memory, so no page is read and decrypted twice.
+constexpr int kPageCacheKiB = 128 * 1024;
+// How long a statement waits for another connection's lock before failing.
+constexpr int kBusyTimeoutMs = 5000;
+
 class Database
 {
 public:
-    virtual ~Database() = default;
+    // Opens an existing file. Throws db::Error: the file is missing (System,
+    // ENOENT), held by another user (System, EWOULDBLOCK: "in use"), the key
+    // is wrong or the file is no database (Engine, SQLITE_NOTADB), ...
+    static std::unique_ptr<Database> open(const QString &path, const QString &key,
+                                          Sharing sharing = Sharing::Shared,
+                                          Access access = Access::ReadWrite);
+    // Creates a new, empty keyed file and opens it (shared, read-write).
+    // Throws when the file already exists (System, EEXIST).
+    static std::unique_ptr<Database> create(const QString &path, const QString &key);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Closes the file and releases the "in use" lock. Recordsets still open on
+    // this database throw on their next keyed query; snapshots stay readable.
+    void close();
+    bool isOpen() const;
+    QString path() const;
+    bool isReadOnly() const;
+    bool isExclusive() const;
+
+    // Changes the key of the open file (the "database password").
+    void rekey(const QString &newKey);
+
+    // --- SQL ---------------------------------------------------------------
+    // Runs one statement with fail-on-error: throws db::Error (SQLite code and
+    // message). Returns the number of rows changed.
+    int execute(const QString &sql, const QVariantList &params = {});
+    // Runs one statement without fail-on-error: the error comes back in the
+    // status instead of being thrown.
+    Status tryExecute(const QString &sql, const QVariantList &params = {});
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    qint64 lastInsertRowId() const;
+
+    // Read-only result read in full at once.
+    Snapshot snapshot(const QString &sql, const QVariantList &params = {});
+    // Updatable result over a query of one table ("select ... from T where ...").
+    Dynaset dynaset(const QString &sql, const QVariantList &params = {});
+    // Table-type access: a table with a current index and seek.
+    TableRecordset table(const QString &name);
+
+    // --- Transactions --------------------------------------------------------
+    // begin() starts a write transaction (BEGIN IMMEDIATE, waiting up to the
+    // busy timeout for another writer); called again inside one it nests
+    // (a savepoint). commit()/rollback() end the innermost level.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const;
+
+    // --- Table definitions ----------------------------------------------------
+    QStringList tables();                       // exact names, no sqlite_ tables
+    bool hasTable(const QString &name);         // name compared without case
+    TableDef tableDef(const QString &name);     // fields in order and indexes
+    QList<Field> fields(const QString &table);
+    QList<Index> indexes(const QString &table);
+    // The physical name of index `index` of `table`; empty when it has none.
+    QString findIndex(const QString &table, const QString &index);
+
+    void createTable(const TableDef &def);      // no PRIMARY KEY: a rowid table
+    void addField(const QString &table, const Field &field);   // appended last
+    void createIndex(const QString &table, const Index &index);
+    void renameTable(const QString &from, const QString &to);
+    void dropTable(const QString &name);
+    // Rebuilds the table without the field, keeping the other columns' order,
+    // types, defaults, the rows and the indexes, in one transaction. A field
+    // that belongs to an index is refused.
+    void dropField(const QString &table, const QString &field);
+
+    // Stored queries are views.
+    QStringList views();
+    void createView(const QString &name, const QString &selectSql);
+    void dropView(const QString &name);
+
+    // --- Upkeep ---------------------------------------------------------------
+    // "ok", or the engine's findings one per line.
+    QString integrityCheck();
+    // Rebuilds the file in place.
+    void vacuum();
+    // Writes a compacted copy into a new file keyed with `key` (the file must
+    // not exist yet). The key goes in as a bound value.
+    void compactInto(const QString &newPath, const QString &key);
+
+    // The internal connection, for the layer's recordsets and its tests.
+    const std::shared_ptr<detail::Connection> &connection() const { return conn_; }
+
+private:
+    explicit Database(std::shared_ptr<detail::Connection> conn);
+    std::shared_ptr<detail::Connection> conn_;
 };
+
+// Rolls the transaction back when it goes out of scope without commit().
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+    void rollback();
+
+private:
+    Database &db_;
+    bool active_ = true;
+};
+
 } // namespace db

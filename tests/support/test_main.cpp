@@ -1,5 +1,8 @@
 // Entry point of every test executable: an offscreen QApplication, so widget
-// tests run without a display, then GoogleTest.
+// tests run without a display, then GoogleTest. A dialog that a test did not
+// script fails that test instead of blocking it.
+#include "platform/ui/dialogs.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,6 +11,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::setDialogFailureHandler([](const QString &message) {
+        ADD_FAILURE() << message.toStdString();
+    });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

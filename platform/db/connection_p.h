@@ -1,0 +1,85 @@
+#pragma once
+// Internal to the database layer: one open SQLCipher connection with its lock
+// file, its cache of prepared statements and its transaction depth. Shared by
+// the Database and the recordsets opened on it, so a recordset that outlives
+// its Database fails cleanly instead of touching a closed handle.
+#include "platform/db/error.h"
+
+#include <QString>
+#include <QVariant>
+#include <sqlite3.h>
+
+#include <memory>
+#include <unordered_map>
+
+namespace db::detail {
+
+class Connection
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    sqlite3 *handle() const { return db_; }
+    bool isOpen() const { return db_ != nullptr; }
+    void close();
+
+    // Throws db::Error for the connection's last error (rc is the result code).
+    [[noreturn]] void fail(int rc) const;
+    // Throws when the connection has been closed.
+    sqlite3 *checked() const;
+
+    // A prepared statement from the cache (prepared on first use). Must be
+    // given back with release(), which resets it and clears its bindings.
+    sqlite3_stmt *acquire(const QString &sql);
+    void release(sqlite3_stmt *stmt);
+
+    QString path;
+    bool readOnly = false;
+    bool exclusive = false;
+    int lockFd = -1;
+    int transactionDepth = 0;
+    sqlite3 *db_ = nullptr;
+
+private:
+    struct Entry
+    {
+        sqlite3_stmt *stmt = nullptr;
+        bool inUse = false;
+    };
+    std::unordered_map<QString, Entry> cache_;
+    std::unordered_map<sqlite3_stmt *, Entry *> checkedOut_;
+};
+
+// Binds one value: invalid/null -> NULL, integers, double, QString -> text,
+// QDate/QDateTime -> "YYYY-MM-DD HH:MM:SS", QByteArray -> blob.
+int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+
+// A statement taken from the cache for one use; reset and given back when it
+// goes out of scope, so no statement stays active after a call of the layer.
+class Statement
+{
+public:
+    Statement(Connection &conn, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bind(const QVariantList &params);
+    void bind(int index, const QVariant &value);   // 1-based
+    void bindInt64(int index, qint64 value);
+    // Steps once: true for a row, false when done; throws on error.
+    bool step();
+    sqlite3_stmt *get() const { return stmt_; }
+
+private:
+    Connection &conn_;
+    sqlite3_stmt *stmt_;
+};
+
+// Canonical text of a date and time: "YYYY-MM-DD HH:MM:SS".
+QByteArray canonicalDateTime(const QDate &date, const QTime &time);
+
+} // namespace db::detail

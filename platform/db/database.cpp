@@ -1,0 +1,768 @@
+#include "platform/db/database.h"
+
+#include "platform/db/collation.h"
+#include "platform/db/connection_p.h"
+#include "platform/db/cursor_p.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace db {
+
+using detail::Connection;
+using detail::Statement;
+
+namespace {
+
+[[noreturn]] void systemError(int err, const QString &what)
+{
+    throw Error(Error::Origin::System, err,
+                QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err))));
+}
+
+void requireKey(const QString &key)
+{
+    // SQLCipher takes an empty key as "no encryption": never write a file in the clear.
+    if (key.isEmpty())
+        throw Error(Error::Origin::Engine, SQLITE_MISUSE, QStringLiteral("a database key is required"));
+}
+
+// The key as bytes for the engine, wiped when it goes out of scope.
+class KeyBytes
+{
+public:
+    explicit KeyBytes(const QString &key) : bytes_(key.toUtf8()) {}
+    ~KeyBytes() { std::memset(bytes_.data(), 0, std::size_t(bytes_.size())); }
+    const char *data() const { return bytes_.constData(); }
+    int size() const { return int(bytes_.size()); }
+
+private:
+    QByteArray bytes_;
+};
+
+QString lockFilePath(const QString &path)
+{
+    const QFileInfo fi(path);
+    return QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QLatin1String(".lck"));
+}
+
+void takeLock(Connection &conn, Sharing sharing, Access access)
+{
+    const QByteArray lock = QFile::encodeName(lockFilePath(conn.path));
+    int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // A read-only open on a medium where nobody can make the lock file:
+        // nobody can hold it either.
+        if (access == Access::ReadOnly && errno == ENOENT)
+            return;
+        systemError(errno, QStringLiteral("cannot open the lock file %1").arg(QFile::decodeName(lock)));
+    }
+    const int op = (sharing == Sharing::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    while (::flock(fd, op) != 0) {
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            throw Error(Error::Origin::System, err,
+                        QStringLiteral("the file %1 is in use by another program").arg(conn.path));
+        systemError(err, QStringLiteral("cannot lock %1").arg(conn.path));
+    }
+    conn.lockFd = fd;
+}
+
+// Reads the schema once: with a wrong key this is where the engine finds
+// that the file does not decrypt. Nothing is written.
+void verifyKey(Connection &conn)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(conn.handle(), "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if ((rc & 0xFF) == SQLITE_NOTADB)
+        throw Error(Error::Origin::Engine, SQLITE_NOTADB,
+                    QStringLiteral("wrong key, or %1 is not a database").arg(conn.path));
+    if (rc != SQLITE_OK)
+        conn.fail(rc);
+}
+
+void configure(Connection &conn)
+{
+    sqlite3 *db = conn.handle();
+    int rc = detail::registerTextFunctions(db);
+    if (rc != SQLITE_OK)
+        conn.fail(rc);
+    const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(kPageCacheKiB);
+    rc = sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        conn.fail(rc);
+}
+
+void rollbackJournal(Database &db)
+{
+    if (db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(
+            QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        db.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
+}
+
+QString literal(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return QLatin1Char('\'') + QString::fromLatin1(detail::canonicalDateTime(v.toDate(), QTime(0, 0)))
+            + QLatin1Char('\'');
+    case QMetaType::QDateTime:
+        return QLatin1Char('\'')
+            + QString::fromLatin1(detail::canonicalDateTime(v.toDateTime().date(), v.toDateTime().time()))
+            + QLatin1Char('\'');
+    default: {
+        QString s = v.toString();
+        s.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + s + QLatin1Char('\'');
+    }
+    }
+}
+
+QString fieldSql(const Field &f)
+{
+    if (f.type == FieldType::Text && f.size <= 0)
+        throw Error(Error::Origin::Engine, SQLITE_ERROR,
+                    QStringLiteral("text field %1 needs a size").arg(f.name));
+    QString s = quoteIdentifier(f.name) + QLatin1Char(' ') + declaredType(f);
+    if (f.required)
+        s += QLatin1String(" NOT NULL");
+    if (f.defaultValue.isValid() && !f.defaultValue.isNull())
+        s += QLatin1String(" DEFAULT ") + literal(f.defaultValue);
+    return s;
+}
+
+QVariant parseDefault(const char *text)
+{
+    if (!text)
+        return QVariant();
+    QString t = QString::fromUtf8(text).trimmed();
+    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')))
+        t = t.mid(1, t.size() - 2).trimmed();
+    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\''))) {
+        QString s = t.mid(1, t.size() - 2);
+        s.replace(QLatin1String("''"), QLatin1String("'"));
+        return s;
+    }
+    bool ok = false;
+    const qlonglong i = t.toLongLong(&ok);
+    if (ok)
+        return (i >= INT_MIN && i <= INT_MAX) ? QVariant(int(i)) : QVariant(i);
+    const double d = t.toDouble(&ok);
+    if (ok)
+        return d;
+    return t;
+}
+
+QString text(sqlite3_stmt *stmt, int col)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)));
+}
+
+} // namespace
+
+// --- Opening and closing --------------------------------------------------------------
+
+Database::Database(std::shared_ptr<Connection> conn) : conn_(std::move(conn)) {}
+
+Database::~Database()
+{
+    close();
+}
+
+std::unique_ptr<Database> Database::open(const QString &path, const QString &key, Sharing sharing,
+                                         Access access)
+{
+    requireKey(key);
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        systemError(ENOENT, QStringLiteral("cannot open %1").arg(path));
+    if (fi.isDir())
+        systemError(EISDIR, QStringLiteral("cannot open %1").arg(path));
+
+    auto conn = std::make_shared<Connection>();
+    conn->path = fi.absoluteFilePath();
+    conn->readOnly = access == Access::ReadOnly;
+    conn->exclusive = sharing == Sharing::Exclusive;
+    takeLock(*conn, sharing, access);
+
+    // No SQLITE_OPEN_CREATE: a missing file is never made into an empty database.
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(QFile::encodeName(conn->path).constData(), &conn->db_, flags, nullptr);
+    if (rc != SQLITE_OK)
+        conn->fail(rc);
+    // Set before the first read: another workstation may be committing.
+    sqlite3_busy_timeout(conn->handle(), kBusyTimeoutMs);
+    {
+        const KeyBytes k(key);
+        const int krc = sqlite3_key(conn->handle(), k.data(), k.size());
+        if (krc != SQLITE_OK)
+            conn->fail(krc);
+    }
+    verifyKey(*conn);
+    configure(*conn);
+    std::unique_ptr<Database> db(new Database(conn));
+    if (access == Access::ReadWrite)
+        rollbackJournal(*db);
+    return db;
+}
+
+std::unique_ptr<Database> Database::create(const QString &path, const QString &key)
+{
+    requireKey(key);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        systemError(errno, QStringLiteral("cannot create %1").arg(path));
+    ::close(fd);
+    try {
+        std::unique_ptr<Database> db = open(path, key);
+        // Writes the first page, so the new file is a keyed database at once.
+        db->execute(QStringLiteral("PRAGMA user_version = 0"));
+        return db;
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (conn_)
+        conn_->close();
+}
+
+bool Database::isOpen() const
+{
+    return conn_ && conn_->isOpen();
+}
+
+QString Database::path() const
+{
+    return conn_->path;
+}
+
+bool Database::isReadOnly() const
+{
+    return conn_->readOnly;
+}
+
+bool Database::isExclusive() const
+{
+    return conn_->exclusive;
+}
+
+void Database::rekey(const QString &newKey)
+{
+    requireKey(newKey);
+    sqlite3 *db = conn_->checked();
+    const KeyBytes k(newKey);
+    const int rc = sqlite3_rekey(db, k.data(), k.size());
+    if (rc != SQLITE_OK)
+        conn_->fail(rc);
+}
+
+// --- SQL ------------------------------------------------------------------------
+
+int Database::execute(const QString &sql, const QVariantList &params)
+{
+    sqlite3 *db = conn_->checked();
+    const int before = sqlite3_total_changes(db);
+    {
+        Statement st(*conn_, sql);
+        st.bind(params);
+        while (st.step()) {
+        }
+    }
+    return sqlite3_total_changes(db) == before ? 0 : sqlite3_changes(db);
+}
+
+Status Database::tryExecute(const QString &sql, const QVariantList &params)
+{
+    Status status;
+    try {
+        status.changes = execute(sql, params);
+    } catch (const Error &e) {
+        status.code = e.code();
+        status.message = e.message();
+    }
+    return status;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    conn_->checked();
+    Statement st(*conn_, sql);
+    st.bind(params);
+    if (!st.step() || sqlite3_column_count(st.get()) == 0)
+        return QVariant();
+    return detail::columnValue(st.get(), 0,
+                               detail::kindOfDeclaredType(sqlite3_column_decltype(st.get(), 0)));
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(conn_->checked());
+}
+
+Snapshot Database::snapshot(const QString &sql, const QVariantList &params)
+{
+    return Snapshot(detail::openSnapshot(conn_, sql, params));
+}
+
+Dynaset Database::dynaset(const QString &sql, const QVariantList &params)
+{
+    return Dynaset(detail::openDynaset(conn_, sql, params));
+}
+
+TableRecordset Database::table(const QString &name)
+{
+    return TableRecordset(detail::openTable(conn_, name));
+}
+
+// --- Transactions ------------------------------------------------------------------
+
+void Database::begin()
+{
+    sqlite3 *db = conn_->checked();
+    if (sqlite3_get_autocommit(db))
+        conn_->transactionDepth = 0;
+    if (conn_->transactionDepth == 0)
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        execute(QStringLiteral("SAVEPOINT filial_%1").arg(conn_->transactionDepth));
+    ++conn_->transactionDepth;
+}
+
+void Database::commit()
+{
+    sqlite3 *db = conn_->checked();
+    if (sqlite3_get_autocommit(db) || conn_->transactionDepth == 0) {
+        conn_->transactionDepth = 0;
+        throw Error(Error::Origin::Engine, SQLITE_ERROR, QStringLiteral("commit without a transaction"));
+    }
+    if (conn_->transactionDepth == 1)
+        execute(QStringLiteral("COMMIT"));
+    else
+        execute(QStringLiteral("RELEASE filial_%1").arg(conn_->transactionDepth - 1));
+    --conn_->transactionDepth;
+}
+
+void Database::rollback()
+{
+    sqlite3 *db = conn_->checked();
+    if (sqlite3_get_autocommit(db) || conn_->transactionDepth == 0) {
+        // The engine may already have rolled back after an error.
+        conn_->transactionDepth = 0;
+        return;
+    }
+    if (conn_->transactionDepth == 1) {
+        execute(QStringLiteral("ROLLBACK"));
+    } else {
+        const QString sp = QStringLiteral("filial_%1").arg(conn_->transactionDepth - 1);
+        execute(QStringLiteral("ROLLBACK TO ") + sp);
+        execute(QStringLiteral("RELEASE ") + sp);
+    }
+    --conn_->transactionDepth;
+}
+
+int Database::transactionDepth() const
+{
+    if (!conn_->isOpen() || sqlite3_get_autocommit(conn_->handle()))
+        return 0;
+    return conn_->transactionDepth;
+}
+
+Transaction::Transaction(Database &db) : db_(db)
+{
+    db_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (active_) {
+        try {
+            db_.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    db_.commit();
+    active_ = false;
+}
+
+void Transaction::rollback()
+{
+    active_ = false;
+    db_.rollback();
+}
+
+// --- Table definitions -----------------------------------------------------------------
+
+QStringList Database::tables()
+{
+    QStringList names;
+    Statement st(*conn_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (st.step()) {
+        const QString n = text(st.get(), 0);
+        if (!n.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            names << n;
+    }
+    return names;
+}
+
+bool Database::hasTable(const QString &name)
+{
+    return tables().contains(name, Qt::CaseInsensitive);
+}
+
+QList<Field> Database::fields(const QString &table)
+{
+    conn_->checked();
+    QList<Field> result;
+    Statement st(*conn_, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    while (st.step()) {
+        Field f;
+        f.name = text(st.get(), 1);
+        parseDeclaredType(text(st.get(), 2), &f.type, &f.size);
+        f.required = sqlite3_column_int(st.get(), 3) != 0;
+        f.defaultValue = parseDefault(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 4)));
+        result << f;
+    }
+    if (result.isEmpty())
+        throw Error(Error::Origin::Engine, SQLITE_ERROR, QStringLiteral("no such table: %1").arg(table));
+    return result;
+}
+
+namespace {
+struct PhysicalIndex
+{
+    QString name;
+    bool unique = false;
+    QStringList columns;
+};
+
+std::vector<PhysicalIndex> physicalIndexes(Connection &conn, const QString &table)
+{
+    std::vector<PhysicalIndex> result;
+    {
+        Statement st(conn, QStringLiteral(
+            "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY rowid"));
+        while (st.step()) {
+            const QString name = text(st.get(), 0);
+            if (text(st.get(), 1).compare(table, Qt::CaseInsensitive) == 0
+                && !name.startsWith(QLatin1String("sqlite_autoindex"), Qt::CaseInsensitive))
+                result.push_back({name, false, {}});
+        }
+    }
+    {
+        Statement st(conn, QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
+        while (st.step()) {
+            const QString name = text(st.get(), 1);
+            for (PhysicalIndex &i : result)
+                if (i.name == name)
+                    i.unique = sqlite3_column_int(st.get(), 2) != 0;
+        }
+    }
+    for (PhysicalIndex &i : result) {
+        Statement st(conn, QStringLiteral("PRAGMA index_info(%1)").arg(quoteIdentifier(i.name)));
+        while (st.step())
+            i.columns << text(st.get(), 2);
+    }
+    return result;
+}
+} // namespace
+
+QList<Index> Database::indexes(const QString &table)
+{
+    conn_->checked();
+    QList<Index> result;
+    for (const PhysicalIndex &p : physicalIndexes(*conn_, table))
+        result << Index{logicalIndexName(p.name), p.columns, p.unique};
+    return result;
+}
+
+QString Database::findIndex(const QString &table, const QString &index)
+{
+    conn_->checked();
+    const QString suffix = QLatin1String("__") + index;
+    Statement st(*conn_, QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"));
+    while (st.step()) {
+        const QString name = text(st.get(), 0);
+        if (text(st.get(), 1).compare(table, Qt::CaseInsensitive) == 0
+            && name.endsWith(suffix, Qt::CaseInsensitive))
+            return name;
+    }
+    return QString();
+}
+
+TableDef Database::tableDef(const QString &name)
+{
+    TableDef def;
+    def.name = name;
+    for (const QString &t : tables())
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            def.name = t;
+    def.fields = fields(name);
+    def.indexes = indexes(name);
+    return def;
+}
+
+void Database::createTable(const TableDef &def)
+{
+    if (def.fields.isEmpty())
+        throw Error(Error::Origin::Engine, SQLITE_ERROR,
+                    QStringLiteral("table %1 has no fields").arg(def.name));
+    QStringList cols;
+    for (const Field &f : def.fields)
+        cols << fieldSql(f);
+    Transaction t(*this);
+    execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(def.name), cols.join(QLatin1String(", "))));
+    for (const Index &i : def.indexes)
+        createIndex(def.name, i);
+    t.commit();
+}
+
+void Database::addField(const QString &table, const Field &field)
+{
+    execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(table), fieldSql(field)));
+}
+
+void Database::createIndex(const QString &table, const Index &index)
+{
+    if (index.fields.isEmpty() || index.name.isEmpty() || index.name.contains(QLatin1String("__")))
+        throw Error(Error::Origin::Engine, SQLITE_ERROR,
+                    QStringLiteral("invalid index %1 of table %2").arg(index.name, table));
+    // SQLite would take an unknown name in double quotes for a text constant.
+    QStringList known;
+    for (const Field &f : fields(table))
+        known << f.name;
+    for (const QString &f : index.fields)
+        if (!known.contains(f, Qt::CaseInsensitive))
+            throw Error(Error::Origin::Engine, SQLITE_ERROR,
+                        QStringLiteral("table %1 has no field %2").arg(table, f));
+    if (!findIndex(table, index.name).isEmpty())
+        throw Error(Error::Origin::Engine, SQLITE_ERROR,
+                    QStringLiteral("table %1 already has an index %2").arg(table, index.name));
+    // A renamed table keeps its old index names, so "T__X" may belong to another
+    // table by now: then take "T_2__X", "T_3__X", ...
+    QString physical = physicalIndexName(table, index.name);
+    for (int n = 2; scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE lower(name) = lower(?)"),
+                           {physical}).toInt() > 0; ++n)
+        physical = physicalIndexName(table + QLatin1Char('_') + QString::number(n), index.name);
+    const bool unique = index.unique || index.name.compare(QLatin1String("PrimaryKey"), Qt::CaseInsensitive) == 0;
+    QStringList cols;
+    for (const QString &f : index.fields)
+        cols << quoteIdentifier(f);
+    execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(physical),
+                     quoteIdentifier(table), cols.join(QLatin1String(", "))));
+}
+
+void Database::renameTable(const QString &from, const QString &to)
+{
+    execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(from), quoteIdentifier(to)));
+}
+
+void Database::dropTable(const QString &name)
+{
+    execute(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(name)));
+}
+
+void Database::dropField(const QString &table, const QString &field)
+{
+    conn_->checked();
+    struct Column
+    {
+        QString name, type, defaultSql, collation;
+        bool notNull = false;
+        int pk = 0;
+    };
+    std::vector<Column> columns;
+    {
+        Statement st(*conn_, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+        while (st.step()) {
+            Column c;
+            c.name = text(st.get(), 1);
+            c.type = text(st.get(), 2);
+            c.notNull = sqlite3_column_int(st.get(), 3) != 0;
+            if (sqlite3_column_type(st.get(), 4) != SQLITE_NULL)
+                c.defaultSql = text(st.get(), 4);
+            c.pk = sqlite3_column_int(st.get(), 5);
+            columns.push_back(c);
+        }
+    }
+    if (columns.empty())
+        throw Error(Error::Origin::Engine, SQLITE_ERROR, QStringLiteral("no such table: %1").arg(table));
+    const auto dropped = std::find_if(columns.begin(), columns.end(), [&](const Column &c) {
+        return c.name.compare(field, Qt::CaseInsensitive) == 0;
+    });
+    if (dropped == columns.end())
+        throw Error(Error::Origin::Engine, SQLITE_ERROR,
+                    QStringLiteral("table %1 has no field %2").arg(table, field));
+    if (columns.size() == 1)
+        throw Error(Error::Origin::Engine, SQLITE_ERROR,
+                    QStringLiteral("cannot delete the only field of table %1").arg(table));
+    const std::vector<PhysicalIndex> indexList = physicalIndexes(*conn_, table);
+    for (const PhysicalIndex &i : indexList)
+        if (i.columns.contains(dropped->name, Qt::CaseInsensitive))
+            throw Error(Error::Origin::Engine, SQLITE_ERROR,
+                        QStringLiteral("cannot delete field %1: it is part of index %2")
+                            .arg(dropped->name, logicalIndexName(i.name)));
+    columns.erase(dropped);
+
+    QStringList defs, names, pk;
+    for (Column &c : columns) {
+        const char *coll = nullptr;
+        sqlite3_table_column_metadata(conn_->handle(), nullptr, table.toUtf8().constData(),
+                                      c.name.toUtf8().constData(), nullptr, &coll, nullptr, nullptr,
+                                      nullptr);
+        QString def = quoteIdentifier(c.name);
+        if (!c.type.isEmpty())
+            def += QLatin1Char(' ') + c.type;
+        if (coll && qstricmp(coll, "BINARY") != 0)
+            def += QLatin1String(" COLLATE ") + QString::fromUtf8(coll);
+        if (c.notNull)
+            def += QLatin1String(" NOT NULL");
+        if (!c.defaultSql.isEmpty())
+            def += QLatin1String(" DEFAULT ") + c.defaultSql;
+        defs << def;
+        names << quoteIdentifier(c.name);
+        if (c.pk > 0)
+            pk << quoteIdentifier(c.name);
+    }
+    if (!pk.isEmpty())
+        defs << QStringLiteral("PRIMARY KEY (%1)").arg(pk.join(QLatin1String(", ")));
+
+    QStringList triggers;
+    {
+        Statement st(*conn_, QStringLiteral(
+            "SELECT sql, tbl_name FROM sqlite_master WHERE type = 'trigger' AND sql IS NOT NULL"));
+        while (st.step())
+            if (text(st.get(), 1).compare(table, Qt::CaseInsensitive) == 0)
+                triggers << text(st.get(), 0);
+    }
+
+    QString work = table + QLatin1String("__rebuild");
+    while (hasTable(work))
+        work += QLatin1Char('_');
+    const QString list = names.join(QLatin1String(", "));
+    Transaction t(*this);
+    execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(work), defs.join(QLatin1String(", "))));
+    execute(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM %3")
+                .arg(quoteIdentifier(work), list, quoteIdentifier(table)));
+    execute(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(table)));
+    execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(work), quoteIdentifier(table)));
+    for (const PhysicalIndex &i : indexList) {
+        QStringList cols;
+        for (const QString &c : i.columns)
+            cols << quoteIdentifier(c);
+        execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                    .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(i.name),
+                         quoteIdentifier(table), cols.join(QLatin1String(", "))));
+    }
+    for (const QString &sql : triggers)
+        execute(sql);
+    t.commit();
+}
+
+QStringList Database::views()
+{
+    QStringList names;
+    Statement st(*conn_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'"));
+    while (st.step())
+        names << text(st.get(), 0);
+    return names;
+}
+
+void Database::createView(const QString &name, const QString &selectSql)
+{
+    execute(QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteIdentifier(name), selectSql));
+}
+
+void Database::dropView(const QString &name)
+{
+    execute(QStringLiteral("DROP VIEW %1").arg(quoteIdentifier(name)));
+}
+
+// --- Upkeep ----------------------------------------------------------------------------
+
+QString Database::integrityCheck()
+{
+    conn_->checked();
+    QStringList lines;
+    Statement st(*conn_, QStringLiteral("PRAGMA integrity_check"));
+    while (st.step())
+        lines << text(st.get(), 0);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void Database::vacuum()
+{
+    execute(QStringLiteral("VACUUM"));
+}
+
+void Database::compactInto(const QString &newPath, const QString &key)
+{
+    requireKey(key);
+    conn_->checked();
+    // The connection opens files without creating them, so the new file is
+    // made here, empty (which SQLite reads as an empty database).
+    const int fd = ::open(QFile::encodeName(newPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        systemError(errno, QStringLiteral("cannot create %1").arg(newPath));
+    ::close(fd);
+    bool attached = false;
+    try {
+        execute(QStringLiteral("ATTACH ? AS c KEY ?"), {newPath, key});
+        attached = true;
+        scalar(QStringLiteral("SELECT sqlcipher_export('c')"));
+        execute(QStringLiteral("DETACH c"));
+        attached = false;
+    } catch (...) {
+        if (attached)
+            tryExecute(QStringLiteral("DETACH c"));
+        QFile::remove(newPath);
+        throw;
+    }
+}
+
+} // namespace db

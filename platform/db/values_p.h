@@ -1,0 +1,68 @@
+#pragma once
+// Internal to the database layer: how column values become QVariants, and a
+// compact in-memory store of result rows (a cell per value, text kept as
+// UTF-8 in one buffer and turned into QString only when read).
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace db::detail {
+
+// How a column's stored values are read, from its declared type.
+enum class ColumnKind : std::uint8_t {
+    Plain,     // by storage class: integer -> int (qlonglong beyond 32 bits), real -> double, text -> QString
+    Double,    // DOUBLE/REAL columns: integers read as double too
+    DateTime,  // DATETIME columns: canonical text read as a QDateTime
+};
+
+ColumnKind kindOfDeclaredType(const char *declared);
+
+// The value of column `col` of the statement's current row.
+QVariant columnValue(sqlite3_stmt *stmt, int col, ColumnKind kind);
+
+// "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DD") as a QDateTime whose date() and
+// time() are exactly those of the text (Qt::UTC, so no daylight-saving gap
+// can shift or invalidate it); false when the text is not in that form.
+bool parseCanonicalDateTime(const char *text, int len, QDateTime *out);
+
+class RowStore
+{
+public:
+    explicit RowStore(int columns = 0) : columns_(columns) {}
+
+    int columns() const { return columns_; }
+    int rows() const { return columns_ ? int(cells_.size() / std::size_t(columns_)) : 0; }
+    void clear();
+
+    // Appends the statement's current row, columns first .. first+columns()-1.
+    void append(sqlite3_stmt *stmt, int first);
+    // Replaces row `row` with the statement's current row; columns whose
+    // `keep` flag is set keep their old value.
+    void assign(int row, sqlite3_stmt *stmt, int first, const std::vector<bool> *keep = nullptr);
+
+    QVariant value(int row, int col, ColumnKind kind) const;
+
+private:
+    enum Type : std::uint8_t { Null, Integer, Real, Text, Blob };
+    struct Cell
+    {
+        union {
+            std::int64_t i;
+            double d;
+            struct { std::uint32_t offset, length; } bytes;
+        };
+        Type type;
+    };
+    Cell read(sqlite3_stmt *stmt, int col);
+
+    int columns_;
+    std::vector<Cell> cells_;
+    std::string arena_;
+};
+
+} // namespace db::detail

@@ -1,0 +1,132 @@
+#include "platform/fs/cp1252.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace cp1252 {
+
+namespace {
+
+// Qt 6.4's QStringConverter::Encoding has no Windows-1252 entry; the converter
+// is found by name (through ICU).
+constexpr const char *codecName = "windows-1252";
+
+bool encodesAlone(const QString &character)
+{
+    QStringEncoder encoder(codecName);
+    const QByteArray bytes = encoder.encode(character);
+    if (encoder.hasError() || bytes.size() != 1)
+        return false;
+    // Guard against a converter that substitutes without flagging it.
+    QStringDecoder decoder(codecName);
+    return QString(decoder.decode(bytes)) == character;
+}
+
+QString codePointOf(const QString &character)
+{
+    const uint ucs = character.size() == 2 ? uint(QChar::surrogateToUcs4(character[0], character[1]))
+                                           : uint(character[0].unicode());
+    return QStringLiteral("U+%1").arg(ucs, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+EncodingError::EncodingError(const QString &character, qsizetype position)
+    : std::runtime_error(QStringLiteral("El carácter \"%1\" (%2, posición %3) no existe en la página de códigos Windows-1252")
+                             .arg(character, codePointOf(character))
+                             .arg(position + 1)
+                             .toStdString())
+    , character_(character)
+    , position_(position)
+{
+}
+
+QString EncodingError::codePoint() const
+{
+    return codePointOf(character_);
+}
+
+QByteArray encode(const QString &text)
+{
+    QStringEncoder encoder(codecName);
+    Q_ASSERT(encoder.isValid());
+    const QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError() && bytes.size() == text.size() && decode(bytes) == text)
+        return bytes;
+    // Find the first character that has no byte, to name it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = (text[i].isHighSurrogate() && i + 1 < text.size()
+                                  && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        const QString character = text.mid(i, length);
+        if (!encodesAlone(character))
+            throw EncodingError(character, i);
+        i += length - 1;
+    }
+    // Every character encodes alone; the text as a whole must then too.
+    return bytes;
+}
+
+bool canEncode(const QString &text)
+{
+    try {
+        encode(text);
+        return true;
+    } catch (const EncodingError &) {
+        return false;
+    }
+}
+
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder decoder(codecName);
+    Q_ASSERT(decoder.isValid());
+    return decoder.decode(bytes);
+}
+
+QByteArray fitField(const QByteArray &bytes, qsizetype width)
+{
+    if (width <= 0)
+        return {};
+    if (bytes.size() >= width)
+        return bytes.left(width);
+    return bytes + QByteArray(width - bytes.size(), ' ');
+}
+
+QByteArray field(const QString &text, qsizetype width)
+{
+    return fitField(encode(text), width);
+}
+
+QByteArray joinLines(const QList<QByteArray> &lines)
+{
+    QByteArray content;
+    qsizetype total = 0;
+    for (const QByteArray &line : lines)
+        total += line.size() + 2;
+    content.reserve(total);
+    for (const QByteArray &line : lines) {
+        content += line;
+        content += "\r\n";
+    }
+    return content;
+}
+
+QList<QByteArray> splitLines(const QByteArray &content)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype size = content.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (content[i] != '\r')
+            continue;
+        lines.append(content.mid(start, i - start));
+        if (i + 1 < size && content[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(content.mid(start));
+    return lines;
+}
+
+} // namespace cp1252

@@ -1,0 +1,58 @@
+#pragma once
+// The single-byte Windows-1252 text of the exchange files and the text
+// exports: one byte is one position, fields are cut and padded by bytes, lines
+// end with CR LF. A character the code page cannot hold is refused, never
+// written as a substitute: a "?" in a head-office file would be taken for data.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+namespace cp1252 {
+
+// A text holds a character that Windows-1252 has no byte for.
+class EncodingError : public std::runtime_error
+{
+public:
+    EncodingError(const QString &character, qsizetype position);
+
+    // The character (one or two UTF-16 units) and its position in the text
+    // (index of its first unit, 0-based).
+    QString character() const { return character_; }
+    qsizetype position() const { return position_; }
+    // "U+20AC" style code of the character.
+    QString codePoint() const;
+
+private:
+    QString character_;
+    qsizetype position_;
+};
+
+// Encodes `text`; throws EncodingError for the first character the code page
+// cannot hold.
+QByteArray encode(const QString &text);
+
+// True when every character of `text` has a byte in the code page.
+bool canEncode(const QString &text);
+
+// Decodes Windows-1252 bytes. Every byte has a character (the five bytes the
+// code page leaves undefined give the control characters of the same number).
+QString decode(const QByteArray &bytes);
+
+// `bytes` cut to `width` bytes, or padded with blanks on the right to it.
+QByteArray fitField(const QByteArray &bytes, qsizetype width);
+
+// encode(text) cut or padded to `width` bytes.
+QByteArray field(const QString &text, qsizetype width);
+
+// The lines joined into the content of a file, each line ended by CR LF.
+QByteArray joinLines(const QList<QByteArray> &lines);
+
+// The lines of a file's content, read the way the head office's files have
+// always been read: a line ends at CR or at CR LF (a lone LF is part of the
+// line); the terminator is not part of the line; a last line without
+// terminator counts; an empty content has no line.
+QList<QByteArray> splitLines(const QByteArray &content);
+
+} // namespace cp1252

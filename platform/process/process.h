@@ -1,0 +1,44 @@
+#pragma once
+// Runs an external program (the archiver, the COBOL run time) and waits for
+// its end. The program is started directly by its absolute path with an
+// argument list: no shell ever sees the arguments, so file names and other
+// data passed to it cannot change what is run.
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace process {
+
+// The program could not be started (not an absolute path, not found, not
+// executable, working folder missing, ...). message() is the system's text.
+class StartError : public std::runtime_error
+{
+public:
+    StartError(const QString &program, const QString &message);
+    QString program() const { return program_; }
+    QString message() const { return message_; }
+
+private:
+    QString program_;
+    QString message_;
+};
+
+// How a started program ended.
+struct Outcome
+{
+    bool crashed = false;  // ended by a signal: exitCode means nothing then
+    int exitCode = 0;
+
+    // Only a normal end with exit code 0 is a success.
+    bool succeeded() const { return !crashed && exitCode == 0; }
+};
+
+// Starts `program` (an absolute path; its name is matched without regard to
+// letter case) with `arguments`, in `workingFolder` (the program folder when
+// empty), and waits for it to end, without time limit and without polling.
+// Throws StartError when it cannot be started. The program's input is empty;
+// its output goes to this program's output.
+Outcome run(const QString &program, const QStringList &arguments, const QString &workingFolder = {});
+
+} // namespace process

@@ -1,0 +1,58 @@
+#pragma once
+// User-interface layer: the combo box of the windows.
+//
+// A list whose `clicked(index)` signal is the one handler for choosing an
+// entry: it is emitted when the user chooses one (mouse, arrow keys, typing a
+// letter), also the entry already chosen, and when the program selects one
+// with setListIndex() or selectText() — windows rely on a programmatic
+// selection running the same code as a click. Adding, removing and clearing
+// entries never emit it. Adding entries to an empty list leaves no entry
+// chosen (list index -1) until one is chosen.
+//
+// A sorted list (setSorted) keeps its entries in alphabetical order, ignoring
+// case, by Spanish rules (ñ after n, accented letters beside their base
+// letter), whatever the order they are added in; a list that is not sorted
+// keeps the order of adding. Keys (codes, numbers) travel as item data;
+// the text is for display.
+//
+// By default the list is list-only (no edit part). setEditable(true) gives the
+// editable form; text typed there is never added to the list.
+#include <QComboBox>
+
+namespace ui {
+
+class ComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget *parent = nullptr);
+
+    void setSorted(bool sorted) { sorted_ = sorted; }
+    bool isSorted() const { return sorted_; }
+
+    // Adds an entry (in its sorted place when sorted) and returns its index.
+    int addEntry(const QString &text, const QVariant &data = QVariant());
+
+    int listIndex() const { return currentIndex(); }
+    // Chooses entry `index` and runs the click handler; -1 chooses none and runs nothing.
+    void setListIndex(int index);
+    // Chooses the first entry with exactly this text; false when there is none
+    // (then the choice is left as it was).
+    bool selectText(const QString &text);
+    // Chooses the first entry whose data equals `data`; false when there is none.
+    bool selectData(const QVariant &data);
+
+signals:
+    void clicked(int index);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    bool sorted_ = false;
+};
+
+// The comparison a sorted list uses: < 0, 0, > 0.
+int compareListText(const QString &a, const QString &b);
+
+} // namespace ui

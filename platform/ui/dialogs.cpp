@@ -1,0 +1,402 @@
+#include "platform/ui/dialogs.h"
+
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+DialogScript *activeScript = nullptr;
+DialogFailureHandler failureHandler;
+
+void reportFailure(const QString &message)
+{
+    if (failureHandler)
+        failureHandler(message);
+    else
+        qCritical("%s", qPrintable(message));
+}
+
+// Under the offscreen platform (the tests) a real dialog would wait for ever.
+bool mustNotBlock()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+QString kindName(ShownDialog::Kind kind)
+{
+    switch (kind) {
+    case ShownDialog::Kind::Message: return QStringLiteral("message box");
+    case ShownDialog::Kind::Input: return QStringLiteral("input box");
+    case ShownDialog::Kind::SaveFile: return QStringLiteral("file dialog");
+    case ShownDialog::Kind::Modal: return QStringLiteral("modal window");
+    }
+    return {};
+}
+
+QString describe(const ShownDialog &d)
+{
+    QString what = kindName(d.kind);
+    if (!d.text.isEmpty())
+        what += QStringLiteral(" \"%1\"").arg(d.text);
+    else if (!d.title.isEmpty())
+        what += QStringLiteral(" titled \"%1\"").arg(d.title);
+    return what;
+}
+
+Answer safeAnswer(Buttons buttons)
+{
+    return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+}
+
+bool offers(Buttons buttons, Answer a)
+{
+    if (buttons == Buttons::Ok)
+        return a == Answer::Ok;
+    return a == Answer::Yes || a == Answer::No;
+}
+
+QString answerName(Answer a)
+{
+    switch (a) {
+    case Answer::None: return QStringLiteral("none");
+    case Answer::Ok: return QStringLiteral("OK");
+    case Answer::Yes: return QStringLiteral("Yes");
+    case Answer::No: return QStringLiteral("No");
+    }
+    return {};
+}
+
+Answer resolveDefault(Buttons buttons, DefaultButton d)
+{
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return d == DefaultButton::Second ? Answer::No : Answer::Yes;
+}
+
+QWidget *dialogParent()
+{
+    if (QWidget *w = QApplication::activeWindow())
+        return w;
+    return currentForm();
+}
+
+QString effectiveTitle(const QString &title)
+{
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+
+} // namespace
+
+// Gives the free functions access to the active script's queue and record.
+struct ScriptAccess
+{
+    // Takes the next queued answer when it is of the given kind; otherwise
+    // records the dialog as unexpected and reports it.
+    static std::optional<DialogScript::Queued> take(ShownDialog &shown)
+    {
+        DialogScript *s = activeScript;
+        QString problem;
+        if (!s) {
+            problem = QStringLiteral("A %1 was shown in a test without a dialog script")
+                          .arg(describe(shown));
+        } else if (s->queue_.isEmpty()) {
+            problem = QStringLiteral("Unexpected %1: no answer queued").arg(describe(shown));
+        } else if (s->queue_.front().kind != shown.kind) {
+            problem = QStringLiteral("Unexpected %1: the next queued answer is for the %2")
+                          .arg(describe(shown), kindName(s->queue_.front().kind));
+        } else {
+            return s->queue_.takeFirst();
+        }
+        shown.unexpected = true;
+        fail(problem);
+        return std::nullopt;
+    }
+
+    static void record(const ShownDialog &shown)
+    {
+        if (activeScript)
+            activeScript->shown_.append(shown);
+    }
+
+    static void setTitle(qsizetype index, const QString &title)
+    {
+        if (activeScript && index >= 0 && index < activeScript->shown_.size())
+            activeScript->shown_[index].title = title;
+    }
+
+    static void fail(const QString &problem)
+    {
+        if (activeScript)
+            activeScript->errors_.append(problem);
+        reportFailure(problem);
+    }
+
+    static bool scripted() { return activeScript != nullptr || mustNotBlock(); }
+};
+
+DialogScript::DialogScript() : previous_(activeScript)
+{
+    activeScript = this;
+}
+
+DialogScript::~DialogScript()
+{
+    activeScript = previous_;
+    if (!queue_.isEmpty()) {
+        QStringList left;
+        for (const Queued &q : queue_)
+            left << kindName(q.kind);
+        reportFailure(QStringLiteral("Dialog script ended with %1 answer(s) unused: %2")
+                          .arg(queue_.size())
+                          .arg(left.join(QStringLiteral(", "))));
+    }
+}
+
+DialogScript &DialogScript::answer(Answer a)
+{
+    queue_.append({ShownDialog::Kind::Message, a, std::nullopt, {}, {}});
+    return *this;
+}
+
+DialogScript &DialogScript::input(const QString &reply)
+{
+    queue_.append({ShownDialog::Kind::Input, Answer::None, reply, {}, {}});
+    return *this;
+}
+
+DialogScript &DialogScript::cancelInput()
+{
+    queue_.append({ShownDialog::Kind::Input, Answer::None, std::nullopt, {}, {}});
+    return *this;
+}
+
+DialogScript &DialogScript::saveFile(const QString &path)
+{
+    queue_.append({ShownDialog::Kind::SaveFile, Answer::None, path, {}, {}});
+    return *this;
+}
+
+DialogScript &DialogScript::cancelSaveFile()
+{
+    queue_.append({ShownDialog::Kind::SaveFile, Answer::None, std::nullopt, {}, {}});
+    return *this;
+}
+
+DialogScript &DialogScript::modal(const QString &formName, std::function<void(Form &)> drive)
+{
+    queue_.append({ShownDialog::Kind::Modal, Answer::None, std::nullopt, formName, std::move(drive)});
+    return *this;
+}
+
+QStringList DialogScript::messageTexts() const
+{
+    QStringList texts;
+    for (const ShownDialog &d : shown_)
+        if (d.kind == ShownDialog::Kind::Message)
+            texts << d.text;
+    return texts;
+}
+
+DialogFailureHandler setDialogFailureHandler(DialogFailureHandler handler)
+{
+    DialogFailureHandler previous = std::move(failureHandler);
+    failureHandler = std::move(handler);
+    return previous;
+}
+
+Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &title,
+              DefaultButton defaultButton)
+{
+    ShownDialog shown;
+    shown.kind = ShownDialog::Kind::Message;
+    shown.text = text;
+    shown.title = title;
+    shown.buttons = buttons;
+    shown.icon = icon;
+    shown.defaultAnswer = resolveDefault(buttons, defaultButton);
+
+    if (ScriptAccess::scripted()) {
+        Answer result = safeAnswer(buttons);
+        if (auto q = ScriptAccess::take(shown)) {
+            if (offers(buttons, q->answer)) {
+                result = q->answer;
+            } else {
+                shown.unexpected = true;
+                ScriptAccess::fail(QStringLiteral("The queued answer %1 is not a button of the %2")
+                                       .arg(answerName(q->answer), describe(shown)));
+            }
+        }
+        shown.answer = result;
+        ScriptAccess::record(shown);
+        return result;
+    }
+
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(effectiveTitle(title));
+    box.setTextFormat(Qt::PlainText);
+    // Message texts may break lines with a carriage return (and line feed).
+    QString shownText = text;
+    shownText.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shownText);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    QPushButton *ok = nullptr, *yes = nullptr, *no = nullptr;
+    if (buttons == Buttons::Ok) {
+        ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+    } else {
+        yes = box.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+        box.setDefaultButton(defaultButton == DefaultButton::Second ? no : yes);
+        box.setEscapeButton(no);
+    }
+    box.exec();
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+}
+
+std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                const QString &defaultText)
+{
+    ShownDialog shown;
+    shown.kind = ShownDialog::Kind::Input;
+    shown.text = prompt;
+    shown.title = title;
+    shown.defaultText = defaultText;
+
+    if (ScriptAccess::scripted()) {
+        std::optional<QString> reply;
+        if (auto q = ScriptAccess::take(shown))
+            reply = q->reply;
+        shown.reply = reply;
+        ScriptAccess::record(shown);
+        return reply;
+    }
+
+    QInputDialog dlg(dialogParent());
+    dlg.setWindowTitle(effectiveTitle(title));
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(defaultText);
+    dlg.setOkButtonText(QStringLiteral("Aceptar"));
+    dlg.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
+std::optional<QString> saveFileDialog(const SaveFileRequest &request)
+{
+    ShownDialog shown;
+    shown.kind = ShownDialog::Kind::SaveFile;
+    shown.title = request.title;
+    shown.defaultText = request.fileName;
+    shown.directory = request.directory;
+    shown.filterDescription = request.filterDescription;
+    shown.filterPatterns = request.filterPatterns;
+
+    if (ScriptAccess::scripted()) {
+        std::optional<QString> reply;
+        if (auto q = ScriptAccess::take(shown))
+            reply = q->reply;
+        shown.reply = reply;
+        ScriptAccess::record(shown);
+        return reply;
+    }
+
+    QFileDialog dlg(dialogParent(), effectiveTitle(request.title), request.directory);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (!request.filterPatterns.isEmpty()) {
+        // The patterns go in the last parentheses, which Qt reads as the filter
+        // and, with HideNameFilterDetails, leaves out of the shown description.
+        dlg.setNameFilter(QStringLiteral("%1 (%2)").arg(request.filterDescription,
+                                                        request.filterPatterns.join(QLatin1Char(' '))));
+    }
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Guardar en:"));
+    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Nombre:"));
+    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dlg.setLabelText(QFileDialog::Accept, QStringLiteral("Guardar"));
+    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    if (!request.fileName.isEmpty())
+        dlg.selectFile(request.fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().constFirst();
+}
+
+namespace detail {
+
+void execModal(Form &form)
+{
+    QPointer<Form> f(&form);
+    if (ScriptAccess::scripted()) {
+        ShownDialog shown;
+        shown.kind = ShownDialog::Kind::Modal;
+        shown.text = form.objectName().isEmpty()
+                         ? QString::fromLatin1(form.metaObject()->className())
+                         : form.objectName();
+        auto q = ScriptAccess::take(shown);
+        if (q && !q->formName.isEmpty() && q->formName != shown.text) {
+            shown.unexpected = true;
+            ScriptAccess::fail(QStringLiteral("Unexpected modal window %1: the script expected %2")
+                                   .arg(shown.text, q->formName));
+            q.reset();
+        }
+        // Recorded before the window runs, so that what it shows follows it.
+        const qsizetype index = activeScript ? activeScript->shown().size() : -1;
+        ScriptAccess::record(shown);
+        if (!q) {
+            // The safe answer: the window closes as from its title bar.
+            form.unload();
+            return;
+        }
+        form.setWindowModality(Qt::ApplicationModal);
+        form.show();
+        if (f)
+            ScriptAccess::setTitle(index, f->windowTitle());
+        if (f && f->isLoaded() && f->isVisible() && q->drive)
+            q->drive(*f);
+        if (f && f->isLoaded() && f->isVisible()) {
+            ScriptAccess::fail(QStringLiteral("The modal window %1 was left open by the script")
+                                   .arg(shown.text));
+            f->unload();
+        }
+        if (f)
+            f->setWindowModality(Qt::NonModal);
+        return;
+    }
+
+    form.setWindowModality(Qt::ApplicationModal);
+    form.show();
+    if (f && f->isLoaded() && f->isVisible()) {
+        QEventLoop loop;
+        QObject::connect(f, &Form::hiddenOrUnloaded, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+    }
+    if (f)
+        f->setWindowModality(Qt::NonModal);
+}
+
+} // namespace detail
+
+} // namespace ui

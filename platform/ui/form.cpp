@@ -1,0 +1,642 @@
+#include "platform/ui/form.h"
+
+#include "platform/ui/dialogs.h"
+#include "shell/Module1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+namespace ui {
+
+// ---------------------------------------------------------------- registry
+
+class FormRegistry
+{
+public:
+    static FormRegistry &get()
+    {
+        static FormRegistry r;
+        return r;
+    }
+
+    QHash<QString, QPointer<Form>> loaded;
+    QList<QPointer<Form>> stack;     // shown program windows, the last one on top
+    QPointer<Form> current;
+    int quiet = 0;   // while every window is being unloaded, nothing is activated
+
+    void add(Form *f) { loaded.insert(f->objectName(), f); }
+
+    void forget(Form *f)
+    {
+        auto it = loaded.find(f->objectName());
+        if (it != loaded.end() && (it.value() == f || it.value().isNull()))
+            loaded.erase(it);
+    }
+
+    void dropFromStack(Form *f)
+    {
+        stack.removeIf([f](const QPointer<Form> &p) { return p.isNull() || p == f; });
+    }
+
+    void setCurrent(Form *f)
+    {
+        dropFromStack(f);
+        stack.append(f);
+        if (current == f)
+            return;
+        current = f;
+        f->activate();
+    }
+
+    void shown(Form *f) { setCurrent(f); }
+
+    // A window went away: the window beneath it becomes current again.
+    void gone(Form *f, bool fallBack)
+    {
+        dropFromStack(f);
+        if (current != f && !current.isNull())
+            return;
+        current = nullptr;
+        if (!fallBack || quiet)
+            return;
+        for (qsizetype i = stack.size() - 1; i >= 0; --i) {
+            Form *g = stack.at(i);
+            if (g && g->isLoaded() && g->isVisible() && !g->isMinimized()) {
+                setCurrent(g);
+                if (current == g)
+                    g->activateWindow();
+                return;
+            }
+        }
+    }
+
+    // Qt says a program window became the active window. It counts only when it
+    // is still the active one once pending activations are through (a window
+    // shown and at once covered by another must not count) and it is not the
+    // current window already (a message box closing, a return from another
+    // application).
+    void qtActivated(Form *f)
+    {
+        QPointer<Form> p(f);
+        QTimer::singleShot(0, f, [this, p] {
+            if (p && p->isLoaded() && p->isVisible() && p->isActiveWindow() && current != p)
+                setCurrent(p);
+        });
+    }
+};
+
+namespace detail {
+
+QString windowName(const QMetaObject &meta)
+{
+    QString name = QString::fromLatin1(meta.className());
+    const qsizetype colons = name.lastIndexOf(QLatin1String("::"));
+    return colons >= 0 ? name.mid(colons + 2) : name;
+}
+
+Form *findLoaded(const QString &name)
+{
+    auto &r = FormRegistry::get();
+    auto it = r.loaded.constFind(name);
+    if (it == r.loaded.constEnd() || it.value().isNull() || !it.value()->isLoaded())
+        return nullptr;
+    return it.value();
+}
+
+} // namespace detail
+
+Form *findForm(const QString &name)
+{
+    return detail::findLoaded(name);
+}
+
+QList<Form *> loadedForms()
+{
+    QList<Form *> all;
+    for (const QPointer<Form> &p : FormRegistry::get().loaded)
+        if (p && p->isLoaded())
+            all.append(p);
+    return all;
+}
+
+Form *currentForm()
+{
+    return FormRegistry::get().current;
+}
+
+void unloadAll()
+{
+    const QList<Form *> all = loadedForms();
+    QList<QPointer<Form>> guarded(all.begin(), all.end());
+    auto &r = FormRegistry::get();
+    ++r.quiet;
+    for (const QPointer<Form> &p : guarded)
+        if (p)
+            p->unload();
+    --r.quiet;
+}
+
+// ---------------------------------------------------------------- events
+
+// One application-wide filter sees the events of every window before its
+// controls do ("key preview") and hands those of program windows to them.
+class FormEvents : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static void install()
+    {
+        static QPointer<FormEvents> filter;
+        if (!filter && qApp) {
+            filter = new FormEvents(qApp);
+            qApp->installEventFilter(filter);
+        }
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::FocusIn:
+        case QEvent::WindowActivate:
+            break;
+        default:
+            return false;
+        }
+        // Only a drag can belong to a press that a failed check stopped.
+        if (e->type() == QEvent::MouseMove
+            && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton)
+            return false;
+        if (o->isWindowType()) {
+            // A press reaches the window before Qt moves the focus to the pressed
+            // control: note where the focus is now, so that the move it makes
+            // is seen as the press's (even in a window that is not active and
+            // so was told of no focus change).
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+                for (Form *f : loadedForms())
+                    if (static_cast<QObject *>(f->windowHandle()) == o)
+                        f->syncFocus();
+            return false;
+        }
+        if (!o->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(o);
+        auto *f = qobject_cast<Form *>(w->window());
+        if (!f || !f->isLoaded())
+            return false;
+
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            // Only the first delivery, to the focus widget; a key that a control
+            // ignores travels on to its parents and must not be handled twice.
+            QWidget *focus = f->focusWidget();
+            if (w != focus && !(focus == nullptr && w == f))
+                return false;
+            return f->handleKeyPress(static_cast<QKeyEvent *>(e));
+        }
+        case QEvent::Shortcut:
+            return f->handleShortcut(w);
+        case QEvent::MouseButtonPress:
+            f->mouseBlocked_ = false;
+            return f->handleMousePress();
+        case QEvent::MouseButtonDblClick:
+            // Qt moves the focus on a double click as on a press.
+            return f->handleMousePress();
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            return f->mouseBlocked_;
+        case QEvent::FocusIn:
+            f->handleFocusIn(w, static_cast<QFocusEvent *>(e)->reason());
+            return false;
+        case QEvent::WindowActivate:
+            if (w == f)
+                FormRegistry::get().qtActivated(f);
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+// ---------------------------------------------------------------- Form
+
+Form::Form(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    FormEvents::install();
+}
+
+Form::~Form()
+{
+    // The controls outlive this part of the window: they must not call back.
+    for (auto it = rules_.keyBegin(); it != rules_.keyEnd(); ++it)
+        disconnect(*it, &QObject::destroyed, this, nullptr);
+    if (countedIn_) {
+        --Module1::ventanasAbiertas;
+        countedIn_ = false;
+    }
+    auto &r = FormRegistry::get();
+    r.forget(this);
+    r.gone(this, false);
+}
+
+void Form::load()
+{
+    if (loaded_ || loading_ || unloading_)
+        return;
+    if (objectName().isEmpty())
+        setObjectName(detail::windowName(*metaObject()));
+    if (Form *other = detail::findLoaded(objectName()); other && other != this) {
+        qWarning("Window %s is loaded already; a second instance is not loaded",
+                 qPrintable(objectName()));
+        return;
+    }
+    loading_ = true;
+    loaded_ = true;
+    FormRegistry::get().add(this);
+    if (counted_) {
+        ++Module1::ventanasAbiertas;
+        countedIn_ = true;
+    }
+    onLoad();
+    loading_ = false;
+}
+
+void Form::unload()
+{
+    if (!loaded_ || unloading_)
+        return;
+    unloading_ = true;
+    onUnload();
+    if (countedIn_) {
+        --Module1::ventanasAbiertas;
+        countedIn_ = false;
+    }
+    loaded_ = false;
+    auto &r = FormRegistry::get();
+    r.forget(this);
+    QWidget::setVisible(false);
+    r.gone(this, true);
+    emit hiddenOrUnloaded();
+    deleteLater();
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible) {
+        if (!loaded_) {
+            load();
+            if (!loaded_)
+                return;
+        }
+        const bool wasVisible = isVisible();
+        QWidget::setVisible(true);
+        if (wasVisible) {
+            raise();
+            activateWindow();
+        }
+        if (loaded_ && isVisible())
+            FormRegistry::get().shown(this);
+    } else {
+        const bool wasVisible = isVisible();
+        QWidget::setVisible(false);
+        if (wasVisible && loaded_) {
+            FormRegistry::get().gone(this, true);
+            emit hiddenOrUnloaded();
+        }
+    }
+}
+
+void Form::showModal()
+{
+    if (isVisible() && windowModality() == Qt::NonModal) {
+        qWarning("Window %s is shown already and cannot be shown modally",
+                 qPrintable(objectName()));
+        return;
+    }
+    detail::execModal(*this);
+}
+
+void Form::minimize()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void Form::restore()
+{
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
+void Form::setCaption(const QString &title)
+{
+    setWindowTitle(title + QStringLiteral(" - ") + Module1::nombreFilial());
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    unload();
+}
+
+void Form::activate()
+{
+    onActivate();
+}
+
+// ---------------------------------------------------------------- control rules
+
+Form::Rules &Form::rulesFor(QWidget *control)
+{
+    auto it = rules_.find(control);
+    if (it == rules_.end()) {
+        it = rules_.insert(control, Rules{});
+        connect(control, &QObject::destroyed, this,
+                [this, control] { rules_.remove(control); });
+    }
+    return it.value();
+}
+
+const Form::Rules *Form::findRules(const QWidget *control) const
+{
+    auto it = rules_.constFind(control);
+    return it == rules_.constEnd() ? nullptr : &it.value();
+}
+
+bool Form::hasCheck(const QWidget *control) const
+{
+    const Rules *r = control ? findRules(control) : nullptr;
+    return r && r->check;
+}
+
+void Form::setKeepsEnter(QWidget *control, bool keeps)
+{
+    rulesFor(control).keepsEnter = keeps;
+}
+
+void Form::setF1Handler(QWidget *control, std::function<void()> handler)
+{
+    rulesFor(control).f1 = std::move(handler);
+}
+
+void Form::setCheck(QWidget *control, std::function<bool()> check)
+{
+    rulesFor(control).check = std::move(check);
+}
+
+void Form::setCausesValidation(QWidget *control, bool causes)
+{
+    rulesFor(control).causesValidation = causes;
+}
+
+bool Form::causesValidation(QWidget *control) const
+{
+    const Rules *r = control ? findRules(control) : nullptr;
+    return !r || r->causesValidation;
+}
+
+// The control a focus widget belongs to: the nearest of itself and its parents
+// that has rules of this window or claims keys (the line edit inside an
+// editable combo box, the editor inside a grid); otherwise the widget itself.
+QWidget *Form::controlOf(QWidget *w) const
+{
+    if (!w || w == this)
+        return nullptr;
+    for (QWidget *x = w; x && x != this; x = x->parentWidget()) {
+        if (rules_.contains(x) || dynamic_cast<const KeyClaimant *>(x))
+            return x;
+        if (x->isWindow())
+            break;
+    }
+    return w;
+}
+
+bool Form::claimsKey(QWidget *focus, const QKeyEvent &event) const
+{
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    for (QWidget *x = focus; x && x != this; x = x->parentWidget()) {
+        if (enter) {
+            if (const Rules *r = findRules(x); r && r->keepsEnter)
+                return true;
+        }
+        if (auto *c = dynamic_cast<const KeyClaimant *>(x); c && c->claimsKey(event))
+            return true;
+        if (x->isWindow())
+            break;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- keys
+
+bool Form::handleKeyPress(QKeyEvent *event)
+{
+    syncFocus();
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    QWidget *focus = focusWidget();
+
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (mods || claimsKey(focus, *event))
+            return false;
+        focusNext(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return true;
+
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods || claimsKey(focus, *event))
+            return false;
+        if (auto *button = qobject_cast<QPushButton *>(focus)) {
+            // A focused push button is pressed by Enter, as by the space bar.
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+        if (!enterMovesFocus_)
+            return false;
+        focusNext(true);
+        return true;
+
+    case Qt::Key_Escape:
+        if (mods || claimsKey(focus, *event) || !cancelButton_)
+            return false;
+        if (cancelButton_->isEnabled() && cancelButton_->isVisibleTo(this))
+            cancelButton_->click();
+        return true;
+
+    case Qt::Key_F1:
+        if (mods || claimsKey(focus, *event))
+            return false;
+        for (QWidget *x = focus; x && x != this; x = x->parentWidget()) {
+            if (const Rules *r = findRules(x); r && r->f1) {
+                auto hook = r->f1;   // the hook may change the rules
+                hook();
+                return true;
+            }
+        }
+        return false;
+
+    default:
+        return false;
+    }
+}
+
+// A mnemonic (Alt+letter) of a button, or of a label for its buddy, moves the
+// focus and presses: the pending check runs first and stops it when it fails.
+bool Form::handleShortcut(QWidget *receiver)
+{
+    QWidget *target = nullptr;
+    if (qobject_cast<QAbstractButton *>(receiver))
+        target = receiver;
+    else if (auto *label = qobject_cast<QLabel *>(receiver))
+        target = label->buddy();
+    if (!target)
+        return false;
+    return !checkBefore(target);
+}
+
+// ---------------------------------------------------------------- focus and checks
+
+// Qt has already given the focus to the pressed control when the press reaches
+// the filter; a failed check takes the focus back and the press (with its
+// release and double click) never reaches the control, so no click happens.
+bool Form::handleMousePress()
+{
+    QWidget *now = controlOf(focusWidget());
+    if (mouseBlocked_) {
+        // The rest of a gesture whose press was stopped: no second check, and
+        // the focus goes back where the check left it.
+        if (now != lastFocus_ && lastFocus_)
+            lastFocus_->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (!now || now == lastFocus_)
+        return false;
+    if (userMove(now))
+        return false;
+    mouseBlocked_ = true;
+    return true;
+}
+
+void Form::handleFocusIn(QWidget *w, Qt::FocusReason reason)
+{
+    if (checking_ || moving_)
+        return;   // the code that moves the focus settles it
+    if (reason == Qt::MouseFocusReason)
+        return;   // settled by the press that follows
+    QWidget *control = controlOf(w);
+    if (control != lastFocus_)
+        accept(control);   // focus moved by code, window activation, a checked mnemonic
+}
+
+// Focus changes that no event told us about (a window that was not active).
+void Form::syncFocus()
+{
+    if (checking_)
+        return;
+    QWidget *now = controlOf(focusWidget());
+    if (now != lastFocus_)
+        accept(now);
+}
+
+void Form::accept(QWidget *control)
+{
+    lastFocus_ = control;
+    if (!control)
+        return;
+    if (causesValidation(control))
+        pending_ = hasCheck(control) ? control : nullptr;
+    else if (!pending_ && hasCheck(control))
+        pending_ = control;
+}
+
+bool Form::userMove(QWidget *control)
+{
+    if (control == lastFocus_)
+        return true;
+    QWidget *p = pending_;
+    if (p && p != control && causesValidation(control) && p->isEnabled() && p->isVisibleTo(this)) {
+        if (!runCheck(p))
+            return false;
+    }
+    accept(control);
+    return true;
+}
+
+bool Form::runCheck(QWidget *control)
+{
+    const Rules *r = findRules(control);
+    if (!r || !r->check)
+        return true;
+    auto check = r->check;
+    QPointer<QWidget> guard(control);
+    QWidget *before = focusWidget();
+    checking_ = true;
+    const bool ok = check();
+    checking_ = false;
+    if (ok) {
+        if (lastFocus_ != control)
+            pending_ = nullptr;
+        return true;
+    }
+    if (!guard) {
+        pending_ = nullptr;
+        lastFocus_ = controlOf(focusWidget());
+        return false;
+    }
+    // The check keeps the focus in its control, unless it sent it elsewhere itself.
+    if (focusWidget() == before && !(before && (before == control || control->isAncestorOf(before))))
+        control->setFocus(Qt::OtherFocusReason);
+    QWidget *now = controlOf(focusWidget());
+    lastFocus_ = now;
+    pending_ = (now == control) ? control : (hasCheck(now) ? now : nullptr);
+    return false;
+}
+
+bool Form::checkBefore(QWidget *target)
+{
+    syncFocus();
+    QWidget *t = controlOf(target);
+    if (!t || !causesValidation(t))
+        return true;
+    QWidget *p = pending_;
+    if (!p || p == t || !p->isEnabled() || !p->isVisibleTo(this))
+        return true;
+    return runCheck(p);
+}
+
+void Form::onClick(QAbstractButton *button, std::function<void()> action)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, button, action] {
+        if (checkBefore(button))
+            action();
+    });
+}
+
+void Form::focusNext(bool forward)
+{
+    syncFocus();
+    moving_ = true;
+    QWidget::focusNextPrevChild(forward);
+    moving_ = false;
+    QWidget *now = controlOf(focusWidget());
+    if (now && now != lastFocus_)
+        userMove(now);
+}
+
+} // namespace ui

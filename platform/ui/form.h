@@ -1,0 +1,193 @@
+#pragma once
+// User-interface layer: the base class of every window of the program, and the
+// registry that holds one instance per window name.
+//
+// Life cycle. A window is a Form subclass named after the window (class
+// `finicio`, objectName "finicio"). ui::form<T>() returns the loaded instance,
+// loading it on first reference; showing a window loads it too. Loading runs
+// onLoad() once per instance; unload() runs onUnload(), forgets the instance
+// (the next reference loads a fresh one) and deletes it later. Closing a window
+// from its title bar unloads it. A counted window (setCounted) adds one to
+// Module1::ventanasAbiertas when it loads and takes it off when it unloads,
+// exactly once, also when it is closed twice or destroyed without unloading.
+//
+// Activation. onActivate() is raised by the registry, never by Qt's window
+// activation as such: when a window is shown (also when an already open window
+// is shown again and was not the current one), when the current window is
+// unloaded or hidden and the window beneath it becomes current again (a modal
+// window over it closing included), and when the user switches from one program
+// window to another. A message box or file dialog closing, or the user coming
+// back from another application to the same window, raises nothing: several
+// windows reload their data on activation and would lose the user's edits.
+//
+// Keys (each window decides): Enter moves to the next control as Tab does
+// (setEnterMovesFocus), except in controls that keep it (setKeepsEnter, or a
+// control implementing KeyClaimant, as the grids do); Enter on a focused push
+// button presses it; no button is a default button. Esc presses the window's
+// cancel button (setCancelButton; none by default). F1 runs the hook of the
+// control that has the focus (setF1Handler).
+//
+// Field checks ("Validate"/"CausesValidation"). setCheck(control, check) gives
+// a control a check that runs when the focus leaves it for a control that
+// causes validation (every control does unless setCausesValidation(c, false):
+// cancel and exit buttons). When the check returns false the focus stays in the
+// control and the mouse press or key that was moving the focus does not take
+// effect; the check itself shows its message, once. Leaving for a control that
+// does not cause validation leaves the check pending until the focus reaches
+// one that does. Buttons connected with onClick() run the pending check before
+// their action (a mnemonic, a programmatic click(), Esc) and do nothing when it
+// fails. Focus moved by the program's own code (setFocus) runs no check.
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QAbstractButton>
+#include <QWidget>
+#include <functional>
+
+class QKeyEvent;
+
+namespace ui {
+
+// A control that handles some of the keys the window would otherwise take
+// (Enter, Esc, Tab, F1), such as a grid that keeps Enter for itself or discards
+// a pending line with Esc. The window asks the control that has the focus and
+// each of its parent widgets before it acts on one of those keys.
+class KeyClaimant
+{
+public:
+    virtual ~KeyClaimant() = default;
+    virtual bool claimsKey(const QKeyEvent &event) const = 0;
+};
+
+class Form : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form(QWidget *parent = nullptr);
+    ~Form() override;
+
+    // ---- life cycle
+    void load();                  // runs onLoad() once; showing loads by itself
+    bool isLoaded() const { return loaded_; }
+    void showModal();             // through the dialog seam; returns when unloaded or hidden
+    void unload();                // onUnload(), counting, forget, delete later; no-op when not loaded
+    void minimize();
+    void restore();               // back to normal size when minimised
+    void setVisible(bool visible) override;  // show()/hide() go through the registry
+
+    // ---- caption: "title - branch name" (characters 4-43 of datosFilial, trimmed)
+    void setCaption(const QString &title);
+
+    // ---- counting in Module1::ventanasAbiertas (set before the window loads)
+    void setCounted(bool counted) { counted_ = counted; }
+    bool isCounted() const { return counted_; }
+
+    // ---- keys
+    void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
+    bool enterMovesFocus() const { return enterMovesFocus_; }
+    void setKeepsEnter(QWidget *control, bool keeps = true);
+    void setCancelButton(QAbstractButton *button) { cancelButton_ = button; }
+    QAbstractButton *cancelButton() const { return cancelButton_; }
+    void setF1Handler(QWidget *control, std::function<void()> handler);
+
+    // ---- field checks
+    void setCheck(QWidget *control, std::function<bool()> check);
+    void setCausesValidation(QWidget *control, bool causes);
+    bool causesValidation(QWidget *control) const;
+    // Runs the pending check when `target` causes validation; false when it failed.
+    bool checkBefore(QWidget *target);
+    // Connects a button's click to `action`, guarded by checkBefore(button).
+    void onClick(QAbstractButton *button, std::function<void()> action);
+    // Moves the focus to the next (or previous) control as Tab does, with the check.
+    void focusNext(bool forward = true);
+
+signals:
+    void hiddenOrUnloaded();
+
+protected:
+    virtual void onLoad() {}
+    virtual void onActivate() {}
+    virtual void onUnload() {}
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class FormEvents;
+    friend class FormRegistry;
+
+    struct Rules
+    {
+        std::function<bool()> check;
+        std::function<void()> f1;
+        bool causesValidation = true;
+        bool keepsEnter = false;
+    };
+    Rules &rulesFor(QWidget *control);
+    const Rules *findRules(const QWidget *control) const;
+    bool hasCheck(const QWidget *control) const;
+    QWidget *controlOf(QWidget *w) const;
+    bool claimsKey(QWidget *focus, const QKeyEvent &event) const;
+
+    bool handleKeyPress(QKeyEvent *event);
+    bool handleShortcut(QWidget *receiver);
+    bool handleMousePress();
+    void handleFocusIn(QWidget *w, Qt::FocusReason reason);
+    void syncFocus();
+    void accept(QWidget *control);
+    bool userMove(QWidget *control);
+    bool runCheck(QWidget *control);
+    void activate();
+
+    bool loaded_ = false;
+    bool loading_ = false;
+    bool unloading_ = false;
+    bool counted_ = false;
+    bool countedIn_ = false;
+    bool enterMovesFocus_ = false;
+    bool checking_ = false;
+    bool moving_ = false;
+    bool mouseBlocked_ = false;
+    QPointer<QAbstractButton> cancelButton_;
+    QPointer<QWidget> lastFocus_;
+    QPointer<QWidget> pending_;
+    QHash<const QWidget *, Rules> rules_;
+};
+
+// ---- the registry of loaded windows
+
+namespace detail {
+QString windowName(const QMetaObject &meta);   // class name without namespaces
+Form *findLoaded(const QString &name);
+}
+
+// The loaded window of that name, or nullptr.
+Form *findForm(const QString &name);
+// Every loaded window.
+QList<Form *> loadedForms();
+// The current program window (the one last activated), or nullptr.
+Form *currentForm();
+// Unloads every loaded window (end of the program, end of a test); no window
+// is activated meanwhile.
+void unloadAll();
+
+// The loaded instance of window T, loading it (not showing it) on first reference.
+template <class T>
+T *form()
+{
+    const QString name = detail::windowName(T::staticMetaObject);
+    if (Form *f = detail::findLoaded(name))
+        return qobject_cast<T *>(f);
+    T *f = new T();
+    if (f->objectName().isEmpty())
+        f->setObjectName(name);
+    f->load();
+    return f;
+}
+
+// The loaded instance of window T, or nullptr.
+template <class T>
+T *loadedForm()
+{
+    return qobject_cast<T *>(detail::findLoaded(detail::windowName(T::staticMetaObject)));
+}
+
+} // namespace ui

@@ -1,0 +1,53 @@
+#pragma once
+// Helpers of the database layer tests: a temporary folder with small keyed files.
+#include "platform/db/connection_p.h"
+#include "platform/db/database.h"
+#include "support/tempdir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace dbtest {
+
+inline const QString kKey = QStringLiteral("k3y;,\"\\@=#test");
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// Runs a body and gives back the db::Error it throws (fails the test when none).
+template<typename F>
+db::Error errorOf(F &&body)
+{
+    try {
+        body();
+    } catch (const db::Error &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no db::Error thrown";
+    return db::Error(db::Error::Origin::Engine, -1, QString());
+}
+
+class DbTest : public ::testing::Test
+{
+protected:
+    QString file(const QString &name = QStringLiteral("base1.mdb")) const { return dir_.file(name); }
+
+    // A new keyed file with a small table t(id LONG, name TEXT(20)) and rows.
+    std::unique_ptr<db::Database> makeDb(const QString &name = QStringLiteral("base1.mdb"),
+                                         const QString &key = kKey)
+    {
+        auto db = db::Database::create(file(name), key);
+        db->execute(QStringLiteral("CREATE TABLE t (id LONG INTEGER, name TEXT(20) COLLATE NOCASE)"));
+        db->execute(QStringLiteral("INSERT INTO t VALUES (1, 'uno'), (2, 'dos'), (3, 'tres')"));
+        return db;
+    }
+
+    TestDir dir_;
+};
+
+} // namespace dbtest

@@ -1,0 +1,123 @@
+#include "platform/fs/cp1252.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Cp1252, EncodesTheCodePageCharacters)
+{
+    const struct
+    {
+        const char *utf8;
+        QByteArray bytes;
+    } cases[] = {
+        {"", QByteArray()},
+        {"ABC 123", QByteArray("ABC 123")},
+        {"ÑANDÚ", QByteArray("\xD1" "AND\xDA")},
+        {"año", QByteArray("a\xF1o")},
+        {"€", QByteArray("\x80")},
+        {"¥", QByteArray("\xA5")},
+        {"Ÿ", QByteArray("\x9F")},
+        {"“»", QByteArray("\x93\xBB")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(cp1252::encode(QString::fromUtf8(c.utf8)), c.bytes);
+        EXPECT_EQ(cp1252::decode(c.bytes), QString::fromUtf8(c.utf8));
+        EXPECT_TRUE(cp1252::canEncode(QString::fromUtf8(c.utf8)));
+    }
+}
+
+TEST(Cp1252, EveryByteDecodesAndEncodesBack)
+{
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
+    const QString text = cp1252::decode(all);
+    EXPECT_EQ(text.size(), 256);
+    EXPECT_EQ(cp1252::encode(text), all);
+}
+
+TEST(Cp1252, RefusesACharacterItCannotHoldAndNamesIt)
+{
+    const struct
+    {
+        const char *utf8;
+        const char *character;
+        qsizetype position;
+        const char *codePoint;
+    } cases[] = {
+        {"Año 中", "中", 4, "U+4E2D"},
+        {"\xC2\x80", "\xC2\x80", 0, "U+0080"},  // a C1 control the code page has no byte for
+        {"ok 😀 x", "😀", 3, "U+1F600"},
+        {"Ł", "Ł", 0, "U+0141"},
+        {"ab\xEF\xBF\xBD", "\xEF\xBF\xBD", 2, "U+FFFD"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.utf8);
+        const QString text = QString::fromUtf8(c.utf8);
+        EXPECT_FALSE(cp1252::canEncode(text));
+        try {
+            cp1252::encode(text);
+            FAIL() << "encoded a character the code page does not hold";
+        } catch (const cp1252::EncodingError &error) {
+            EXPECT_EQ(error.character(), QString::fromUtf8(c.character));
+            EXPECT_EQ(error.position(), c.position);
+            EXPECT_EQ(error.codePoint(), QLatin1String(c.codePoint));
+            EXPECT_NE(std::string(error.what()).find(c.codePoint), std::string::npos);
+        }
+        EXPECT_THROW(cp1252::field(text, 40), cp1252::EncodingError);
+    }
+}
+
+TEST(Cp1252, FieldsArePaddedAndCutByBytes)
+{
+    const struct
+    {
+        const char *utf8;
+        qsizetype width;
+        QByteArray bytes;
+    } cases[] = {
+        {"PEREZ", 8, QByteArray("PEREZ   ")},
+        {"MUÑOZ", 5, QByteArray("MU\xD1OZ")},
+        {"MUÑOZ", 3, QByteArray("MU\xD1")},
+        {"", 3, QByteArray("   ")},
+        {" A ", 4, QByteArray(" A  ")},  // blanks kept as they are
+        {"ABC", 0, QByteArray()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(cp1252::field(QString::fromUtf8(c.utf8), c.width), c.bytes);
+    }
+    EXPECT_EQ(cp1252::fitField("12345", 3), "123");
+    EXPECT_EQ(cp1252::fitField("1", 3), "1  ");
+}
+
+TEST(Cp1252, LinesEndWithCrLf)
+{
+    EXPECT_EQ(cp1252::joinLines({}), QByteArray());
+    EXPECT_EQ(cp1252::joinLines({"A", "", "B  "}), QByteArray("A\r\n\r\nB  \r\n"));
+}
+
+TEST(Cp1252, LinesAreSplitAtCrOrCrLf)
+{
+    const struct
+    {
+        QByteArray content;
+        QList<QByteArray> lines;
+    } cases[] = {
+        {"", {}},
+        {"A\r\nB\r\n", {"A", "B"}},
+        {"A\r\nB", {"A", "B"}},
+        {"A\rB\r", {"A", "B"}},
+        {"A\r\n\r\nB  \r\n", {"A", "", "B  "}},
+        {"A\nB\r\n", {"A\nB"}},  // a lone LF belongs to the line
+        {"\r\n", {""}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        EXPECT_EQ(cp1252::splitLines(c.content), c.lines);
+    }
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "platform/process/process.h"
+
+#include "platform/settings.h"
+#include "support/tempdir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+void writeScript(const QString &path, const QByteArray &body, bool executable = true)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        permissions |= QFile::ExeOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+}
+
+class ProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { settings::setProgramFolder(programFolder.path()); }
+    void TearDown() override { settings::setProgramFolder(QString()); }
+    TestDir programFolder;
+};
+
+TEST_F(ProcessTest, ReportsHowTheProgramEnded)
+{
+    const struct
+    {
+        const char *program;
+        QStringList arguments;
+        bool crashed;
+        int exitCode;
+        bool succeeded;
+    } cases[] = {
+        {"/bin/true", {}, false, 0, true},
+        {"/bin/false", {}, false, 1, false},
+        {"/bin/sh", {"-c", "exit 3"}, false, 3, false},
+        {"/bin/sh", {"-c", "exit 255"}, false, 255, false},
+        {"/bin/sh", {"-c", "kill -9 $$"}, true, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program + (" " + c.arguments.join(' ')).toStdString());
+        const process::Outcome outcome = process::run(QString::fromLatin1(c.program), c.arguments);
+        EXPECT_EQ(outcome.crashed, c.crashed);
+        if (!c.crashed) {
+            EXPECT_EQ(outcome.exitCode, c.exitCode);
+        }
+        EXPECT_EQ(outcome.succeeded(), c.succeeded);
+    }
+}
+
+TEST_F(ProcessTest, ArgumentsReachTheProgramUnchangedWithoutAShell)
+{
+    const QStringList tricky = {"a b", "$(touch injected)", "x;y", "\"q\"", "*", "ñ", ""};
+    QStringList arguments = {"-c", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > out.txt", "sh"};
+    arguments += tricky;
+    EXPECT_TRUE(process::run("/bin/sh", arguments).succeeded());
+    QByteArray expected;
+    for (const QString &argument : tricky)
+        expected += "[" + argument.toUtf8() + "]";
+    EXPECT_EQ(readFile(programFolder.file("out.txt")), expected);
+    EXPECT_FALSE(QFile::exists(programFolder.file("injected")));
+}
+
+TEST_F(ProcessTest, RunsInTheProgramFolderOrTheFolderGiven)
+{
+    EXPECT_TRUE(process::run("/bin/sh", {"-c", "pwd > here.txt"}).succeeded());
+    EXPECT_EQ(readFile(programFolder.file("here.txt")), programFolder.path().toUtf8() + "\n");
+
+    TestDir other;
+    EXPECT_TRUE(process::run("/bin/sh", {"-c", "pwd > here.txt"}, other.path()).succeeded());
+    EXPECT_EQ(readFile(other.file("here.txt")), other.path().toUtf8() + "\n");
+}
+
+TEST_F(ProcessTest, FindsTheProgramWhateverTheLetterCase)
+{
+    writeScript(programFolder.file("RunCobol"), "echo ran > ran.txt\nexit 0\n");
+    EXPECT_TRUE(process::run(programFolder.file("RUNCOBOL"), {}).succeeded());
+    EXPECT_EQ(readFile(programFolder.file("ran.txt")), "ran\n");
+}
+
+TEST_F(ProcessTest, AProgramThatCannotStartIsAnError)
+{
+    writeScript(programFolder.file("plain.sh"), "exit 0\n", false);
+    const struct
+    {
+        QString program;
+        QString folder;
+    } cases[] = {
+        {programFolder.file("missing-program"), {}},
+        {"true", {}},                                      // relative path refused
+        {"bin/true", {}},
+        {"", {}},
+        {programFolder.file("plain.sh"), {}},              // not executable
+        {programFolder.path(), {}},                        // a folder
+        {"/bin/true", programFolder.file("no-such-folder")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        try {
+            process::run(c.program, {}, c.folder);
+            FAIL() << "a program that cannot start was reported as run";
+        } catch (const process::StartError &error) {
+            EXPECT_EQ(error.program(), c.program);
+            EXPECT_FALSE(error.message().isEmpty());
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// Controls: the masked date box, the combo box, key filters, control arrays
+// and units.
+#include "testwindow.h"
+#include "ui_test.h"
+
+#include <QSignalSpy>
+
+class ControlsTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        testLog().clear();
+    }
+};
+
+// ---- date box
+
+TEST_F(ControlsTest, DateBoxReadsEmptyDateOrNotADate)
+{
+    struct Case { QString masked; std::optional<QDate> expected; };
+    const Case cases[] = {
+        {QStringLiteral("__/__/____"), std::nullopt},
+        {QStringLiteral("05/03/2024"), QDate(2024, 3, 5)},
+        {QStringLiteral("29/02/2024"), QDate(2024, 2, 29)},
+        {QStringLiteral("29/02/2023"), QDate()},          // no such day
+        {QStringLiteral("31/04/2024"), QDate()},
+        {QStringLiteral("00/01/2024"), QDate()},
+        {QStringLiteral("12/13/2024"), QDate()},          // day first: month 13
+        {QStringLiteral("05/03/____"), QDate()},          // partly typed
+        {QStringLiteral("05/03/20__"), QDate()},
+        {QStringLiteral("_5/03/2024"), QDate()},
+        {QStringLiteral("01/01/0029"), QDate(2029, 1, 1)},  // two-digit year rule
+        {QStringLiteral("01/01/0030"), QDate(1930, 1, 1)},
+        {QStringLiteral("31/12/9999"), QDate(9999, 12, 31)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::DateBox::read(c.masked), c.expected) << c.masked.toStdString();
+}
+
+TEST_F(ControlsTest, DateBoxIsTypedDayFirstIntoItsMask)
+{
+    ui::DateBox box;
+    box.show();
+    EXPECT_EQ(box.maskedText(), ui::DateBox::emptyMask());
+    EXPECT_EQ(box.state(), ui::DateBox::State::Empty);
+    EXPECT_TRUE(box.isEmpty());
+    EXPECT_EQ(box.date(), QDate());
+
+    box.setFocus();
+    box.setCursorPosition(0);
+    QTest::keyClicks(&box, QStringLiteral("05a03-2024"));   // only digits enter the mask
+    EXPECT_EQ(box.maskedText(), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(box.state(), ui::DateBox::State::Date);
+    EXPECT_EQ(box.date(), QDate(2024, 3, 5));
+
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    EXPECT_EQ(box.maskedText(), QStringLiteral("05/03/202_"));
+    EXPECT_EQ(box.state(), ui::DateBox::State::NotADate);
+    EXPECT_EQ(box.date(), QDate());
+
+    box.setDate(QDate(2026, 12, 13));
+    EXPECT_EQ(box.maskedText(), QStringLiteral("13/12/2026"));
+    box.clearDate();
+    EXPECT_EQ(box.maskedText(), ui::DateBox::emptyMask());
+    EXPECT_EQ(box.state(), ui::DateBox::State::Empty);
+}
+
+// ---- combo box
+
+TEST_F(ControlsTest, SortedListOrdersSpanishIgnoringCase)
+{
+    ui::ComboBox box;
+    box.setSorted(true);
+    for (const QString &t : {QStringLiteral("zeta"), QStringLiteral("Ñandú"), QStringLiteral("nube"),
+                             QStringLiteral("Oso"), QStringLiteral("Álamo"), QStringLiteral("abeja"),
+                             QStringLiteral("03/2025"), QStringLiteral(" TODAS"), QStringLiteral("01/2025"),
+                             QStringLiteral("ABEJA")})
+        box.addEntry(t);
+    QStringList order;
+    for (int i = 0; i < box.count(); ++i)
+        order << box.itemText(i);
+    EXPECT_EQ(order, QStringList({QStringLiteral(" TODAS"), QStringLiteral("01/2025"),
+                                  QStringLiteral("03/2025"), QStringLiteral("abeja"),
+                                  QStringLiteral("ABEJA"), QStringLiteral("Álamo"), QStringLiteral("nube"),
+                                  QStringLiteral("Ñandú"), QStringLiteral("Oso"), QStringLiteral("zeta")}));
+}
+
+TEST_F(ControlsTest, UnsortedListKeepsTheOrderOfAdding)
+{
+    ui::ComboBox box;
+    for (const QString &t : {QStringLiteral("Estado (todos)"), QStringLiteral("A-Abierto"),
+                             QStringLiteral("T-Terminado")})
+        box.addEntry(t);
+    EXPECT_EQ(box.itemText(0), QStringLiteral("Estado (todos)"));
+    EXPECT_EQ(box.itemText(2), QStringLiteral("T-Terminado"));
+}
+
+TEST_F(ControlsTest, ListStartsWithNothingChosenAndAddingRunsNoHandler)
+{
+    ui::ComboBox box;
+    QSignalSpy clicks(&box, &ui::ComboBox::clicked);
+    box.setSorted(true);
+    box.addEntry(QStringLiteral("DNI"), 3);
+    box.addEntry(QStringLiteral("LC"), 2);
+    EXPECT_EQ(box.listIndex(), -1);
+    EXPECT_EQ(box.currentText(), QString());
+    box.clear();
+    EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST_F(ControlsTest, ProgrammaticSelectionRunsTheClickHandler)
+{
+    ftest *w = ui::form<ftest>();
+    w->show();
+    ASSERT_TRUE(activate(w));
+    testLog().clear();
+    ui::ComboBox *box = w->Combo1[0];
+    ASSERT_EQ(box->itemText(0), QStringLiteral("Buenos Aires"));
+
+    box->setListIndex(1);
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("Combo1(0) click Capital Federal")}));
+    box->setListIndex(1);   // the same entry again runs it again, as a click would
+    EXPECT_TRUE(box->selectText(QStringLiteral("Salta")));
+    EXPECT_FALSE(box->selectText(QStringLiteral("Chaco")));
+    box->setListIndex(-1);  // nothing chosen: no handler
+    EXPECT_EQ(box->listIndex(), -1);
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("Combo1(0) click Capital Federal"),
+                                      QStringLiteral("Combo1(0) click Capital Federal"),
+                                      QStringLiteral("Combo1(0) click Salta")}));
+}
+
+TEST_F(ControlsTest, UserChoiceRunsTheSameClickHandler)
+{
+    ftest *w = ui::form<ftest>();
+    w->show();
+    ASSERT_TRUE(activate(w));
+    w->Text1[0]->setText(QStringLiteral("PEREZ"));
+    ui::ComboBox *box = w->Combo1[0];
+    box->setListIndex(0);
+    box->setFocus();
+    testLog().clear();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->listIndex(), 1);
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("Combo1(0) click Capital Federal")}));
+}
+
+TEST_F(ControlsTest, SelectingByKeyData)
+{
+    ui::ComboBox box;
+    QSignalSpy clicks(&box, &ui::ComboBox::clicked);
+    box.setSorted(true);
+    box.addEntry(QStringLiteral("LE"), 1);
+    box.addEntry(QStringLiteral("DNI"), 3);
+    EXPECT_TRUE(box.selectData(1));
+    EXPECT_EQ(box.currentText(), QStringLiteral("LE"));
+    EXPECT_FALSE(box.selectData(4));
+    EXPECT_EQ(box.currentText(), QStringLiteral("LE"));
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+// ---- key filters
+
+TEST_F(ControlsTest, NumericKeyFilterKeepsOnlyTheKeysOfANumber)
+{
+    struct Case { bool dot; bool minus; QString typed; QString kept; };
+    const Case cases[] = {
+        {false, false, QStringLiteral("12a.-3 x"), QStringLiteral("123")},
+        {true, false, QStringLiteral("12a.-3"), QStringLiteral("12.3")},
+        {false, true, QStringLiteral("12a.-3"), QStringLiteral("12-3")},
+        {true, true, QStringLiteral("-1.5"), QStringLiteral("-1.5")},
+    };
+    for (const Case &c : cases) {
+        QLineEdit box;
+        ui::setKeyFilter(&box, ui::numericKeyFilter(c.dot, c.minus));
+        QTest::keyClicks(&box, c.typed);
+        EXPECT_EQ(box.text(), c.kept) << c.typed.toStdString();
+    }
+}
+
+TEST_F(ControlsTest, NumericKeyFilterLetsEditingKeysThrough)
+{
+    QLineEdit box;
+    ui::setKeyFilter(&box, ui::numericKeyFilter());
+    QTest::keyClicks(&box, QStringLiteral("1234"));
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClick(&box, Qt::Key_Home);
+    QTest::keyClick(&box, Qt::Key_Delete);
+    EXPECT_EQ(box.text(), QStringLiteral("23"));
+    // Enter is swallowed by the filter itself.
+    int returns = 0;
+    QObject::connect(&box, &QLineEdit::returnPressed, [&returns] { ++returns; });
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(returns, 0);
+}
+
+TEST_F(ControlsTest, NumericBoxOfTheTestWindow)
+{
+    ftest *w = ui::form<ftest>();
+    w->show();
+    QTest::keyClicks(w->Text1[1], QStringLiteral("4x5"));
+    EXPECT_EQ(w->Text1[1]->text(), QStringLiteral("45"));
+}
+
+TEST_F(ControlsTest, KeyFilterMayReplaceACharacterOrBeRemoved)
+{
+    QLineEdit box;
+    ui::setKeyFilter(&box, [](QChar c) { return c.toUpper(); });
+    QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_Ntilde, QStringLiteral("ñ"), Qt::NoModifier);
+    QTest::keyClicks(&box, QStringLiteral("u1"));
+    EXPECT_EQ(box.text(), QStringLiteral("ÑU1"));
+    ui::setKeyFilter(&box, {});
+    QTest::keyClicks(&box, QStringLiteral("a"));
+    EXPECT_EQ(box.text(), QStringLiteral("ÑU1a"));
+}
+
+// ---- names and units
+
+TEST_F(ControlsTest, ControlArraysAreNamedWithTheirIndex)
+{
+    QWidget parent;
+    ui::ControlArray<QLineEdit> Text1(QStringLiteral("Text1"));
+    Text1.create(0, &parent);
+    Text1.create(1, &parent);
+    Text1.create(3, &parent);
+    EXPECT_EQ(Text1[1]->objectName(), QStringLiteral("Text1(1)"));
+    EXPECT_EQ(Text1[1]->parentWidget(), &parent);
+    EXPECT_EQ(parent.findChild<QLineEdit *>(QStringLiteral("Text1(3)")), Text1[3]);
+    EXPECT_TRUE(Text1.contains(3));
+    EXPECT_FALSE(Text1.contains(2));
+    EXPECT_EQ(Text1.indexOf(Text1[3]), 3);
+    EXPECT_EQ(Text1.indexOf(&parent), -1);
+    EXPECT_EQ(Text1.size(), 3);
+    QList<int> indexes;
+    for (const auto &[index, control] : Text1)
+        indexes << index;
+    EXPECT_EQ(indexes, QList<int>({0, 1, 3}));
+    EXPECT_EQ(ui::controlName(QStringLiteral("command1"), 12), QStringLiteral("command1(12)"));
+}
+
+TEST_F(ControlsTest, TwipsAndPointsInPixels)
+{
+    EXPECT_EQ(ui::twips(1440), 96);
+    EXPECT_EQ(ui::twips(1100), 73);
+    EXPECT_EQ(ui::twips(830), 55);
+    EXPECT_EQ(ui::points(72), 96);
+    EXPECT_EQ(ui::points(9.75), 13);
+}

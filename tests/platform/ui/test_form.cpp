@@ -1,0 +1,310 @@
+// The window base: one instance per name, load/activate/unload, counting in
+// ventanasAbiertas, the caption, showing, minimising and restoring.
+#include "testwindow.h"
+#include "ui_test.h"
+
+#include <functional>
+
+class FormTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        testLog().clear();
+    }
+    static int count(const QString &line) { return int(testLog().count(line)); }
+};
+
+TEST_F(FormTest, OneInstancePerWindowNameUntilItIsUnloaded)
+{
+    ftest *a = ui::form<ftest>();
+    EXPECT_EQ(ui::form<ftest>(), a);
+    EXPECT_EQ(ui::loadedForm<ftest>(), a);
+    EXPECT_EQ(ui::findForm(QStringLiteral("ftest")), a);
+    EXPECT_EQ(a->objectName(), QStringLiteral("ftest"));
+    EXPECT_EQ(count(QStringLiteral("load ftest")), 1);
+    EXPECT_FALSE(a->isVisible());   // referenced, not shown
+
+    a->unload();
+    EXPECT_EQ(ui::loadedForm<ftest>(), nullptr);
+    EXPECT_EQ(ui::findForm(QStringLiteral("ftest")), nullptr);
+    ftest *b = ui::form<ftest>();
+    EXPECT_NE(b, nullptr);
+    EXPECT_TRUE(b->isLoaded());
+    EXPECT_EQ(count(QStringLiteral("load ftest")), 2);   // a fresh instance, loaded again
+}
+
+TEST_F(FormTest, ShowingLoadsThenActivates)
+{
+    auto *f = new ftest;
+    f->show();
+    EXPECT_TRUE(f->isLoaded());
+    EXPECT_EQ(ui::loadedForm<ftest>(), f);
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("load ftest"), QStringLiteral("activate ftest")}));
+    EXPECT_EQ(ui::currentForm(), f);
+}
+
+TEST_F(FormTest, SecondInstanceOfALoadedWindowIsNotLoaded)
+{
+    ftest *a = ui::form<ftest>();
+    auto *b = new ftest;
+    b->load();
+    EXPECT_FALSE(b->isLoaded());
+    EXPECT_EQ(ui::loadedForm<ftest>(), a);
+    EXPECT_EQ(Module1::ventanasAbiertas, 1);
+    delete b;
+    EXPECT_EQ(Module1::ventanasAbiertas, 1);
+}
+
+TEST_F(FormTest, CountedWindowCountsOnceWhicheverWayItEnds)
+{
+    struct Way { const char *name; std::function<void(ftest *)> end; };
+    const Way ways[] = {
+        {"unload", [](ftest *f) { f->unload(); }},
+        {"unload twice", [](ftest *f) { f->unload(); f->unload(); }},
+        {"title-bar close", [](ftest *f) { f->close(); }},
+        {"closed twice", [](ftest *f) { f->close(); f->close(); }},
+        {"close then unload", [](ftest *f) { f->close(); f->unload(); }},
+        {"destroyed without unload", [](ftest *f) { delete f; }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        Module1::ventanasAbiertas = 0;
+        ftest *f = ui::form<ftest>();
+        f->show();
+        EXPECT_EQ(Module1::ventanasAbiertas, 1);
+        way.end(f);
+        EXPECT_EQ(Module1::ventanasAbiertas, 0);
+        EXPECT_EQ(ui::loadedForm<ftest>(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    }
+}
+
+TEST_F(FormTest, UncountedWindowDoesNotCount)
+{
+    Module1::ventanasAbiertas = 2;
+    fdialogo *d = ui::form<fdialogo>();
+    EXPECT_EQ(Module1::ventanasAbiertas, 2);
+    d->unload();
+    EXPECT_EQ(Module1::ventanasAbiertas, 2);
+}
+
+TEST_F(FormTest, TwoCountedWindowsOpen)
+{
+    ui::form<ftest>()->show();
+    ui::form<fotra>()->show();
+    EXPECT_EQ(Module1::ventanasAbiertas, 2);
+    ui::loadedForm<fotra>()->unload();
+    EXPECT_EQ(Module1::ventanasAbiertas, 1);
+}
+
+TEST_F(FormTest, TitleBarCloseUnloads)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(count(QStringLiteral("unload ftest")), 1);
+    EXPECT_EQ(ui::loadedForm<ftest>(), nullptr);
+}
+
+TEST_F(FormTest, CaptionIsTitleAndBranchName)
+{
+    struct Case { QString datosFilial; QString caption; };
+    const Case cases[] = {
+        {QStringLiteral("007Sucursal Centro"), QStringLiteral("Prueba - Sucursal Centro")},
+        {QStringLiteral("007   Sucursal Centro      "), QStringLiteral("Prueba - Sucursal Centro")},
+        // Characters 4 to 43: the 40 characters after the code, nothing beyond.
+        {QStringLiteral("012") + QStringLiteral("N").repeated(39) + QStringLiteral("ZXYZ"),
+         QStringLiteral("Prueba - ") + QStringLiteral("N").repeated(39) + QStringLiteral("Z")},
+        {QString(), QStringLiteral("Prueba - ")},
+        {QStringLiteral("007"), QStringLiteral("Prueba - ")},
+    };
+    for (const Case &c : cases) {
+        Module1::datosFilial = c.datosFilial;
+        ftest *f = ui::form<ftest>();
+        EXPECT_EQ(f->windowTitle(), c.caption) << c.datosFilial.toStdString();
+        f->unload();
+    }
+}
+
+TEST_F(FormTest, MinimiseAndRestore)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    f->minimize();
+    EXPECT_TRUE(f->isMinimized());
+    f->restore();
+    EXPECT_FALSE(f->isMinimized());
+    EXPECT_TRUE(f->isVisible());
+    f->restore();   // not minimised: nothing changes
+    EXPECT_FALSE(f->isMinimized());
+}
+
+TEST_F(FormTest, ShowingAnOpenWindowAgainKeepsItsState)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    f->Text1[0]->setText(QStringLiteral("PEREZ"));
+    f->minimize();
+    ui::form<ftest>()->show();
+    ui::form<ftest>()->restore();
+    EXPECT_EQ(f->Text1[0]->text(), QStringLiteral("PEREZ"));
+    EXPECT_FALSE(f->isMinimized());
+    EXPECT_EQ(count(QStringLiteral("load ftest")), 1);
+}
+
+// ---- activation
+
+TEST_F(FormTest, ShowingTheCurrentWindowAgainRaisesNoActivate)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    f->show();
+    settle();
+    EXPECT_EQ(count(QStringLiteral("activate ftest")), 1);
+}
+
+TEST_F(FormTest, ModalDialogClosingOverAWindowActivatesIt)
+{
+    ftest *f = ui::form<ftest>();
+    f->Text1[0]->setText(QStringLiteral("PEREZ"));
+    f->show();
+    ASSERT_TRUE(activate(f));
+    testLog().clear();
+    script().modal(QStringLiteral("fdialogo"), [](ui::Form &d) {
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    });
+    QTest::mouseClick(f->command1[2], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("load fdialogo"), QStringLiteral("activate fdialogo"),
+                                      QStringLiteral("dialogo aceptar"), QStringLiteral("unload fdialogo"),
+                                      QStringLiteral("activate ftest"), QStringLiteral("dialogo cerrado")}));
+    EXPECT_EQ(ui::currentForm(), f);
+}
+
+TEST_F(FormTest, MessageBoxClosingRaisesNoActivate)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    ASSERT_TRUE(activate(f));
+    settle();
+    testLog().clear();
+
+    script().answer(ui::Answer::Ok);
+    ui::msgBox(QStringLiteral("Alta realizada."));
+
+    // A real box: another top-level window takes the activation and gives it back.
+    auto *box = new QWidget;
+    box->setWindowTitle(QStringLiteral("caja"));
+    box->show();
+    ASSERT_TRUE(activate(box));
+    delete box;
+    ASSERT_TRUE(activate(f));
+    settle();
+    EXPECT_EQ(count(QStringLiteral("activate ftest")), 0);
+    EXPECT_EQ(ui::currentForm(), f);
+}
+
+TEST_F(FormTest, ComingBackFromAnotherApplicationRaisesNoActivate)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    ASSERT_TRUE(activate(f));
+    settle();
+    testLog().clear();
+
+    // Another application's window: to Qt, no window of ours is active.
+    f->Text1[0]->setText(QStringLiteral("editado"));
+    QApplication::setActiveWindow(nullptr);
+    settle();
+    ASSERT_TRUE(activate(f));
+    settle();
+    EXPECT_EQ(count(QStringLiteral("activate ftest")), 0);
+    EXPECT_EQ(f->Text1[0]->text(), QStringLiteral("editado"));
+}
+
+TEST_F(FormTest, UnloadingTheCurrentWindowActivatesTheOneBeneath)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    fotra *o = ui::form<fotra>();
+    o->show();
+    EXPECT_EQ(ui::currentForm(), o);
+    o->unload();
+    EXPECT_EQ(ui::currentForm(), f);
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("load ftest"), QStringLiteral("activate ftest"),
+                                      QStringLiteral("load fotra"), QStringLiteral("activate fotra"),
+                                      QStringLiteral("unload fotra"), QStringLiteral("activate ftest")}));
+}
+
+TEST_F(FormTest, HidingTheCurrentWindowActivatesTheOneBeneathAndShowingItAgainActivatesIt)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    fotra *o = ui::form<fotra>();
+    o->show();
+    testLog().clear();
+    o->hide();
+    EXPECT_TRUE(o->isLoaded());
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("activate ftest")}));
+    o->show();
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("activate ftest"), QStringLiteral("activate fotra")}));
+}
+
+TEST_F(FormTest, UnloadingAWindowThatIsNotCurrentActivatesNothing)
+{
+    fotra *o = ui::form<fotra>();
+    o->show();
+    ftest *f = ui::form<ftest>();
+    f->show();
+    testLog().clear();
+    o->unload();
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("unload fotra")}));
+    EXPECT_EQ(ui::currentForm(), f);
+}
+
+TEST_F(FormTest, UserSwitchingBetweenProgramWindowsActivatesEach)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    fotra *o = ui::form<fotra>();
+    o->show();
+    ASSERT_TRUE(activate(o));
+    settle();
+    testLog().clear();
+
+    ASSERT_TRUE(activate(f));
+    settle();
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("activate ftest")}));
+    ASSERT_TRUE(activate(o));
+    settle();
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("activate ftest"), QStringLiteral("activate fotra")}));
+    EXPECT_EQ(ui::currentForm(), o);
+}
+
+TEST_F(FormTest, WindowShownAndAtOnceCoveredIsNotActivatedLate)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    ui::form<fotra>()->show();
+    settle();   // Qt's activation of the first window arrives after the second was shown
+    EXPECT_EQ(count(QStringLiteral("activate ftest")), 1);
+    EXPECT_EQ(count(QStringLiteral("activate fotra")), 1);
+}
+
+TEST_F(FormTest, UnloadingEveryWindowActivatesNone)
+{
+    ui::form<ftest>()->show();
+    ui::form<fotra>()->show();
+    ui::form<fdialogo>()->show();
+    testLog().clear();
+    ui::unloadAll();
+    EXPECT_EQ(testLog().filter(QStringLiteral("activate")), QStringList());
+    EXPECT_EQ(testLog().filter(QStringLiteral("unload")).size(), 3);
+    EXPECT_EQ(ui::loadedForms(), QList<ui::Form *>());
+    EXPECT_EQ(ui::currentForm(), nullptr);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+}
