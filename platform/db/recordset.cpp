@@ -153,25 +153,25 @@ private:
 };
 
 qint64 insertRow(Connection &conn, const QString &sql, const std::vector<bool> &touched,
-                 const std::vector<QVariant> &values)
+                 const ValueBuffer &values)
 {
     Statement st(conn, sql);
     int n = 0;
     for (std::size_t i = 0; i < touched.size(); ++i)
         if (touched[i])
-            st.bind(++n, values[i]);
+            st.bind(++n, values, int(i));
     st.step();
     return sqlite3_last_insert_rowid(conn.handle());
 }
 
 void updateRow(Connection &conn, const QString &sql, const std::vector<bool> &touched,
-               const std::vector<QVariant> &values, qint64 rowid)
+               const ValueBuffer &values, qint64 rowid)
 {
     Statement st(conn, sql);
     int n = 0;
     for (std::size_t i = 0; i < touched.size(); ++i)
         if (touched[i])
-            st.bind(++n, values[i]);
+            st.bind(++n, values, int(i));
     st.bindInt64(n + 1, rowid);
     st.step();
     if (sqlite3_changes(conn.handle()) == 0)
@@ -794,6 +794,10 @@ void Cursor::setFields(std::vector<QString> names, std::vector<ColumnKind> kinds
         exact_[names_[std::size_t(i)]] = i;
         folded_[names_[std::size_t(i)].toCaseFolded()] = i;
     }
+    firstOfName_.assign(names_.size(), false);
+    for (int i = 0; i < int(names_.size()); ++i)
+        firstOfName_[std::size_t(i)] = exact_.value(names_[std::size_t(i)]) == i;
+    hint_ = 0;
 }
 
 const QString &Cursor::fieldName(int col) const
@@ -804,10 +808,18 @@ const QString &Cursor::fieldName(int col) const
 
 int Cursor::fieldIndex(const QString &name) const
 {
-    const auto it = exact_.constFind(name);
-    if (it != exact_.constEnd())
-        return it.value();
-    return folded_.value(name.toCaseFolded(), -1);
+    // Callers mostly name the fields in column order: try the one after the
+    // last found before hashing.
+    int i = -1;
+    if (hint_ < fieldCount() && firstOfName_[std::size_t(hint_)] && names_[std::size_t(hint_)] == name) {
+        i = hint_;
+    } else {
+        const auto it = exact_.constFind(name);
+        i = it != exact_.constEnd() ? it.value() : folded_.value(name.toCaseFolded(), -1);
+    }
+    if (i >= 0)
+        hint_ = i + 1;
+    return i;
 }
 
 int Cursor::checkedField(const QString &name) const
@@ -828,7 +840,7 @@ QVariant Cursor::value(int col) const
 {
     checkField(col);
     if (mode_ != UpdatableRecordset::EditMode::None && touched_[std::size_t(col)])
-        return buffer_[std::size_t(col)];
+        return buffer_.get(col, kinds_[std::size_t(col)]);
     if (mode_ == UpdatableRecordset::EditMode::AddNew)
         return QVariant();
     requireCurrent();
@@ -849,7 +861,7 @@ bool Cursor::writable(int) const
 void Cursor::beginEdit(UpdatableRecordset::EditMode mode)
 {
     mode_ = mode;
-    buffer_.assign(names_.size(), QVariant());
+    buffer_.reset(fieldCount());
     touched_.assign(names_.size(), false);
 }
 
@@ -871,7 +883,7 @@ void Cursor::setValue(int col, const QVariant &value)
         layerError(QStringLiteral("setting a field without addNew or edit"));
     if (!writable(col))
         layerError(QStringLiteral("field %1 cannot be updated").arg(names_[std::size_t(col)]));
-    buffer_[std::size_t(col)] = value;
+    buffer_.set(col, value);
     touched_[std::size_t(col)] = true;
 }
 
