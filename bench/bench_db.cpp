@@ -422,7 +422,7 @@ void registerAll()
         {"scan", ScanLayer, ScanRaw, 3},
     };
     for (const Pair &p : pairs)
-        for (int round = 0; round < 4; ++round) {
+        for (int round = 0; round < 5; ++round) {
             benchmark::RegisterBenchmark((std::string(p.name) + "/layer").c_str(), p.layer)
                 ->Unit(benchmark::kMillisecond)->Iterations(p.iterations)->UseManualTime();
             benchmark::RegisterBenchmark((std::string(p.name) + "/raw").c_str(), p.raw)

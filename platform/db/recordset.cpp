@@ -277,16 +277,26 @@ public:
             notUpdatable(QStringLiteral("it is not a SELECT"));
         if (m.capturedLength(1) > 0)
             notUpdatable(QStringLiteral("it is a SELECT DISTINCT"));
+        // Rows that stand for groups or come from several queries have no one row id.
+        static const QRegularExpression grouped(
+            QStringLiteral("\\b(group\\s+by|union|intersect|except)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (grouped.match(sql).hasMatch())
+            notUpdatable(QStringLiteral("it groups rows or joins several queries"));
         const QString head = sql.left(m.capturedEnd(0));
         const QString tail = sql.mid(m.capturedEnd(0));
         // rowid qualified by the table name; unqualified when the query gives
         // the table another name.
         try {
             load(head + quoteIdentifier(table_) + QLatin1String(".rowid, ") + tail, params, origin);
-        } catch (const Error &) {
+        } catch (const Error &e) {
+            if (!e.message().contains(QLatin1String("no such column")))
+                throw;
             try {
                 load(head + QLatin1String("rowid, ") + tail, params, origin);
             } catch (const Error &e) {
+                if (e.message().startsWith(kNotUpdatable))
+                    throw;
                 notUpdatable(e.message());
             }
         }
@@ -355,14 +365,16 @@ protected:
     bool writable(int col) const override { return !computed_[std::size_t(col)]; }
 
 private:
-    [[noreturn]] void notUpdatable(const QString &why)
-    {
-        layerError(QStringLiteral("the query cannot be updated: %1").arg(why));
-    }
+    static constexpr QLatin1String kNotUpdatable{"the query cannot be updated: "};
+    [[noreturn]] void notUpdatable(const QString &why) { layerError(kNotUpdatable + why); }
 
     void load(const QString &sql, const QVariantList &params, const std::vector<QString> &origin)
     {
         Statement st(*conn_, sql);
+        // A view has no row ids (they read as Null): only a table will do.
+        const char *rowidTable = sqlite3_column_table_name(st.get(), 0);
+        if (!rowidTable || table_.compare(QString::fromUtf8(rowidTable), Qt::CaseInsensitive) != 0)
+            notUpdatable(QStringLiteral("it does not read table %1 itself").arg(table_));
         st.bind(params);
         const int n = sqlite3_column_count(st.get()) - 1;
         std::vector<QString> names;
@@ -411,6 +423,13 @@ public:
     {
         std::vector<QString> names;
         std::vector<ColumnKind> kinds;
+        {
+            Statement st(*conn, QStringLiteral(
+                "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"));
+            st.bind({table});
+            if (!st.step() || sqlite3_column_int(st.get(), 0) == 0)
+                layerError(QStringLiteral("no such table: %1").arg(table));
+        }
         {
             Statement st(*conn, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
             while (st.step()) {
