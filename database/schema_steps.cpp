@@ -1,0 +1,350 @@
+#include "database/schema_steps.h"
+
+#include "database/certificate_catalogue.h"
+#include "database/shipped_tables.h"
+#include "platform/db/database.h"
+#include "platform/fs/files.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaType>
+
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
+
+namespace datamodel {
+
+namespace {
+
+using db::Field;
+using db::FieldType;
+using db::TableDef;
+
+// Columns of the tables made here have no default, like any new column of
+// the original engine; key columns are required, as a primary index is.
+Field column(const char *name, FieldType type, int size = 0)
+{
+    return Field{QString::fromLatin1(name), type, size, QVariant(), false};
+}
+
+void setKey(TableDef &def, const QStringList &columns)
+{
+    for (Field &field : def.fields)
+        if (columns.contains(field.name))
+            field.required = true;
+    def.indexes.append(db::Index{QStringLiteral("PrimaryKey"), columns, true});
+}
+
+bool hasTable(db::Database &database, const QString &name)
+{
+    return database.tables().contains(name, Qt::CaseSensitive);
+}
+
+bool hasField(db::Database &database, const QString &table, const char *name)
+{
+    const QString wanted = QString::fromLatin1(name);
+    for (const Field &field : database.fields(table))
+        if (field.name == wanted)
+            return true;
+    return false;
+}
+
+const QString kDeudas = QStringLiteral("deudas");
+const QString kDeudas2 = QStringLiteral("deudas2");
+const QString kIntcur = QStringLiteral("intcur");
+const QString kMaecerti = QStringLiteral("maecerti");
+const QString kCertiemitidos = QStringLiteral("certiemitidos");
+
+const QString kInsertCatalogueRow = QStringLiteral("insert into maecerti values (?, ?, ?)");
+const QString kCountCatalogueRow =
+    QStringLiteral("select count(*) from maecerti where CERT_COD = ? and CERT_TIPO = ?");
+
+void insertCatalogueRow(db::Database &database, const CatalogueRow &row)
+{
+    database.execute(kInsertCatalogueRow, {row.code, QString(QLatin1Char(row.type)),
+                                           QString::fromUtf8(row.text)});
+}
+
+bool hasCatalogueRow(db::Database &database, const QVariant &code, const QString &type)
+{
+    return database.scalar(kCountCatalogueRow, {code, type}).toInt() > 0;
+}
+
+// Leading and trailing blanks removed; other white space is part of the title.
+QString trimBlanks(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct FileRow
+{
+    QVariant code;
+    QString title;
+};
+
+QList<FileRow> readFileRows(db::Database &file, const QString &type)
+{
+    QList<FileRow> rows;
+    db::Snapshot rs = file.snapshot(
+        QStringLiteral("select CERT_COD, CERT_DESCRI from maecerti where CERT_TIPO = ? "
+                       "order by CERT_COD"),
+        {type});
+    for (; !rs.eof(); rs.moveNext())
+        rows.append(FileRow{rs.value(0), rs.value(1).toString()});
+    return rows;
+}
+
+int descriptionSize()
+{
+    for (const Field &field : maecerti().fields)
+        if (field.name == QLatin1String("CERT_DESCRI"))
+            return field.size;
+    throw std::logic_error("maecerti has no CERT_DESCRI");
+}
+
+// Adds one row of the update file; false when it cannot be added: a code
+// that is no number, a title empty once trimmed or longer than CERT_DESCRI
+// (the catalogue takes no empty title and none longer than its column), or
+// an insert the database refuses. A refused insert is undone on its own (a
+// savepoint), so the rows before it stay.
+bool addFileRow(db::Database &database, const FileRow &row, const QString &type, int maxTitle)
+{
+    const QString title = trimBlanks(row.title);
+    if (!isNumber(row.code) || title.isEmpty() || title.size() > maxTitle)
+        return false;
+    database.begin();
+    try {
+        database.execute(kInsertCatalogueRow, {row.code, type, title});
+        database.commit();
+    } catch (const db::Error &) {
+        database.rollback();
+        // A failure that cost the whole transaction is no refused row.
+        if (database.transactionDepth() == 0)
+            throw;
+        return false;
+    }
+    return true;
+}
+
+// The lock file the database layer keeps beside a database file.
+void removeLockFile(const QString &databasePath)
+{
+    const QFileInfo info(databasePath);
+    if (const auto name = files::findName(info.absolutePath(),
+                                          info.completeBaseName() + QStringLiteral(".lck")))
+        QFile::remove(QDir(info.absolutePath()).filePath(*name));
+}
+
+} // namespace
+
+// --- Tables ----------------------------------------------------------------------------
+
+TableDef deudas(DeudasLayout layout)
+{
+    TableDef t{kDeudas,
+               {column("DEUDAS_NROCUR", FieldType::Double),
+                column("DEUDAS_DESCRI", FieldType::Text, 100),
+                column("DEUDAS_CODALU", FieldType::Double),
+                column("DEUDAS_PAGADOCUOTA", FieldType::Double),
+                column("DEUDAS_PAGADOOPAGOS", FieldType::Double),
+                column("DEUDAS_DEUDACUOTA", FieldType::Double),
+                column("DEUDAS_TOTAL", FieldType::Double),
+                column("DEUDAS_FECINI", FieldType::Date),
+                column("DEUDAS_TIPOCUR", FieldType::Text, 50),
+                column("DEUDAS_PAGADOCARPETA", FieldType::Double),
+                column("DEUDAS_DEUDACARPETA", FieldType::Double)},
+               {}};
+    if (layout == DeudasLayout::Earlier) {
+        setKey(t, {QStringLiteral("DEUDAS_NROCUR")});
+        return t;
+    }
+    t.fields.append(column("DEUDAS_CODALU2", FieldType::Double));
+    if (layout == DeudasLayout::Final) {
+        t.fields.append(column("DEUDAS_PROMOCUOTAS", FieldType::Double));
+        t.fields.append(column("DEUDAS_PROMOCARPMAT", FieldType::Double));
+        t.fields.append(column("DEUDAS_PROMOVARIOS", FieldType::Double));
+    }
+    setKey(t, {QStringLiteral("DEUDAS_NROCUR"), QStringLiteral("DEUDAS_CODALU")});
+    return t;
+}
+
+QStringList intcurShiftColumns()
+{
+    QStringList columns;
+    for (const QString &slot : intcurSlotColumns()) {
+        columns.append(slot + QLatin1Char('2'));
+        columns.append(slot + QLatin1Char('3'));
+    }
+    return columns;
+}
+
+TableDef maecerti()
+{
+    TableDef t{kMaecerti,
+               {column("CERT_COD", FieldType::Double), column("CERT_TIPO", FieldType::Text, 1),
+                column("CERT_DESCRI", FieldType::Text, 150)},
+               {}};
+    setKey(t, {QStringLiteral("CERT_COD"), QStringLiteral("CERT_TIPO")});
+    return t;
+}
+
+TableDef certiemitidos()
+{
+    TableDef t{kCertiemitidos,
+               {column("CERTEMI_COD", FieldType::Double),
+                column("CERTEMI_CODALU", FieldType::Long),
+                column("CERTEMI_CODCUR", FieldType::Long),
+                column("CERTEMI_TIPO", FieldType::Text, 1),
+                column("CERTEMI_FECHAIMPRESA", FieldType::Date),
+                column("CERTEMI_MOMENTODEIMPRESION", FieldType::Date),
+                column("CERTEMI_NOMBREALU", FieldType::Text, 60)},
+               {}};
+    setKey(t, {QStringLiteral("CERTEMI_COD")});
+    return t;
+}
+
+// --- Steps -------------------------------------------------------------------------------
+
+void actualizaDeudasYTurnos(db::Database &database)
+{
+    db::Transaction transaction(database);
+
+    // An older release rebuilt the table through "deudas2" without a
+    // transaction; a start that stopped there left it behind.
+    if (hasTable(database, kDeudas2))
+        database.dropTable(kDeudas2);
+
+    if (!hasTable(database, kDeudas))
+        database.createTable(deudas(DeudasLayout::Earlier));
+
+    // The key became (course instance, student). The table holds only work
+    // data, so it is made anew, empty.
+    if (!hasField(database, kDeudas, "DEUDAS_CODALU2")) {
+        TableDef rebuilt = deudas(DeudasLayout::Rebuilt);
+        rebuilt.name = kDeudas2;
+        database.createTable(rebuilt);
+        database.dropTable(kDeudas);
+        database.renameTable(kDeudas2, kDeudas);
+    }
+
+    if (!hasField(database, kDeudas, "DEUDAS_PROMOCUOTAS")) {
+        const TableDef finalLayout = deudas(DeudasLayout::Final);
+        for (qsizetype i = deudas(DeudasLayout::Rebuilt).fields.size(); i < finalLayout.fields.size(); ++i)
+            database.addField(kDeudas, finalLayout.fields.at(i));
+    }
+
+    if (!hasField(database, kIntcur, "lma2")) {
+        for (const QString &name : intcurShiftColumns()) {
+            database.addField(kIntcur, Field{name, FieldType::Text, 1, QVariant(), false});
+            database.execute(QStringLiteral("update intcur set %1 = '0'")
+                                 .arg(db::quoteIdentifier(name)));
+        }
+    }
+
+    transaction.commit();
+}
+
+void creaTablasCertificados(db::Database &database)
+{
+    db::Transaction transaction(database);
+
+    if (!hasTable(database, kCertiemitidos))
+        database.createTable(certiemitidos());
+
+    if (!hasTable(database, kMaecerti)) {
+        database.createTable(maecerti());
+        for (const CatalogueRow &row : catalogueSeed())
+            insertCatalogueRow(database, row);
+    }
+
+    for (const CatalogueRow &row : championshipRows())
+        if (!hasCatalogueRow(database, row.code, QString(QLatin1Char(row.type))))
+            insertCatalogueRow(database, row);
+
+    transaction.commit();
+}
+
+QString catalogueUpdateOpenFailedText()
+{
+    return QStringLiteral("Problemas al abrir la base de talleres/atelieres");
+}
+
+CatalogueImport importaCatalogo(db::Database &database, const QString &programFolder,
+                                const QString &password)
+{
+    CatalogueImport result;
+    const auto name = files::findName(programFolder, QString::fromLatin1(kCatalogueUpdateFile));
+    if (!name)
+        return result;
+    const QString path = QDir(programFolder).filePath(*name);
+    if (!QFileInfo(path).isFile())
+        return result;
+    result.found = true;
+
+    // Read the whole file first and close it, so no message box or merge runs
+    // while it is open, and the write transaction below stays short.
+    std::unique_ptr<db::Database> file;
+    try {
+        file = db::Database::open(path, password, db::Sharing::Shared, db::Access::ReadOnly);
+    } catch (const db::Error &) {
+        ui::msgBox(catalogueUpdateOpenFailedText());
+        return result;
+    }
+    result.opened = true;
+    const QString types[] = {QStringLiteral("A"), QStringLiteral("T")};
+    QList<FileRow> rows[2];
+    for (int i = 0; i < 2; ++i)
+        rows[i] = readFileRows(*file, types[i]);
+    file->close();
+    file.reset();
+
+    const int maxTitle = descriptionSize();
+    db::Transaction transaction(database);
+    int added = 0;
+    int skipped = 0;
+    for (int i = 0; i < 2; ++i) {
+        for (const FileRow &row : rows[i]) {
+            if (isNumber(row.code) && hasCatalogueRow(database, row.code, types[i]))
+                continue;
+            if (addFileRow(database, row, types[i], maxTitle))
+                ++added;
+            else
+                ++skipped;
+        }
+    }
+    transaction.commit();
+    result.added = added;
+    result.skipped = skipped;
+
+    try {
+        files::remove(path);
+    } catch (const files::FileError &e) {
+        if (e.code() != ENOENT)
+            throw;
+    }
+    removeLockFile(path);
+    return result;
+}
+
+} // namespace datamodel

@@ -1,0 +1,101 @@
+#pragma once
+// The schema steps that the start-up runs at every start, in this order, on
+// the open working database, before the log-in:
+//
+//   actualizaDeudasYTurnos  the debts work table and the prospects' shift columns
+//   creaTablasCertificados  the certificate catalogue and the printed-certificate log
+//   importaCatalogo         the catalogue update file V009.ORV
+//
+// Each step brings the file up to date only where something is missing and
+// changes nothing on a file that is up to date. Each runs in one write
+// transaction (BEGIN IMMEDIATE) and makes its "is it missing?" tests inside
+// it, so a start that stops half-way leaves the step undone rather than half
+// done, and of two workstations starting at once the second waits and then
+// finds the work done. Tables and columns are looked for by their exact
+// names, letter case included. An engine failure is thrown as db::Error
+// (nothing of the step stays); the caller ends the start.
+#include "platform/db/schema.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db { class Database; }
+
+namespace datamodel {
+
+// --- Tables the steps make -----------------------------------------------------
+
+// The debts work table in the layouts a file may hold: the earlier one (11
+// columns, key DEUDAS_NROCUR), the rebuilt one (12 columns, key DEUDAS_NROCUR
+// and DEUDAS_CODALU) and the final one (15 columns, the bonus columns last).
+// The listings window empties and refills it; no column has a default.
+enum class DeudasLayout { Earlier, Rebuilt, Final };
+db::TableDef deudas(DeudasLayout layout = DeudasLayout::Final);
+
+// The 48 shift columns of intcur (Text 1), in the order they are appended:
+// each availability column followed by "2" and then "3" (lma2, lma3, lme2, ...
+// sn3). "1" available in that shift, "0" not.
+QStringList intcurShiftColumns();
+
+// The certificate catalogue: CERT_COD (Double), CERT_TIPO (Text 1, "A" atelier,
+// "T" workshop), CERT_DESCRI (Text 150); key CERT_COD, CERT_TIPO. Rows are
+// inserted by position.
+db::TableDef maecerti();
+// The log of printed certificates, 7 columns; key CERTEMI_COD.
+db::TableDef certiemitidos();
+
+// --- The steps ---------------------------------------------------------------------
+
+// Debts table and shift columns. In order: drops a table "deudas2" left by an
+// interrupted rebuild of an older release; creates "deudas" in the earlier
+// layout when there is none; when it has no DEUDAS_CODALU2, replaces it by an
+// empty table in the rebuilt layout (no row is carried over: the table holds
+// only work data); when it has no DEUDAS_PROMOCUOTAS, appends the three bonus
+// columns (rows kept, the new columns Null); when intcur has no "lma2",
+// appends the 48 shift columns, each set to '0' in every row present.
+// Requires the table intcur.
+void actualizaDeudasYTurnos(db::Database &database);
+
+// Certificate tables. Creates certiemitidos when missing; creates maecerti
+// when missing and fills it with the seed catalogue; then adds each
+// championship atelier (155, then 156) that the catalogue lacks, each looked
+// for on its own. An existing catalogue is never seeded again, even when empty.
+void creaTablasCertificados(db::Database &database);
+
+// Name of the catalogue update file in the program folder (found without
+// regard to letter case; hidden files do not count).
+inline constexpr const char *kCatalogueUpdateFile = "V009.ORV";
+
+// The message shown when the update file cannot be opened.
+QString catalogueUpdateOpenFailedText();
+
+struct CatalogueImport
+{
+    bool found = false;    // the program folder held the update file
+    bool opened = false;   // it opened with the database password
+    int added = 0;         // catalogue rows added to maecerti
+    int skipped = 0;       // rows of the file that could not be added
+};
+
+// Catalogue update file. When the program folder holds V009.ORV, opens it
+// read-only on a connection of its own with `password` (the current database
+// password) and adds to maecerti every atelier ("A") and then every workshop
+// ("T") of the file's maecerti whose code the branch lacks for that type, each
+// type in ascending code, with its title trimmed of blanks; rows of other
+// types are ignored and rows the branch has keep their own title. A row that
+// cannot be added (no numeric code, an empty title or one longer than
+// CERT_DESCRI, or refused by the database) is skipped and counted; the others
+// are added. Then the file is deleted.
+//
+// When the file cannot be opened (another password, damaged, not a database,
+// in use) the message catalogueUpdateOpenFailedText() is shown, nothing is
+// added and the file stays for the next start. A failure to read the file or
+// of the merge itself is thrown (db::Error): nothing is added and the file
+// stays. The file is deleted only after the rows are committed; a failed
+// deletion is thrown (files::FileError), and the next start finds nothing
+// left to add. A file already gone at that point (another workstation
+// merged it too) counts as deleted.
+CatalogueImport importaCatalogo(db::Database &database, const QString &programFolder,
+                                const QString &password);
+
+} // namespace datamodel

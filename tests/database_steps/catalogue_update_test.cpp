@@ -1,0 +1,168 @@
+// The catalogue update file V009.ORV: merged into the branch's catalogue and
+// deleted; left in place, with a message, when it does not open.
+#include "database/schema_steps.h"
+#include "platform/ui/dialogs.h"
+#include "steps_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace steps_test;
+
+struct FileRow
+{
+    QVariant code;
+    const char *type;
+    QString title;
+};
+
+// An update file as the head office makes it: a keyed database with a table
+// maecerti of three columns. Made by plain SQL so that a test can put in rows
+// the branch's own table would refuse.
+void makeUpdateFile(const QString &path, const QString &key, const QList<FileRow> &rows)
+{
+    auto file = db::Database::create(path, key);
+    file->execute(QStringLiteral("create table maecerti (CERT_COD DOUBLE, CERT_TIPO TEXT(1) "
+                                 "COLLATE NOCASE, CERT_DESCRI TEXT(150) COLLATE NOCASE)"));
+    for (const FileRow &row : rows)
+        file->execute(QStringLiteral("insert into maecerti values (?, ?, ?)"),
+                      {row.code, QString::fromLatin1(row.type), row.title});
+}
+
+std::unique_ptr<db::Database> branchWithCatalogue(const TestDir &dir)
+{
+    auto database = shippedDatabase(dir);
+    datamodel::creaTablasCertificados(*database);
+    return database;
+}
+
+// Catalogue rows added after the seed and the championships, in insert order.
+QStringList addedRows(db::Database &database)
+{
+    QStringList rows;
+    db::Snapshot rs = database.snapshot(QStringLiteral(
+        "select CERT_TIPO || CAST(CERT_COD AS INTEGER) || ' ' || CERT_DESCRI from maecerti "
+        "where rowid > 343 order by rowid"));
+    for (; !rs.eof(); rs.moveNext())
+        rows.append(rs.value(0).toString());
+    return rows;
+}
+
+TEST(CatalogueUpdate, WithoutTheFileNothingHappens)
+{
+    TestDir dir;
+    auto database = branchWithCatalogue(dir);
+    ui::DialogScript script;
+    const qint64 before = totalChanges(*database);
+
+    const auto result = datamodel::importaCatalogo(*database, dir.path(), kKey);
+
+    EXPECT_FALSE(result.found);
+    EXPECT_EQ(totalChanges(*database), before);
+    EXPECT_TRUE(script.shown().isEmpty());
+}
+
+TEST(CatalogueUpdate, AddsWhatTheBranchLacksAndDeletesTheFile)
+{
+    TestDir dir;
+    auto database = branchWithCatalogue(dir);
+    const QString path = dir.file(QStringLiteral("V009.ORV"));
+    makeUpdateFile(path, kKey,
+                   {{188, "T", "NUEVO - Taller de O'Brien"},
+                    {158, "A", "  NUEVO - Atelier 158  "},
+                    {1, "A", "OTRO TITULO"},          // the branch has atelier 1
+                    {500, "X", "TIPO DESCONOCIDO"},   // neither atelier nor workshop
+                    {157, "A", "NUEVO - Atelier 157"}});
+    QFile::copy(path, dir.file(QStringLiteral("copia.orv")));
+    ui::DialogScript script;
+
+    const auto result = datamodel::importaCatalogo(*database, dir.path(), kKey);
+
+    EXPECT_TRUE(result.found);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.added, 3);
+    EXPECT_EQ(result.skipped, 0);
+    // Ateliers first, each type in ascending code; titles trimmed, quotes kept.
+    EXPECT_EQ(addedRows(*database),
+              (QStringList{"A157 NUEVO - Atelier 157", "A158 NUEVO - Atelier 158",
+                           "T188 NUEVO - Taller de O'Brien"}));
+    EXPECT_EQ(database->scalar(QStringLiteral("select CERT_DESCRI from maecerti where CERT_COD = 1 "
+                                              "and CERT_TIPO = 'A'"))
+                  .toString(),
+              QStringLiteral("MASOTERAPIA - Función y objetivo del masaje. Introducción al curso"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("V009.lck"))));
+    EXPECT_TRUE(script.shown().isEmpty());
+
+    // The same file again adds nothing and goes as well.
+    QFile::rename(dir.file(QStringLiteral("copia.orv")), path);
+    const auto again = datamodel::importaCatalogo(*database, dir.path(), kKey);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(addedRows(*database).size(), 3);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(CatalogueUpdate, RowsThatCannotBeAddedAreSkippedAndCounted)
+{
+    TestDir dir;
+    auto database = branchWithCatalogue(dir);
+    // A rule of the branch's file refuses code 999.
+    database->execute(QStringLiteral(
+        "create trigger refuse_999 before insert on maecerti when new.CERT_COD = 999 "
+        "begin select raise(abort, 'refused'); end"));
+    // Spelt in lower case: the name is found without regard to letter case.
+    const QString path = dir.file(QStringLiteral("v009.orv"));
+    makeUpdateFile(path, kKey,
+                   {{160, "A", "NUEVO - Antes"},
+                    {161, "A", ""},                      // empty title
+                    {162, "A", "    "},                  // blanks only
+                    {QVariant(), "A", "SIN CODIGO"},     // no code
+                    {QStringLiteral("X1"), "A", "CODIGO NO NUMERICO"},
+                    {163, "A", QString(151, QLatin1Char('x'))},   // longer than CERT_DESCRI
+                    {999, "A", "RECHAZADO"},             // refused by the database
+                    {189, "T", "NUEVO - Despues"}});
+    ui::DialogScript script;
+
+    const auto result = datamodel::importaCatalogo(*database, dir.path(), kKey);
+
+    EXPECT_EQ(result.added, 2);
+    EXPECT_EQ(result.skipped, 6);
+    EXPECT_EQ(addedRows(*database), (QStringList{"A160 NUEVO - Antes", "T189 NUEVO - Despues"}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(script.shown().isEmpty());
+}
+
+TEST(CatalogueUpdate, AFileThatDoesNotOpenStaysAndTheStartGoesOn)
+{
+    TestDir dir;
+    auto database = branchWithCatalogue(dir);
+    const QString path = dir.file(QStringLiteral("V009.ORV"));
+    makeUpdateFile(path, QStringLiteral("otra-clave"), {{157, "A", "NUEVO - Atelier 157"}});
+    const QByteArray content = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok);
+    const qint64 before = totalChanges(*database);
+
+    const auto result = datamodel::importaCatalogo(*database, dir.path(), kKey);
+
+    EXPECT_TRUE(result.found);
+    EXPECT_FALSE(result.opened);
+    EXPECT_EQ(script.messageTexts(),
+              QStringList{QStringLiteral("Problemas al abrir la base de talleres/atelieres")});
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].buttons, ui::Buttons::Ok);
+    EXPECT_TRUE(script.shown()[0].title.isEmpty());
+    EXPECT_EQ(totalChanges(*database), before);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), content);
+}
+
+} // namespace
