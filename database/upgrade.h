@@ -1,0 +1,74 @@
+#pragma once
+// The version-2.0.0 upgrade of the working database: from the layout in which
+// the payments lived in the attendance rows of basasi (cuopag, imppag) to the
+// 2.0.0 layout with
+//
+// - the payments table pagos, filled with the old payments,
+// - the class-day window's work table Tabla1 and its stored queries (views)
+//   Consulta1, Consulta5 and Consulta6,
+// - maecur.tipo, and basasi.ini and basasi.fin, made anew as the last columns
+//   (empty), the enrolment rows' ini/fin then filled from their course
+//   instance's dates,
+// - the version marker row of usuarios_1 ("ZUL001") moved from 1001 to 1200.
+//
+// The start-up runs it after the schema steps when the marker is missing (it
+// adds it with 1001 first) or holds 1001. Every piece is dropped and made
+// again, and the sources it reads (cuopag/imppag of basasi, the dates of
+// bascur) are never changed, so running it again gives the same result.
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+
+#include <QDate>
+#include <QString>
+
+#include <stdexcept>
+
+namespace datamodel {
+
+// The version marker: the row of usuarios_1 whose usuario is kVersionMarker.
+// Its contrasena holds the layout version of the database.
+inline constexpr const char *kVersionMarker = "ZUL001";
+inline constexpr int kVersionBefore200 = 1001;   // the upgrade is pending
+inline constexpr int kVersion200 = 1200;         // the upgrade has been applied
+
+// pagos as the upgrade makes it: fechahora, curso (a 32-bit integer: course
+// numbers go above 32767), alu, descrip, codpag, importe, aux1, aux2; key
+// (fechahora, curso, alu), indexes PrimaryKey, curso, alu, codpag.
+db::TableDef pagos();
+// Tabla1: nro, mest ("mm/yyyy"), cursot, impi; no key and no index.
+db::TableDef tabla1();
+
+// Drops the stored queries Consulta1, Consulta2, Consulta3, Consulta5 and
+// Consulta6 (each passed over when it is missing or cannot be dropped) and
+// creates Consulta1, Consulta5 and Consulta6 anew. Consulta1 takes changes of
+// asiste (written into its basasi row) and refuses changes of its other
+// columns. Runs in one transaction (a savepoint inside the caller's).
+void recreateStoredQueries(db::Database &database);
+
+// The database work of the upgrade, without messages, in one transaction:
+// everything, the marker's move to 1200 included, or nothing. `today` decides
+// which course instances have ended (fecfin on or before it).
+// When the marker already holds another value than 1001 by the time the
+// transaction has begun (another workstation upgraded the file meanwhile),
+// nothing is changed. Throws db::Error on a failure (also when the marker row
+// is missing), after rolling everything back: the marker stays at 1001.
+void upgradeTo200(db::Database &database, const QDate &today);
+
+// The upgrade stopped after showing its own message; nothing was changed. The
+// caller ends the program without another message.
+class UpgradeStopped : public std::runtime_error
+{
+public:
+    explicit UpgradeStopped(const QString &reason);
+};
+
+// The whole operation as the start-up runs it: the notice (title
+// "Atención"), the test that base1.mdb is in the program folder
+// (settings::programFolder()), upgradeTo200(), and the closing message.
+// Throws UpgradeStopped when base1.mdb is missing (its message shown), and
+// db::Error when the upgrade fails (everything rolled back, marker at 1001,
+// so the next start runs it again): the caller shows that error with its
+// number and ends the program.
+void actualizaVersion2(db::Database &database, const QDate &today = QDate::currentDate());
+
+} // namespace datamodel
