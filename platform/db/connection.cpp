@@ -31,13 +31,14 @@ Connection::~Connection()
 
 void Connection::close()
 {
+    // A statement still in use is finalized by its user (release()); the
+    // engine closes the connection after the last one.
     for (auto &[sql, entry] : cache_)
-        sqlite3_finalize(entry.stmt);
+        if (!entry.inUse)
+            sqlite3_finalize(entry.stmt);
     cache_.clear();
-    for (auto &[stmt, entry] : checkedOut_)
-        if (!entry)
-            sqlite3_finalize(stmt);
-    checkedOut_.clear();
+    for (Recent &r : recent_)
+        r = Recent();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -65,14 +66,28 @@ sqlite3 *Connection::checked() const
     return db_;
 }
 
-sqlite3_stmt *Connection::acquire(const QString &sql)
+sqlite3_stmt *Connection::acquire(const QString &sql, Entry **entry)
 {
     checked();
-    auto it = cache_.find(sql);
-    if (it != cache_.end() && !it->second.inUse) {
-        it->second.inUse = true;
-        checkedOut_[it->second.stmt] = &it->second;
-        return it->second.stmt;
+    *entry = nullptr;
+    Entry *found = nullptr;
+    for (const Recent &r : recent_)
+        if (r.entry && r.sql == sql) {
+            found = r.entry;
+            break;
+        }
+    if (!found) {
+        auto it = cache_.find(sql);
+        if (it != cache_.end()) {
+            found = &it->second;
+            recent_[nextRecent_] = {sql, found};
+            nextRecent_ = (nextRecent_ + 1) % kRecent;
+        }
+    }
+    if (found && !found->inUse) {
+        found->inUse = true;
+        *entry = found;
+        return found->stmt;
     }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
@@ -87,12 +102,8 @@ sqlite3_stmt *Connection::acquire(const QString &sql)
         throw Error(Error::Origin::Engine, SQLITE_ERROR,
                     QStringLiteral("only one SQL statement can be run at a time"));
     }
-    if (it != cache_.end()) {
-        // The cached one is busy (a nested use of the same text): this one is
-        // finalized when given back.
-        checkedOut_[stmt] = nullptr;
-        return stmt;
-    }
+    if (found)
+        return stmt;   // the cached one is busy (a nested use of the same text): one use only
     if (cache_.size() >= kMaxCachedStatements) {
         for (auto i = cache_.begin(); i != cache_.end();) {
             if (i->second.inUse) {
@@ -102,36 +113,54 @@ sqlite3_stmt *Connection::acquire(const QString &sql)
                 i = cache_.erase(i);
             }
         }
+        for (Recent &r : recent_)
+            if (r.entry && !r.entry->inUse)
+                r = Recent();
     }
-    Entry &entry = cache_[sql];
-    entry.stmt = stmt;
-    entry.inUse = true;
-    checkedOut_[stmt] = &entry;
+    Entry &e = cache_[sql];
+    e.stmt = stmt;
+    e.inUse = true;
+    *entry = &e;
     return stmt;
 }
 
-void Connection::release(sqlite3_stmt *stmt)
+void Connection::release(sqlite3_stmt *stmt, Entry *entry)
 {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    auto it = checkedOut_.find(stmt);
-    if (it == checkedOut_.end()) {
-        sqlite3_finalize(stmt);   // the connection was closed meanwhile
+    if (!db_ || !entry) {
+        sqlite3_finalize(stmt);   // one use only, or the connection was closed meanwhile
         return;
     }
-    if (it->second)
-        it->second->inUse = false;
-    else
-        sqlite3_finalize(stmt);
-    checkedOut_.erase(it);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    entry->inUse = false;
+}
+
+void formatDateTime(char *out, const QDate &date, const QTime &time)
+{
+    auto two = [](char *p, int v) {
+        p[0] = char('0' + v / 10 % 10);
+        p[1] = char('0' + v % 10);
+    };
+    const int y = date.year();
+    two(out, y / 100);
+    two(out + 2, y % 100);
+    out[4] = '-';
+    two(out + 5, date.month());
+    out[7] = '-';
+    two(out + 8, date.day());
+    out[10] = ' ';
+    two(out + 11, time.hour());
+    out[13] = ':';
+    two(out + 14, time.minute());
+    out[16] = ':';
+    two(out + 17, time.second());
 }
 
 QByteArray canonicalDateTime(const QDate &date, const QTime &time)
 {
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", date.year(),
-                                date.month(), date.day(), time.hour(), time.minute(), time.second());
-    return QByteArray(buf, n);
+    QByteArray text(19, Qt::Uninitialized);
+    formatDateTime(text.data(), date, time);
+    return text;
 }
 
 int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
@@ -185,13 +214,13 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 }
 
 Statement::Statement(Connection &conn, const QString &sql)
-    : conn_(conn), stmt_(conn.acquire(sql))
+    : conn_(conn), stmt_(conn.acquire(sql, &entry_))
 {
 }
 
 Statement::~Statement()
 {
-    conn_.release(stmt_);
+    conn_.release(stmt_, entry_);
 }
 
 void Statement::bind(const QVariantList &params)
@@ -201,8 +230,18 @@ void Statement::bind(const QVariantList &params)
         throw Error(Error::Origin::Engine, SQLITE_RANGE,
                     QStringLiteral("the statement takes %1 values, %2 given")
                         .arg(expected).arg(params.size()));
+    values_.reset(int(params.size()));
     for (int i = 0; i < params.size(); ++i)
-        bind(i + 1, params.at(i));
+        values_.set(i, params.at(i));
+    for (int i = 0; i < params.size(); ++i)
+        bind(i + 1, values_, i);
+}
+
+void Statement::bind(int index, const ValueBuffer &values, int col)
+{
+    const int rc = values.bind(stmt_, index, col);
+    if (rc != SQLITE_OK)
+        conn_.fail(rc);
 }
 
 void Statement::bind(int index, const QVariant &value)
@@ -392,6 +431,192 @@ QVariant RowStore::value(int row, int col, ColumnKind kind) const
     case Text:
     default:
         return textValue(arena_.data() + c.bytes.offset, int(c.bytes.length), kind);
+    }
+}
+
+// --- ValueBuffer ---------------------------------------------------------------
+
+void ValueBuffer::reset(int columns)
+{
+    Cell unset;
+    unset.i = 0;
+    unset.type = Unset;
+    cells_.assign(std::size_t(columns), unset);
+    arena_.resize(0);
+}
+
+void ValueBuffer::setText(Cell &c, const char *data, std::size_t size)
+{
+    c.type = Text;
+    c.bytes = {std::uint32_t(arena_.size()), std::uint32_t(size)};
+    arena_.append(data, qsizetype(size));
+}
+
+namespace {
+// UTF-16 to UTF-8 into `out` (room for 3 bytes per unit); returns the end.
+char *encodeUtf8(const QString &s, char *out)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+    const char16_t *end = p + s.size();
+    while (p < end) {
+        const char32_t u = *p++;
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t cp = QChar::surrogateToUcs4(char16_t(u), *p++);
+            *out++ = char(0xF0 | (cp >> 18));
+            *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = char(0x80 | (cp & 0x3F));
+        } else {
+            const char32_t cp = QChar::isSurrogate(u) ? 0xFFFD : u;   // a lone surrogate
+            *out++ = char(0xE0 | (cp >> 12));
+            *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+} // namespace
+
+void ValueBuffer::set(int col, const QVariant &value)
+{
+    Cell &c = cells_[std::size_t(col)];
+    c.i = 0;
+    const int type = value.typeId();
+    // The usual types read directly, without Qt's conversions.
+    switch (type) {
+    case QMetaType::UnknownType:
+        c.type = Null;
+        return;
+    case QMetaType::Int:
+        c.type = Integer;
+        c.i = *static_cast<const int *>(value.constData());
+        return;
+    case QMetaType::Double:
+        c.type = Real;
+        c.d = *static_cast<const double *>(value.constData());
+        return;
+    case QMetaType::QDate: {
+        const QDate &d = *static_cast<const QDate *>(value.constData());
+        if (!d.isValid()) {
+            c.type = Null;
+            return;
+        }
+        char text[19];
+        formatDateTime(text, d, QTime(0, 0));
+        setText(c, text, sizeof text);
+        return;
+    }
+    default:
+        break;
+    }
+    if (value.isNull()) {
+        c.type = Null;
+        return;
+    }
+    switch (type) {
+    case QMetaType::QString: {
+        const QString &s = *static_cast<const QString *>(value.constData());
+        const qsizetype offset = arena_.size();
+        arena_.resize(offset + s.size() * 3);
+        char *end = encodeUtf8(s, arena_.data() + offset);
+        arena_.resize(end - arena_.constData());
+        c.type = Text;
+        c.bytes = {std::uint32_t(offset), std::uint32_t(arena_.size() - offset)};
+        return;
+    }
+    case QMetaType::Bool:
+        c.type = Integer;
+        c.i = value.toBool() ? 1 : 0;
+        return;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+        c.type = Integer;
+        c.i = value.toLongLong();
+        return;
+    case QMetaType::ULongLong:
+        c.type = Integer;
+        c.i = std::int64_t(value.toULongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        c.type = Real;
+        c.d = value.toDouble();
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime &dt = *static_cast<const QDateTime *>(value.constData());
+        if (!dt.isValid()) {
+            c.type = Null;
+            return;
+        }
+        char text[19];
+        formatDateTime(text, dt.date(), dt.time());
+        setText(c, text, sizeof text);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray &b = *static_cast<const QByteArray *>(value.constData());
+        setText(c, b.constData(), std::size_t(b.size()));
+        c.type = Blob;
+        return;
+    }
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        setText(c, t.constData(), std::size_t(t.size()));
+        return;
+    }
+    }
+}
+
+QVariant ValueBuffer::get(int col, ColumnKind kind) const
+{
+    const Cell &c = cells_[std::size_t(col)];
+    switch (c.type) {
+    case Unset:
+    case Null:
+        return QVariant();
+    case Integer:
+        return kind == ColumnKind::Double ? QVariant(double(c.i)) : integerValue(c.i);
+    case Real:
+        return QVariant(c.d);
+    case Blob:
+        return QByteArray(arena_.data() + c.bytes.offset, qsizetype(c.bytes.length));
+    case Text:
+    default:
+        return textValue(arena_.data() + c.bytes.offset, int(c.bytes.length), kind);
+    }
+}
+
+int ValueBuffer::bind(sqlite3_stmt *stmt, int index, int col) const
+{
+    const Cell &c = cells_[std::size_t(col)];
+    switch (c.type) {
+    case Unset:
+    case Null:
+        return sqlite3_bind_null(stmt, index);
+    case Integer:
+        return sqlite3_bind_int64(stmt, index, c.i);
+    case Real:
+        return sqlite3_bind_double(stmt, index, c.d);
+    case Blob:
+        return sqlite3_bind_blob(stmt, index, arena_.data() + c.bytes.offset, int(c.bytes.length),
+                                 SQLITE_STATIC);
+    case Text:
+    default:
+        return sqlite3_bind_text(stmt, index, arena_.data() + c.bytes.offset, int(c.bytes.length),
+                                 SQLITE_STATIC);
     }
 }
 

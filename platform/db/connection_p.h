@@ -4,6 +4,7 @@
 // the Database and the recordsets opened on it, so a recordset that outlives
 // its Database fails cleanly instead of touching a closed handle.
 #include "platform/db/error.h"
+#include "platform/db/values_p.h"
 
 #include <QString>
 #include <QVariant>
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace db::detail {
 
@@ -31,10 +33,16 @@ public:
     // Throws when the connection has been closed.
     sqlite3 *checked() const;
 
+    struct Entry
+    {
+        sqlite3_stmt *stmt = nullptr;
+        bool inUse = false;
+    };
     // A prepared statement from the cache (prepared on first use). Must be
     // given back with release(), which resets it and clears its bindings.
-    sqlite3_stmt *acquire(const QString &sql);
-    void release(sqlite3_stmt *stmt);
+    // `entry` is null for a statement made for one use only.
+    sqlite3_stmt *acquire(const QString &sql, Entry **entry);
+    void release(sqlite3_stmt *stmt, Entry *entry);
 
     QString path;
     bool readOnly = false;
@@ -44,13 +52,17 @@ public:
     sqlite3 *db_ = nullptr;
 
 private:
-    struct Entry
-    {
-        sqlite3_stmt *stmt = nullptr;
-        bool inUse = false;
-    };
     std::unordered_map<QString, Entry> cache_;
-    std::unordered_map<sqlite3_stmt *, Entry *> checkedOut_;
+    // The texts used last, looked at before hashing: a loop runs one text
+    // many times, and comparing is cheaper than hashing a long text.
+    static constexpr int kRecent = 4;
+    struct Recent
+    {
+        QString sql;
+        Entry *entry = nullptr;
+    };
+    Recent recent_[kRecent];
+    int nextRecent_ = 0;
 };
 
 // Binds one value: invalid/null -> NULL, integers, double, QString -> text,
@@ -69,6 +81,7 @@ public:
 
     void bind(const QVariantList &params);
     void bind(int index, const QVariant &value);   // 1-based
+    void bind(int index, const ValueBuffer &values, int col);
     void bindInt64(int index, qint64 value);
     // Steps once: true for a row, false when done; throws on error.
     bool step();
@@ -76,7 +89,9 @@ public:
 
 private:
     Connection &conn_;
+    Connection::Entry *entry_ = nullptr;
     sqlite3_stmt *stmt_;
+    ValueBuffer values_;   // bound values, kept until the statement is reset
 };
 
 // Canonical text of a date and time: "YYYY-MM-DD HH:MM:SS".

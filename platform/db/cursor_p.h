@@ -58,9 +58,11 @@ protected:
     std::vector<ColumnKind> kinds_;
     QHash<QString, int> exact_;
     QHash<QString, int> folded_;
+    std::vector<bool> firstOfName_;   // the column is the first of its name
+    mutable int hint_ = 0;            // where the next name is looked for first
 
     UpdatableRecordset::EditMode mode_ = UpdatableRecordset::EditMode::None;
-    std::vector<QVariant> buffer_;
+    ValueBuffer buffer_;
     std::vector<bool> touched_;
     qint64 lastModified_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/db/collation.h"
 #include "platform/db/connection_p.h"
 #include "platform/db/cursor_p.h"
+#include "platform/db/values_p.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -465,6 +466,32 @@ QList<Field> Database::fields(const QString &table)
         parseDeclaredType(text(st.get(), 2), &f.type, &f.size);
         f.required = sqlite3_column_int(st.get(), 3) != 0;
         f.defaultValue = parseDefault(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 4)));
+        if (f.defaultValue.isValid()) {
+            // The default as a value of the field's type ("0" of a Double is 0.0).
+            switch (f.type) {
+            case FieldType::Byte:
+            case FieldType::Integer:
+            case FieldType::Long:
+                if (f.defaultValue.typeId() == QMetaType::Double)
+                    break;
+                f.defaultValue = f.defaultValue.toInt();
+                break;
+            case FieldType::Double:
+                f.defaultValue = f.defaultValue.toDouble();
+                break;
+            case FieldType::Date: {
+                const QByteArray t = f.defaultValue.toString().toUtf8();
+                QDateTime dt;
+                if (detail::parseCanonicalDateTime(t.constData(), int(t.size()), &dt))
+                    f.defaultValue = dt;
+                break;
+            }
+            case FieldType::Text:
+            case FieldType::Memo:
+                f.defaultValue = f.defaultValue.toString();
+                break;
+            }
+        }
         result << f;
     }
     if (result.isEmpty())

@@ -36,9 +36,13 @@ namespace detail { class Connection; }
 enum class Sharing { Shared, Exclusive };
 enum class Access { ReadWrite, ReadOnly };
 
-// Page cache of every connection, in KiB: a full scan of the biggest table
-// (100 000 students) stays in memory, so no page is read and decrypted twice.
-constexpr int kPageCacheKiB = 128 * 1024;
+// Page cache of every connection, in KiB. The biggest table, 100 000 students
+// of 56 columns, takes 52 MiB (1 KiB pages); a repeated full scan of it costs
+// ~30 ms with a cache of 64 MiB or more and ~450 ms (every page read and
+// decrypted again) with 48 MiB or less (bench/, "scan/raw, second scan").
+// 96 MiB holds it with room for its indexes and the tables read beside it;
+// memory is taken only as pages are read.
+constexpr int kPageCacheKiB = 96 * 1024;
 // How long a statement waits for another connection's lock before failing.
 constexpr int kBusyTimeoutMs = 5000;
 

@@ -153,25 +153,25 @@ private:
 };
 
 qint64 insertRow(Connection &conn, const QString &sql, const std::vector<bool> &touched,
-                 const std::vector<QVariant> &values)
+                 const ValueBuffer &values)
 {
     Statement st(conn, sql);
     int n = 0;
     for (std::size_t i = 0; i < touched.size(); ++i)
         if (touched[i])
-            st.bind(++n, values[i]);
+            st.bind(++n, values, int(i));
     st.step();
     return sqlite3_last_insert_rowid(conn.handle());
 }
 
 void updateRow(Connection &conn, const QString &sql, const std::vector<bool> &touched,
-               const std::vector<QVariant> &values, qint64 rowid)
+               const ValueBuffer &values, qint64 rowid)
 {
     Statement st(conn, sql);
     int n = 0;
     for (std::size_t i = 0; i < touched.size(); ++i)
         if (touched[i])
-            st.bind(++n, values[i]);
+            st.bind(++n, values, int(i));
     st.bindInt64(n + 1, rowid);
     st.step();
     if (sqlite3_changes(conn.handle()) == 0)
@@ -277,16 +277,26 @@ public:
             notUpdatable(QStringLiteral("it is not a SELECT"));
         if (m.capturedLength(1) > 0)
             notUpdatable(QStringLiteral("it is a SELECT DISTINCT"));
+        // Rows that stand for groups or come from several queries have no one row id.
+        static const QRegularExpression grouped(
+            QStringLiteral("\\b(group\\s+by|union|intersect|except)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (grouped.match(sql).hasMatch())
+            notUpdatable(QStringLiteral("it groups rows or joins several queries"));
         const QString head = sql.left(m.capturedEnd(0));
         const QString tail = sql.mid(m.capturedEnd(0));
         // rowid qualified by the table name; unqualified when the query gives
         // the table another name.
         try {
             load(head + quoteIdentifier(table_) + QLatin1String(".rowid, ") + tail, params, origin);
-        } catch (const Error &) {
+        } catch (const Error &e) {
+            if (!e.message().contains(QLatin1String("no such column")))
+                throw;
             try {
                 load(head + QLatin1String("rowid, ") + tail, params, origin);
             } catch (const Error &e) {
+                if (e.message().startsWith(kNotUpdatable))
+                    throw;
                 notUpdatable(e.message());
             }
         }
@@ -355,14 +365,16 @@ protected:
     bool writable(int col) const override { return !computed_[std::size_t(col)]; }
 
 private:
-    [[noreturn]] void notUpdatable(const QString &why)
-    {
-        layerError(QStringLiteral("the query cannot be updated: %1").arg(why));
-    }
+    static constexpr QLatin1String kNotUpdatable{"the query cannot be updated: "};
+    [[noreturn]] void notUpdatable(const QString &why) { layerError(kNotUpdatable + why); }
 
     void load(const QString &sql, const QVariantList &params, const std::vector<QString> &origin)
     {
         Statement st(*conn_, sql);
+        // A view has no row ids (they read as Null): only a table will do.
+        const char *rowidTable = sqlite3_column_table_name(st.get(), 0);
+        if (!rowidTable || table_.compare(QString::fromUtf8(rowidTable), Qt::CaseInsensitive) != 0)
+            notUpdatable(QStringLiteral("it does not read table %1 itself").arg(table_));
         st.bind(params);
         const int n = sqlite3_column_count(st.get()) - 1;
         std::vector<QString> names;
@@ -411,6 +423,13 @@ public:
     {
         std::vector<QString> names;
         std::vector<ColumnKind> kinds;
+        {
+            Statement st(*conn, QStringLiteral(
+                "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"));
+            st.bind({table});
+            if (!st.step() || sqlite3_column_int(st.get(), 0) == 0)
+                layerError(QStringLiteral("no such table: %1").arg(table));
+        }
         {
             Statement st(*conn, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
             while (st.step()) {
@@ -794,6 +813,10 @@ void Cursor::setFields(std::vector<QString> names, std::vector<ColumnKind> kinds
         exact_[names_[std::size_t(i)]] = i;
         folded_[names_[std::size_t(i)].toCaseFolded()] = i;
     }
+    firstOfName_.assign(names_.size(), false);
+    for (int i = 0; i < int(names_.size()); ++i)
+        firstOfName_[std::size_t(i)] = exact_.value(names_[std::size_t(i)]) == i;
+    hint_ = 0;
 }
 
 const QString &Cursor::fieldName(int col) const
@@ -804,10 +827,18 @@ const QString &Cursor::fieldName(int col) const
 
 int Cursor::fieldIndex(const QString &name) const
 {
-    const auto it = exact_.constFind(name);
-    if (it != exact_.constEnd())
-        return it.value();
-    return folded_.value(name.toCaseFolded(), -1);
+    // Callers mostly name the fields in column order: try the one after the
+    // last found before hashing.
+    int i = -1;
+    if (hint_ < fieldCount() && firstOfName_[std::size_t(hint_)] && names_[std::size_t(hint_)] == name) {
+        i = hint_;
+    } else {
+        const auto it = exact_.constFind(name);
+        i = it != exact_.constEnd() ? it.value() : folded_.value(name.toCaseFolded(), -1);
+    }
+    if (i >= 0)
+        hint_ = i + 1;
+    return i;
 }
 
 int Cursor::checkedField(const QString &name) const
@@ -828,7 +859,7 @@ QVariant Cursor::value(int col) const
 {
     checkField(col);
     if (mode_ != UpdatableRecordset::EditMode::None && touched_[std::size_t(col)])
-        return buffer_[std::size_t(col)];
+        return buffer_.get(col, kinds_[std::size_t(col)]);
     if (mode_ == UpdatableRecordset::EditMode::AddNew)
         return QVariant();
     requireCurrent();
@@ -849,7 +880,7 @@ bool Cursor::writable(int) const
 void Cursor::beginEdit(UpdatableRecordset::EditMode mode)
 {
     mode_ = mode;
-    buffer_.assign(names_.size(), QVariant());
+    buffer_.reset(fieldCount());
     touched_.assign(names_.size(), false);
 }
 
@@ -871,7 +902,7 @@ void Cursor::setValue(int col, const QVariant &value)
         layerError(QStringLiteral("setting a field without addNew or edit"));
     if (!writable(col))
         layerError(QStringLiteral("field %1 cannot be updated").arg(names_[std::size_t(col)]));
-    buffer_[std::size_t(col)] = value;
+    buffer_.set(col, value);
     touched_[std::size_t(col)] = true;
 }
 

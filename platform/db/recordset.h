@@ -14,10 +14,10 @@
 //   index order; every seek, move and edit is a short keyed query.
 //
 // All share the cursor rules: a recordset opens on its first row; eof() is
-// true after the last row (and on an empty set), bof() before the first;
-// reading a field or moving on from eof()/bof() without a current record
-// throws db::Error. Fields are read by name (without regard to case) or by
-// position, as QVariants (see database.h for the types).
+// true after the last row, bof() before the first, both on an empty set.
+// Reading a field without a current record, moveNext() at eof() and
+// movePrevious() at bof() throw db::Error. Fields are read by name (without
+// regard to case) or by position, as QVariants (see database.h for the types).
 //
 // Editing (Dynaset, TableRecordset): addNew() or edit(), setValue()...,
 // update() to save or cancelUpdate(); remove() deletes the current record,

@@ -62,7 +62,42 @@ private:
 
     int columns_;
     std::vector<Cell> cells_;
-    std::string arena_;
+    QByteArray arena_;   // resize() neither clears new bytes nor gives back capacity
 };
+
+// Values a caller sets for one row (an edit buffer, or the values bound to a
+// statement), held as the engine will take them: text already UTF-8 in one
+// buffer, so binding needs no further copy. A column never set is "unset",
+// which differs from Null.
+class ValueBuffer
+{
+public:
+    void reset(int columns);
+    void set(int col, const QVariant &value);
+    bool isSet(int col) const { return cells_[std::size_t(col)].type != Unset; }
+    QVariant get(int col, ColumnKind kind) const;
+    // Binds the value of `col` to parameter `index`; the text stays owned by
+    // this buffer, which must not change until the statement is reset.
+    int bind(sqlite3_stmt *stmt, int index, int col) const;
+
+private:
+    enum Type : std::uint8_t { Unset, Null, Integer, Real, Text, Blob };
+    struct Cell
+    {
+        union {
+            std::int64_t i;
+            double d;
+            struct { std::uint32_t offset, length; } bytes;
+        };
+        Type type;
+    };
+    void setText(Cell &c, const char *data, std::size_t size);
+
+    std::vector<Cell> cells_;
+    QByteArray arena_;   // resize() neither clears new bytes nor gives back capacity
+};
+
+// Writes "YYYY-MM-DD HH:MM:SS" (19 characters) at `out`.
+void formatDateTime(char *out, const QDate &date, const QTime &time);
 
 } // namespace db::detail

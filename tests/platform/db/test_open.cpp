@@ -194,7 +194,17 @@ TEST_F(OpenTest, ConnectionSettings)
 {
     auto db = makeDb();
     EXPECT_EQ(db->scalar("PRAGMA cache_size").toInt(), -db::kPageCacheKiB);
+    EXPECT_EQ(db->scalar("PRAGMA busy_timeout").toInt(), 5000);
     EXPECT_EQ(db->scalar("PRAGMA journal_mode").toString(), "delete");
+    // A file that another program left in WAL mode is given a rollback journal again.
+    db->scalar("PRAGMA journal_mode = WAL");
+    db->close();
+    EXPECT_EQ(Database::open(file(), kKey, Sharing::Shared, Access::ReadOnly)
+                  ->scalar("PRAGMA journal_mode").toString(), "wal");
+    db = Database::open(file(), kKey);
+    EXPECT_EQ(db->scalar("PRAGMA journal_mode").toString(), "delete");
+    db->close();
+    EXPECT_FALSE(QFileInfo::exists(file("base1.mdb-wal")));
 }
 
 TEST_F(OpenTest, ClosedDatabaseRefusesWorkButSnapshotsStayReadable)

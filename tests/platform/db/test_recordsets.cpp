@@ -362,14 +362,21 @@ TEST_F(RecordsetTest, DynasetUpdatesItsTable)
     aliased.setValue(0, 5);
     aliased.update();
     EXPECT_EQ(db->scalar("SELECT count(*) FROM basasi WHERE codalu = 5").toInt(), 1);
+    db->createView("Consulta1", "SELECT codalu, nrocur FROM basasi");
+    EXPECT_EQ(errorOf([&] { db->table("Consulta1"); }).message(), "no such table: Consulta1");
     const char *refused[] = {
         "SELECT DISTINCT codalu FROM basasi",
+        "SELECT codalu, nrocur FROM basasi GROUP BY codalu",
+        "SELECT codalu FROM basasi WHERE nrocur = 10 UNION SELECT codalu FROM basasi",
+        "SELECT codalu FROM Consulta1",
         "SELECT basasi.codalu, t.name FROM basasi JOIN t ON t.id = basasi.codalu",
         "SELECT count(*) FROM basasi",
     };
     for (const char *sql : refused) {
         SCOPED_TRACE(sql);
-        EXPECT_TRUE(errorOf([&] { db->dynaset(sql); }).message().startsWith("the query cannot be updated"));
+        const QString message = errorOf([&] { db->dynaset(sql); }).message();
+        EXPECT_TRUE(message.startsWith("the query cannot be updated: ")) << message.toStdString();
+        EXPECT_EQ(message.count("cannot be updated"), 1);
     }
 }
 

@@ -49,7 +49,10 @@ TEST_F(SchemaTest, DeclaredTypesAreWrittenAndReadBack)
         {{"i", FieldType::Integer, 0, 0}, "SHORT INTEGER", 7.0, "integer"},
         {{"l", FieldType::Long, 0, QVariant(), true}, "LONG INTEGER", "7", "integer"},
         {{"d", FieldType::Double, 0, 1.5}, "DOUBLE", 7, "real"},
+        {{"z", FieldType::Double, 0, 0.0}, "DOUBLE", "7", "real"},
         {{"f", FieldType::Date}, "DATETIME TEXT", QDate(2020, 1, 2), "text"},
+        {{"e", FieldType::Date, 0, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC)}, "DATETIME TEXT",
+         "x", "text"},
         {{"s", FieldType::Text, 35, "N"}, "TEXT(35)", 7, "text"},
         {{"m", FieldType::Memo}, "MEMO TEXT", 7, "text"},
     };
@@ -67,6 +70,7 @@ TEST_F(SchemaTest, DeclaredTypesAreWrittenAndReadBack)
         EXPECT_EQ(back[i].type, c.field.type);
         EXPECT_EQ(back[i].size, c.field.size);
         EXPECT_EQ(back[i].defaultValue, c.field.defaultValue);
+        EXPECT_EQ(back[i].defaultValue.typeId(), c.field.defaultValue.typeId());
         EXPECT_EQ(back[i].required, c.field.required);
         EXPECT_EQ(declaredTypeOf(*db, "tipos", c.field.name), c.declared);
         // The declared type gives SQLite the affinity the value is stored with.

@@ -42,6 +42,8 @@ TEST_F(SqlTest, ValuesRoundTripByDeclaredType)
          "'1900-01-01 00:00:00'"},
         {"f", QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)), may, "'2024-02-29 13:45:07'"},
         {"f", QDate(), QVariant(), "NULL"},
+        // Midnight that did not exist in Buenos Aires (clocks went forward): still that date.
+        {"f", QDate(2007, 12, 30), QDateTime(QDate(2007, 12, 30), QTime(0, 0), Qt::UTC), "'2007-12-30 00:00:00'"},
         {"s", QString::fromUtf8("ÑANDÚ"), QString::fromUtf8("ÑANDÚ"), "'ÑANDÚ'"},
         {"s", QString(""), QString(""), "''"},
         {"s", QString("O'Brien"), QString("O'Brien"), "'O''Brien'"},

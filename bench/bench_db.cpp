@@ -1,0 +1,470 @@
+// The database layer against raw prepared SQLCipher statements, side by side:
+// 100 000 keyed inserts in one transaction, 100 000 seeks, and a full scan
+// with LIKE over 100 000 student rows (56 columns), with the page cache the
+// layer sets on both sides. Prints each ratio layer/raw at the end.
+#include "platform/db/database.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kTemplates = 1000;
+const QString kKey = QStringLiteral("clave de prueba");
+
+// The student table: name, type, text width.
+struct Column { const char *name; db::FieldType type; int size; };
+const Column kColumns[] = {
+    {"codalu", db::FieldType::Long, 0}, {"apellido", db::FieldType::Text, 20},
+    {"nombres", db::FieldType::Text, 30}, {"codposp", db::FieldType::Text, 8},
+    {"callep", db::FieldType::Text, 20}, {"nrop", db::FieldType::Text, 10},
+    {"pisop", db::FieldType::Text, 5}, {"dptop", db::FieldType::Text, 5},
+    {"barriop", db::FieldType::Text, 15}, {"provinciap", db::FieldType::Text, 1},
+    {"localidad", db::FieldType::Text, 20}, {"telefono", db::FieldType::Text, 20},
+    {"entre1", db::FieldType::Text, 20}, {"entre2", db::FieldType::Text, 20},
+    {"horari", db::FieldType::Text, 30}, {"filori", db::FieldType::Integer, 0},
+    {"filact", db::FieldType::Integer, 0}, {"estpri", db::FieldType::Text, 1},
+    {"estsec", db::FieldType::Text, 1}, {"estter", db::FieldType::Text, 1},
+    {"estuni", db::FieldType::Text, 1}, {"tipodocumento", db::FieldType::Byte, 0},
+    {"nrodocumento", db::FieldType::Long, 0}, {"nacionalidad", db::FieldType::Text, 20},
+    {"fechanacimiento", db::FieldType::Date, 0}, {"fechaalta", db::FieldType::Date, 0},
+    {"fechamodificacion", db::FieldType::Date, 0}, {"sexo", db::FieldType::Text, 1},
+    {"estciv", db::FieldType::Text, 1}, {"estado", db::FieldType::Text, 1},
+    {"codest1", db::FieldType::Text, 2}, {"codest2", db::FieldType::Text, 2},
+    {"codest3", db::FieldType::Text, 2}, {"codest4", db::FieldType::Text, 2},
+    {"codest5", db::FieldType::Text, 2}, {"codest6", db::FieldType::Text, 2},
+    {"obs1", db::FieldType::Text, 60}, {"obs2", db::FieldType::Text, 60},
+    {"obs3", db::FieldType::Text, 60}, {"alergi", db::FieldType::Text, 1},
+    {"epilep", db::FieldType::Text, 1}, {"diabet", db::FieldType::Text, 1},
+    {"asmati", db::FieldType::Text, 1}, {"hipert", db::FieldType::Text, 1},
+    {"embara", db::FieldType::Text, 1}, {"tratam", db::FieldType::Text, 1},
+    {"causa", db::FieldType::Text, 50}, {"cobmed", db::FieldType::Text, 1},
+    {"nomcob", db::FieldType::Text, 30}, {"nrocob", db::FieldType::Text, 15},
+    {"telcob", db::FieldType::Text, 20}, {"clave1", db::FieldType::Long, 0},
+    {"clave2", db::FieldType::Long, 0}, {"clave3", db::FieldType::Text, 10},
+    {"clave4", db::FieldType::Text, 20}, {"email", db::FieldType::Text, 30},
+};
+constexpr int kColumnCount = int(std::size(kColumns));
+static_assert(kColumnCount == 56);
+
+// One value in both forms: as a caller of the layer holds it and as raw code binds it.
+struct RawValue
+{
+    enum Type { Null, Int, Text } type = Null;
+    long long i = 0;
+    std::string text;
+};
+
+struct Data
+{
+    std::vector<std::vector<QVariant>> layer;   // kTemplates rows
+    std::vector<std::vector<RawValue>> raw;
+    std::vector<int> seekOrder;                   // a permutation of 1..kRows
+    QStringList names;
+};
+
+const Data &data()
+{
+    static const Data d = [] {
+        Data d;
+        std::mt19937 rng(42);
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        const char *surnames[] = {"GARCÍA", "FERNÁNDEZ", "GONZÁLEZ", "RODRÍGUEZ", "LÓPEZ", "MARTÍNEZ",
+                                  "SÁNCHEZ", "PÉREZ", "GÓMEZ", "MUÑOZ", "NÚÑEZ", "ÁLVAREZ", "ROMERO",
+                                  "DÍAZ", "TORRES", "RUIZ", "BAEZ", "OBAL", "ACUÑA", "SOSA"};
+        const char *given[] = {"MARÍA JOSÉ", "ANA", "LUCÍA", "SOFÍA", "JUAN PABLO", "CAROLINA", "VALERIA",
+                               "MARTÍN", "NOELIA", "FLORENCIA"};
+        const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ ");
+        auto word = [&](int len) {
+            QString s;
+            for (int i = 0; i < len; ++i)
+                s += letters[pick(letters.size())];
+            return s;
+        };
+        for (const Column &c : kColumns)
+            d.names << QString::fromLatin1(c.name);
+        for (int t = 0; t < kTemplates; ++t) {
+            std::vector<QVariant> row;
+            for (int c = 0; c < kColumnCount; ++c) {
+                const Column &col = kColumns[c];
+                QVariant v;
+                switch (col.type) {
+                case db::FieldType::Long:
+                case db::FieldType::Integer:
+                    v = pick(col.type == db::FieldType::Long ? 40000000 : 900);
+                    break;
+                case db::FieldType::Byte:
+                    v = 1 + pick(4);
+                    break;
+                case db::FieldType::Date:
+                    v = QDate(1950, 1, 1).addDays(pick(27000));
+                    break;
+                default:
+                    if (c == 1)
+                        v = QString::fromUtf8(surnames[pick(20)]) + (pick(3) ? QString() : QStringLiteral(" ") + word(5));
+                    else if (c == 2)
+                        v = QString::fromUtf8(given[pick(10)]);
+                    else if (col.size == 1)
+                        v = pick(2) ? QStringLiteral("S") : QStringLiteral("N");
+                    else if (c == 53 || c == 54)
+                        v = QVariant();   // clave3, clave4: Null for students of the branch
+                    else if (col.size >= 50)
+                        v = pick(3) ? QString() : word(10 + pick(col.size - 10));
+                    else
+                        v = word(std::max(1, col.size / 2 + pick(col.size / 2 + 1)));
+                }
+                row.push_back(v);
+            }
+            std::vector<RawValue> raw;
+            for (const QVariant &v : row) {
+                RawValue r;
+                if (!v.isValid()) {
+                    r.type = RawValue::Null;
+                } else if (v.typeId() == QMetaType::Int) {
+                    r.type = RawValue::Int;
+                    r.i = v.toInt();
+                } else if (v.typeId() == QMetaType::QDate) {
+                    r.type = RawValue::Text;
+                    r.text = v.toDate().toString("yyyy-MM-dd 00:00:00").toStdString();
+                } else {
+                    r.type = RawValue::Text;
+                    r.text = v.toString().toStdString();
+                }
+                raw.push_back(r);
+            }
+            d.layer.push_back(row);
+            d.raw.push_back(raw);
+        }
+        for (int i = 1; i <= kRows; ++i)
+            d.seekOrder.push_back(i);
+        std::shuffle(d.seekOrder.begin(), d.seekOrder.end(), rng);
+        return d;
+    }();
+    return d;
+}
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A new keyed file with the empty student table and its primary key.
+QString newStudentFile(const QString &name)
+{
+    const QString path = folder().filePath(name);
+    QFile::remove(path);
+    auto db = db::Database::create(path, kKey);
+    db::TableDef def{QStringLiteral("maealu"), {}, {{QStringLiteral("PrimaryKey"), {QStringLiteral("codalu")}}}};
+    for (const Column &c : kColumns)
+        def.fields << db::Field(QString::fromLatin1(c.name), c.type, c.size,
+                                c.type == db::FieldType::Date || c.type == db::FieldType::Text ? QVariant() : QVariant(0));
+    db->createTable(def);
+    return path;
+}
+
+// A raw connection set up as the layer sets its own: key, busy timeout, page cache.
+struct Raw
+{
+    sqlite3 *h = nullptr;
+    explicit Raw(const QString &path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray k = kKey.toUtf8();
+        sqlite3_key(h, k.constData(), int(k.size()));
+        sqlite3_busy_timeout(h, db::kBusyTimeoutMs);
+        exec(("PRAGMA cache_size = -" + std::to_string(db::kPageCacheKiB)).c_str());
+    }
+    ~Raw() { sqlite3_close_v2(h); }
+    void exec(const char *sql)
+    {
+        if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(h));
+            std::abort();
+        }
+    }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(h));
+            std::abort();
+        }
+        return s;
+    }
+};
+
+void rawInsertAll(const QString &path)
+{
+    const Data &d = data();
+    Raw raw(path);
+    std::string sql = "INSERT INTO maealu VALUES (?";
+    for (int c = 1; c < kColumnCount; ++c)
+        sql += ", ?";
+    sql += ")";
+    sqlite3_stmt *st = raw.prepare(sql.c_str());
+    raw.exec("BEGIN IMMEDIATE");
+    for (int i = 0; i < kRows; ++i) {
+        const std::vector<RawValue> &row = d.raw[std::size_t(i % kTemplates)];
+        sqlite3_bind_int64(st, 1, i + 1);
+        for (int c = 1; c < kColumnCount; ++c) {
+            const RawValue &v = row[std::size_t(c)];
+            switch (v.type) {
+            case RawValue::Null: sqlite3_bind_null(st, c + 1); break;
+            case RawValue::Int: sqlite3_bind_int64(st, c + 1, v.i); break;
+            case RawValue::Text:
+                sqlite3_bind_text(st, c + 1, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+                break;
+            }
+        }
+        if (sqlite3_step(st) != SQLITE_DONE)
+            std::abort();
+        sqlite3_reset(st);
+    }
+    raw.exec("COMMIT");
+    sqlite3_finalize(st);
+}
+
+// The filled file the seeks and scans read (made once).
+const QString &filledFile()
+{
+    static const QString path = [] {
+        const QString p = newStudentFile(QStringLiteral("filled.mdb"));
+        rawInsertAll(p);
+        return p;
+    }();
+    return path;
+}
+
+std::map<std::string, double> best;   // fastest iteration of each benchmark, in seconds
+
+template<typename F>
+void timed(benchmark::State &state, const char *name, F &&body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(s);
+    auto it = best.find(name);
+    if (it == best.end() || s < it->second)
+        best[name] = s;
+}
+
+// --- 1. keyed inserts --------------------------------------------------------------------
+
+void InsertLayer(benchmark::State &state)
+{
+    const Data &d = data();
+    for (auto _ : state) {
+        const QString path = newStudentFile(QStringLiteral("insert_layer.mdb"));
+        auto db = db::Database::open(path, kKey);
+        timed(state, "insert layer", [&] {
+            db::Transaction t(*db);
+            db::TableRecordset rs = db->table(QStringLiteral("maealu"));
+            for (int i = 0; i < kRows; ++i) {
+                const std::vector<QVariant> &row = d.layer[std::size_t(i % kTemplates)];
+                rs.addNew();
+                rs.setValue(d.names[0], i + 1);
+                for (int c = 1; c < kColumnCount; ++c)
+                    rs.setValue(d.names[c], row[std::size_t(c)]);
+                rs.update();
+            }
+            t.commit();
+        });
+        if (db->scalar(QStringLiteral("SELECT count(*) FROM maealu")).toInt() != kRows)
+            state.SkipWithError("rows missing");
+    }
+}
+
+void InsertRaw(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QString path = newStudentFile(QStringLiteral("insert_raw.mdb"));
+        timed(state, "insert raw", [&] { rawInsertAll(path); });
+    }
+}
+
+// --- 2. seeks -------------------------------------------------------------------------------
+
+void SeekLayer(benchmark::State &state)
+{
+    const Data &d = data();
+    auto db = db::Database::open(filledFile(), kKey);
+    db::TableRecordset rs = db->table(QStringLiteral("maealu"));
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    const QString apellido = QStringLiteral("apellido"), nombres = QStringLiteral("nombres");
+    for (auto _ : state) {
+        long long chars = 0;
+        timed(state, "seek layer", [&] {
+            for (int key : d.seekOrder) {
+                if (!rs.seek(key))
+                    std::abort();
+                chars += rs.value(apellido).toString().size() + rs.value(nombres).toString().size();
+            }
+        });
+        benchmark::DoNotOptimize(chars);
+    }
+}
+
+void SeekRaw(benchmark::State &state)
+{
+    const Data &d = data();
+    Raw raw(filledFile());
+    sqlite3_stmt *st = raw.prepare("SELECT * FROM maealu WHERE codalu = ?");
+    for (auto _ : state) {
+        long long chars = 0;
+        timed(state, "seek raw", [&] {
+            for (int key : d.seekOrder) {
+                sqlite3_bind_int64(st, 1, key);
+                if (sqlite3_step(st) != SQLITE_ROW)
+                    std::abort();
+                chars += sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2);
+                sqlite3_reset(st);
+            }
+        });
+        benchmark::DoNotOptimize(chars);
+    }
+    sqlite3_finalize(st);
+}
+
+// --- 3. full scan with LIKE -------------------------------------------------------------------
+
+const char *kScanSql = "SELECT codalu, apellido, nombres FROM maealu WHERE apellido LIKE ?";
+
+void ScanLayer(benchmark::State &state)
+{
+    auto db = db::Database::open(filledFile(), kKey);
+    db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});   // fills the page cache
+    for (auto _ : state) {
+        int found = 0;
+        timed(state, "scan layer", [&] {
+            db::Snapshot s = db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});
+            found = s.recordCount();
+        });
+        state.counters["rows"] = found;
+    }
+}
+
+void ScanRaw(benchmark::State &state)
+{
+    Raw raw(filledFile());
+    sqlite3_stmt *st = raw.prepare(kScanSql);
+    auto scan = [&] {
+        int found = 0;
+        sqlite3_bind_text(st, 1, "%ez%", -1, SQLITE_STATIC);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++found;
+        sqlite3_reset(st);
+        return found;
+    };
+    scan();   // fills the page cache
+    for (auto _ : state) {
+        int found = 0;
+        timed(state, "scan raw", [&] { found = scan(); });
+        state.counters["rows"] = found;
+    }
+    sqlite3_finalize(st);
+}
+
+void ScanLayerCold(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto db = db::Database::open(filledFile(), kKey);
+        timed(state, "scan layer, first", [&] {
+            db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});
+        });
+    }
+}
+
+// The page cache needed for the scan: a scan repeated on a connection whose
+// cache cannot hold the table reads and decrypts every page again.
+void ScanWithCache(benchmark::State &state)
+{
+    Raw raw(filledFile());
+    raw.exec(("PRAGMA cache_size = -" + std::to_string(state.range(0))).c_str());
+    sqlite3_stmt *st = raw.prepare(kScanSql);
+    auto scan = [&] {
+        sqlite3_bind_text(st, 1, "%ez%", -1, SQLITE_STATIC);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        sqlite3_reset(st);
+    };
+    scan();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        scan();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    sqlite3_finalize(st);
+}
+
+// Each pair runs layer, raw, layer, raw, ... so that a change of load on the
+// machine during the run weighs on both sides alike; the ratio takes the
+// fastest iteration of each side.
+void registerAll()
+{
+    struct Pair { const char *name; void (*layer)(benchmark::State &); void (*raw)(benchmark::State &); int iterations; };
+    const Pair pairs[] = {
+        {"insert", InsertLayer, InsertRaw, 1},
+        {"seek", SeekLayer, SeekRaw, 1},
+        {"scan", ScanLayer, ScanRaw, 3},
+    };
+    for (const Pair &p : pairs)
+        for (int round = 0; round < 5; ++round) {
+            benchmark::RegisterBenchmark((std::string(p.name) + "/layer").c_str(), p.layer)
+                ->Unit(benchmark::kMillisecond)->Iterations(p.iterations)->UseManualTime();
+            benchmark::RegisterBenchmark((std::string(p.name) + "/raw").c_str(), p.raw)
+                ->Unit(benchmark::kMillisecond)->Iterations(p.iterations)->UseManualTime();
+        }
+    benchmark::RegisterBenchmark("scan/layer, first scan after opening", ScanLayerCold)
+        ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    benchmark::RegisterBenchmark("scan/raw, second scan with a page cache of KiB:", ScanWithCache)
+        ->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime()
+        ->Arg(2000)->Arg(32 * 1024)->Arg(48 * 1024)->Arg(64 * 1024)->Arg(72 * 1024)->Arg(80 * 1024)
+        ->Arg(96 * 1024)->Arg(128 * 1024);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    data();
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    {
+        auto db = db::Database::open(filledFile(), kKey);
+        const qint64 pages = db->scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+        const qint64 pageSize = db->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        std::printf("\n%d student rows: file of %lld pages of %lld bytes (%.1f MiB); page cache %d KiB\n",
+                    kRows, pages, pageSize, double(pages * pageSize) / 1048576.0, db::kPageCacheKiB);
+    }
+    std::printf("\nratio layer/raw (fastest iteration of each):\n");
+    const struct { const char *what, *layer, *raw; } ratios[] = {
+        {"100 000 keyed inserts", "insert layer", "insert raw"},
+        {"100 000 seeks", "seek layer", "seek raw"},
+        {"full scan with LIKE", "scan layer", "scan raw"},
+    };
+    for (const auto &r : ratios)
+        if (best.count(r.layer) && best.count(r.raw))
+            std::printf("  %-24s %.2f  (%.0f ms / %.0f ms)\n", r.what, best[r.layer] / best[r.raw],
+                        best[r.layer] * 1000, best[r.raw] * 1000);
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "database/makedb.h"
+
+#include "database/shipped_tables.h"
+#include "platform/db/database.h"
+#include "shell/password.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+namespace datamodel {
+
+namespace {
+
+// The name of the version marker row of the users table: an account of that
+// name would be taken for the marker.
+const QString kVersionMarker = QStringLiteral("ZUL001");
+
+QString storedName(const QString &name)
+{
+    return name.trimmed().toUpper();
+}
+
+// Removes the files the engine may leave beside a database that is no more.
+void removeLeftovers(const QString &dbPath)
+{
+    const QFileInfo info(dbPath);
+    QFile::remove(dbPath);
+    QFile::remove(dbPath + QStringLiteral("-journal"));
+    QFile::remove(info.dir().filePath(info.completeBaseName() + QStringLiteral(".lck")));
+}
+
+} // namespace
+
+MakeDbError::MakeDbError(const QString &message)
+    : std::runtime_error(message.toStdString()), message_(message)
+{
+}
+
+QString accountProblem(const Account &account)
+{
+    const QString name = storedName(account.name);
+    if (name.isEmpty())
+        return QStringLiteral("an account has no name");
+    if (name.size() > 10)
+        return QStringLiteral("account name \"%1\" is longer than 10 characters").arg(name);
+    if (name == kVersionMarker)
+        return QStringLiteral("account name \"%1\" is reserved").arg(name);
+    if (account.password < 0 || account.password > 999)
+        return QStringLiteral("the password of account \"%1\" is not a number from 0 to 999")
+            .arg(name);
+    if (account.level < 1 || account.level > 3)
+        return QStringLiteral("the level of account \"%1\" is %2; it must be 1, 2 or 3")
+            .arg(name, QString::number(account.level));
+    return QString();
+}
+
+void makeShippedDatabase(const QString &path, const QString &key, const QList<Account> &accounts)
+{
+    if (key.isEmpty())
+        throw MakeDbError(QStringLiteral("the database password is empty"));
+    QSet<QString> names;
+    for (const Account &account : accounts) {
+        if (const QString problem = accountProblem(account); !problem.isEmpty())
+            throw MakeDbError(problem);
+        const QString name = storedName(account.name);
+        if (names.contains(name))
+            throw MakeDbError(QStringLiteral("account \"%1\" is given twice").arg(name));
+        names.insert(name);
+    }
+
+    const QFileInfo target(path);
+    if (target.exists())
+        throw MakeDbError(QStringLiteral("%1 already exists").arg(QDir::toNativeSeparators(path)));
+    const QDir folder = target.absoluteDir();
+    if (!folder.exists())
+        throw MakeDbError(QStringLiteral("folder %1 does not exist")
+                              .arg(QDir::toNativeSeparators(folder.path())));
+
+    // Built under a name of its own in the same folder, then renamed into place.
+    const QString temporary = folder.filePath(
+        QStringLiteral("filial-makedb-%1.mdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    try {
+        auto database = db::Database::create(temporary, key);
+        db::Transaction transaction(*database);
+        for (const db::TableDef &table : shippedTables())
+            database->createTable(table);
+        for (const Account &account : accounts) {
+            const int code = codificaClave(QString::number(account.password)).toInt();
+            database->execute(
+                QStringLiteral("insert into usuarios (usuario, contrasena, nivel, estado) "
+                               "values (?, ?, ?, ?)"),
+                {storedName(account.name), code, account.level, QStringLiteral("A")});
+        }
+        transaction.commit();
+        database->close();
+    } catch (...) {
+        removeLeftovers(temporary);
+        throw;
+    }
+    if (!QFile::rename(temporary, target.absoluteFilePath())) {
+        removeLeftovers(temporary);
+        throw MakeDbError(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(path)));
+    }
+    // The rename took the file away; what remains is the lock file of the build.
+    removeLeftovers(temporary);
+}
+
+} // namespace datamodel
