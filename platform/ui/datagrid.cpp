@@ -704,8 +704,9 @@ void DataGrid::setEditText(const QString &text)
 {
     if (!editing_)
         return;
+    const int caret = editor_->cursorPosition();
     editor_->setText(text);
-    editor_->setCursorPosition(int(text.size()));
+    editor_->setCursorPosition(qMin(caret, int(text.size())));
     editChanged_ = true;
 }
 

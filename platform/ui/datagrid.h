@@ -177,7 +177,7 @@ public:
     bool isEditing() const { return editing_; }        // a cell editor is open
     int editColumn() const { return editing_ ? editCol_ : -1; }
     QString editText() const;
-    void setEditText(const QString &text);             // the text in the open editor
+    void setEditText(const QString &text);             // the text in the open editor (the caret stays)
     bool isLineDirty() const;                          // the current line has unsaved changes
     bool isAddingNew() const;                          // a new line is pending
     bool isOnNewLine() const;                          // the current row is the new line

@@ -133,6 +133,7 @@ void GridModel::setTarget(const QString &table, const QStringList &keyColumns)
     target_ = table;
     keyNames_ = keyColumns;
     resolved_ = false;
+    warned_ = false;
     targetFields_.clear();
     keyFields_.clear();
 }
@@ -169,7 +170,11 @@ bool GridModel::writable(db::Database *db, int col)
         return false;
     try {
         resolve(*db);
-    } catch (const db::Error &) {
+    } catch (const db::Error &e) {
+        if (!warned_) {
+            qWarning("Grid write target %s: %s", qPrintable(target_), qPrintable(e.message()));
+            warned_ = true;
+        }
         return false;
     }
     return targetFields_.contains(names_[std::size_t(col)].toCaseFolded());

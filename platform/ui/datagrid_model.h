@@ -87,6 +87,7 @@ private:
     QString target_;
     QStringList keyNames_;        // as given (empty: the target's PrimaryKey)
     bool resolved_ = false;
+    bool warned_ = false;         // a target that cannot be written was reported
     QHash<QString, db::Field> targetFields_;   // folded name -> field
     QStringList keyFields_;       // the key's field names
     std::vector<int> keyColumns_; // their columns in the query (-1 when missing)

@@ -622,3 +622,34 @@ TEST_F(GridEditTest, CellButtonRaisesButtonClicked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridEditTest, ChangeLetsTheWindowRewriteTheTextAsItIsTyped)
+{
+    payments();
+    // Descriptions in upper case and at most 10 characters here.
+    int beeps = 0;
+    QObject::connect(g, &ui::DataGrid::change, g, [&](int col) {
+        if (col != 2)
+            return;
+        QString t = g->editText().toUpper();
+        if (t.size() > 10) {
+            t.truncate(10);
+            ++beeps;
+        }
+        g->setEditText(t);
+    });
+    g->setCurrentCell(0, 2);
+    type(QStringLiteral("cuota de marzo"));
+    EXPECT_EQ(g->editText(), QStringLiteral("CUOTA DE M"));
+    EXPECT_EQ(beeps, 4);
+    key(Qt::Key_Home);      // the caret moves inside the text; typing goes there
+    type(QStringLiteral("x"));
+    EXPECT_EQ(g->editText(), QStringLiteral("XCUOTA DE "));
+    key(Qt::Key_Down);
+    EXPECT_EQ(scalar(QStringLiteral("select descrip from pagos where codpag = 1 and alu = 7")).toString(),
+              QStringLiteral("XCUOTA DE "));
+}
+
+} // namespace
