@@ -34,9 +34,10 @@
 // row, or the focus leaving the grid for a control that causes the window's
 // field checks: the grid sets its window's Form::setCheck() for itself, so a
 // line that cannot be saved keeps the focus in the grid): the beforeUpdate
-// hook may refuse, then the line is written and afterUpdate() raised. With adding allowed the last row of the grid is an
-// empty new line: typing into it starts a pending line (onAddNew() lets the
-// window fill its cells), saved the same way; Esc discards a pending new line
+// hook may refuse, then the line is written and afterUpdate() raised. With
+// adding allowed the last row of the grid is an empty new line: typing into
+// it starts a pending line (onAddNew() lets the window fill its cells), saved
+// the same way; Esc discards a pending new line
 // (and undoes the changes of an edited line, or of the cell being edited).
 // The Delete key deletes the line selected with its record selector (the
 // button at the left of the row), after the beforeDelete hook. Every refused
