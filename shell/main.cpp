@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("filial");
+    ui::applyProgramFont();
     app.setApplicationVersion(QStringLiteral("%1.%2.%3")
                                   .arg(FILIAL_VERSION_MAJOR)
                                   .arg(FILIAL_VERSION_MINOR)

@@ -288,10 +288,14 @@ TEST_F(GridLoadTest, RowHighlightAndColoursArePainted)
     EXPECT_EQ(QColor(image.pixel(current.left() + 2, current.top() + 2)),
               g->palette().color(QPalette::Active, QPalette::Highlight));
     EXPECT_EQ(QColor(image.pixel(other.right() - 2, other.top() + 2)), QColor(Qt::white));
-    bool blue = false;   // some text of the other row is drawn in the text colour
+    // Some text of the other row is drawn in the text colour (antialiased
+    // small text may never reach the pure colour, but it stays plainly blue).
+    bool blue = false;
     for (int x = other.left(); x < other.right() && !blue; ++x)
-        for (int y = other.top(); y < other.bottom() && !blue; ++y)
-            blue = QColor(image.pixel(x, y)) == QColor(0, 0, 255);
+        for (int y = other.top(); y < other.bottom() && !blue; ++y) {
+            const QColor c(image.pixel(x, y));
+            blue = c.blue() > 200 && c.red() < 140 && c.green() < 140;
+        }
     EXPECT_TRUE(blue);
 }
 
