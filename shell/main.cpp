@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "shell/forms.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName("filial");
     ui::applyProgramFont();
+    shell::registerForms();
     app.setApplicationVersion(QStringLiteral("%1.%2.%3")
                                   .arg(FILIAL_VERSION_MAJOR)
                                   .arg(FILIAL_VERSION_MINOR)

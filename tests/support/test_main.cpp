@@ -3,6 +3,7 @@
 // script fails that test instead of blocking it.
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "shell/forms.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::applyProgramFont();
+    shell::registerForms();
     ui::setDialogFailureHandler([](const QString &message) {
         ADD_FAILURE() << message.toStdString();
     });

@@ -1,0 +1,7 @@
+#pragma once
+// The program's windows by name: registerForms() tells the window registry how
+// to make each window that another window opens by name. Every new window is
+// added to the list in forms.cpp.
+namespace shell {
+void registerForms();
+}
