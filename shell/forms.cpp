@@ -8,6 +8,16 @@ namespace shell {
 void registerForms()
 {
     ui::registerFormMaker(QStringLiteral("fseg"), [] { return ui::form<fseg>(); });
+
+    fseg::setMainWindowOpener(muestraPrincipal);
+}
+
+void muestraPrincipal()
+{
+    if (ui::Form *principal = ui::formByName(QStringLiteral("finicio"))) {
+        principal->show();
+        principal->restore();
+    }
 }
 
 } // namespace shell

@@ -4,4 +4,8 @@
 // added to the list in forms.cpp.
 namespace shell {
 void registerForms();
+
+// Shows the main window again, restored when minimised: what a secondary
+// window does when it closes. Does nothing while the program has no main window.
+void muestraPrincipal();
 }
