@@ -1,5 +1,6 @@
 #include "support/fixtures_database.h"
 
+#include "database/makedb.h"
 #include "database/shipped_tables.h"
 #include "database/upgrade.h"
 #include "shell/password.h"
@@ -260,6 +261,12 @@ std::unique_ptr<db::Database> createEarlierDatabase(const QString &path, const Q
     }
     transaction.commit();
     return database;
+}
+
+void createNewLayoutFile(const QString &path, const QString &key)
+{
+    datamodel::makeShippedDatabase(path, key, {{QString::fromLatin1(kNewLayoutAccount), 321, 1}},
+                                   datamodel::ShippedFile::NewLayout);
 }
 
 QString sampleBranchRecord()
