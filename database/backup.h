@@ -22,8 +22,9 @@
 //      either last week's backup or the whole new one;
 //   5. "compact": base1.mdb is rebuilt in place (VACUUM, inside the engine's
 //      own journal), so there is never a moment without a whole base1.mdb.
-// A failure leaves base1.mdb whole and in place; the temporary file is
-// removed.
+// A failure leaves base1.mdb whole and in place (byte for byte unchanged
+// when it comes before step 5) and the temporary file removed; a failure of
+// step 5 alone leaves the new backup file in place.
 #include <QDate>
 #include <QString>
 
