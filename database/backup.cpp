@@ -1,0 +1,234 @@
+#include "database/backup.h"
+
+#include "database/fbac.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/fs/files.h"
+#include "platform/settings.h"
+#include "platform/ui/dialogs.h"
+#include "resources/strings.h"
+#include "shell/Module1.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace backup {
+
+namespace {
+
+const QString kWorkingDatabase = QStringLiteral("base1.mdb");
+// The temporary target of the compaction in older releases; one may still be
+// lying in the program folder after a backup that was interrupted there.
+const QString kLeftover = QStringLiteral("base2.mdb");
+
+QString join(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// A job step that fails for a reason of its own (not an exception of the
+// database layer or of the file operations).
+struct Refusal
+{
+    int code;
+    QString description;
+};
+
+// The existing backup file must be one the user lets us overwrite: a file
+// without any write permission is a backup the user has protected, and so is
+// one this process may not write.
+void requireWritable(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        throw files::FileError(errno, QStringLiteral("reemplazar"), path);
+    if (S_ISDIR(st.st_mode))
+        throw files::FileError(EISDIR, QStringLiteral("reemplazar"), path);
+    if ((st.st_mode & 0222) == 0)
+        throw files::FileError(EACCES, QStringLiteral("reemplazar"), path);
+    if (::access(native.constData(), W_OK) != 0)
+        throw files::FileError(errno, QStringLiteral("reemplazar"), path);
+}
+
+// A hidden name beside the target that nothing else uses; hidden names are
+// invisible to the program's file resolver.
+QString temporaryBeside(const QString &folder, const QString &fileName)
+{
+    for (;;) {
+        const QString candidate = join(folder, QStringLiteral(".%1.tmp%2")
+                                                   .arg(fileName)
+                                                   .arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                        QLatin1Char('0')));
+        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + QLatin1String("-journal")))
+            return candidate;
+    }
+}
+
+void moveOnto(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw files::FileError(errno, QStringLiteral("renombrar"), from);
+    // Makes the rename itself durable where the file system allows it.
+    const int fd = ::open(QFile::encodeName(QFileInfo(to).path()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool isBranchCode(const QString &code)
+{
+    if (code.size() != 3)
+        return false;
+    for (QChar c : code)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString weekdayCode(const QDate &date)
+{
+    // Qt counts Monday 1 .. Sunday 7; the file names count Sunday 1 .. Saturday 7.
+    return QStringLiteral("%1").arg(date.dayOfWeek() % 7 + 1, 2, 10, QLatin1Char('0'));
+}
+
+QString backupFileName(const QString &branchCode, const QDate &date)
+{
+    QString code = branchCode;
+    if (code.trimmed().isEmpty())
+        code.clear();   // no branch record yet (before the first import)
+    else if (!isBranchCode(code))
+        return {};
+    return QStringLiteral("bk") + code + QStringLiteral("d") + weekdayCode(date) + QStringLiteral(".bck");
+}
+
+Outcome runBackup(const Request &request)
+{
+    QString temporary;
+    try {
+        // The weekday is taken once, here: a job that runs across midnight
+        // still writes one file.
+        const QString fileName = backupFileName(request.branchCode, request.date);
+        if (fileName.isEmpty())
+            throw Refusal{EINVAL, QStringLiteral("El código de filial \"%1\" no es de tres cifras.")
+                                      .arg(request.branchCode)};
+
+        const auto base1 = files::resolve(join(request.programFolder, kWorkingDatabase));
+        if (!base1)
+            throw files::FileError(ENOENT, QStringLiteral("abrir"),
+                                   join(request.programFolder, kWorkingDatabase));
+        // Held to ourselves from here to the end: another program that has the
+        // file open makes this fail at once.
+        auto database = db::Database::open(*base1, request.password, db::Sharing::Exclusive);
+
+        if (const auto leftover = files::resolve(join(request.programFolder, kLeftover)))
+            files::remove(*leftover);
+
+        const auto destination = files::resolve(request.destinationFolder);
+        if (!destination || !QFileInfo(*destination).isDir())
+            throw files::FileError(ENOENT, QStringLiteral("escribir"), request.destinationFolder);
+        // An existing backup of that name keeps the spelling it has on disk.
+        QString target = join(*destination, fileName);
+        if (const auto existing = files::findName(*destination, fileName)) {
+            target = join(*destination, *existing);
+            requireWritable(target);
+        }
+
+        const QString findings = database->integrityCheck();
+        if (findings != QLatin1String("ok"))
+            throw Refusal{SQLITE_CORRUPT, findings.section(QLatin1Char('\n'), 0, 0)};
+
+        temporary = temporaryBeside(*destination, fileName);
+        database->compactInto(temporary, request.password);
+        moveOnto(temporary, target);
+        temporary.clear();
+
+        database->vacuum();
+        database->close();
+        return {};
+    } catch (const db::Error &e) {
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+        return {false, e.code(), e.message()};
+    } catch (const files::FileError &e) {
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+        return {false, e.code(), e.message()};
+    } catch (const Refusal &r) {
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+        return {false, r.code, r.description};
+    }
+}
+
+QString failureMessage(const Outcome &outcome)
+{
+    return res(342) + QLatin1Char('(') + QString::number(outcome.code) + outcome.description
+           + QLatin1Char(')');
+}
+
+QString folderOf(const QString &chosenPath)
+{
+    QString folder = QFileInfo(chosenPath).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+void reabrePendiente(BackupHost &host)
+{
+    if (Module1::reabrirBase != 1)
+        return;
+    Module1::reabrirBase = 0;
+    host.activa();
+}
+
+} // namespace backup
+
+void iniciaBackup(BackupHost &host)
+{
+    ++Module1::ventanasAbiertas;
+
+    ui::SaveFileRequest request;
+    request.title = res(312);
+    request.filterDescription = res(313) + QStringLiteral("(*.bck)");
+    request.filterPatterns = {QStringLiteral("*.bck")};
+    request.directory = settings::programFolder();
+    request.fileName = res(314);
+    const auto chosen = ui::saveFileDialog(request);
+    if (!chosen) {
+        --Module1::ventanasAbiertas;
+        return;
+    }
+    host.setCadenafile(backup::folderOf(*chosen));
+
+    host.cierraDatos();
+    if (Module1::baseDatos) {
+        Module1::baseDatos->close();
+        Module1::baseDatos.reset();
+    }
+
+    auto job = [&host] {
+        backup::Request r;
+        r.programFolder = settings::programFolder();
+        r.destinationFolder = host.getCadenafile();
+        r.branchCode = Module1::datosFilial.left(3);
+        r.date = QDate::currentDate();
+        r.password = settings::current().password;
+        return backup::runBackup(r);
+    };
+    auto *window = new fbac(job, [&host] { backup::reabrePendiente(host); });
+    window->showModal();
+    backup::reabrePendiente(host);
+}

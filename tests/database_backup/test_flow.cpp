@@ -1,0 +1,255 @@
+// The backup as the user starts it from the main window: the destination
+// dialog, the progress window and its timers, the messages, the counting of
+// open windows and the connection reopened afterwards.
+#include "backup_test.h"
+
+#include "database/fbac.h"
+#include "resources/strings.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <cstring>
+
+using namespace backup_test;
+
+namespace {
+
+struct SeenInWindow
+{
+    int ventanasAbiertas = -1;
+    bool baseCerrada = false;
+    int reabrirBase = -1;
+    QString texto;
+    int intervalo1 = 0;
+    int intervalo2 = 0;
+    bool timersActivos = false;
+    bool titilo = false;       // the label was seen greyed at some moment
+    qint64 msHastaElFin = 0;   // from the window shown to its unload
+};
+
+class BackupFlowTest : public BackupTest
+{
+protected:
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        host.script = &*script;
+    }
+
+    void TearDown() override
+    {
+        script.reset();
+        BackupTest::TearDown();
+    }
+
+    // Runs the job in the shown window, with short timers unless `realTimers`.
+    std::function<void(ui::Form &)> drive(bool realTimers = false)
+    {
+        return [this, realTimers](ui::Form &form) {
+            auto *w = qobject_cast<fbac *>(&form);
+            ASSERT_NE(w, nullptr);
+            seen.ventanasAbiertas = Module1::ventanasAbiertas;
+            seen.baseCerrada = !Module1::baseDatos;
+            seen.reabrirBase = Module1::reabrirBase;
+            seen.texto = w->Label1->text();
+            seen.intervalo1 = w->Timer1->interval();
+            seen.intervalo2 = w->Timer2->interval();
+            seen.timersActivos = w->Timer1->isActive() && w->Timer2->isActive();
+            if (!realTimers) {
+                w->Timer1->setInterval(5);
+                w->Timer2->setInterval(20);
+            }
+            QPointer<ui::Form> p(w);
+            QElapsedTimer clock;
+            clock.start();
+            while (p && p->isLoaded() && clock.elapsed() < 15000) {
+                if (!p->findChild<QLabel *>(QStringLiteral("Label1"))->isEnabled())
+                    seen.titilo = true;
+                QTest::qWait(5);
+            }
+            seen.msHastaElFin = clock.elapsed();
+        };
+    }
+
+    void start()
+    {
+        today_ = QDate::currentDate();
+        iniciaBackup(host);
+        tomorrow_ = QDate::currentDate();
+    }
+
+    // The name the job gave the file: the weekday of the day it ran.
+    bool isTodaysName(const QString &name) const
+    {
+        return name == backup::backupFileName(QStringLiteral("012"), today_)
+               || name == backup::backupFileName(QStringLiteral("012"), tomorrow_);
+    }
+
+    FakeMainWindow host;
+    std::optional<ui::DialogScript> script{std::in_place};
+    SeenInWindow seen;
+
+private:
+    QDate today_, tomorrow_;
+};
+
+} // namespace
+
+TEST_F(BackupFlowTest, SuccessfulBackup)
+{
+    host.cadena = QStringLiteral("anterior");
+    script->saveFile(inDestination(QStringLiteral("BACKUP")))
+        .modal(QStringLiteral("fbac"), drive())
+        .answer(ui::Answer::Ok);
+    start();
+
+    // The destination dialog.
+    ASSERT_GE(script->shown().size(), 1);
+    const ui::ShownDialog &dialog = script->shown().at(0);
+    EXPECT_EQ(dialog.kind, ui::ShownDialog::Kind::SaveFile);
+    EXPECT_EQ(dialog.title, res(312));
+    EXPECT_EQ(dialog.filterDescription, QStringLiteral("Archivos de backup (*.bck)"));
+    EXPECT_EQ(dialog.filterPatterns, QStringList{"*.bck"});
+    EXPECT_EQ(dialog.directory, dir.path());
+    EXPECT_EQ(dialog.defaultText, QStringLiteral("BACKUP"));
+    EXPECT_EQ(host.cadena, destination() + QLatin1Char('/'));
+
+    // While the window was up: counted once, every connection closed.
+    EXPECT_EQ(seen.ventanasAbiertas, 1);
+    EXPECT_TRUE(seen.baseCerrada);
+    EXPECT_EQ(host.cierres, 1);
+    EXPECT_TRUE(host.baseAbiertaAlCerrar);
+    EXPECT_EQ(seen.reabrirBase, 1);
+    EXPECT_EQ(seen.texto, res(317));
+
+    EXPECT_EQ(script->messageTexts(), QStringList{res(316)});
+
+    // The file under the day's name, no file named BACKUP, nothing else.
+    const QStringList entries = destinationEntries();
+    ASSERT_EQ(entries.size(), 1) << entries.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(isTodaysName(entries.at(0))) << entries.at(0).toStdString();
+    {
+        auto copy = db::Database::open(inDestination(entries.at(0)), kKey, db::Sharing::Shared,
+                                       db::Access::ReadOnly);
+        EXPECT_EQ(dump(*copy), original());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("base2.mdb"))));
+
+    // Back in the main window: counter at 0, reopened once, after the message.
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(host.aperturas, 1);
+    EXPECT_EQ(host.mensajesAntesDeAbrir, 1);
+    EXPECT_EQ(host.filasDeLaGrilla, fixtures::kSampleCourseInstances);
+    ASSERT_TRUE(Module1::baseDatos);
+    EXPECT_FALSE(Module1::baseDatos->isExclusive());
+    EXPECT_EQ(dump(*Module1::baseDatos), original());
+    EXPECT_EQ(Module1::reabrirBase, 0);
+    EXPECT_EQ(ui::findForm(QStringLiteral("fbac")), nullptr);
+}
+
+TEST_F(BackupFlowTest, ReadOnlyBackupFileShowsTheErrorAndReopens)
+{
+    QFile old(inDestination(backup::backupFileName(QStringLiteral("012"), QDate::currentDate())));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("protected");
+    old.close();
+    ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner));
+    const QByteArray before = bytes(base1());
+
+    script->saveFile(inDestination(QStringLiteral("x")))
+        .modal(QStringLiteral("fbac"), drive())
+        .answer(ui::Answer::Ok);
+    start();
+
+    EXPECT_EQ(script->messageTexts(),
+              QStringList{QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas "
+                                         "abiertas.(13%1)")
+                              .arg(QString::fromLocal8Bit(std::strerror(EACCES)))});
+    EXPECT_EQ(bytes(base1()), before);
+    EXPECT_EQ(bytes(old.fileName()), QByteArray("protected"));
+    EXPECT_EQ(destinationEntries(), QStringList{QFileInfo(old.fileName()).fileName()});
+
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(host.aperturas, 1);
+    EXPECT_EQ(host.mensajesAntesDeAbrir, 0);   // reopened before the message
+    EXPECT_EQ(host.filasDeLaGrilla, fixtures::kSampleCourseInstances);
+    ASSERT_TRUE(Module1::baseDatos);
+    EXPECT_EQ(dump(*Module1::baseDatos), original());
+    EXPECT_EQ(Module1::reabrirBase, 0);
+}
+
+TEST_F(BackupFlowTest, DatabaseHeldByAnotherProgram)
+{
+    auto otherProgram = db::Database::open(base1(), kKey);
+    const QByteArray before = bytes(base1());
+    script->saveFile(inDestination(QStringLiteral("BACKUP")))
+        .modal(QStringLiteral("fbac"), drive())
+        .answer(ui::Answer::Ok);
+    start();
+
+    const QStringList messages = script->messageTexts();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).startsWith(res(342) + QLatin1Char('(') + QString::number(EWOULDBLOCK)))
+        << messages.at(0).toStdString();
+    EXPECT_TRUE(messages.at(0).endsWith(QLatin1Char(')')));
+    EXPECT_EQ(bytes(base1()), before);
+    EXPECT_TRUE(destinationEntries().isEmpty());
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(host.aperturas, 1);
+    ASSERT_TRUE(Module1::baseDatos);
+}
+
+TEST_F(BackupFlowTest, CancelledDialogChangesNothing)
+{
+    host.cadena = QStringLiteral("anterior");
+    db::Database *connection = Module1::baseDatos.get();
+    script->cancelSaveFile();
+    start();
+
+    EXPECT_EQ(script->shown().size(), 1);   // the dialog, nothing after it
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(host.cadena, QStringLiteral("anterior"));
+    EXPECT_EQ(host.cierres, 0);
+    EXPECT_EQ(host.aperturas, 0);
+    EXPECT_EQ(Module1::baseDatos.get(), connection);
+    EXPECT_TRUE(connection->isOpen());
+    EXPECT_EQ(Module1::reabrirBase, 0);
+    EXPECT_TRUE(destinationEntries().isEmpty());
+}
+
+TEST_F(BackupFlowTest, WindowClosedBeforeTheJobDoesNothingButReopen)
+{
+    QPointer<ui::Form> window;
+    script->saveFile(inDestination(QStringLiteral("BACKUP")))
+        .modal(QStringLiteral("fbac"), [&window](ui::Form &w) {
+            window = &w;
+            w.close();
+        });
+    start();
+
+    EXPECT_TRUE(script->messageTexts().isEmpty());
+    EXPECT_TRUE(destinationEntries().isEmpty());
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(host.aperturas, 1);
+    ASSERT_TRUE(Module1::baseDatos);
+    // Gone with its timers: nothing runs the job later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(BackupFlowTest, JobRunsOnTheSecondTickWhileTheLabelBlinks)
+{
+    script->saveFile(inDestination(QStringLiteral("BACKUP")))
+        .modal(QStringLiteral("fbac"), drive(true))
+        .answer(ui::Answer::Ok);
+    start();
+
+    EXPECT_EQ(seen.intervalo1, 400);
+    EXPECT_EQ(seen.intervalo2, 1000);
+    EXPECT_TRUE(seen.timersActivos);
+    EXPECT_TRUE(seen.titilo);
+    // Two ticks of 1000 ms (Qt may fire a coarse timer up to 5 % early).
+    EXPECT_GE(seen.msHastaElFin, 1800);
+    EXPECT_LT(seen.msHastaElFin, 10000);
+    EXPECT_EQ(script->messageTexts(), QStringList{res(316)});
+}

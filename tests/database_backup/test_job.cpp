@@ -1,0 +1,269 @@
+// The backup job on its own: file names, the copy it writes, what it does to
+// base1.mdb, and every failure leaving base1.mdb whole.
+#include "backup_test.h"
+
+#include <QFileInfo>
+#include <cstring>
+#include <functional>
+#include <sqlite3.h>
+
+using namespace backup_test;
+
+namespace {
+
+class BackupJobTest : public BackupTest
+{
+protected:
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        Module1::baseDatos.reset();   // the job needs the file to itself
+    }
+
+    std::unique_ptr<db::Database> openBackup(const QString &name)
+    {
+        return db::Database::open(inDestination(name), kKey, db::Sharing::Shared, db::Access::ReadOnly);
+    }
+};
+
+} // namespace
+
+TEST(BackupNames, WeekdayCountsFromSunday)
+{
+    // 2024-03-03 was a Sunday.
+    const QStringList codes{"01", "02", "03", "04", "05", "06", "07", "01"};
+    for (int i = 0; i < codes.size(); ++i) {
+        const QDate date = QDate(2024, 3, 3).addDays(i);
+        EXPECT_EQ(backup::weekdayCode(date), codes[i]) << date.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST(BackupNames, FileNameFromBranchCodeAndWeekday)
+{
+    const QDate tuesday(2024, 3, 5);
+    const QDate saturday(2024, 3, 9);
+    const struct
+    {
+        QString code;
+        QDate date;
+        QString name;   // empty: refused
+    } cases[] = {
+        {"012", tuesday, "bk012d03.bck"},
+        {"012", saturday, "bk012d07.bck"},
+        {"999", QDate(2024, 3, 3), "bk999d01.bck"},
+        {"", tuesday, "bkd03.bck"},      // before the first import
+        {"   ", tuesday, "bkd03.bck"},
+        {"12", tuesday, ""},
+        {"12 ", tuesday, ""},
+        {"01A", tuesday, ""},
+        {"../", tuesday, ""},
+        {"/..", tuesday, ""},
+        {QString::fromUtf8("１２３"), tuesday, ""},   // digits, but not ASCII ones
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(backup::backupFileName(c.code, c.date), c.name) << c.code.toStdString();
+}
+
+TEST(BackupNames, FolderOfTheChosenPath)
+{
+    const struct
+    {
+        QString chosen;
+        QString folder;
+    } cases[] = {
+        {"/datos/copias/BACKUP", "/datos/copias/"},
+        {"/datos/copias/a", "/datos/copias/"},
+        {"/datos/copias/lunes.bck", "/datos/copias/"},
+        {"/datos/copias/sub/x", "/datos/copias/sub/"},
+        {"/BACKUP", "/"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(backup::folderOf(c.chosen), c.folder) << c.chosen.toStdString();
+}
+
+TEST(BackupNames, FailureMessageFormat)
+{
+    EXPECT_EQ(backup::failureMessage({false, 13, QStringLiteral("Permission denied")}),
+              QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas."
+                             "(13Permission denied)"));
+}
+
+TEST_F(BackupJobTest, WritesTheCompactedEncryptedCopyAndKeepsBase1)
+{
+    const backup::Outcome outcome = backup::runBackup(request());
+    ASSERT_TRUE(outcome.ok) << outcome.code << " " << outcome.description.toStdString();
+
+    EXPECT_EQ(destinationEntries(), QStringList{"bk012d03.bck"});   // no temporary file left
+    auto copy = openBackup(QStringLiteral("bk012d03.bck"));
+    EXPECT_EQ(dump(*copy), original());
+    EXPECT_EQ(copy->integrityCheck(), QStringLiteral("ok"));
+    copy.reset();
+    // Encrypted: the file does not open without the key's help.
+    EXPECT_FALSE(bytes(inDestination(QStringLiteral("bk012d03.bck"))).startsWith("SQLite format 3"));
+    EXPECT_THROW(db::Database::open(inDestination(QStringLiteral("bk012d03.bck")), QStringLiteral("otra")),
+                 db::Error);
+
+    auto working = db::Database::open(base1(), kKey);
+    EXPECT_EQ(dump(*working), original());
+    EXPECT_EQ(working->integrityCheck(), QStringLiteral("ok"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("base2.mdb"))));
+}
+
+TEST_F(BackupJobTest, CompactsBase1InPlace)
+{
+    {
+        auto database = db::Database::open(base1(), kKey);
+        db::Transaction transaction(*database);
+        database->execute(QStringLiteral("create table relleno (x MEMO TEXT)"));
+        for (int i = 0; i < 200; ++i)
+            database->execute(QStringLiteral("insert into relleno values (?)"), {QString(1000, QLatin1Char('x'))});
+        transaction.commit();
+        database->dropTable(QStringLiteral("relleno"));
+    }
+    const qint64 before = QFileInfo(base1()).size();
+    ASSERT_TRUE(backup::runBackup(request()).ok);
+    EXPECT_LT(QFileInfo(base1()).size(), before);
+    auto working = db::Database::open(base1(), kKey);
+    EXPECT_EQ(dump(*working), original());
+}
+
+TEST_F(BackupJobTest, OverwritesLastWeeksFileUnderItsSpelling)
+{
+    QFile old(inDestination(QStringLiteral("BK012D03.BCK")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("last week");
+    old.close();
+
+    ASSERT_TRUE(backup::runBackup(request()).ok);
+    EXPECT_EQ(destinationEntries(), QStringList{"BK012D03.BCK"});
+    EXPECT_EQ(dump(*openBackup(QStringLiteral("BK012D03.BCK"))), original());
+
+    // Another weekday writes a file of its own.
+    ASSERT_TRUE(backup::runBackup(request(QDate(2024, 3, 9))).ok);
+    EXPECT_EQ(destinationEntries(), (QStringList{"BK012D03.BCK", "bk012d07.bck"}));
+}
+
+TEST_F(BackupJobTest, RemovesALeftoverBase2)
+{
+    QFile leftover(dir.file(QStringLiteral("base2.mdb")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("interrupted");
+    leftover.close();
+
+    ASSERT_TRUE(backup::runBackup(request()).ok);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("base2.mdb"))));
+    EXPECT_EQ(dump(*openBackup(QStringLiteral("bk012d03.bck"))), original());
+}
+
+TEST_F(BackupJobTest, BeforeTheFirstImportTheFileHasNoBranchCode)
+{
+    backup::Request r = request();
+    r.branchCode.clear();
+    ASSERT_TRUE(backup::runBackup(r).ok);
+    EXPECT_EQ(destinationEntries(), QStringList{"bkd03.bck"});
+}
+
+TEST_F(BackupJobTest, BackupBesideBase1InTheProgramFolder)
+{
+    backup::Request r = request();
+    r.destinationFolder = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(backup::runBackup(r).ok);
+    auto copy = db::Database::open(dir.file(QStringLiteral("bk012d03.bck")), kKey);
+    EXPECT_EQ(dump(*copy), original());
+    copy.reset();
+    EXPECT_EQ(dump(*db::Database::open(base1(), kKey)), original());
+}
+
+// Each failure: the error number, base1.mdb exactly as it was, the backup
+// file as it was (absent here) and nothing else left in the destination.
+TEST_F(BackupJobTest, FailuresLeaveEverythingAsItWas)
+{
+    std::unique_ptr<db::Database> otherProgram;
+    const struct
+    {
+        const char *name;
+        std::function<void(backup::Request &)> prepare;
+        int code;
+        QString description;   // empty: not checked
+    } cases[] = {
+        {"held by another connection",
+         [&](backup::Request &) { otherProgram = db::Database::open(base1(), kKey); },
+         EWOULDBLOCK, {}},
+        {"branch code not three digits",
+         [](backup::Request &r) { r.branchCode = QStringLiteral("1/"); },
+         EINVAL, QStringLiteral("El código de filial \"1/\" no es de tres cifras.")},
+        {"destination folder missing",
+         [&](backup::Request &r) { r.destinationFolder = dir.file(QStringLiteral("no/existe/")); },
+         ENOENT, {}},
+        {"wrong password",
+         [](backup::Request &r) { r.password = QStringLiteral("otra"); },
+         SQLITE_NOTADB, {}},
+        {"backup name taken by a folder",
+         [&](backup::Request &) { QDir().mkpath(inDestination(QStringLiteral("bk012d03.bck"))); },
+         EISDIR, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backup::Request r = request();
+        c.prepare(r);
+        const QByteArray before = bytes(base1());
+        const QStringList entriesBefore = destinationEntries();
+
+        const backup::Outcome outcome = backup::runBackup(r);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_FALSE(outcome.description.isEmpty());
+        if (!c.description.isEmpty()) {
+            EXPECT_EQ(outcome.description, c.description);
+        }
+
+        otherProgram.reset();
+        EXPECT_EQ(bytes(base1()), before);
+        EXPECT_EQ(destinationEntries(), entriesBefore);
+        QDir(inDestination(QStringLiteral("bk012d03.bck"))).removeRecursively();
+    }
+    EXPECT_EQ(dump(*db::Database::open(base1(), kKey)), original());
+}
+
+TEST_F(BackupJobTest, ReadOnlyBackupFileIsNotOverwritten)
+{
+    const QString existing = inDestination(QStringLiteral("bk012d03.bck"));
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("protected");
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(existing, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray before = bytes(base1());
+
+    const backup::Outcome outcome = backup::runBackup(request());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.code, EACCES);
+    EXPECT_EQ(outcome.description, QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_EQ(bytes(existing), QByteArray("protected"));
+    EXPECT_EQ(bytes(base1()), before);
+    EXPECT_EQ(destinationEntries(), QStringList{"bk012d03.bck"});
+}
+
+TEST_F(BackupJobTest, IntegrityFindingFailsTheJob)
+{
+    {
+        // An index that no longer matches its table: the rows of bascur are
+        // indexed by nrocur, and the schema is made to say the index is on codcur.
+        auto database = db::Database::open(base1(), kKey);
+        const QString index = database->findIndex(QStringLiteral("bascur"), QStringLiteral("PrimaryKey"));
+        ASSERT_FALSE(index.isEmpty());
+        database->execute(QStringLiteral("PRAGMA writable_schema = ON"));
+        database->execute(QStringLiteral("update sqlite_master set sql = ? where name = ?"),
+                          {QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON bascur (codcur)").arg(index), index});
+        database->execute(QStringLiteral("PRAGMA writable_schema = OFF"));
+    }
+    const QByteArray before = bytes(base1());
+
+    const backup::Outcome outcome = backup::runBackup(request());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.code, SQLITE_CORRUPT);
+    EXPECT_FALSE(outcome.description.isEmpty());
+    EXPECT_FALSE(outcome.description.contains(QLatin1Char('\n')));
+    EXPECT_EQ(bytes(base1()), before);
+    EXPECT_TRUE(destinationEntries().isEmpty());
+}
