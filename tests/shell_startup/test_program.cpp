@@ -96,4 +96,35 @@ TEST_F(Startup, ProgramWithoutTheSetUpFileEndsAfterItsMessage)
     EXPECT_EQ(after, before);
 }
 
+// The demo installation that scripts/run starts: its log-in window, and its
+// account logs in.
+TEST_F(Startup, TheDemoInstallationShowsTheLogInAndItsAccountLogsIn)
+{
+    TestDir demo;
+    QProcess make;
+    make.setProcessChannelMode(QProcess::MergedChannels);
+    make.start(QStringLiteral(FILIAL_SOURCE_DIR "/scripts/make-demo"),
+               {QStringLiteral(FILIAL_BINARY_DIR), demo.path()});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAll().toStdString();
+
+    settings::setProgramFolder(demo.path());
+    settings::setCurrent(settings::readFrom(demo.path()));
+    {
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);   // the first start's upgrade
+        flogo *w = arranca();
+        ASSERT_NE(w, nullptr);
+        w->show();
+        EXPECT_TRUE(w->isVisible());
+    }
+    flogo *w = ui::loadedForm<flogo>();
+    QTest::keyClicks(w->Text1[0], QStringLiteral("ADMIN"));
+    QTest::keyClick(w->Text1[0], Qt::Key_Return);
+    QTest::keyClicks(w->Text1[1], QStringLiteral("123"));
+    QTest::keyClick(w->Text1[1], Qt::Key_Return);
+    EXPECT_EQ(Module1::usuarioActual, QStringLiteral("ADMIN     "));
+    EXPECT_EQ(Module1::nivelUsuario, 1);
+}
+
 } // namespace
