@@ -1,8 +1,9 @@
-// filial-makedb: writes a newly shipped base1.mdb with the accounts for the
-// first log-in. Passwords never go on the command line, where other users of
-// the machine could read them: the database password is the older password
-// of an installation's filial.ini (--settings) or the first line of the
-// standard input, and the accounts are read from the standard input.
+// filial-makedb: writes a newly shipped base1.mdb (or, with --basen, a
+// BASEN.MDB of the newer layout) with the accounts for the first log-in.
+// Passwords never go on the command line, where other users of the machine
+// could read them: the database password is the older password of an
+// installation's filial.ini (--settings) or the first line of the standard
+// input, and the accounts are read from the standard input.
 #include "database/makedb.h"
 #include "platform/db/error.h"
 #include "platform/settings.h"
@@ -17,12 +18,15 @@
 namespace {
 
 const char *const kUsage =
-    "Usage: filial-makedb [--settings FOLDER] OUTPUT\n"
+    "Usage: filial-makedb [--basen] [--settings FOLDER] OUTPUT\n"
     "\n"
     "Writes a newly shipped database file OUTPUT (which must not exist): the\n"
     "shipped tables, empty, keyed with the older database password, and the\n"
     "accounts for the first log-in.\n"
     "\n"
+    "  --basen            write a file of the newer layout that replaces an\n"
+    "                     earlier working database (BASEN.MDB): the shipped\n"
+    "                     tables and also pagos and Tabla1.\n"
     "  --settings FOLDER  take the database password from old_password of\n"
     "                     FOLDER/filial.ini; without it, the first line of the\n"
     "                     standard input is the database password.\n"
@@ -73,13 +77,16 @@ int main(int argc, char **argv)
 
     QString settingsFolder;
     QString output;
+    auto kind = datamodel::ShippedFile::WorkingDatabase;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == QLatin1String("--settings") && i + 1 < args.size()) {
+        if (arg == QLatin1String("--basen")) {
+            kind = datamodel::ShippedFile::NewLayout;
+        } else if (arg == QLatin1String("--settings") && i + 1 < args.size()) {
             settingsFolder = args[++i];
         } else if (arg.startsWith(QLatin1Char('-')) || !output.isEmpty()) {
             std::fputs(kUsage, stderr);
@@ -136,7 +143,7 @@ int main(int argc, char **argv)
     }
 
     try {
-        datamodel::makeShippedDatabase(output, key, accounts);
+        datamodel::makeShippedDatabase(output, key, accounts, kind);
     } catch (const datamodel::MakeDbError &e) {
         fail(e.message());
         return 1;

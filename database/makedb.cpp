@@ -1,6 +1,7 @@
 #include "database/makedb.h"
 
 #include "database/shipped_tables.h"
+#include "database/upgrade.h"
 #include "platform/db/database.h"
 #include "shell/password.h"
 
@@ -13,10 +14,6 @@
 namespace datamodel {
 
 namespace {
-
-// The name of the version marker row of the users table: an account of that
-// name would be taken for the marker.
-const QString kVersionMarker = QStringLiteral("ZUL001");
 
 QString storedName(const QString &name)
 {
@@ -39,6 +36,14 @@ MakeDbError::MakeDbError(const QString &message)
 {
 }
 
+QList<db::TableDef> shippedFileTables(ShippedFile kind)
+{
+    QList<db::TableDef> tables = shippedTables();
+    if (kind == ShippedFile::NewLayout)
+        tables << pagos() << tabla1();
+    return tables;
+}
+
 QString accountProblem(const Account &account)
 {
     const QString name = storedName(account.name);
@@ -46,7 +51,8 @@ QString accountProblem(const Account &account)
         return QStringLiteral("an account has no name");
     if (name.size() > 10)
         return QStringLiteral("account name \"%1\" is longer than 10 characters").arg(name);
-    if (name == kVersionMarker)
+    // An account of the version marker's name would be taken for the marker.
+    if (name == QLatin1String(kVersionMarker))
         return QStringLiteral("account name \"%1\" is reserved").arg(name);
     if (account.password < 0 || account.password > 999)
         return QStringLiteral("the password of account \"%1\" is not a number from 0 to 999")
@@ -57,7 +63,8 @@ QString accountProblem(const Account &account)
     return QString();
 }
 
-void makeShippedDatabase(const QString &path, const QString &key, const QList<Account> &accounts)
+void makeShippedDatabase(const QString &path, const QString &key, const QList<Account> &accounts,
+                         ShippedFile kind)
 {
     if (key.isEmpty())
         throw MakeDbError(QStringLiteral("the database password is empty"));
@@ -85,7 +92,7 @@ void makeShippedDatabase(const QString &path, const QString &key, const QList<Ac
     try {
         auto database = db::Database::create(temporary, key);
         db::Transaction transaction(*database);
-        for (const db::TableDef &table : shippedTables())
+        for (const db::TableDef &table : shippedFileTables(kind))
             database->createTable(table);
         for (const Account &account : accounts) {
             const int code = codificaClave(QString::number(account.password)).toInt();

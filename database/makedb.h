@@ -5,6 +5,14 @@
 // installation, the one the start-up replaces by the current password.
 // Used by the command-line program filial-makedb, the demo installation and
 // the tests. No account or password is built in: the caller gives them.
+//
+// Two kinds of file: the working database as the first installation brings
+// it (base1.mdb), and a file of the newer layout that replaces an earlier
+// working database through the migration (BASEN.MDB), which also holds the
+// payments table pagos and the work table Tabla1 as the version-2.0.0
+// upgrade makes them.
+#include "platform/db/schema.h"
+
 #include <QList>
 #include <QString>
 
@@ -31,6 +39,14 @@ private:
     QString message_;
 };
 
+enum class ShippedFile {
+    WorkingDatabase,   // base1.mdb: the twelve shipped tables
+    NewLayout,         // BASEN.MDB: the twelve shipped tables, pagos and Tabla1
+};
+
+// The tables of a shipped file, in the order they are made.
+QList<db::TableDef> shippedFileTables(ShippedFile kind);
+
 // What is wrong with an account, or an empty string when it can be stored.
 QString accountProblem(const Account &account);
 
@@ -41,6 +57,7 @@ QString accountProblem(const Account &account);
 // The file is built under a temporary name and renamed into place, so a
 // failure leaves nothing at `path`.
 void makeShippedDatabase(const QString &path, const QString &key,
-                         const QList<Account> &accounts);
+                         const QList<Account> &accounts,
+                         ShippedFile kind = ShippedFile::WorkingDatabase);
 
 } // namespace datamodel

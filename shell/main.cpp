@@ -1,9 +1,11 @@
 #include "platform/db/database.h"
 #include "platform/settings.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "shell/Module1.h"
 #include "shell/flogo.h"
+#include "shell/forms.h"
 
 #include <QApplication>
 
@@ -11,6 +13,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("filial");
+    ui::applyProgramFont();
+    shell::registerForms();
     app.setApplicationVersion(Module1::versionPrograma());
 
     // Without its settings the program cannot open the database: say which

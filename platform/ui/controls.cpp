@@ -1,11 +1,21 @@
 #include "platform/ui/controls.h"
 
+#include <QApplication>
+#include <QFont>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <cmath>
 
 namespace ui {
+
+void applyProgramFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    QApplication::setFont(font);
+}
 
 QString controlName(const QString &base, int index)
 {

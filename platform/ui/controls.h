@@ -21,6 +21,11 @@ namespace ui {
 // "Text1(1)" from ("Text1", 1).
 QString controlName(const QString &base, int index);
 
+// The program's font for every window: Arial 8 pt (Liberation Sans here, the
+// metric-compatible face), so captions laid out in twips fit as designed.
+// main() and the test main() set it before any window is made.
+void applyProgramFont();
+
 // Pixels for a length in twips (1440 a inch) or points (72 a inch), at 96 dpi.
 int twips(int value);
 int points(double value);

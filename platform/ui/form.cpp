@@ -119,6 +119,32 @@ Form *findForm(const QString &name)
     return detail::findLoaded(name);
 }
 
+namespace {
+QHash<QString, FormMaker> &formMakers()
+{
+    static QHash<QString, FormMaker> makers;
+    return makers;
+}
+} // namespace
+
+void registerFormMaker(const QString &name, FormMaker maker)
+{
+    formMakers().insert(name, std::move(maker));
+}
+
+bool isFormKnown(const QString &name)
+{
+    return formMakers().contains(name);
+}
+
+Form *formByName(const QString &name)
+{
+    if (Form *f = detail::findLoaded(name))
+        return f;
+    const auto it = formMakers().constFind(name);
+    return it == formMakers().constEnd() ? nullptr : (*it)();
+}
+
 QList<Form *> loadedForms()
 {
     QList<Form *> all;

@@ -183,6 +183,17 @@ T *form()
     return f;
 }
 
+// Windows known by name. A window that other windows open without including
+// it (the main window's buttons, the log-in's choice) is made through a maker
+// registered under its name; the program registers every window it has in
+// one list (shell/forms.h), so a name without a window is simply unknown.
+using FormMaker = std::function<Form *()>;
+void registerFormMaker(const QString &name, FormMaker maker);
+bool isFormKnown(const QString &name);
+// The loaded window of that name, loading it (not showing it) on first
+// reference; nullptr when the program has no window of that name.
+Form *formByName(const QString &name);
+
 // The loaded instance of window T, or nullptr.
 template <class T>
 T *loadedForm()

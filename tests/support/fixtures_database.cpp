@@ -1,6 +1,8 @@
 #include "support/fixtures_database.h"
 
+#include "database/makedb.h"
 #include "database/shipped_tables.h"
+#include "database/upgrade.h"
 #include "shell/password.h"
 
 #include <QPair>
@@ -29,37 +31,6 @@ void removeField(TableDef &def, const QString &name)
 Field field(const char *name, FieldType type, int size = 0, QVariant defaultValue = {})
 {
     return Field{QString::fromLatin1(name), type, size, defaultValue, false};
-}
-
-// pagos as the version-2.0.0 upgrade of this release makes it.
-TableDef pagos()
-{
-    TableDef t{QStringLiteral("pagos"),
-               {field("fechahora", FieldType::Date), field("curso", FieldType::Long),
-                field("alu", FieldType::Long), field("descrip", FieldType::Text, 30),
-                field("codpag", FieldType::Byte), field("importe", FieldType::Double, 0, 0),
-                field("aux1", FieldType::Text, 30), field("aux2", FieldType::Double, 0, 0)},
-               {}};
-    for (int i = 0; i < 3; ++i)
-        t.fields[i].required = true;
-    t.indexes = {
-        db::Index{QStringLiteral("PrimaryKey"),
-                  {QStringLiteral("fechahora"), QStringLiteral("curso"), QStringLiteral("alu")},
-                  true},
-        db::Index{QStringLiteral("curso"), {QStringLiteral("curso")}, false},
-        db::Index{QStringLiteral("alu"), {QStringLiteral("alu")}, false},
-        db::Index{QStringLiteral("codpag"), {QStringLiteral("codpag")}, false},
-    };
-    return t;
-}
-
-TableDef tabla1()
-{
-    return TableDef{QStringLiteral("Tabla1"),
-                    {field("nro", FieldType::Long, 0, 0), field("mest", FieldType::Text, 7),
-                     field("cursot", FieldType::Long, 0, 0),
-                     field("impi", FieldType::Double, 0, 0)},
-                    {}};
 }
 
 QString day(const char *isoDate)
@@ -265,8 +236,9 @@ QList<db::TableDef> earlierTables(EarlierLayout layout)
         tables.append(t);
     }
     if (layout == EarlierLayout::Upgraded200) {
-        tables.append(pagos());
-        tables.append(tabla1());
+        // pagos and Tabla1 as the version-2.0.0 upgrade of this release makes them.
+        tables.append(datamodel::pagos());
+        tables.append(datamodel::tabla1());
     }
     return tables;
 }
@@ -289,6 +261,12 @@ std::unique_ptr<db::Database> createEarlierDatabase(const QString &path, const Q
     }
     transaction.commit();
     return database;
+}
+
+void createNewLayoutFile(const QString &path, const QString &key)
+{
+    datamodel::makeShippedDatabase(path, key, {{QString::fromLatin1(kNewLayoutAccount), 321, 1}},
+                                   datamodel::ShippedFile::NewLayout);
 }
 
 QString sampleBranchRecord()

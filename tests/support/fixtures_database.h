@@ -35,6 +35,14 @@ QList<db::TableDef> earlierTables(EarlierLayout layout);
 std::unique_ptr<db::Database> createEarlierDatabase(const QString &path, const QString &key,
                                                     EarlierLayout layout);
 
+// A newly shipped file of the newer layout, as the head office sends it to
+// replace an earlier working database (BASEN.MDB): the shipped tables with
+// pagos and Tabla1 as the version-2.0.0 upgrade makes them, the users table
+// named "usuarios" holding one account of its own, SOPORTE (password 321,
+// level 1), and no other row; keyed with `key` (the older database password).
+inline constexpr const char *kNewLayoutAccount = "SOPORTE";
+void createNewLayoutFile(const QString &path, const QString &key);
+
 // --- The sample data set --------------------------------------------------
 // Branch 012 "CENTRO"; three catalogue courses (101 PEINADO, 102
 // COLORIMETRIA, 103 MAQUILLAJE SOCIAL, the last inactive); three teachers

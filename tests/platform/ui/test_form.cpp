@@ -35,6 +35,20 @@ TEST_F(FormTest, OneInstancePerWindowNameUntilItIsUnloaded)
     EXPECT_EQ(count(QStringLiteral("load ftest")), 2);   // a fresh instance, loaded again
 }
 
+TEST_F(FormTest, WindowOpenedByNameOnlyWhenTheProgramHasIt)
+{
+    EXPECT_FALSE(ui::isFormKnown(QStringLiteral("fnadie")));
+    EXPECT_EQ(ui::formByName(QStringLiteral("fnadie")), nullptr);
+
+    ui::registerFormMaker(QStringLiteral("ftest"), [] { return ui::form<ftest>(); });
+    ui::Form *f = ui::formByName(QStringLiteral("ftest"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f, ui::loadedForm<ftest>());
+    EXPECT_EQ(ui::formByName(QStringLiteral("ftest")), f);   // the loaded one again
+    EXPECT_EQ(count(QStringLiteral("load ftest")), 1);
+    f->unload();
+}
+
 TEST_F(FormTest, ShowingLoadsThenActivates)
 {
     auto *f = new ftest;

@@ -1,0 +1,159 @@
+// Showing 100 000 rows in the data-bound grid against reading them with raw
+// SQLCipher statements, side by side on the same keyed file.
+//
+// raw:  a connection of its own (same key and page cache as the program's),
+//       one statement stepped over every row, every column read by its type.
+// grid: ui::DataGrid::setSql() on the program's connection (the rows read in
+//       one pass) and the first paint of the grid.
+// Both run several times, alternately, after a warm-up that fills each page
+// cache; the medians are compared. Prints both and their ratio, and exits
+// with 1 when the grid takes more than 1.5 times the raw reading.
+#include "platform/db/database.h"
+#include "platform/ui/datagrid.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kRuns = 7;
+constexpr double kLimit = 1.5;
+const QString kKey = QStringLiteral("clave de prueba");
+const char *const kSql =
+    "select codalu, apellido, nombres, fechanac, telefono, importe, estado"
+    " from alumnos order by codalu";
+
+void fill(db::Database &db)
+{
+    db.createTable(db::TableDef(
+        QStringLiteral("alumnos"),
+        {db::Field(QStringLiteral("codalu"), db::FieldType::Long),
+         db::Field(QStringLiteral("apellido"), db::FieldType::Text, 30),
+         db::Field(QStringLiteral("nombres"), db::FieldType::Text, 30),
+         db::Field(QStringLiteral("fechanac"), db::FieldType::Date),
+         db::Field(QStringLiteral("telefono"), db::FieldType::Text, 20),
+         db::Field(QStringLiteral("importe"), db::FieldType::Double),
+         db::Field(QStringLiteral("estado"), db::FieldType::Text, 1)},
+        {db::Index(QStringLiteral("PrimaryKey"), {QStringLiteral("codalu")}, true)}));
+    static const char *const surnames[] = {"GARCIA", "FERNANDEZ", "GONZALEZ", "RODRIGUEZ", "LOPEZ",
+                                           "MARTINEZ", "SANCHEZ", "PEREZ", "GOMEZ", "MUÑOZ"};
+    static const char *const names[] = {"MARIA LAURA", "ANA", "JUAN CARLOS", "LUCIA", "SOFIA BELEN",
+                                        "VALENTINA", "CAMILA", "MARTINA", "JULIETA", "FLORENCIA"};
+    db.begin();
+    for (int i = 1; i <= kRows; ++i)
+        db.execute(QStringLiteral("INSERT INTO alumnos VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {i, QString::fromUtf8(surnames[i % 10]) + QLatin1Char(' ') + QString::number(i % 977),
+                    QString::fromUtf8(names[(i / 10) % 10]), QDate(1970 + i % 40, 1 + i % 12, 1 + i % 28),
+                    QStringLiteral("011-4%1").arg(i, 7, 10, QLatin1Char('0')), 100.0 + (i % 5000) * 0.25,
+                    i % 3 ? QStringLiteral("A") : QStringLiteral("I")});
+    db.commit();
+}
+
+// Every row and column read with the bare engine; returns a checksum so that
+// nothing is optimised away.
+qint64 readRaw(sqlite3 *handle)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, kSql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(handle));
+        std::exit(2);
+    }
+    qint64 sum = 0;
+    const int n = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sum += sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                sum += qint64(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                sum += sqlite3_column_bytes(stmt, c) + sqlite3_column_text(stmt, c)[0];
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    return sum;
+}
+
+qint64 showGrid(db::Database &db)
+{
+    ui::DataGrid grid;
+    grid.setDatabase(&db);
+    grid.resize(900, 400);
+    grid.setColumnFormat(0, QStringLiteral("000000"));
+    grid.setColumnFormat(5, QStringLiteral("0.00"));
+    grid.setSql(QString::fromLatin1(kSql));
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    grid.render(&image);
+    return grid.recordCount() + image.pixel(10, 10);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("base1.mdb"));
+
+    auto db = db::Database::create(path, kKey);
+    fill(*db);
+
+    sqlite3 *raw = nullptr;
+    const QByteArray key = kKey.toUtf8();
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK
+        || sqlite3_exec(raw, QByteArray("PRAGMA cache_size = -" + QByteArray::number(db::kPageCacheKiB))
+                                 .constData(),
+                        nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw open: %s\n", sqlite3_errmsg(raw));
+        return 2;
+    }
+
+    // Warm-up: both page caches hold the whole table.
+    qint64 check = readRaw(raw) + showGrid(*db);
+    std::vector<double> rawMs, gridMs;
+    QElapsedTimer t;
+    for (int i = 0; i < kRuns; ++i) {
+        t.start();
+        check += readRaw(raw);
+        rawMs.push_back(t.nsecsElapsed() / 1e6);
+        t.start();
+        check += showGrid(*db);
+        gridMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+    sqlite3_close(raw);
+
+    const double r = median(rawMs);
+    const double g = median(gridMs);
+    const double ratio = g / r;
+    std::printf("rows: %d (checksum %lld)\n", kRows, static_cast<long long>(check));
+    std::printf("raw statements: %8.1f ms (median of %d)\n", r, kRuns);
+    std::printf("data grid:      %8.1f ms (median of %d)\n", g, kRuns);
+    std::printf("ratio grid/raw: %8.2f (limit %.2f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "TOO SLOW");
+    return ratio <= kLimit ? 0 : 1;
+}

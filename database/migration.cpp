@@ -1,0 +1,406 @@
+#include "database/migration.h"
+
+#include "database/schema_steps.h"
+#include "database/shipped_tables.h"
+#include "database/upgrade.h"
+#include "platform/fs/files.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+
+namespace datamodel {
+
+namespace {
+
+const QString kBascur = QStringLiteral("bascur");
+const QString kNrocur = QStringLiteral("nrocur");
+const QString kIntcur = QStringLiteral("intcur");
+const QString kKeptPrefix = QStringLiteral("baseant");
+const QString kKeptSuffix = QStringLiteral(".mdb");
+const QString kSetAsideSuffix = QStringLiteral(".failed");
+
+QString pathIn(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name);
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw db::Error(db::Error::Origin::Engine, SQLITE_ERROR, message);
+}
+
+bool isInUse(const db::Error &e)
+{
+    return e.origin() == db::Error::Origin::System && e.code() == EWOULDBLOCK;
+}
+
+QString reasonOf(const db::Error &e)
+{
+    return QStringLiteral("Error %1: %2").arg(e.code()).arg(e.message());
+}
+
+QString reasonOf(const files::FileError &e)
+{
+    return QStringLiteral("Error %1: %2 (%3 %4)")
+        .arg(QString::number(e.code()), e.message(), e.operation(),
+             QDir::toNativeSeparators(e.path()));
+}
+
+bool hasTableExactly(db::Database &database, const QString &name)
+{
+    return database.tables().contains(name, Qt::CaseSensitive);
+}
+
+bool hasFieldExactly(db::Database &database, const QString &table, const QString &name)
+{
+    if (!database.hasTable(table))
+        return false;
+    for (const db::Field &f : database.fields(table))
+        if (f.name == name)
+            return true;
+    return false;
+}
+
+// The start-up's rotation, every failure ignored: open exclusively with the
+// older password, change it to the current one, close. True when the open was
+// refused because another program holds the file.
+bool rotatePassword(const QString &path, const QString &password, const QString &oldPassword)
+{
+    std::unique_ptr<db::Database> database;
+    try {
+        database = db::Database::open(path, oldPassword, db::Sharing::Exclusive);
+    } catch (const db::Error &e) {
+        return isInUse(e);
+    }
+    try {
+        database->rekey(password);
+    } catch (const db::Error &) {
+    }
+    database->close();
+    return false;
+}
+
+// The read-only attribute of the original file system is the owner's write
+// permission here. The copy writes into the shipped file, which may come from
+// a read-only medium. A failure shows at the first write.
+void makeWritable(const QString &path)
+{
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+}
+
+// The users are read from the table the working file has: "usuarios_1" once
+// the start-up has renamed it, "usuarios" in a file never started.
+QString sourceUsersTable(db::Database &source)
+{
+    const QString renamed = QString::fromLatin1(kUsuarios1);
+    return hasTableExactly(source, renamed) ? renamed : QString::fromLatin1(kUsuarios);
+}
+
+// Adds the rows of `from`.`sourceTable` to `to`.`targetTable` in the order the
+// rows were stored, each value of the first `count` fields (all when
+// negative) going to the field at the same position. A table `from` lacks
+// counts as empty; a source with fewer fields gives the ones it has.
+void copyRows(db::Database &from, db::Database &to, const QString &sourceTable,
+              const QString &targetTable, int count)
+{
+    if (!from.hasTable(sourceTable))
+        return;
+    if (!to.hasTable(targetTable))
+        fail(QStringLiteral("la base nueva no tiene la tabla %1").arg(targetTable));
+    const QList<db::Field> sourceFields = from.fields(sourceTable);
+    const int copied = count < 0 ? int(sourceFields.size()) : qMin(count, int(sourceFields.size()));
+    const QList<db::Field> targetFields = to.fields(targetTable);
+    if (targetFields.size() < copied)
+        fail(QStringLiteral("la tabla %1 de la base nueva tiene %2 campos y se copian %3")
+                 .arg(targetTable)
+                 .arg(targetFields.size())
+                 .arg(copied));
+
+    QStringList sourceColumns;
+    QStringList targetColumns;
+    QStringList marks;
+    for (int i = 0; i < copied; ++i) {
+        sourceColumns << db::quoteIdentifier(sourceFields[i].name);
+        targetColumns << db::quoteIdentifier(targetFields[i].name);
+        marks << QStringLiteral("?");
+    }
+    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                               .arg(db::quoteIdentifier(targetTable),
+                                    targetColumns.join(QStringLiteral(", ")),
+                                    marks.join(QStringLiteral(", ")));
+    db::Snapshot rows = from.snapshot(QStringLiteral("select %1 from %2 order by rowid")
+                                          .arg(sourceColumns.join(QStringLiteral(", ")),
+                                               db::quoteIdentifier(sourceTable)));
+    QVariantList values;
+    for (; !rows.eof(); rows.moveNext()) {
+        values.clear();
+        for (int i = 0; i < copied; ++i)
+            values << rows.value(i);
+        try {
+            to.execute(insert, values);
+        } catch (const db::Error &e) {
+            throw db::Error(e.origin(), e.code(),
+                            QStringLiteral("%1: %2").arg(targetTable, e.message()));
+        }
+    }
+}
+
+// A table whose rows nothing else can make again goes over with its
+// definition and all its rows when the new file lacks it.
+void carryOverWhole(db::Database &from, db::Database &to, const QString &table)
+{
+    if (!hasTableExactly(from, table) || to.hasTable(table))
+        return;
+    to.createTable(from.tableDef(table));
+    copyRows(from, to, table, table, -1);
+}
+
+// The version marker as the start-up finds it: the first "ZUL001" in the
+// order of the index on the name, i.e. the first stored.
+bool markerSaysUpgraded(db::Database &database)
+{
+    const QVariant marker = database.scalar(
+        QStringLiteral("select contrasena from %1 where usuario = ? order by rowid limit 1")
+            .arg(db::quoteIdentifier(QString::fromLatin1(kUsuarios))),
+        {QString::fromLatin1(kVersionMarker)});
+    return !marker.isNull() && marker.toInt() != kVersionBefore200;
+}
+
+// The whole copy, in one transaction on the new file: all of it or nothing.
+void copyInto(db::Database &source, const QString &newPath, const QString &oldPassword)
+{
+    makeWritable(newPath);
+    auto target = db::Database::open(newPath, oldPassword, db::Sharing::Exclusive);
+    db::Transaction transaction(*target);
+
+    // The shift columns hold what the prospects said; the schema step gives
+    // the new file's intcur the same columns before the rows come.
+    if (hasFieldExactly(source, kIntcur, QStringLiteral("lma2")))
+        actualizaDeudasYTurnos(*target);
+
+    for (const MigratedTable &t : migratedTables()) {
+        const QString from = t.name == QLatin1String(kUsuarios) ? sourceUsersTable(source) : t.name;
+        copyRows(source, *target, from, t.name, t.fields);
+    }
+
+    carryOverWhole(source, *target, maecerti().name);
+    carryOverWhole(source, *target, certiemitidos().name);
+
+    if (markerSaysUpgraded(*target))
+        recreateStoredQueries(*target);
+
+    transaction.commit();
+    target->close();
+}
+
+// "baseant" + the first free number + ".mdb"; a name taken in any letter
+// case counts as taken.
+QString keptFileName(const QString &folder)
+{
+    for (int i = 0;; ++i) {
+        const QString name = kKeptPrefix + QString::number(i) + kKeptSuffix;
+        if (!files::findName(folder, name))
+            return name;
+    }
+}
+
+// Renames the shipped file aside, never over an earlier one. Returns the name
+// given; empty when the file is gone already.
+QString setAside(const QString &folder)
+{
+    const auto name = files::findName(folder, QString::fromLatin1(kNewDatabaseFile));
+    if (!name)
+        return QString();
+    const QString base = QString::fromLatin1(kNewDatabaseFile) + kSetAsideSuffix;
+    QString aside = base;
+    for (int i = 2; files::findName(folder, aside); ++i)
+        aside = base + QString::number(i);
+    files::rename(pathIn(folder, *name), pathIn(folder, aside));
+    return aside;
+}
+
+// Puts the kept file back under the exact name it had. Refuses to replace
+// anything that has taken that name meanwhile.
+void putBack(const QString &keptPath, const QString &originalPath)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(originalPath).constData(), &st) == 0)
+        throw files::FileError(EEXIST, QStringLiteral("renombrar"), originalPath);
+    if (::rename(QFile::encodeName(keptPath).constData(),
+                 QFile::encodeName(originalPath).constData())
+        != 0)
+        throw files::FileError(errno, QStringLiteral("renombrar"), keptPath);
+}
+
+// The lock file the database layer made beside the shipped file, which no
+// longer has a file of its name beside it.
+void removeLockFile(const QString &databasePath)
+{
+    const QFileInfo info(databasePath);
+    QFile::remove(pathIn(info.absolutePath(), info.completeBaseName() + QStringLiteral(".lck")));
+}
+
+// After a failure: the shipped file goes aside and the user is told why. No
+// connection is open any more.
+void reportFailure(const QString &folder, const QString &newPath, const QString &reason)
+{
+    removeLockFile(newPath);
+    QString aside;
+    QString asideProblem;
+    try {
+        aside = setAside(folder);
+    } catch (const files::FileError &e) {
+        asideProblem = reasonOf(e);
+    }
+    ui::msgBox(migrationFailedText(reason, aside, asideProblem));
+}
+
+} // namespace
+
+QList<MigratedTable> migratedTables()
+{
+    const int intcurFields = int(intcur().fields.size() + intcurShiftColumns().size());
+    return {
+        {QStringLiteral("basasi"), 8},
+        {QStringLiteral("bascur"), 16},
+        {QStringLiteral("clases"), 7},
+        {kIntcur, intcurFields},
+        {QStringLiteral("maeact"), 12},
+        {QStringLiteral("maealu"), 56},
+        {QStringLiteral("maecur"), 18},
+        {QStringLiteral("maepro"), 17},
+        {QStringLiteral("pagos"), 8},
+        {QStringLiteral("procur"), 3},
+        {QStringLiteral("Tabla1"), 4},
+        {QStringLiteral("tanumero"), 3},
+        {QStringLiteral("tatitulomaefil"), 3},
+        {QString::fromLatin1(kUsuarios), 4},
+    };
+}
+
+bool hasNewerLayout(db::Database &database)
+{
+    db::Snapshot fields = database.snapshot(
+        QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdentifier(kBascur)));
+    for (; !fields.eof(); fields.moveNext()) {
+        if (fields.value(QStringLiteral("name")).toString().compare(kNrocur, Qt::CaseInsensitive) != 0)
+            continue;
+        db::FieldType type;
+        int size = 0;
+        // Only the program's own LONG INTEGER counts, not a type that SQLite
+        // would merely give the same affinity.
+        return db::parseDeclaredType(fields.value(QStringLiteral("type")).toString(), &type, &size)
+            && type == db::FieldType::Long;
+    }
+    fail(QStringLiteral("la tabla bascur o su campo nrocur no existe"));
+}
+
+QString migrationInUseText()
+{
+    return QStringLiteral(
+        "La base de datos está en uso por otro programa: no se incorporó la base nueva "
+        "BASEN.MDB. El sistema sigue con la base de datos actual; la base nueva se incorporará "
+        "en un próximo inicio.");
+}
+
+QString migrationFailedText(const QString &reason, const QString &setAside,
+                            const QString &asideProblem)
+{
+    QString text = QStringLiteral("No se pudo incorporar la base nueva BASEN.MDB.\n%1\n"
+                                  "El sistema sigue con la base de datos actual.")
+                       .arg(reason);
+    if (!setAside.isEmpty())
+        text += QStringLiteral(" La base nueva quedó con el nombre %1.").arg(setAside);
+    else if (!asideProblem.isEmpty())
+        text += QStringLiteral(" No se pudo cambiar el nombre de la base nueva: %1").arg(asideProblem);
+    return text;
+}
+
+void migraBaseNueva(const QString &programFolder, const QString &password,
+                    const QString &oldPassword)
+{
+    const QString workingName = files::findName(programFolder, QString::fromLatin1(kWorkingDatabaseFile))
+                                    .value_or(QString::fromLatin1(kWorkingDatabaseFile));
+    const QString workingPath = pathIn(programFolder, workingName);
+
+    const bool heldElsewhere = rotatePassword(workingPath, password, oldPassword);
+
+    // The layout test on a shared connection first: with the newer layout
+    // nothing else happens, and a workstation that has the file open is not
+    // disturbed.
+    {
+        std::unique_ptr<db::Database> working;
+        try {
+            working = db::Database::open(workingPath, password);
+        } catch (const db::Error &) {
+            // Held by another program before the rotation could give it the
+            // current password: it cannot be migrated now in any case.
+            if (!heldElsewhere)
+                throw;
+            ui::msgBox(migrationInUseText());
+            return;
+        }
+        if (hasNewerLayout(*working))
+            return;
+    }
+
+    // The earlier layout: the working file to this program alone, until the
+    // new file has taken its name.
+    std::unique_ptr<db::Database> source;
+    try {
+        source = db::Database::open(workingPath, password, db::Sharing::Exclusive);
+    } catch (const db::Error &e) {
+        if (!isInUse(e))
+            throw;
+        ui::msgBox(migrationInUseText());
+        return;
+    }
+    if (hasNewerLayout(*source))
+        return;
+
+    const auto newName = files::findName(programFolder, QString::fromLatin1(kNewDatabaseFile));
+    if (!newName)
+        return;
+    const QString newPath = pathIn(programFolder, *newName);
+
+    try {
+        copyInto(*source, newPath, oldPassword);
+    } catch (const db::Error &e) {
+        source->close();
+        reportFailure(programFolder, newPath, reasonOf(e));
+        return;
+    }
+
+    // The swap. The working connection stays open, so its lock keeps other
+    // workstations out until the new file has the working file's name.
+    const QString keptPath = pathIn(programFolder, keptFileName(programFolder));
+    try {
+        files::rename(workingPath, keptPath);
+    } catch (const files::FileError &e) {
+        source->close();
+        reportFailure(programFolder, newPath, reasonOf(e));
+        return;
+    }
+    try {
+        files::rename(newPath, pathIn(programFolder, QString::fromLatin1(kWorkingDatabaseFile)));
+    } catch (const files::FileError &e) {
+        putBack(keptPath, workingPath);
+        source->close();
+        reportFailure(programFolder, newPath, reasonOf(e));
+        return;
+    }
+    source->close();
+    removeLockFile(newPath);
+}
+
+} // namespace datamodel

@@ -1,0 +1,88 @@
+#pragma once
+// The migration of an earlier working database into a newly shipped file.
+//
+// A newer layout of the branch tables can come as a new database file,
+// BASEN.MDB, placed in the program folder beside the working database
+// base1.mdb. The start-up calls migraBaseNueva() when that file is there
+// (found without regard to letter case), after it has installed the update
+// files and before its own password rotation:
+//
+// 1. The working database gets the current password where it still carries
+//    the older one (every failure ignored, as in the start-up's rotation).
+// 2. The layout test: bascur.nrocur declared LONG INTEGER is the newer
+//    layout; then nothing else happens and BASEN.MDB stays.
+// 3. The working file is taken to itself through the "in use" lock. When
+//    another program holds it, a message says so and nothing is migrated;
+//    the start goes on with the working database as it is.
+// 4. In one transaction on the new file, the rows of the fourteen tables of
+//    migratedTables() are copied field by field by position (the users from
+//    "usuarios", or "usuarios_1" where the start-up has renamed it, into
+//    "usuarios"). A table the working file lacks counts as empty; a source
+//    with fewer fields than are copied gives the fields it has and the rest
+//    take the new file's defaults. The prospects' 48 shift columns are
+//    carried over (added to the new file's intcur first), the certificate
+//    catalogue maecerti and the log certiemitidos whole when the new file
+//    lacks them, and when the copied version marker says the version-2.0.0
+//    upgrade is done, its stored queries are made in the new file (the
+//    upgrade, which otherwise makes them, will not run again). Work tables
+//    (deudas, tablati, the per-computer certificate tables) stay behind.
+// 5. The working file is kept as "baseant" + number + ".mdb" (the first free
+//    number from 0 up) and the new file takes the name base1.mdb. If the new
+//    file cannot be put in place, the kept file is put back.
+//
+// A failure from the opening of the new file to the swap undoes the copy,
+// leaves the working database untouched under its own name, shows a message
+// with the reason and sets BASEN.MDB aside as "BASEN.MDB.failed" (or
+// ".failed2", ... when that name is taken), so the next start does not fail
+// the same way; the start then goes on with the working database.
+//
+// After a migration base1.mdb is the new file under the older password (the
+// start-up's rotation that follows gives it the current one) and the kept
+// file carries the current password. No connection stays open on return.
+#include "platform/db/database.h"
+
+#include <QList>
+#include <QString>
+
+namespace datamodel {
+
+// Names of the two files in the program folder, as the program spells them.
+inline constexpr const char *kWorkingDatabaseFile = "base1.mdb";
+inline constexpr const char *kNewDatabaseFile = "BASEN.MDB";
+
+// Runs the migration in `programFolder`. `password` is the current database
+// password, `oldPassword` the older one (which also opens BASEN.MDB).
+// Returns with base1.mdb in the folder and no connection open. Throws
+// db::Error when the working database cannot be opened with the current
+// password (or has no bascur.nrocur), and files::FileError when a kept file
+// cannot be put back after a failed swap; the caller reports it and ends.
+void migraBaseNueva(const QString &programFolder, const QString &password,
+                    const QString &oldPassword);
+
+// The layout test: true when bascur.nrocur is declared LONG INTEGER. Throws
+// db::Error when bascur or its field nrocur is missing.
+bool hasNewerLayout(db::Database &database);
+
+// A table of the copy and the number of fields copied from its first
+// positions.
+struct MigratedTable
+{
+    QString name;
+    int fields;
+};
+
+// The tables of the copy in their order: basasi 8, bascur 16, clases 7,
+// intcur 89 (41 shipped and the 48 shift columns), maeact 12, maealu 56,
+// maecur 18, maepro 17, pagos 8, procur 3, Tabla1 4, tanumero 3,
+// tatitulomaefil 3, usuarios 4.
+QList<MigratedTable> migratedTables();
+
+// The message shown when another program holds the working database.
+QString migrationInUseText();
+// The message shown when the migration failed: `reason` says why; `setAside`
+// is the name BASEN.MDB was given, or empty when it could not be renamed, and
+// then `asideProblem` says why.
+QString migrationFailedText(const QString &reason, const QString &setAside,
+                            const QString &asideProblem = QString());
+
+} // namespace datamodel

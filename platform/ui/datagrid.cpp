@@ -1,0 +1,1414 @@
+#include "platform/ui/datagrid.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/datagrid_format.h"
+#include "platform/ui/datagrid_model.h"
+#include "platform/ui/dialogs.h"
+#include "shell/Module1.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <sqlite3.h>
+
+namespace ui {
+
+namespace {
+
+const QColor gridLineColor(192, 192, 192);
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool numberOf(const QVariant &v, double *out)
+{
+    if (isNumber(v)) {
+        *out = v.toDouble();
+        return true;
+    }
+    if (v.typeId() != QMetaType::QString)
+        return false;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (ok)
+        *out = d;
+    return ok;
+}
+
+// Whether a cell value equals a key a caller looks for.
+bool sameValue(const QVariant &cell, const QVariant &key)
+{
+    const bool cellNull = !cell.isValid() || cell.isNull();
+    const bool keyNull = !key.isValid() || key.isNull();
+    if (cellNull || keyNull)
+        return cellNull && keyNull;
+    if (cell.typeId() == QMetaType::QDateTime) {
+        QDateTime k;
+        if (key.typeId() == QMetaType::QDateTime)
+            k = key.toDateTime();
+        else if (key.typeId() == QMetaType::QDate)
+            return cell.toDateTime().date() == key.toDate();
+        else
+            k = parseDayFirst(key.toString());
+        return k.isValid() && k.date() == cell.toDateTime().date()
+               && k.time() == cell.toDateTime().time();
+    }
+    double a = 0, b = 0;
+    if (numberOf(cell, &a) && numberOf(key, &b))
+        return a == b;
+    return cell.toString().compare(key.toString(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- set-up
+
+DataGrid::DataGrid(QWidget *parent)
+    : QAbstractScrollArea(parent), model_(std::make_unique<detail::GridModel>())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rowHeight_ = qMax(twips(240), fontMetrics().height() + 4);
+    fore_ = palette().color(QPalette::Active, QPalette::Text);
+    back_ = palette().color(QPalette::Active, QPalette::Base);
+
+    editor_ = new QLineEdit(viewport());
+    editor_->setObjectName(QStringLiteral("DataGridEditor"));
+    editor_->setFrame(false);
+    editor_->hide();
+    editor_->installEventFilter(this);
+    connect(editor_, &QLineEdit::textEdited, this, [this] {
+        editChanged_ = true;
+        if (inChange_)
+            return;
+        inChange_ = true;
+        emit change(editCol_);
+        inChange_ = false;
+    });
+    updateScrollBars();
+}
+
+DataGrid::~DataGrid() = default;
+
+db::Database *DataGrid::database() const
+{
+    return database_ ? database_ : Module1::baseDatos.get();
+}
+
+// ---------------------------------------------------------------- source
+
+void DataGrid::setSql(const QString &sql, const QVariantList &params)
+{
+    db::Database *d = database();
+    if (!d)
+        throw db::Error(db::Error::Origin::Engine, SQLITE_MISUSE,
+                        QStringLiteral("the grid has no database"));
+    model_->load(*d, sql, params);   // throws and keeps the rows shown so far
+    closeEditor();
+    sql_ = sql;
+    params_ = params;
+    hasQuery_ = true;
+    const int previousRow = row_;
+    const int previousCol = col_;
+    lineSelected_ = false;
+    row_ = displayRows() > 0 ? 0 : -1;
+    if (col_ >= fieldCount())
+        col_ = 0;
+    verticalScrollBar()->setValue(0);
+    updateScrollBars();
+    viewport()->update();
+    emit rowColChanged(previousRow, previousCol);
+    emit currentRowChanged(row_);
+}
+
+void DataGrid::refresh()
+{
+    if (hasQuery_)
+        setSql(sql_, params_);
+}
+
+void DataGrid::clear()
+{
+    closeEditor();
+    model_->clear();
+    sql_.clear();
+    params_.clear();
+    hasQuery_ = false;
+    const int previousRow = row_;
+    const int previousCol = col_;
+    row_ = displayRows() > 0 ? 0 : -1;
+    col_ = 0;
+    lineSelected_ = false;
+    updateScrollBars();
+    viewport()->update();
+    if (previousRow != row_ || previousCol != col_) {
+        emit rowColChanged(previousRow, previousCol);
+        emit currentRowChanged(row_);
+    }
+}
+
+// ---------------------------------------------------------------- rows
+
+int DataGrid::recordCount() const { return model_->recordCount(); }
+int DataGrid::fieldCount() const { return model_->fieldCount(); }
+QString DataGrid::fieldName(int col) const { return model_->fieldName(col); }
+int DataGrid::fieldIndex(const QString &name) const { return model_->fieldIndex(name); }
+
+bool DataGrid::showsNewRow() const
+{
+    return allowAddNew_ && model_->hasTarget() && hasQuery_;
+}
+
+int DataGrid::displayRows() const
+{
+    return recordCount() + (isAddingNew() ? 1 : 0) + (showsNewRow() ? 1 : 0);
+}
+
+bool DataGrid::isRecordRow(int row) const
+{
+    return row >= 0 && row < recordCount();
+}
+
+bool DataGrid::isPendingRow(int row) const
+{
+    return isAddingNew() && row == recordCount();
+}
+
+bool DataGrid::isEmptyNewRow(int row) const
+{
+    return showsNewRow() && row == displayRows() - 1;
+}
+
+QVariant DataGrid::value(int row, int col) const
+{
+    if (col < 0 || col >= fieldCount())
+        return QVariant();
+    if (isPendingRow(row))
+        return model_->lineValue(col);
+    if (model_->line() == detail::GridModel::Line::Edited && model_->lineRecord() == row)
+        return model_->lineValue(col);
+    return model_->value(row, col);
+}
+
+QVariant DataGrid::value(int row, const QString &field) const
+{
+    return value(row, fieldIndex(field));
+}
+
+QVariant DataGrid::displayValue(int row, int col) const
+{
+    return value(row, col);
+}
+
+QString DataGrid::displayText(int row, int col) const
+{
+    const Column *c = columnAt(col);
+    return formatValue(displayValue(row, col), c ? c->format : QString());
+}
+
+QString DataGrid::text(int row, int col) const
+{
+    return displayText(row, col);
+}
+
+int DataGrid::findRow(const QString &field, const QVariant &key, int from) const
+{
+    const int col = fieldIndex(field);
+    if (col < 0)
+        return -1;
+    for (int r = qMax(0, from); r < recordCount(); ++r)
+        if (sameValue(value(r, col), key))
+            return r;
+    return -1;
+}
+
+bool DataGrid::positionOn(const QString &field, const QVariant &key)
+{
+    const int r = findRow(field, key);
+    return r >= 0 && setCurrentRow(r);
+}
+
+// ---------------------------------------------------------------- columns
+
+DataGrid::Column &DataGrid::column(int col)
+{
+    if (col >= columns_.size())
+        columns_.resize(col + 1);
+    return columns_[col];
+}
+
+const DataGrid::Column *DataGrid::columnAt(int col) const
+{
+    return col >= 0 && col < columns_.size() ? &columns_.at(col) : nullptr;
+}
+
+void DataGrid::setColumnCaption(int col, const QString &caption)
+{
+    if (col < 0)
+        return;
+    column(col).caption = caption;
+    column(col).captionSet = true;
+    updateScrollBars();
+    viewport()->update();
+}
+
+QString DataGrid::columnCaption(int col) const
+{
+    const Column *c = columnAt(col);
+    return c && c->captionSet ? c->caption : fieldName(col);
+}
+
+void DataGrid::setColumnWidth(int col, int twipsWidth)
+{
+    if (col < 0)
+        return;
+    column(col).widthTwips = qMax(0, twipsWidth);
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+int DataGrid::columnWidth(int col) const
+{
+    const Column *c = columnAt(col);
+    if (c && c->widthTwips >= 0)
+        return c->widthTwips;
+    return columnPixels(col) * 15;
+}
+
+void DataGrid::setColumnVisible(int col, bool visible)
+{
+    if (col < 0)
+        return;
+    column(col).visible = visible;
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+bool DataGrid::isColumnVisible(int col) const
+{
+    const Column *c = columnAt(col);
+    return !c || c->visible;
+}
+
+void DataGrid::setColumnFormat(int col, const QString &format)
+{
+    if (col < 0)
+        return;
+    column(col).format = format;
+    viewport()->update();
+}
+
+QString DataGrid::columnFormat(int col) const
+{
+    const Column *c = columnAt(col);
+    return c ? c->format : QString();
+}
+
+void DataGrid::setColumnAlignment(int col, Qt::Alignment alignment)
+{
+    if (col < 0)
+        return;
+    column(col).alignment = alignment;
+    viewport()->update();
+}
+
+void DataGrid::setColumnLocked(int col, bool locked)
+{
+    if (col < 0)
+        return;
+    column(col).locked = locked;
+}
+
+bool DataGrid::isColumnLocked(int col) const
+{
+    const Column *c = columnAt(col);
+    return c && c->locked;
+}
+
+void DataGrid::setColumnButton(int col, bool button)
+{
+    if (col < 0)
+        return;
+    column(col).button = button;
+    viewport()->update();
+}
+
+int DataGrid::columnPixels(int col) const
+{
+    const Column *c = columnAt(col);
+    if (c && !c->visible)
+        return 0;
+    if (c && c->widthTwips >= 0)
+        return twips(c->widthTwips);
+    return qMax(fontMetrics().horizontalAdvance(columnCaption(col)) + 10, twips(960));
+}
+
+bool DataGrid::shown(int col) const
+{
+    return col >= 0 && col < fieldCount() && columnPixels(col) > 0;
+}
+
+int DataGrid::columnX(int col) const
+{
+    int x = 0;
+    for (int c = 0; c < col && c < fieldCount(); ++c)
+        x += shown(c) ? columnPixels(c) : 0;
+    return x;
+}
+
+int DataGrid::totalWidth() const
+{
+    return columnX(fieldCount());
+}
+
+int DataGrid::selectorWidth() const
+{
+    return recordSelectors_ ? twips(255) : 0;
+}
+
+// ---------------------------------------------------------------- geometry
+
+void DataGrid::setRowHeight(int pixels)
+{
+    rowHeight_ = qMax(4, pixels);
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+void DataGrid::setRecordSelectors(bool shown)
+{
+    recordSelectors_ = shown;
+    updateScrollBars();
+    placeEditor();
+    viewport()->update();
+}
+
+void DataGrid::setRowHighlight(bool on)
+{
+    rowHighlight_ = on;
+    viewport()->update();
+}
+
+void DataGrid::setForeColor(const QColor &color)
+{
+    fore_ = color;
+    QPalette p = editor_->palette();
+    p.setColor(QPalette::Text, color);
+    editor_->setPalette(p);
+    viewport()->update();
+}
+
+void DataGrid::setBackColor(const QColor &color)
+{
+    back_ = color;
+    QPalette p = editor_->palette();
+    p.setColor(QPalette::Base, color);
+    editor_->setPalette(p);
+    viewport()->update();
+}
+
+int DataGrid::visibleRowCount() const
+{
+    return qMax(1, (viewport()->height() - headerHeight()) / rowHeight_);
+}
+
+int DataGrid::firstVisibleRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+void DataGrid::setFirstVisibleRow(int row)
+{
+    verticalScrollBar()->setValue(qBound(0, row, verticalScrollBar()->maximum()));
+}
+
+void DataGrid::scrollRows(int rows)
+{
+    setFirstVisibleRow(firstVisibleRow() + rows);
+}
+
+int DataGrid::visibleRow() const
+{
+    if (row_ < 0)
+        return -1;
+    const int line = row_ - firstVisibleRow();
+    return line >= 0 && line < visibleRowCount() ? line : -1;
+}
+
+bool DataGrid::setVisibleRow(int line)
+{
+    if (line < 0 || line >= visibleRowCount())
+        return false;
+    return setCurrentRow(firstVisibleRow() + line);
+}
+
+QRect DataGrid::cellRect(int row, int col) const
+{
+    if (row < 0 || row >= displayRows() || !shown(col))
+        return {};
+    const int line = row - firstVisibleRow();
+    return QRect(selectorWidth() + columnX(col) - horizontalScrollBar()->value(),
+                 headerHeight() + line * rowHeight_, columnPixels(col), rowHeight_);
+}
+
+QRect DataGrid::headerRect(int col) const
+{
+    if (!shown(col))
+        return {};
+    return QRect(selectorWidth() + columnX(col) - horizontalScrollBar()->value(), 0,
+                 columnPixels(col), headerHeight());
+}
+
+QRect DataGrid::selectorRect(int row) const
+{
+    if (!recordSelectors_ || row < 0 || row >= displayRows())
+        return {};
+    return QRect(0, headerHeight() + (row - firstVisibleRow()) * rowHeight_, selectorWidth(),
+                 rowHeight_);
+}
+
+QRect DataGrid::buttonRect(int row, int col) const
+{
+    const QRect cell = cellRect(row, col);
+    if (cell.isEmpty())
+        return {};
+    const int w = qMin(cell.width(), rowHeight_);
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height() - 1);
+}
+
+DataGrid::Hit DataGrid::hitTest(const QPoint &pos, int *row, int *col) const
+{
+    if (pos.x() < 0 || pos.y() < 0)
+        return Hit::None;
+    const int selW = selectorWidth();
+    int c = -1;
+    if (pos.x() >= selW) {
+        const int x = pos.x() - selW + horizontalScrollBar()->value();
+        int cx = 0;
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (!shown(i))
+                continue;
+            if (x < cx + columnPixels(i)) {
+                c = i;
+                break;
+            }
+            cx += columnPixels(i);
+        }
+    }
+    if (pos.y() < headerHeight()) {
+        *col = c;
+        return c >= 0 ? Hit::Header : Hit::None;
+    }
+    const int r = firstVisibleRow() + (pos.y() - headerHeight()) / rowHeight_;
+    if (r >= displayRows())
+        return Hit::None;
+    *row = r;
+    if (pos.x() < selW)
+        return Hit::Selector;
+    if (c < 0)
+        return Hit::None;
+    *col = c;
+    const Column *cc = columnAt(c);
+    if (cc && cc->button && r == row_ && c == col_ && buttonRect(r, c).contains(pos))
+        return Hit::Button;
+    return Hit::Cell;
+}
+
+void DataGrid::updateScrollBars()
+{
+    const int vis = visibleRowCount();
+    verticalScrollBar()->setRange(0, qMax(0, displayRows() - vis));
+    verticalScrollBar()->setPageStep(vis);
+    verticalScrollBar()->setSingleStep(1);
+    const int area = qMax(1, viewport()->width() - selectorWidth());
+    horizontalScrollBar()->setRange(0, qMax(0, totalWidth() - area));
+    horizontalScrollBar()->setPageStep(area);
+    horizontalScrollBar()->setSingleStep(twips(240));
+}
+
+void DataGrid::ensureVisible(int row, int col)
+{
+    if (row >= 0) {
+        const int first = firstVisibleRow();
+        const int vis = visibleRowCount();
+        if (row < first)
+            setFirstVisibleRow(row);
+        else if (row >= first + vis)
+            setFirstVisibleRow(row - vis + 1);
+    }
+    if (shown(col)) {
+        const int x = columnX(col);
+        const int w = columnPixels(col);
+        const int area = viewport()->width() - selectorWidth();
+        const int h = horizontalScrollBar()->value();
+        if (x < h)
+            horizontalScrollBar()->setValue(x);
+        else if (x + w > h + area)
+            horizontalScrollBar()->setValue(qMin(x, x + w - area));
+    }
+}
+
+QSize DataGrid::sizeHint() const
+{
+    const int f = 2 * frameWidth();
+    return QSize(selectorWidth() + totalWidth() + f + verticalScrollBar()->sizeHint().width(),
+                 headerHeight() + 10 * rowHeight_ + f);
+}
+
+// ---------------------------------------------------------------- current cell
+
+void DataGrid::emitMoved(int previousRow, int previousCol)
+{
+    emit rowColChanged(previousRow, previousCol);
+    if (previousRow != row_)
+        emit currentRowChanged(row_);
+}
+
+bool DataGrid::moveTo(int row, int col)
+{
+    if (row < 0 || row >= displayRows() || col < 0 || (fieldCount() > 0 && col >= fieldCount()))
+        return false;
+    if (row == row_ && col == col_) {
+        ensureVisible(row_, col_);
+        return true;
+    }
+    if (editing_ && !commitCell())
+        return false;
+    if (row != row_ && isLineDirty()) {
+        if (!saveLine())
+            return false;
+        // What the save's handlers did may have changed the rows.
+        if (row >= displayRows())
+            row = displayRows() - 1;
+        if (row < 0)
+            return false;
+    }
+    const int previousRow = row_;
+    const int previousCol = col_;
+    row_ = row;
+    col_ = col;
+    lineSelected_ = false;
+    ensureVisible(row_, col_);
+    viewport()->update();
+    if (previousRow != row_ || previousCol != col_)
+        emitMoved(previousRow, previousCol);
+    return true;
+}
+
+bool DataGrid::setCurrentRow(int row)
+{
+    return moveTo(row, col_);
+}
+
+bool DataGrid::setCurrentColumn(int col)
+{
+    if (row_ < 0) {
+        if (col < 0 || col >= qMax(1, fieldCount()))
+            return false;
+        col_ = col;
+        return true;
+    }
+    return moveTo(row_, col);
+}
+
+bool DataGrid::setCurrentCell(int row, int col)
+{
+    return moveTo(row, col);
+}
+
+int DataGrid::nextShownColumn(int from, int step) const
+{
+    for (int c = from + step; c >= 0 && c < fieldCount(); c += step)
+        if (shown(c))
+            return c;
+    return from;
+}
+
+void DataGrid::moveBy(int rows, int cols)
+{
+    if (row_ < 0)
+        return;
+    const int r = qBound(0, row_ + rows, displayRows() - 1);
+    const int c = cols ? nextShownColumn(col_, cols > 0 ? 1 : -1) : col_;
+    moveTo(r, c);
+}
+
+// ---------------------------------------------------------------- editing
+
+void DataGrid::setWriteTarget(const QString &table, const QStringList &keyColumns)
+{
+    model_->setTarget(table, keyColumns);
+    if (row_ < 0 && displayRows() > 0)
+        row_ = 0;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void DataGrid::setAllowAddNew(bool on)
+{
+    allowAddNew_ = on;
+    if (row_ < 0 && displayRows() > 0)
+        row_ = 0;
+    updateScrollBars();
+    viewport()->update();
+}
+
+bool DataGrid::isLineDirty() const
+{
+    return model_->line() != detail::GridModel::Line::Clean;
+}
+
+bool DataGrid::isAddingNew() const
+{
+    return model_->line() == detail::GridModel::Line::Added;
+}
+
+bool DataGrid::isOnNewLine() const
+{
+    return row_ >= 0 && (isPendingRow(row_) || isEmptyNewRow(row_));
+}
+
+QString DataGrid::editText() const
+{
+    return editing_ ? editor_->text() : QString();
+}
+
+void DataGrid::setEditText(const QString &text)
+{
+    if (!editing_)
+        return;
+    const int caret = editor_->cursorPosition();
+    editor_->setText(text);
+    editor_->setCursorPosition(qMin(caret, int(text.size())));
+    editChanged_ = true;
+}
+
+QVariant DataGrid::cellValue(int col) const
+{
+    return value(row_, col);
+}
+
+QString DataGrid::cellText(int col) const
+{
+    return text(row_, col);
+}
+
+bool DataGrid::cellEditable(int row, int col)
+{
+    if (!isEnabled() || row < 0 || row >= displayRows() || !shown(col) || isColumnLocked(col))
+        return false;
+    if (!model_->writable(database(), col))
+        return false;
+    return isRecordRow(row) ? allowUpdate_ : allowAddNew_;
+}
+
+bool DataGrid::toValue(int col, const QVariant &input, QVariant *value, QString *error)
+{
+    if (input.typeId() != QMetaType::QString) {
+        *value = input;
+        return true;
+    }
+    const db::Field f = model_->targetField(database(), col);
+    return parseTyped(input.toString(), f.type, f.size, value, error);
+}
+
+bool DataGrid::setCellValue(int col, const QVariant &input)
+{
+    if (row_ < 0 || col < 0 || col >= fieldCount() || !model_->writable(database(), col))
+        return false;
+    QVariant v;
+    QString error;
+    if (!toValue(col, input, &v, &error))
+        return false;
+    if (isEmptyNewRow(row_) && !startNewLine())
+        return false;
+    if (model_->line() == detail::GridModel::Line::Clean) {
+        if (!isRecordRow(row_))
+            return false;
+        model_->beginEdit(row_);
+    }
+    model_->setLineValue(col, v);
+    if (editing_ && col == editCol_) {
+        editor_->setText(formatValue(v, columnFormat(col)));
+        editChanged_ = false;
+    }
+    viewport()->update();
+    return true;
+}
+
+bool DataGrid::startNewLine()
+{
+    if (!isEmptyNewRow(row_) || isAddingNew())
+        return false;
+    model_->beginAdd();   // the pending line takes the empty line's place
+    updateScrollBars();
+    viewport()->update();
+    emit onAddNew();
+    return true;
+}
+
+bool DataGrid::addNew()
+{
+    if (!showsNewRow())
+        return false;
+    if (isAddingNew())
+        return moveTo(recordCount(), qMax(0, col_));
+    if (!moveTo(displayRows() - 1, qMax(0, col_)))
+        return false;
+    return startNewLine();
+}
+
+bool DataGrid::openEditor(const QString &text, bool typed)
+{
+    if (editing_ || !cellEditable(row_, col_))
+        return false;
+    if (isEmptyNewRow(row_) && !startNewLine())
+        return false;
+    if (!cellEditable(row_, col_))
+        return false;
+    editing_ = true;
+    editCol_ = col_;
+    editChanged_ = typed;
+    editor_->setText(text);
+    if (typed)
+        editor_->setCursorPosition(int(text.size()));
+    else
+        editor_->selectAll();
+    const Column *c = columnAt(col_);
+    editor_->setAlignment((c && c->alignment) ? c->alignment : Qt::AlignLeft | Qt::AlignVCenter);
+    placeEditor();
+    editor_->show();
+    editor_->setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+    emit colEdit(editCol_);
+    if (typed && editing_) {
+        inChange_ = true;
+        emit change(editCol_);
+        inChange_ = false;
+    }
+    return true;
+}
+
+void DataGrid::placeEditor()
+{
+    if (!editing_)
+        return;
+    const QRect r = cellRect(row_, editCol_);
+    if (r.isEmpty()) {
+        editor_->setGeometry(QRect(-1000, -1000, 10, 10));
+        return;
+    }
+    editor_->setGeometry(r.adjusted(1, 1, -1, -1));
+}
+
+void DataGrid::closeEditor()
+{
+    if (!editing_)
+        return;
+    const bool hadFocus = editor_->hasFocus();
+    editing_ = false;
+    editChanged_ = false;
+    editCol_ = -1;
+    // The grid takes the keyboard back first: hiding a focused editor would
+    // send the focus on to the next control.
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    editor_->hide();
+    viewport()->update();
+}
+
+bool DataGrid::commitCell()
+{
+    if (!editing_)
+        return true;
+    const int col = editCol_;
+    if (!editChanged_) {
+        closeEditor();
+        return true;
+    }
+    QString typed = editor_->text();
+    if (beforeColUpdate_) {
+        const bool ok = beforeColUpdate_(col, value(row_, col), typed);
+        if (!editing_)
+            return false;
+        if (!ok) {
+            // The new value is not taken: the cell shows its old value again.
+            closeEditor();
+            return false;
+        }
+    }
+    QVariant v;
+    QString error;
+    if (!toValue(col, typed, &v, &error)) {
+        Error e;
+        e.operation = Error::Operation::CellValue;
+        e.cause = Error::Cause::BadValue;
+        e.message = error;
+        e.column = col;
+        report(e);
+        return false;
+    }
+    if (model_->line() == detail::GridModel::Line::Clean)
+        model_->beginEdit(row_);
+    model_->setLineValue(col, v);
+    closeEditor();
+    emit afterColUpdate(col);
+    return true;
+}
+
+bool DataGrid::saveLine()
+{
+    using Line = detail::GridModel::Line;
+    if (model_->line() == Line::Clean)
+        return true;
+    if (editing_ && !commitCell())
+        return false;
+    if (model_->line() == Line::Added) {
+        bool any = false;
+        for (int c = 0; c < fieldCount(); ++c)
+            any = any || model_->touched(c);
+        if (!any) {   // nothing was put into the new line: it just goes
+            cancelLine();
+            return true;
+        }
+    }
+    if (beforeUpdate_) {
+        const bool ok = beforeUpdate_();
+        if (model_->line() == Line::Clean)
+            return true;
+        if (!ok) {
+            Error e;
+            e.operation = Error::Operation::Save;
+            e.cause = Error::Cause::Cancelled;
+            e.message = QStringLiteral("No se grabó la línea: la operación fue cancelada.");
+            report(e);
+            return false;
+        }
+    }
+    db::Database *d = database();
+    try {
+        if (!d)
+            throw db::Error(db::Error::Origin::Engine, SQLITE_MISUSE,
+                            QStringLiteral("the grid has no database"));
+        model_->saveLine(*d);
+    } catch (const db::Error &ex) {
+        Error e;
+        e.operation = Error::Operation::Save;
+        e.cause = Error::Cause::Database;
+        e.code = ex.code();
+        e.message = ex.message();
+        report(e);
+        return false;
+    }
+    updateScrollBars();
+    viewport()->update();
+    emit afterUpdate();
+    return true;
+}
+
+bool DataGrid::commitLine()
+{
+    return commitCell() && saveLine();
+}
+
+void DataGrid::cancelLine()
+{
+    closeEditor();
+    model_->discardLine();
+    if (row_ >= displayRows())
+        row_ = displayRows() - 1;
+    updateScrollBars();
+    viewport()->update();
+}
+
+bool DataGrid::deleteLine()
+{
+    if (row_ < 0)
+        return false;
+    if (isPendingRow(row_)) {
+        cancelLine();
+        return true;
+    }
+    if (!isRecordRow(row_))
+        return false;
+    closeEditor();
+    if (model_->line() != detail::GridModel::Line::Clean)
+        model_->discardLine();
+    if (beforeDelete_ && !beforeDelete_()) {
+        Error e;
+        e.operation = Error::Operation::Delete;
+        e.cause = Error::Cause::Cancelled;
+        e.message = QStringLiteral("No se eliminó la línea: la operación fue cancelada.");
+        report(e);
+        return false;
+    }
+    db::Database *d = database();
+    try {
+        if (!d)
+            throw db::Error(db::Error::Origin::Engine, SQLITE_MISUSE,
+                            QStringLiteral("the grid has no database"));
+        model_->removeRecord(*d, row_);
+    } catch (const db::Error &ex) {
+        Error e;
+        e.operation = Error::Operation::Delete;
+        e.cause = Error::Cause::Database;
+        e.code = ex.code();
+        e.message = ex.message();
+        report(e);
+        return false;
+    }
+    const int previousRow = row_;
+    const int previousCol = col_;
+    lineSelected_ = false;
+    if (row_ >= displayRows())
+        row_ = displayRows() - 1;
+    updateScrollBars();
+    ensureVisible(row_, col_);
+    viewport()->update();
+    // Another line is current now, even where the row number stays.
+    emit rowColChanged(previousRow, previousCol);
+    emit currentRowChanged(row_);
+    emit afterDelete();
+    return true;
+}
+
+void DataGrid::report(const Error &error)
+{
+    if (errorHandler_) {
+        errorHandler_(error);
+        return;
+    }
+    QString text = error.message;
+    if (error.cause == Error::Cause::Database)
+        text = QStringLiteral("%1 (%2)").arg(error.message).arg(error.code);
+    msgBox(text, Buttons::Ok, Icon::Critical);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool DataGrid::claimsKey(const QKeyEvent &event) const
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return keepsEnter_;
+    case Qt::Key_Escape:
+        return editing_ || isLineDirty();
+    default:
+        return false;
+    }
+}
+
+bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
+{
+    if (keyHook_ && keyHook_(event))
+        return true;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool alt = mods & (Qt::AltModifier | Qt::MetaModifier);
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (isAddingNew()) {
+            cancelLine();
+            return true;
+        }
+        if (editing_) {
+            closeEditor();
+            return true;
+        }
+        if (isLineDirty()) {
+            cancelLine();
+            return true;
+        }
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (editing_) {
+            commitCell();
+            return true;
+        }
+        return keepsEnter_;
+    case Qt::Key_Up:
+        moveBy(-1, 0);
+        return true;
+    case Qt::Key_Down:
+        moveBy(1, 0);
+        return true;
+    case Qt::Key_PageUp:
+        moveBy(-visibleRowCount(), 0);
+        return true;
+    case Qt::Key_PageDown:
+        moveBy(visibleRowCount(), 0);
+        return true;
+    default:
+        break;
+    }
+    if (inEditor)
+        return false;   // the editor's own keys: caret, text
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveBy(0, -1);
+        return true;
+    case Qt::Key_Right:
+        moveBy(0, 1);
+        return true;
+    case Qt::Key_Home:
+        if (ctrl)
+            moveTo(0, col_);
+        else
+            moveTo(row_, nextShownColumn(-1, 1));
+        return true;
+    case Qt::Key_End:
+        if (ctrl)
+            moveTo(displayRows() - 1, col_);
+        else
+            moveTo(row_, nextShownColumn(fieldCount(), -1));
+        return true;
+    case Qt::Key_F2:
+        return openEditor(text(row_, col_), false);
+    case Qt::Key_Delete:
+        if (lineSelected_ && allowDelete_ && isEnabled()) {
+            deleteLine();
+            return true;
+        }
+        return false;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && !ctrl && !alt && typed.at(0).isPrint())
+        return openEditor(typed, true);
+    return false;
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (handleKey(event, false)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == editor_) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (handleKey(static_cast<QKeyEvent *>(event), true))
+                return true;
+            break;
+        case QEvent::FocusIn:
+            if (!hasFocusWithin_) {
+                hasFocusWithin_ = true;
+                emit gotFocus();
+            }
+            break;
+        case QEvent::FocusOut: {
+            QWidget *now = QApplication::focusWidget();
+            if (now != this && now != editor_)
+                focusLeft(static_cast<QFocusEvent *>(event)->reason());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- focus
+
+void DataGrid::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    registerCheck();
+    updateScrollBars();
+}
+
+// In a program window the line is saved through the window's field check, so
+// that a failed save keeps the focus in the grid and stops the click that was
+// taking it away; elsewhere the focus leaving the grid saves it.
+void DataGrid::registerCheck()
+{
+    auto *form = qobject_cast<Form *>(window());
+    if (!form || form == checkedBy_)
+        return;
+    QPointer<DataGrid> self(this);
+    form->setCheck(this, [self] { return !self || self->commitLine(); });
+    checkedBy_ = form;
+}
+
+void DataGrid::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (editing_)
+        editor_->setFocus(Qt::OtherFocusReason);
+    if (!hasFocusWithin_) {
+        hasFocusWithin_ = true;
+        emit gotFocus();
+    }
+    viewport()->update();
+}
+
+void DataGrid::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    QWidget *now = QApplication::focusWidget();
+    if (now != this && now != editor_)
+        focusLeft(event->reason());
+    viewport()->update();
+}
+
+void DataGrid::focusLeft(Qt::FocusReason reason)
+{
+    // A message box or another application taking the keyboard is no leaving.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !hasFocusWithin_)
+        return;
+    hasFocusWithin_ = false;
+    if (!checkedBy_ && isLineDirty())
+        commitLine();
+    emit lostFocus();
+}
+
+// ---------------------------------------------------------------- mouse
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    pressedHeader_ = -1;
+    pressedData_ = false;
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    int r = -1, c = -1;
+    switch (hitTest(event->position().toPoint(), &r, &c)) {
+    case Hit::Header:
+        pressedHeader_ = c;
+        return;
+    case Hit::Selector:
+        if (moveTo(r, col_)) {
+            lineSelected_ = isRecordRow(r);
+            viewport()->update();
+        }
+        pressedData_ = true;
+        return;
+    case Hit::Cell:
+        if (moveTo(r, c) && lineSelected_) {
+            lineSelected_ = false;
+            viewport()->update();
+        }
+        pressedData_ = true;
+        return;
+    case Hit::Button:
+        pressedData_ = true;
+        emit buttonClicked(c);
+        return;
+    case Hit::None:
+        event->ignore();
+        return;
+    }
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    int r = -1, c = -1;
+    const Hit hit = hitTest(event->position().toPoint(), &r, &c);
+    if (pressedHeader_ >= 0 && hit == Hit::Header && c == pressedHeader_) {
+        pressedHeader_ = -1;
+        emit headClick(c);
+        return;
+    }
+    pressedHeader_ = -1;
+    if (pressedData_) {
+        pressedData_ = false;
+        emit clicked();
+    }
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    int r = -1, c = -1;
+    if (event->button() != Qt::LeftButton
+        || hitTest(event->position().toPoint(), &r, &c) != Hit::Cell || r != row_ || c != col_) {
+        event->ignore();
+        return;
+    }
+    emit doubleClicked();
+    if (r == row_ && c == col_ && !editing_)
+        openEditor(text(row_, col_), false);
+}
+
+// ---------------------------------------------------------------- painting
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    placeEditor();
+}
+
+void DataGrid::scrollContentsBy(int, int)
+{
+    placeEditor();
+    viewport()->update();
+}
+
+void DataGrid::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    const QRect area = viewport()->rect();
+    p.fillRect(area, back_);
+    const int selW = selectorWidth();
+    const int hh = headerHeight();
+    const int first = firstVisibleRow();
+    const int rows = displayRows();
+    const int fields = fieldCount();
+    const QColor button = palette().color(QPalette::Active, QPalette::Button);
+    const QColor buttonText = palette().color(QPalette::Active, QPalette::ButtonText);
+    const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor highlightText = palette().color(QPalette::Active, QPalette::HighlightedText);
+
+    for (int line = 0;; ++line) {
+        const int r = first + line;
+        const int y = hh + line * rowHeight_;
+        if (r >= rows || y >= area.height())
+            break;
+        const bool current = r == row_;
+        const bool marked = current && (rowHighlight_ || lineSelected_);
+        p.setClipRect(QRect(selW, hh, area.width() - selW, area.height() - hh));
+        for (int c = 0; c < fields; ++c) {
+            if (!shown(c))
+                continue;
+            const QRect cell = cellRect(r, c);
+            if (cell.right() < selW || cell.left() > area.width())
+                continue;
+            p.fillRect(cell, marked ? highlight : back_);
+            p.setPen(gridLineColor);
+            p.drawLine(cell.topRight(), cell.bottomRight());
+            p.drawLine(cell.bottomLeft(), cell.bottomRight());
+            if (editing_ && current && c == editCol_)
+                continue;
+            const QVariant v = displayValue(r, c);
+            const Column *col = columnAt(c);
+            Qt::Alignment align = col ? col->alignment : Qt::Alignment();
+            if (!(align & Qt::AlignHorizontal_Mask))
+                align |= isNumber(v) ? Qt::AlignRight : Qt::AlignLeft;
+            if (!(align & Qt::AlignVertical_Mask))
+                align |= Qt::AlignVCenter;
+            const QString t = formatValue(v, col ? col->format : QString());
+            if (!t.isEmpty()) {
+                p.setPen(marked ? highlightText : fore_);
+                p.drawText(cell.adjusted(2, 0, -2, -1), int(align) | Qt::TextSingleLine, t);
+            }
+            if (col && col->button && current && c == col_) {
+                QStyleOptionButton option;
+                option.initFrom(this);
+                option.rect = buttonRect(r, c);
+                option.state |= QStyle::State_Raised;
+                style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &p, this);
+                QStyleOption arrow;
+                arrow.initFrom(this);
+                arrow.rect = option.rect.adjusted(3, 3, -3, -3);
+                style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p, this);
+            }
+        }
+        p.setClipping(false);
+        if (selW > 0) {
+            const QRect s(0, y, selW, rowHeight_);
+            p.fillRect(s, lineSelected_ && current ? highlight : button);
+            p.setPen(gridLineColor);
+            p.drawLine(s.topRight(), s.bottomRight());
+            p.drawLine(s.bottomLeft(), s.bottomRight());
+            p.setPen(buttonText);
+            const QPointF m = QRectF(s).center();
+            if (current && isLineDirty()) {
+                // A pencil: the line has unsaved changes.
+                p.save();
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(buttonText, 2));
+                p.drawLine(QPointF(m.x() - 3, m.y() + 3), QPointF(m.x() + 3, m.y() - 3));
+                p.restore();
+            } else if (current) {
+                QPainterPath arrow;
+                arrow.moveTo(m.x() - 2, m.y() - 4);
+                arrow.lineTo(m.x() + 3, m.y());
+                arrow.lineTo(m.x() - 2, m.y() + 4);
+                arrow.closeSubpath();
+                p.fillPath(arrow, buttonText);
+            }
+            if (isEmptyNewRow(r))
+                p.drawText(s.adjusted(0, 0, 0, 3), Qt::AlignCenter, QStringLiteral("*"));
+        }
+    }
+
+    // The current cell's frame while the grid has the keyboard.
+    if (hasFocusWithin_ && !rowHighlight_ && !editing_ && row_ >= 0) {
+        const QRect cell = cellRect(row_, col_);
+        if (!cell.isEmpty() && cell.bottom() >= hh) {
+            p.setClipRect(QRect(selW, hh, area.width() - selW, area.height() - hh));
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = cell.adjusted(1, 1, -2, -2);
+            option.backgroundColor = back_;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+            p.setClipping(false);
+        }
+    }
+
+    // Header row over everything else.
+    p.setClipRect(QRect(selW, 0, area.width() - selW, hh));
+    for (int c = 0; c < fields; ++c) {
+        const QRect h = headerRect(c);
+        if (h.isEmpty() || h.right() < selW || h.left() > area.width())
+            continue;
+        p.fillRect(h, button);
+        p.setPen(gridLineColor);
+        p.drawLine(h.topRight(), h.bottomRight());
+        p.drawLine(h.bottomLeft(), h.bottomRight());
+        p.setPen(buttonText);
+        p.drawText(h.adjusted(2, 0, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   columnCaption(c));
+    }
+    p.setClipping(false);
+    if (selW > 0) {
+        const QRect corner(0, 0, selW, hh);
+        p.fillRect(corner, button);
+        p.setPen(gridLineColor);
+        p.drawLine(corner.topRight(), corner.bottomRight());
+        p.drawLine(corner.bottomLeft(), corner.bottomRight());
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,341 @@
+#pragma once
+// User-interface layer: the data-bound grid, a grid over the rows of a query
+// of the database layer, read-only or editable.
+//
+// Rows. setSql() runs a query on the grid's database (Module1::baseDatos
+// unless setDatabase() names another) and reads all its rows in one pass; no
+// statement stays open while the grid shows them, so they block neither a
+// DROP TABLE on the connection nor another workstation's commit. refresh()
+// runs the same query again. The grid's columns are the query's columns in
+// their order; each keeps its caption, width (in twips; 0 hides the column),
+// format (see datagrid_format.h: "000000", "0.00", "dd/mm/yyyy", "Yes/No"),
+// alignment and lock across requeries. Rows and columns count from 0;
+// value() and text() read any cell, recordCount() counts the rows.
+//
+// Current cell and display. After each (re)query the first row is current and
+// rowColChanged() is raised; so it is for every change of the current row or
+// column, by the user or by the program. The display scrolls by whole rows:
+// firstVisibleRow() is the row at the top, visibleRow() the line of the
+// current row on screen (0 at the top; -1 when it is scrolled out of sight),
+// scrollRows() scrolls without moving the current row. findRow() and
+// positionOn() find a row by the value of one of its columns. A click on a
+// column header raises headClick(); the grid does not sort by itself.
+//
+// Editing. With setWriteTarget() (a table, or a view with INSTEAD OF triggers,
+// and the columns that identify a line: by default the table's "PrimaryKey"
+// index; a view needs them named, and they must be columns of the query,
+// hidden ones serve) the grid writes what the user changes, if allowed
+// (setAllowUpdate, setAllowAddNew, setAllowDelete). Only columns that are
+// fields of the target can be edited. The user edits a cell by typing into it
+// (or F2, or a double click); leaving the cell runs the beforeColUpdate hook,
+// which may refuse the text (the cell goes back to its old value and the move
+// does not happen) or rewrite it; the text is then read as a value of the
+// field's type. The line is saved as a whole when the user leaves it (another
+// row, or the focus leaving the grid for a control that causes the window's
+// field checks: the grid sets its window's Form::setCheck() for itself, so a
+// line that cannot be saved keeps the focus in the grid): the beforeUpdate
+// hook may refuse, then the line is written and afterUpdate() raised. With
+// adding allowed the last row of the grid is an empty new line: typing into
+// it starts a pending line (onAddNew() lets the window fill its cells), saved
+// the same way; Esc discards a pending new line
+// (and undoes the changes of an edited line, or of the cell being edited).
+// The Delete key deletes the line selected with its record selector (the
+// button at the left of the row), after the beforeDelete hook. Every refused
+// or failed save and delete goes to the error handler (a message box when the
+// window sets none); the line stays in the grid as typed, and the current row
+// does not move.
+//
+// Keys. setKeepsEnter() keeps Enter in the grid (the window does not move the
+// focus with it); Esc is the grid's while a cell or line is being edited. The
+// key hook sees every key before the grid acts on it and may take it.
+#include "platform/ui/form.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+
+namespace db { class Database; }
+
+namespace ui {
+
+namespace detail { class GridModel; }
+
+class DataGrid : public QAbstractScrollArea, public KeyClaimant
+{
+    Q_OBJECT
+public:
+    // What went wrong with a save, a delete or a typed value.
+    struct Error
+    {
+        enum class Operation { Save, Delete, CellValue };
+        enum class Cause {
+            Cancelled,   // a before-hook refused the operation
+            Database,    // the engine failed: code() and message of db::Error
+            BadValue,    // the typed text is no value of the column's field
+        };
+        Operation operation = Operation::Save;
+        Cause cause = Cause::Database;
+        int code = 0;        // the engine's error code for Cause::Database, else 0
+        QString message;
+        int column = -1;     // for Operation::CellValue
+    };
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // ---- source
+    // The database of the queries and writes (must outlive the grid); by
+    // default Module1::baseDatos as it is at each query.
+    void setDatabase(db::Database *database) { database_ = database; }
+    // Runs the query and shows its rows from the first. Throws db::Error when
+    // the query fails; the grid then keeps what it showed. A pending line is
+    // discarded.
+    void setSql(const QString &sql, const QVariantList &params = {});
+    QString sql() const { return sql_; }
+    void refresh();
+    // No query, no rows.
+    void clear();
+
+    // ---- rows
+    int recordCount() const;
+    int fieldCount() const;
+    QString fieldName(int col) const;
+    int fieldIndex(const QString &name) const;   // without regard to case; -1 when none
+    // The value of a cell (of the pending line while it is edited); Null
+    // outside the rows.
+    QVariant value(int row, int col) const;
+    QVariant value(int row, const QString &field) const;
+    // The cell as shown, through the column's format.
+    QString text(int row, int col) const;
+    // The first row from `from` on whose column `field` equals `key` (numbers
+    // as numbers, dates as dates, texts without regard to case); -1 when none.
+    int findRow(const QString &field, const QVariant &key, int from = 0) const;
+    // Makes that row current; false (and nothing moves) when there is none.
+    bool positionOn(const QString &field, const QVariant &key);
+
+    // ---- current cell
+    int currentRow() const { return row_; }   // -1 without rows
+    int currentColumn() const { return col_; }
+    // Move the current cell (saving an edited line when the row changes);
+    // false when the move could not be made (a save refused or failed, no such row).
+    bool setCurrentRow(int row);
+    bool setCurrentColumn(int col);
+    bool setCurrentCell(int row, int col);
+    // The current row's line on screen, 0 at the top; -1 when not shown.
+    int visibleRow() const;
+    bool setVisibleRow(int line);
+
+    // ---- display
+    int firstVisibleRow() const;
+    void setFirstVisibleRow(int row);
+    void scrollRows(int rows);           // down for positive counts
+    int visibleRowCount() const;         // whole lines that fit under the header
+    int rowHeight() const { return rowHeight_; }
+    void setRowHeight(int pixels);
+    void setRecordSelectors(bool shown);
+    bool recordSelectors() const { return recordSelectors_; }
+    // Highlight the whole current row instead of framing the current cell.
+    void setRowHighlight(bool on);
+    QColor foreColor() const { return fore_; }
+    void setForeColor(const QColor &color);
+    QColor backColor() const { return back_; }
+    void setBackColor(const QColor &color);
+    // Where a cell is drawn, in viewport coordinates (empty when out of range).
+    QRect cellRect(int row, int col) const;
+    QRect headerRect(int col) const;
+    QRect selectorRect(int row) const;
+
+    // ---- columns (by position; the settings outlive requeries)
+    void setColumnCaption(int col, const QString &caption);
+    QString columnCaption(int col) const;   // the field name until one is set
+    void setColumnWidth(int col, int twips);
+    int columnWidth(int col) const;          // twips
+    void setColumnVisible(int col, bool visible);
+    bool isColumnVisible(int col) const;
+    void setColumnFormat(int col, const QString &format);
+    QString columnFormat(int col) const;
+    void setColumnAlignment(int col, Qt::Alignment alignment);
+    void setColumnLocked(int col, bool locked);
+    bool isColumnLocked(int col) const;
+    // A button in the column's current cell; a press raises buttonClicked().
+    void setColumnButton(int col, bool button);
+
+    // ---- editing
+    void setWriteTarget(const QString &table, const QStringList &keyColumns = {});
+    void setAllowUpdate(bool on) { allowUpdate_ = on; }
+    void setAllowAddNew(bool on);
+    void setAllowDelete(bool on) { allowDelete_ = on; }
+    bool allowUpdate() const { return allowUpdate_; }
+    bool allowAddNew() const { return allowAddNew_; }
+    bool allowDelete() const { return allowDelete_; }
+
+    bool isEditing() const { return editing_; }        // a cell editor is open
+    int editColumn() const { return editing_ ? editCol_ : -1; }
+    QString editText() const;
+    void setEditText(const QString &text);             // the text in the open editor (the caret stays)
+    bool isLineDirty() const;                          // the current line has unsaved changes
+    bool isAddingNew() const;                          // a new line is pending
+    bool isOnNewLine() const;                          // the current row is the new line
+
+    // The current line, as the window's code sees it.
+    QVariant cellValue(int col) const;
+    QString cellText(int col) const;
+    // Sets a cell of the current line (a text is read as a value of the
+    // field's type); on the empty new line it starts a pending line. False
+    // when the column is not a field of the write target or the text no value.
+    bool setCellValue(int col, const QVariant &value);
+    // Starts a pending new line and makes it current.
+    bool addNew();
+    // Ends the cell edit, then saves the line; false when refused or failed
+    // (the error handler was told).
+    bool commitCell();
+    bool commitLine();
+    // Drops the cell edit and the line's changes (a pending new line goes).
+    void cancelLine();
+    // Deletes the current line (after the beforeDelete hook).
+    bool deleteLine();
+
+    // Hooks: each returns false to refuse.
+    using ColUpdateHook = std::function<bool(int col, const QVariant &oldValue, QString &text)>;
+    void setBeforeColUpdate(ColUpdateHook hook) { beforeColUpdate_ = std::move(hook); }
+    void setBeforeUpdate(std::function<bool()> hook) { beforeUpdate_ = std::move(hook); }
+    void setBeforeDelete(std::function<bool()> hook) { beforeDelete_ = std::move(hook); }
+    void setErrorHandler(std::function<void(const Error &)> handler) { errorHandler_ = std::move(handler); }
+    // Sees every key press (also while a cell is being edited) before the
+    // grid; returns true when it took the key.
+    void setKeyHook(std::function<bool(QKeyEvent *)> hook) { keyHook_ = std::move(hook); }
+
+    // ---- keys
+    void setKeepsEnter(bool keeps) { keepsEnter_ = keeps; }
+    bool keepsEnter() const { return keepsEnter_; }
+    bool claimsKey(const QKeyEvent &event) const override;
+
+    QSize sizeHint() const override;
+
+signals:
+    void rowColChanged(int previousRow, int previousColumn);
+    void currentRowChanged(int row);
+    void headClick(int col);
+    void clicked();
+    void doubleClicked();
+    void buttonClicked(int col);
+    void gotFocus();
+    void lostFocus();
+    void onAddNew();             // a pending new line has started: fill its cells
+    void colEdit(int col);       // the user started to edit a cell
+    void change(int col);        // the user changed the text of the open editor
+    void afterColUpdate(int col);
+    void afterUpdate();
+    void afterDelete();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Column
+    {
+        QString caption;
+        bool captionSet = false;
+        int widthTwips = -1;   // -1: not set
+        QString format;
+        Qt::Alignment alignment;
+        bool visible = true;
+        bool locked = false;
+        bool button = false;
+    };
+    enum class Hit { None, Cell, Header, Selector, Button };
+
+    db::Database *database() const;
+    Column &column(int col);
+    const Column *columnAt(int col) const;
+    int columnPixels(int col) const;
+    bool shown(int col) const;
+    int columnX(int col) const;       // unscrolled x in the data area
+    int totalWidth() const;
+    int selectorWidth() const;
+    int headerHeight() const { return rowHeight_; }
+    int displayRows() const;          // records + pending line + empty new line
+    bool isRecordRow(int row) const;
+    bool isPendingRow(int row) const;
+    bool isEmptyNewRow(int row) const;
+    bool showsNewRow() const;
+    QVariant displayValue(int row, int col) const;
+    QString displayText(int row, int col) const;
+    bool cellEditable(int row, int col);
+    Hit hitTest(const QPoint &pos, int *row, int *col) const;
+    QRect buttonRect(int row, int col) const;
+
+    bool moveTo(int row, int col);
+    void moveBy(int rows, int cols);
+    int nextShownColumn(int from, int step) const;
+    void ensureVisible(int row, int col);
+    void updateScrollBars();
+    void emitMoved(int previousRow, int previousCol);
+
+    bool openEditor(const QString &text, bool typed);
+    void closeEditor();
+    void placeEditor();
+    bool startNewLine();
+    bool saveLine();
+    bool toValue(int col, const QVariant &input, QVariant *value, QString *error);
+    void report(const Error &error);
+    void registerCheck();
+    void focusLeft(Qt::FocusReason reason);
+    bool handleKey(QKeyEvent *event, bool inEditor);
+
+    std::unique_ptr<detail::GridModel> model_;
+    db::Database *database_ = nullptr;
+    QString sql_;
+    QVariantList params_;
+    bool hasQuery_ = false;
+
+    QList<Column> columns_;
+    int rowHeight_ = 0;
+    bool recordSelectors_ = true;
+    bool rowHighlight_ = false;
+    QColor fore_, back_;
+
+    int row_ = -1;
+    int col_ = 0;
+    bool lineSelected_ = false;
+
+    bool allowUpdate_ = false;
+    bool allowAddNew_ = false;
+    bool allowDelete_ = false;
+    bool keepsEnter_ = false;
+
+    QLineEdit *editor_ = nullptr;
+    bool editing_ = false;
+    bool editChanged_ = false;
+    bool inChange_ = false;
+    int editCol_ = -1;
+
+    int pressedHeader_ = -1;
+    bool pressedData_ = false;
+    bool hasFocusWithin_ = false;
+    QPointer<Form> checkedBy_;
+
+    ColUpdateHook beforeColUpdate_;
+    std::function<bool()> beforeUpdate_;
+    std::function<bool()> beforeDelete_;
+    std::function<void(const Error &)> errorHandler_;
+    std::function<bool(QKeyEvent *)> keyHook_;
+};
+
+} // namespace ui

@@ -1,0 +1,318 @@
+#include "platform/ui/datagrid_format.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace ui {
+
+namespace {
+
+bool isNumberPattern(const QString &f)
+{
+    bool digit = false;
+    for (QChar c : f) {
+        if (c == QLatin1Char('0') || c == QLatin1Char('#'))
+            digit = true;
+        else if (c != QLatin1Char('.') && c != QLatin1Char(','))
+            return false;
+    }
+    return digit;
+}
+
+bool isDatePattern(const QString &f)
+{
+    for (QChar c : f) {
+        const QChar l = c.toLower();
+        if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y')
+            || l == QLatin1Char('h') || l == QLatin1Char('n') || l == QLatin1Char('s'))
+            return true;
+    }
+    return false;
+}
+
+bool isYesNo(const QString &f)
+{
+    return f.compare(QLatin1String("Yes/No"), Qt::CaseInsensitive) == 0;
+}
+
+bool isNumeric(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number as text: "12", "-3.5", " 7 "; false for anything else.
+bool readNumber(QString text, double *out)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return false;
+    if (!text.contains(QLatin1Char('.')) && text.count(QLatin1Char(',')) == 1)
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!number.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (ok)
+        *out = d;
+    return ok;
+}
+
+QString formatNumber(double d, const QString &f)
+{
+    const qsizetype dot = f.indexOf(QLatin1Char('.'));
+    const QString intPart = dot < 0 ? f : f.left(dot);
+    const QString fracPart = dot < 0 ? QString() : f.mid(dot + 1);
+    const int minInt = int(intPart.count(QLatin1Char('0')));
+    const int maxDec = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
+    const int minDec = int(fracPart.count(QLatin1Char('0')));
+    const bool grouping = intPart.contains(QLatin1Char(','));
+
+    QString s = QString::number(std::fabs(d), 'f', maxDec);
+    QString whole = s, frac;
+    if (const qsizetype p = s.indexOf(QLatin1Char('.')); p >= 0) {
+        whole = s.left(p);
+        frac = s.mid(p + 1);
+    }
+    while (frac.size() > minDec && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    if (whole == QLatin1String("0") && minInt == 0)
+        whole.clear();
+    while (whole.size() < minInt)
+        whole.prepend(QLatin1Char('0'));
+    if (grouping) {
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+            whole.insert(i, QLatin1Char(','));
+    }
+    QString result = whole;
+    if (!frac.isEmpty() || (dot >= 0 && minDec > 0))
+        result += QLatin1Char('.') + frac;
+    else if (dot >= 0 && frac.isEmpty() && whole.isEmpty())
+        result = QStringLiteral("0");
+    bool zero = true;
+    for (QChar c : result)
+        if (c.isDigit() && c != QLatin1Char('0'))
+            zero = false;
+    if (d < 0 && !zero)
+        result.prepend(QLatin1Char('-'));
+    return result;
+}
+
+QString two(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString formatDate(const QDateTime &dt, const QString &f)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    QString out;
+    bool afterHour = false;
+    qsizetype i = 0;
+    auto run = [&](QChar c) {
+        qsizetype n = 0;
+        while (i + n < f.size() && f.at(i + n).toLower() == c)
+            ++n;
+        return n;
+    };
+    while (i < f.size()) {
+        const QChar c = f.at(i).toLower();
+        qsizetype n = 1;
+        if (c == QLatin1Char('d')) {
+            n = run(c);
+            out += n >= 2 ? two(d.day()) : QString::number(d.day());
+            afterHour = false;
+        } else if (c == QLatin1Char('y')) {
+            n = run(c);
+            out += n >= 4 ? QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'))
+                          : two(d.year() % 100);
+            afterHour = false;
+        } else if (c == QLatin1Char('m')) {
+            n = run(c);
+            const int v = afterHour ? t.minute() : d.month();
+            out += n >= 2 ? two(v) : QString::number(v);
+            afterHour = false;
+        } else if (c == QLatin1Char('h')) {
+            n = run(c);
+            out += n >= 2 ? two(t.hour()) : QString::number(t.hour());
+            afterHour = true;
+        } else if (c == QLatin1Char('n')) {
+            n = run(c);
+            out += n >= 2 ? two(t.minute()) : QString::number(t.minute());
+            afterHour = false;
+        } else if (c == QLatin1Char('s')) {
+            n = run(c);
+            out += n >= 2 ? two(t.second()) : QString::number(t.second());
+            afterHour = false;
+        } else {
+            out += f.at(i);   // separators keep an hour's "mm" meaning minutes
+        }
+        i += n;
+    }
+    return out;
+}
+
+QDateTime asDateTime(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+    if (v.typeId() == QMetaType::QString) {
+        // The stored form "YYYY-MM-DD[ HH:MM:SS]".
+        static const QRegularExpression canonical(
+            QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?: (\\d{2}):(\\d{2}):(\\d{2}))?$"));
+        const QRegularExpressionMatch m = canonical.match(v.toString());
+        if (m.hasMatch()) {
+            const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            const QTime t = m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(),
+                                                        m.captured(6).toInt())
+                                                : QTime(0, 0);
+            if (d.isValid() && t.isValid())
+                return QDateTime(d, t, Qt::UTC);
+        }
+    }
+    return QDateTime();
+}
+
+QString plainNumber(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    return v.toString();
+}
+
+} // namespace
+
+QString formatValue(const QVariant &value, const QString &format)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (isYesNo(format)) {
+        double d = 0;
+        if (isNumeric(value))
+            d = value.toDouble();
+        else if (!readNumber(value.toString(), &d))
+            return value.toString();
+        return d != 0 ? QStringLiteral("Sí") : QStringLiteral("No");
+    }
+    const bool dateFormat = !format.isEmpty() && isDatePattern(format) && !isNumberPattern(format);
+    // A text is taken for a date only when the column asks for a date format.
+    const QDateTime dt = value.typeId() == QMetaType::QString && !dateFormat ? QDateTime()
+                                                                              : asDateTime(value);
+    if (dt.isValid()) {
+        if (dateFormat)
+            return formatDate(dt, format);
+        return dt.time() == QTime(0, 0) ? formatDate(dt, QStringLiteral("dd/mm/yyyy"))
+                                         : formatDate(dt, QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+    }
+    if (isNumberPattern(format)) {
+        double d = 0;
+        if (isNumeric(value))
+            return formatNumber(value.toDouble(), format);
+        if (readNumber(value.toString(), &d))
+            return formatNumber(d, format);
+        return value.toString();
+    }
+    if (isNumeric(value))
+        return plainNumber(value);
+    return value.toString();
+}
+
+QDateTime parseDayFirst(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})"
+        "(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return QDateTime();
+    int year = m.captured(3).toInt();
+    if (m.capturedLength(3) == 2)
+        year += year < 30 ? 2000 : 1900;
+    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+    QTime t(0, 0);
+    if (m.capturedLength(4))
+        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(),
+                  m.capturedLength(6) ? m.captured(6).toInt() : 0);
+    if (!d.isValid() || !t.isValid())
+        return QDateTime();
+    return QDateTime(d, t, Qt::UTC);
+}
+
+bool parseTyped(const QString &text, db::FieldType type, int size, QVariant *value,
+                QString *error)
+{
+    using db::FieldType;
+    if (type == FieldType::Text || type == FieldType::Memo) {
+        if (type == FieldType::Text && size > 0 && text.size() > size) {
+            *error = QStringLiteral("El texto es más largo que el campo (%1 caracteres como máximo).")
+                         .arg(size);
+            return false;
+        }
+        *value = text;
+        return true;
+    }
+    if (text.trimmed().isEmpty()) {
+        *value = QVariant();
+        return true;
+    }
+    if (type == FieldType::Date) {
+        const QDateTime dt = parseDayFirst(text);
+        if (!dt.isValid()) {
+            *error = QStringLiteral("El valor no es una fecha.");
+            return false;
+        }
+        *value = dt;
+        return true;
+    }
+    double d = 0;
+    if (!readNumber(text, &d)) {
+        *error = QStringLiteral("El valor no es un número.");
+        return false;
+    }
+    if (type == FieldType::Double) {
+        *value = d;
+        return true;
+    }
+    double low = std::numeric_limits<qint32>::min();
+    double high = std::numeric_limits<qint32>::max();
+    if (type == FieldType::Byte) {
+        low = 0;
+        high = 255;
+    } else if (type == FieldType::Integer) {
+        low = -32768;
+        high = 32767;
+    }
+    const double r = std::round(d);
+    if (r < low || r > high) {
+        *error = QStringLiteral("El número está fuera del rango del campo.");
+        return false;
+    }
+    *value = int(r);
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,366 @@
+#include "platform/ui/datagrid_model.h"
+
+#include <sqlite3.h>
+
+namespace ui::detail {
+
+namespace {
+
+[[noreturn]] void fail(const QString &message, int code = SQLITE_ERROR)
+{
+    throw db::Error(db::Error::Origin::Engine, code, message);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- rows
+
+void GridModel::load(db::Database &db, const QString &sql, const QVariantList &params)
+{
+    db::Snapshot snapshot = db.snapshot(sql, params);   // throws: nothing changed yet
+    std::vector<QString> names;
+    QHash<QString, int> folded;
+    const int n = snapshot.fieldCount();
+    names.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        names.push_back(snapshot.fieldName(i));
+        const QString key = names.back().toCaseFolded();
+        if (!folded.contains(key))
+            folded.insert(key, i);
+    }
+    snapshot_ = std::move(snapshot);
+    names_ = std::move(names);
+    folded_ = std::move(folded);
+    const int count = snapshot_.recordCount();
+    rows_.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        rows_[std::size_t(i)] = i;
+    saved_.clear();
+    discardLine();
+}
+
+void GridModel::clear()
+{
+    snapshot_ = db::Snapshot();
+    names_.clear();
+    folded_.clear();
+    rows_.clear();
+    saved_.clear();
+    discardLine();
+}
+
+QString GridModel::fieldName(int col) const
+{
+    return col >= 0 && col < fieldCount() ? names_[std::size_t(col)] : QString();
+}
+
+int GridModel::fieldIndex(const QString &name) const
+{
+    return folded_.value(name.toCaseFolded(), -1);
+}
+
+QVariant GridModel::value(int record, int col) const
+{
+    if (record < 0 || record >= recordCount() || col < 0 || col >= fieldCount())
+        return QVariant();
+    const int r = rows_[std::size_t(record)];
+    if (r < 0)
+        return saved_[std::size_t(-1 - r)].value(col);
+    snapshot_.move(r);
+    return snapshot_.value(col);
+}
+
+QVector<QVariant> GridModel::recordValues(int record) const
+{
+    QVector<QVariant> values(fieldCount());
+    for (int c = 0; c < fieldCount(); ++c)
+        values[c] = value(record, c);
+    return values;
+}
+
+// ---------------------------------------------------------------- the line
+
+void GridModel::beginEdit(int record)
+{
+    line_ = Line::Edited;
+    lineRecord_ = record;
+    buffer_ = QVector<QVariant>(fieldCount());
+    touched_ = QVector<bool>(fieldCount(), false);
+}
+
+void GridModel::beginAdd()
+{
+    line_ = Line::Added;
+    lineRecord_ = -1;
+    buffer_ = QVector<QVariant>(fieldCount());
+    touched_ = QVector<bool>(fieldCount(), false);
+}
+
+void GridModel::discardLine()
+{
+    line_ = Line::Clean;
+    lineRecord_ = -1;
+    buffer_.clear();
+    touched_.clear();
+}
+
+bool GridModel::touched(int col) const
+{
+    return line_ != Line::Clean && col >= 0 && col < touched_.size() && touched_[col];
+}
+
+QVariant GridModel::lineValue(int col) const
+{
+    if (touched(col))
+        return buffer_[col];
+    if (line_ == Line::Edited)
+        return value(lineRecord_, col);
+    return QVariant();
+}
+
+void GridModel::setLineValue(int col, const QVariant &value)
+{
+    if (line_ == Line::Clean || col < 0 || col >= buffer_.size())
+        return;
+    buffer_[col] = value;
+    touched_[col] = true;
+}
+
+// ---------------------------------------------------------------- writing
+
+void GridModel::setTarget(const QString &table, const QStringList &keyColumns)
+{
+    target_ = table;
+    keyNames_ = keyColumns;
+    resolved_ = false;
+    warned_ = false;
+    targetFields_.clear();
+    keyFields_.clear();
+}
+
+void GridModel::resolve(db::Database &db)
+{
+    if (resolved_)
+        return;
+    if (target_.isEmpty())
+        fail(QStringLiteral("the grid has no table to write to"));
+    QHash<QString, db::Field> fields;
+    for (const db::Field &f : db.fields(target_))   // throws for a missing table
+        fields.insert(f.name.toCaseFolded(), f);
+    QStringList keys = keyNames_;
+    if (keys.isEmpty()) {
+        for (const db::Index &index : db.indexes(target_))
+            if (index.name.compare(QLatin1String("PrimaryKey"), Qt::CaseInsensitive) == 0)
+                keys = index.fields;
+        if (keys.isEmpty())
+            fail(QStringLiteral("%1 has no PrimaryKey index and the grid was given no key columns")
+                     .arg(target_));
+    }
+    for (const QString &k : keys)
+        if (!fields.contains(k.toCaseFolded()))
+            fail(QStringLiteral("%1 has no field %2").arg(target_, k));
+    targetFields_ = std::move(fields);
+    keyFields_ = keys;
+    resolved_ = true;
+}
+
+bool GridModel::writable(db::Database *db, int col)
+{
+    if (!db || target_.isEmpty() || col < 0 || col >= fieldCount())
+        return false;
+    try {
+        resolve(*db);
+    } catch (const db::Error &e) {
+        if (!warned_) {
+            qWarning("Grid write target %s: %s", qPrintable(target_), qPrintable(e.message()));
+            warned_ = true;
+        }
+        return false;
+    }
+    return targetFields_.contains(names_[std::size_t(col)].toCaseFolded());
+}
+
+db::Field GridModel::targetField(db::Database *db, int col)
+{
+    if (!writable(db, col))
+        return db::Field();
+    return targetFields_.value(names_[std::size_t(col)].toCaseFolded());
+}
+
+QVector<QVariant> GridModel::keyValuesOf(int record) const
+{
+    QVector<QVariant> key;
+    for (const QString &k : keyFields_) {
+        const int col = fieldIndex(k);
+        if (col < 0)
+            fail(QStringLiteral("the key field %1 is not a column of the grid's query").arg(k));
+        key << value(record, col);
+    }
+    return key;
+}
+
+QString GridModel::keyCondition(QVariantList *params, const QVector<QVariant> &keyValues) const
+{
+    QString where;
+    for (int i = 0; i < keyFields_.size(); ++i) {
+        if (i)
+            where += QLatin1String(" AND ");
+        const QVariant &v = keyValues[i];
+        if (!v.isValid() || v.isNull()) {
+            where += db::quoteIdentifier(keyFields_[i]) + QLatin1String(" IS NULL");
+        } else {
+            where += db::quoteIdentifier(keyFields_[i]) + QLatin1String(" = ?");
+            *params << v;
+        }
+    }
+    return where;
+}
+
+// Reads the line back from the target, so the grid shows what was stored
+// (defaults, converted values, what a trigger made of it).
+void GridModel::reread(db::Database &db, const QVector<QVariant> &keyValues,
+                       QVector<QVariant> *values)
+{
+    QString cols;
+    std::vector<int> which;
+    for (int c = 0; c < fieldCount(); ++c) {
+        const auto it = targetFields_.constFind(names_[std::size_t(c)].toCaseFolded());
+        if (it == targetFields_.constEnd())
+            continue;
+        if (!cols.isEmpty())
+            cols += QLatin1String(", ");
+        cols += db::quoteIdentifier(it->name);
+        which.push_back(c);
+    }
+    if (which.empty())
+        return;
+    QVariantList params;
+    const QString where = keyCondition(&params, keyValues);
+    db::Snapshot back = db.snapshot(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols, db::quoteIdentifier(target_), where),
+        params);
+    if (back.recordCount() != 1)
+        return;
+    for (std::size_t i = 0; i < which.size(); ++i)
+        (*values)[which[i]] = back.value(int(i));
+}
+
+void GridModel::saveLine(db::Database &db)
+{
+    if (line_ == Line::Clean)
+        return;
+    resolve(db);
+    const QString table = db::quoteIdentifier(target_);
+
+    QStringList cols;
+    QVariantList params;
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (!touched_[c])
+            continue;
+        const auto it = targetFields_.constFind(names_[std::size_t(c)].toCaseFolded());
+        if (it == targetFields_.constEnd())
+            continue;
+        cols << db::quoteIdentifier(it->name);
+        params << buffer_[c];
+    }
+
+    QVector<QVariant> values = line_ == Line::Added ? buffer_ : recordValues(lineRecord_);
+    for (int c = 0; c < fieldCount(); ++c)
+        if (touched_[c])
+            values[c] = buffer_[c];
+    // The key after the save, to read the line back; missing when a key field
+    // is not in the query (the line then shows what was typed).
+    QVector<QVariant> newKey;
+    bool keyKnown = true;
+    for (const QString &k : keyFields_) {
+        const int col = fieldIndex(k);
+        if (col < 0) {
+            keyKnown = false;
+            break;
+        }
+        newKey << values[col];
+    }
+
+    db::Transaction tx(db);
+    if (line_ == Line::Added) {
+        if (cols.isEmpty()) {
+            db.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+        } else {
+            QString marks = QStringLiteral("?");
+            for (int i = 1; i < cols.size(); ++i)
+                marks += QLatin1String(", ?");
+            db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(table, cols.join(QLatin1String(", ")), marks),
+                       params);
+        }
+    } else {
+        if (cols.isEmpty()) {
+            tx.rollback();
+            discardLine();
+            return;
+        }
+        QVariantList keyParams;
+        const QString where = keyCondition(&keyParams, keyValuesOf(lineRecord_));
+        const int matches = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where),
+                                      keyParams).toInt();
+        if (matches == 0)
+            fail(QStringLiteral("the line was deleted by another user"), SQLITE_NOTFOUND);
+        if (matches > 1)
+            fail(QStringLiteral("the key of the line matches %1 lines of %2").arg(matches).arg(target_),
+                 SQLITE_CONSTRAINT);
+        QString sets;
+        for (const QString &c : cols) {
+            if (!sets.isEmpty())
+                sets += QLatin1String(", ");
+            sets += c + QLatin1String(" = ?");
+        }
+        db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets, where),
+                   params + keyParams);
+    }
+    if (keyKnown)
+        reread(db, newKey, &values);
+    tx.commit();
+
+    if (line_ == Line::Added) {
+        saved_.push_back(values);
+        rows_.push_back(-1 - int(saved_.size() - 1));
+    } else {
+        int &r = rows_[std::size_t(lineRecord_)];
+        if (r >= 0) {
+            saved_.push_back(values);
+            r = -1 - int(saved_.size() - 1);
+        } else {
+            saved_[std::size_t(-1 - r)] = values;
+        }
+    }
+    discardLine();
+}
+
+void GridModel::removeRecord(db::Database &db, int record)
+{
+    if (record < 0 || record >= recordCount())
+        fail(QStringLiteral("no line %1").arg(record), SQLITE_RANGE);
+    resolve(db);
+    const QString table = db::quoteIdentifier(target_);
+    QVariantList params;
+    const QString where = keyCondition(&params, keyValuesOf(record));
+    db::Transaction tx(db);
+    const int matches = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where),
+                                  params).toInt();
+    if (matches > 1)
+        fail(QStringLiteral("the key of the line matches %1 lines of %2").arg(matches).arg(target_),
+             SQLITE_CONSTRAINT);
+    if (matches == 1)
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), params);
+    tx.commit();
+    // A line that another user deleted already goes from the grid as well.
+    rows_.erase(rows_.begin() + record);
+    if (line_ == Line::Edited) {
+        if (lineRecord_ == record)
+            discardLine();
+        else if (lineRecord_ > record)
+            --lineRecord_;
+    }
+}
+
+} // namespace ui::detail

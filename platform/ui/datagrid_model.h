@@ -1,0 +1,96 @@
+#pragma once
+// Internal to the data-bound grid: its rows and the line being edited.
+//
+// The rows of a query are read in one pass into a db::Snapshot (no statement
+// stays open). Lines that the grid saves or adds are kept beside it, so a
+// requery is the only thing that reads the query again. The line being edited
+// (one at a time) is a buffer of the values set so far; saving it writes only
+// those columns, to the write target (a table, or a view with INSTEAD OF
+// triggers), identifying the line by the key columns' values as loaded, inside
+// one transaction that first makes sure the key matches exactly one line.
+#include "platform/db/database.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <vector>
+
+namespace ui::detail {
+
+class GridModel
+{
+public:
+    enum class Line { Clean, Edited, Added };
+
+    // ---- rows
+    // Runs the query and keeps its rows; throws db::Error and then keeps the
+    // rows it had.
+    void load(db::Database &db, const QString &sql, const QVariantList &params);
+    void clear();
+    int fieldCount() const { return int(names_.size()); }
+    QString fieldName(int col) const;
+    int fieldIndex(const QString &name) const;   // without regard to case; -1 when none
+    int recordCount() const { return int(rows_.size()); }
+    // The value as loaded or saved last (not the edit buffer).
+    QVariant value(int record, int col) const;
+
+    // ---- the line being edited
+    Line line() const { return line_; }
+    int lineRecord() const { return lineRecord_; }   // the record edited; -1 for an added line
+    void beginEdit(int record);
+    void beginAdd();
+    void discardLine();
+    bool touched(int col) const;
+    QVariant lineValue(int col) const;     // the buffer where set, else the record's value
+    void setLineValue(int col, const QVariant &value);
+
+    // ---- writing
+    void setTarget(const QString &table, const QStringList &keyColumns);
+    QString target() const { return target_; }
+    bool hasTarget() const { return !target_.isEmpty(); }
+    // Whether a column is a field of the write target (read on first use).
+    bool writable(db::Database *db, int col);
+    // The target field behind a column (valid only when writable()).
+    db::Field targetField(db::Database *db, int col);
+    // Writes the line; on success it becomes a record of the grid (an added
+    // line the last one) and the line is clean. Throws db::Error otherwise,
+    // and then the line is left as it was.
+    void saveLine(db::Database &db);
+    // Deletes a record from the target and from the grid. Throws db::Error.
+    void removeRecord(db::Database &db, int record);
+
+private:
+    void resolve(db::Database &db);
+    QString keyCondition(QVariantList *params, const QVector<QVariant> &keyValues) const;
+    QVector<QVariant> recordValues(int record) const;
+    QVector<QVariant> keyValuesOf(int record) const;
+    void reread(db::Database &db, const QVector<QVariant> &keyValues, QVector<QVariant> *values);
+
+    // rows
+    mutable db::Snapshot snapshot_;
+    std::vector<QString> names_;
+    QHash<QString, int> folded_;
+    // A record is a row of the snapshot (>= 0) or a line saved by the grid
+    // (-1 - index into saved_).
+    std::vector<int> rows_;
+    std::vector<QVector<QVariant>> saved_;
+
+    // line
+    Line line_ = Line::Clean;
+    int lineRecord_ = -1;
+    QVector<QVariant> buffer_;
+    QVector<bool> touched_;
+
+    // target
+    QString target_;
+    QStringList keyNames_;        // as given (empty: the target's PrimaryKey)
+    bool resolved_ = false;
+    bool warned_ = false;         // a target that cannot be written was reported
+    QHash<QString, db::Field> targetFields_;   // folded name -> field
+    QStringList keyFields_;       // the key's field names
+    std::vector<int> keyColumns_; // their columns in the query (-1 when missing)
+};
+
+} // namespace ui::detail

@@ -1,0 +1,23 @@
+#include "shell/forms.h"
+
+#include "platform/ui/form.h"
+#include "shell/fseg.h"
+
+namespace shell {
+
+void registerForms()
+{
+    ui::registerFormMaker(QStringLiteral("fseg"), [] { return ui::form<fseg>(); });
+
+    fseg::setMainWindowOpener(muestraPrincipal);
+}
+
+void muestraPrincipal()
+{
+    if (ui::Form *principal = ui::formByName(QStringLiteral("finicio"))) {
+        principal->show();
+        principal->restore();
+    }
+}
+
+} // namespace shell
