@@ -1,5 +1,6 @@
 #include "shell/flogo.h"
 
+#include "database/migration.h"
 #include "database/schema_steps.h"
 #include "database/upgrade.h"
 #include "platform/db/database.h"
@@ -13,16 +14,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QHash>
 #include <QScreen>
 
 namespace {
-
-QHash<QString, std::function<ui::Form *()>> &ventanas()
-{
-    static QHash<QString, std::function<ui::Form *()>> registradas;
-    return registradas;
-}
 
 flogo::FinPrograma &finPrograma()
 {
@@ -48,14 +42,6 @@ void coloca(QWidget *control, Lugar lugar)
 }
 
 } // namespace
-
-void flogo::registraVentana(const QString &nombre, std::function<ui::Form *()> carga)
-{
-    if (carga)
-        ventanas().insert(nombre, std::move(carga));
-    else
-        ventanas().remove(nombre);
-}
 
 flogo::FinPrograma flogo::setFinPrograma(FinPrograma fin)
 {
@@ -165,6 +151,8 @@ bool flogo::arranca()
 
     Module1::tablaUsuarios.reset();
     Module1::baseDatos.reset();
+    if (arranque::hayBaseNueva(carpeta))
+        datamodel::migraBaseNueva(carpeta, valores.password, valores.oldPassword);
     arranque::rotaClave(carpeta, valores.oldPassword, valores.password);
 
     Module1::baseDatos = db::Database::open(arranque::rutaBase(carpeta), valores.password);
@@ -254,12 +242,7 @@ void flogo::ingresa(const QString &usuario, int nivel)
     terminando_ = true;
     unload();
 
-    ui::Form *ventana = ui::findForm(nombre);
-    if (!ventana) {
-        const auto carga = ventanas().constFind(nombre);
-        if (carga != ventanas().constEnd())
-            ventana = (*carga)();
-    }
+    ui::Form *ventana = ui::formByName(nombre);
     if (!ventana) {
         // Nothing to go on with: the program must not stay running without a window.
         Module1::baseDatos.reset();

@@ -27,7 +27,9 @@
 // attempts, or "&Cancelar" (also Esc), close the database and end the
 // program. A success sets Module1::usuarioActual and nivelUsuario, closes the
 // users table and this window, and opens the main window "finicio"
-// ("Ingresar al Sistema") or user management "fseg" ("Seguridad").
+// ("Ingresar al Sistema") or user management "fseg" ("Seguridad") by name
+// (ui::formByName); when the program has no window of that name it ends,
+// rather than go on without a window.
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -43,13 +45,7 @@ class flogo : public ui::Form
 public:
     flogo();
 
-    // ---- how the log-in hands over and how the program ends
-
-    // Makes the window named `nombre` ("finicio", "fseg") known to the log-in,
-    // which opens it after a success: an already loaded window of that name
-    // is shown as it is, otherwise `carga` gives it. An empty `carga` forgets
-    // the window. Without a window to open the program ends after the log-in.
-    static void registraVentana(const QString &nombre, std::function<ui::Form *()> carga);
+    // ---- how the program ends
 
     // Ends the program with an exit code (0 after a cancel, three failed
     // log-ins or a start-up refused by its own message; 1 after an error).

@@ -1,15 +1,10 @@
 #pragma once
-// Stand-ins for the windows the log-in opens, registered under their names.
+// A stand-in for the main window, which the log-in opens by name.
 #include "platform/ui/form.h"
 
 namespace fake {
 
 class finicio : public ui::Form
-{
-    Q_OBJECT
-};
-
-class fseg : public ui::Form
 {
     Q_OBJECT
 };

@@ -102,8 +102,6 @@ protected:
     {
         cierraPrograma();
         flogo::setFinPrograma(previousEnd_);
-        flogo::registraVentana(QStringLiteral("finicio"), {});
-        flogo::registraVentana(QStringLiteral("fseg"), {});
         ui::setDialogFailureHandler(previousHandler_);
     }
 

@@ -22,8 +22,7 @@ protected:
             d->execute(QStringLiteral("update usuarios_1 set estado = 'I' where usuario = 'PEPE'"));
             d->execute(QStringLiteral("update usuarios_1 set contrasena = null where usuario = 'NULO'"));
         }
-        flogo::registraVentana(QStringLiteral("finicio"), [] { return ui::form<fake::finicio>(); });
-        flogo::registraVentana(QStringLiteral("fseg"), [] { return ui::form<fake::fseg>(); });
+        ui::registerFormMaker(QStringLiteral("finicio"), [] { return ui::form<fake::finicio>(); });
         w = arranca();
         ASSERT_TRUE(w);
         w->show();
@@ -42,6 +41,14 @@ protected:
         w->Text1[1]->clear();
         QTest::keyClicks(w->Text1[1], clave);
         QTest::keyClick(w->Text1[1], Qt::Key_Return);
+    }
+
+    void TearDown() override
+    {
+        Startup::TearDown();
+        // The program has no main window of its own yet: a maker that makes
+        // none stands for that.
+        ui::registerFormMaker(QStringLiteral("finicio"), [] { return nullptr; });
     }
 
     bool ended() const { return !fines.isEmpty(); }
@@ -299,7 +306,7 @@ TEST_F(LogIn, AMinimisedWindowIsRestored)
 // log-in: it ends, with the database closed, rather than run without a window.
 TEST_F(LogIn, WithoutTheChosenWindowTheProgramEnds)
 {
-    flogo::registraVentana(QStringLiteral("finicio"), {});
+    ui::registerFormMaker(QStringLiteral("finicio"), [] { return nullptr; });
     intenta(QStringLiteral("admin"), QStringLiteral("123"));
     EXPECT_EQ(Module1::usuarioActual, QStringLiteral("ADMIN     "));
     EXPECT_EQ(fines, QList<int>{0});
