@@ -1,11 +1,19 @@
 #include "shell/Module1.h"
 
 #include "platform/db/database.h"
+#include "platform/print/printers.h"
+#include "platform/settings.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "resources/strings.h"
+
+#include <QSysInfo>
 
 namespace Module1 {
 
 std::unique_ptr<db::Database> baseDatos;
 QString datosFilial;
+std::unique_ptr<db::TableRecordset> tablaUsuarios;
 QString usuarioActual;
 int nivelUsuario = 0;
 int ventanasAbiertas = 0;
@@ -26,6 +34,54 @@ int datosImportados = 0;
 QString nombreFilial()
 {
     return datosFilial.mid(3, 40).trimmed();
+}
+
+QString versionPrograma()
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(FILIAL_VERSION_MAJOR)
+        .arg(FILIAL_VERSION_MINOR)
+        .arg(FILIAL_VERSION_PATCH);
+}
+
+process::Outcome ejecutaYEspera(const QString &programa, const QStringList &argumentos)
+{
+    return process::run(programa, argumentos, settings::programFolder());
+}
+
+bool hayImpresora(const print::Printers &impresoras)
+{
+    if (impresoras.hasPrinters())
+        return true;
+    ui::msgBox(res(539));
+    return false;
+}
+
+bool hayImpresora()
+{
+    return hayImpresora(print::SystemPrinters(settings::current().pdfPrinter));
+}
+
+int filtraTecla(int tecla, bool permitePunto, bool permiteMenos)
+{
+    if (tecla <= 0 || tecla > 0xFFFF)
+        return 0;
+    const QChar paso = ui::numericKeyFilter(permitePunto, permiteMenos)(QChar(char16_t(tecla)));
+    return paso.isNull() ? 0 : int(paso.unicode());
+}
+
+QString nombreEquipo()
+{
+    return nombreEquipoDe(QSysInfo::machineHostName());
+}
+
+QString nombreEquipoDe(const QString &nombreHost)
+{
+    QString nombre = nombreHost.toUpper();
+    for (QChar &c : nombre)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            c = QLatin1Char('_');
+    return nombre;
 }
 
 } // namespace Module1

@@ -1,10 +1,14 @@
 #pragma once
 // Program-wide state shared by the windows: set by one window before it shows
 // another, read by the next. One thread, so plain variables.
+#include "platform/process/process.h"
+
 #include <QString>
+#include <QStringList>
 #include <memory>
 
-namespace db { class Database; }
+namespace db { class Database; class TableRecordset; }
+namespace print { class Printers; }
 
 namespace Module1 {
 
@@ -13,6 +17,10 @@ extern std::unique_ptr<db::Database> baseDatos;
 
 // Branch identity: characters 1-3 the branch code, 4-43 the branch name.
 extern QString datosFilial;
+
+// The users table open for the start-up and the log-in (index "usu"); the
+// log-in closes it.
+extern std::unique_ptr<db::TableRecordset> tablaUsuarios;
 
 extern QString usuarioActual;   // 10 characters, space-padded
 extern int nivelUsuario;        // 1 most rights, 3 fewest
@@ -34,5 +42,37 @@ extern int datosImportados;     // 1 first import, 2 regular import
 
 // Branch name as shown in window captions: characters 4-43 of datosFilial, trimmed.
 QString nombreFilial();
+
+// The program's version as shown to the user: major, minor and revision, each
+// a plain number, joined by "." ("2.0.61").
+QString versionPrograma();
+
+// ---- helpers of several windows
+
+// Runs `programa` (an absolute path) with `argumentos`, no shell, with the
+// program folder as its working folder, and waits for its end; no event of
+// this program runs meanwhile. Throws process::StartError when it cannot be
+// started. The caller decides what a failed end means (Outcome::succeeded()).
+process::Outcome ejecutaYEspera(const QString &programa, const QStringList &argumentos);
+
+// True when at least one printer is there to print on: the installed
+// printers and the PDF printer of filial.ini. With none, says so in a message
+// box (string 539) and returns false.
+bool hayImpresora();
+bool hayImpresora(const print::Printers &impresoras);
+
+// The key to type for the key `tecla` typed: itself for a digit or Backspace,
+// for "." when permitePunto and for "-" when permiteMenos; 0 (swallowed) for
+// every other key, Enter included.
+int filtraTecla(int tecla, bool permitePunto, bool permiteMenos);
+
+// The computer's name in the form that names per-computer tables
+// ("TEMP_certificado_" + the result).
+QString nombreEquipo();
+// The same form of a given host name: upper case, every character other than
+// A-Z and 0-9 turned into "_". A host name may hold "." and other characters
+// that are no part of a table name; "-" becomes "_" so that "caja-1" and
+// "caja1" stay two computers.
+QString nombreEquipoDe(const QString &nombreHost);
 
 } // namespace Module1

@@ -1,7 +1,10 @@
+#include "platform/db/database.h"
 #include "platform/settings.h"
-
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "shell/Module1.h"
+#include "shell/flogo.h"
 #include "shell/forms.h"
 
 #include <QApplication>
@@ -12,10 +15,7 @@ int main(int argc, char **argv)
     app.setApplicationName("filial");
     ui::applyProgramFont();
     shell::registerForms();
-    app.setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                  .arg(FILIAL_VERSION_MAJOR)
-                                  .arg(FILIAL_VERSION_MINOR)
-                                  .arg(FILIAL_VERSION_PATCH));
+    app.setApplicationVersion(Module1::versionPrograma());
 
     // Without its settings the program cannot open the database: say which
     // setting is wrong and end before touching anything.
@@ -25,5 +25,16 @@ int main(int argc, char **argv)
         ui::msgBox(error.message(), ui::Buttons::Ok, ui::Icon::Critical);
         return 1;
     }
-    return 0;
+
+    // Loading the start-up window runs the start-up; when it ends the program
+    // instead, the event loop stops as soon as it runs.
+    ui::form<flogo>();
+    if (flogo *inicio = ui::loadedForm<flogo>())
+        inicio->show();
+    const int codigo = app.exec();
+
+    ui::unloadAll();
+    Module1::tablaUsuarios.reset();
+    Module1::baseDatos.reset();
+    return codigo;
 }

@@ -1,0 +1,287 @@
+#include "shell/flogo.h"
+
+#include "database/migration.h"
+#include "database/schema_steps.h"
+#include "database/upgrade.h"
+#include "platform/db/database.h"
+#include "platform/settings.h"
+#include "platform/ui/dialogs.h"
+#include "resources/strings.h"
+#include "shell/Module1.h"
+#include "shell/flogo_arranque.h"
+#include "shell/flogo_ingreso.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+flogo::FinPrograma &finPrograma()
+{
+    // Queued, so that an end asked for while the window loads, before the
+    // event loop runs, still ends it as soon as it starts.
+    static flogo::FinPrograma fin = [](int codigo) {
+        QMetaObject::invokeMethod(
+            qApp, [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
+    };
+    return fin;
+}
+
+// Layout, in twips.
+struct Lugar
+{
+    int x, y, ancho, alto;
+};
+
+void coloca(QWidget *control, Lugar lugar)
+{
+    control->setGeometry(ui::twips(lugar.x), ui::twips(lugar.y), ui::twips(lugar.ancho),
+                         ui::twips(lugar.alto));
+}
+
+} // namespace
+
+flogo::FinPrograma flogo::setFinPrograma(FinPrograma fin)
+{
+    FinPrograma anterior = std::move(finPrograma());
+    finPrograma() = std::move(fin);
+    return anterior;
+}
+
+flogo::flogo()
+{
+    // A fixed tool window without control box, minimise or maximise buttons,
+    // kept out of the task bar.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(ui::twips(5400), ui::twips(3660));
+
+    QPalette fondo = palette();
+    fondo.setColor(QPalette::Window, QColor(0, 0, 128));
+    fondo.setColor(QPalette::WindowText, Qt::white);
+    setPalette(fondo);
+    setAutoFillBackground(true);
+
+    // Created in tab order.
+    QLineEdit *usuario = Text1.create(0, this);
+    usuario->setMaxLength(10);
+    coloca(usuario, {1920, 780, 2400, 360});
+
+    QLineEdit *clave = Text1.create(1, this);
+    clave->setMaxLength(3);
+    clave->setEchoMode(QLineEdit::Password);
+    clave->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    QFont negrita = clave->font();
+    negrita.setBold(true);
+    clave->setFont(negrita);
+    coloca(clave, {1920, 1320, 900, 360});
+
+    coloca(Option1.create(0, this), {1920, 1890, 3240, 300});
+    coloca(Option1.create(1, this), {1920, 2250, 3240, 300});
+    Option1[0]->setChecked(true);
+
+    coloca(Command1.create(1, this), {3720, 2940, 1440, 435});
+
+    for (int i = 0; i < 2; ++i) {
+        QLabel *etiqueta = Label1.create(i, this);
+        etiqueta->setBuddy(Text1[i]);
+        coloca(etiqueta, {360, i == 0 ? 810 : 1350, 1500, 300});
+    }
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->move(ui::twips(240), ui::twips(180));
+
+    setTabOrder(Text1[0], Text1[1]);
+    setTabOrder(Text1[1], Option1[0]);
+    setTabOrder(Option1[0], Option1[1]);
+    setTabOrder(Option1[1], Command1[1]);
+
+    // Enter in the user box moves on; in the password box it checks the log-in.
+    connect(usuario, &QLineEdit::returnPressed, this, [this] { focusNext(true); });
+    connect(clave, &QLineEdit::returnPressed, this, [this] { compruebaIngreso(); });
+    for (int i = 0; i < 2; ++i)
+        connect(Option1[i], &QRadioButton::clicked, this, [this] { Text1[0]->setFocus(); });
+
+    setCancelButton(Command1[1]);
+    setCausesValidation(Command1[1], false);
+    onClick(Command1[1], [this] { cancela(); });
+}
+
+void flogo::cargaTextosIngreso()
+{
+    Label1[0]->setText(res(236));
+    Label1[1]->setText(res(237));
+    Command1[1]->setText(res(163));
+    Command1[1]->setToolTip(res(242));
+    Option1[0]->setText(res(243));
+    Option1[1]->setText(res(244));
+    Option1[1]->setToolTip(res(241));
+}
+
+// ---------------------------------------------------------------- start-up
+
+void flogo::onLoad()
+{
+    try {
+        if (!arranca())
+            termina(0);
+    } catch (const datamodel::UpgradeStopped &) {
+        termina(1);   // the upgrade has shown its own message
+    } catch (const std::exception &error) {
+        terminaPorError(error);
+    }
+}
+
+bool flogo::arranca()
+{
+    const settings::Settings &valores = settings::current();
+    const QString carpeta = settings::programFolder();
+
+    Label2->setText(res(470) + QLatin1Char(' ') + Module1::versionPrograma());
+    Label2->adjustSize();
+
+    if (!arranque::hayHabilitacion(valores)) {
+        ui::msgBox(res(469));
+        return false;
+    }
+
+    arranque::instalaActualizaciones(carpeta);
+
+    Module1::tablaUsuarios.reset();
+    Module1::baseDatos.reset();
+    if (arranque::hayBaseNueva(carpeta))
+        datamodel::migraBaseNueva(carpeta, valores.password, valores.oldPassword);
+    arranque::rotaClave(carpeta, valores.oldPassword, valores.password);
+
+    Module1::baseDatos = db::Database::open(arranque::rutaBase(carpeta), valores.password);
+    db::Database &base = *Module1::baseDatos;
+
+    Module1::datosFilial = arranque::leeDatosFilial(base);
+    arranque::purgaInteresados(base, Module1::datosFilial);
+
+    setCaption(res(311));
+    cargaTextosIngreso();
+
+    arranque::renombraUsuarios(base);
+    Module1::tablaUsuarios = std::make_unique<db::TableRecordset>(base.table(QStringLiteral("usuarios_1")));
+
+    intentosFallidos = 0;
+    Module1::ventanasAbiertas = 0;
+    Module1::reabrirBase = 0;
+    Module1::origenAsignacion = 0;
+
+    datamodel::actualizaDeudasYTurnos(base);
+    datamodel::creaTablasCertificados(base);
+    datamodel::importaCatalogo(base, carpeta, valores.password);
+
+    if (arranque::marcadorPideActualizacion(base, *Module1::tablaUsuarios))
+        datamodel::actualizaVersion2(base);
+
+    // Shown centred, with the focus in the user box.
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
+    Text1[0]->setFocus();
+    esperaIngreso_ = true;
+    return true;
+}
+
+// ---------------------------------------------------------------- log-in
+
+void flogo::compruebaIngreso()
+{
+    if (!esperaIngreso_ || terminando_)
+        return;
+    try {
+        const QString clave = Text1[1]->text();
+        const std::optional<ingreso::Cuenta> cuenta =
+            ingreso::buscaCuenta(*Module1::tablaUsuarios, Text1[0]->text());
+        switch (ingreso::compruebaIngreso(clave, cuenta)) {
+        case ingreso::Resultado::Aceptado:
+            ingresa(cuenta->usuario, cuenta->nivel);
+            return;
+        case ingreso::Resultado::UsuarioSinPermiso:
+            ui::msgBox(res(240));
+            Text1[0]->setFocus();
+            Text1[1]->clear();
+            break;
+        case ingreso::Resultado::UsuarioInactivo:
+            ui::msgBox(res(245));
+            Text1[0]->clear();
+            Text1[0]->setFocus();
+            Text1[1]->clear();
+            break;
+        case ingreso::Resultado::ClaveIncorrecta:
+            ui::msgBox(res(239));
+            Text1[1]->clear();
+            Text1[1]->setFocus();
+            break;
+        }
+    } catch (const std::exception &error) {
+        terminaPorError(error);
+        return;
+    }
+    fallaIntento();
+}
+
+void flogo::fallaIntento()
+{
+    ++intentosFallidos;
+    if (intentosFallidos >= 3)
+        termina(0);
+}
+
+void flogo::ingresa(const QString &usuario, int nivel)
+{
+    Module1::nivelUsuario = quint8(nivel);
+    Module1::usuarioActual = ingreso::usuarioDeSesion(usuario);
+    Module1::tablaUsuarios.reset();
+
+    const QString nombre = Option1[0]->isChecked() ? QStringLiteral("finicio") : QStringLiteral("fseg");
+    terminando_ = true;
+    unload();
+
+    ui::Form *ventana = ui::formByName(nombre);
+    if (!ventana) {
+        // Nothing to go on with: the program must not stay running without a window.
+        Module1::baseDatos.reset();
+        finPrograma()(0);
+        return;
+    }
+    ventana->show();
+    ventana->restore();
+}
+
+void flogo::cancela()
+{
+    termina(0);
+}
+
+// ---------------------------------------------------------------- ending
+
+void flogo::termina(int codigo)
+{
+    if (terminando_)
+        return;
+    terminando_ = true;
+    esperaIngreso_ = false;
+    Module1::tablaUsuarios.reset();
+    Module1::baseDatos.reset();
+    unload();
+    finPrograma()(codigo);
+}
+
+void flogo::terminaPorError(const std::exception &error)
+{
+    ui::msgBox(arranque::textoError(error), ui::Buttons::Ok, ui::Icon::Critical);
+    termina(1);
+}
+
+void flogo::closeEvent(QCloseEvent *event)
+{
+    // Closed by the window manager (Alt+F4): as a cancel, so that the program
+    // does not go on without a window.
+    event->accept();
+    termina(0);
+}

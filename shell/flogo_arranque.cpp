@@ -1,0 +1,146 @@
+#include "shell/flogo_arranque.h"
+
+#include "database/shipped_tables.h"
+#include "database/upgrade.h"
+#include "platform/db/database.h"
+#include "platform/fs/files.h"
+
+#include <QDir>
+
+namespace arranque {
+
+QList<Actualizacion> actualizaciones()
+{
+    // The targets keep the one spelling every installed file has.
+    return {
+        {QStringLiteral("V001.ORV"), QString::fromLatin1(kBase)},
+        {QStringLiteral("V002.ORV"), QStringLiteral("ARJ.EXE")},
+        {QStringLiteral("V003.ORV"), QStringLiteral("asistenciaremota.exe")},
+        {QStringLiteral("V004.ORV"), QStringLiteral("ORV901.COB")},
+        {QStringLiteral("V005.ORV"), QStringLiteral("ORV902.COB")},
+        {QStringLiteral("V006.ORV"), QStringLiteral("ORV903.COB")},
+        {QStringLiteral("V007.ORV"), QStringLiteral("AYUDA.DOC")},
+        {QStringLiteral("V008.ORV"), QStringLiteral("RUNCOBOL.EXE")},
+    };
+}
+
+bool hayHabilitacion(const settings::Settings &valores)
+{
+    return files::fileExists(QDir(valores.filialFolder()).filePath(QString::fromLatin1(kHabilitacion)));
+}
+
+void instalaActualizaciones(const QString &carpeta)
+{
+    const QDir dir(carpeta);
+    for (const Actualizacion &a : actualizaciones()) {
+        const QString archivo = dir.filePath(a.archivo);
+        if (!files::fileExists(archivo))
+            continue;
+        const QString destino = dir.filePath(a.destino);
+        if (files::fileExists(destino))
+            files::remove(archivo);
+        else
+            files::rename(archivo, destino);
+    }
+}
+
+bool hayBaseNueva(const QString &carpeta)
+{
+    return files::fileExists(QDir(carpeta).filePath(QString::fromLatin1(kBaseNueva)));
+}
+
+QString rutaBase(const QString &carpeta)
+{
+    const QString ruta = QDir(carpeta).filePath(QString::fromLatin1(kBase));
+    return files::resolve(ruta).value_or(ruta);
+}
+
+void rotaClave(const QString &carpeta, const QString &claveAnterior, const QString &claveActual)
+{
+    std::unique_ptr<db::Database> base;
+    try {
+        base = db::Database::open(rutaBase(carpeta), claveAnterior, db::Sharing::Exclusive);
+    } catch (const std::exception &) {
+        // Already under the current password, missing, or held by another program.
+    }
+    try {
+        if (base)
+            base->rekey(claveActual);
+    } catch (const std::exception &) {
+    }
+    try {
+        if (base)
+            base->close();
+    } catch (const std::exception &) {
+    }
+}
+
+QString leeDatosFilial(db::Database &base)
+{
+    const db::Snapshot filial = base.snapshot(
+        QStringLiteral("select maefil1, maefil2 from tatitulomaefil order by rowid limit 1"));
+    if (filial.eof())
+        return QString();
+    return filial.value(0).toString() + filial.value(1).toString();
+}
+
+std::optional<int> codigoFilial(const QString &datosFilial)
+{
+    if (datosFilial.size() < 3)
+        return std::nullopt;
+    for (int i = 0; i < 3; ++i)
+        if (datosFilial[i] < QLatin1Char('0') || datosFilial[i] > QLatin1Char('9'))
+            return std::nullopt;
+    return datosFilial.left(3).toInt();
+}
+
+void purgaInteresados(db::Database &base, const QString &datosFilial)
+{
+    // A blank or unreadable code would read as 0 and take every prospect with it.
+    const std::optional<int> codigo = codigoFilial(datosFilial);
+    if (!codigo)
+        return;
+    base.tryExecute(QStringLiteral("delete from intcur where codfil <> ?"), {*codigo});
+}
+
+void renombraUsuarios(db::Database &base)
+{
+    const QString usuarios = QString::fromLatin1(datamodel::kUsuarios);
+    // Looked for and renamed in one write transaction: of two workstations
+    // starting at once, the second finds the work done.
+    db::Transaction transaccion(base);
+    if (base.tables().contains(usuarios, Qt::CaseSensitive))
+        base.renameTable(usuarios, QString::fromLatin1(datamodel::kUsuarios1));
+    transaccion.commit();
+}
+
+bool marcadorPideActualizacion(db::Database &base, db::TableRecordset &usuarios)
+{
+    db::Transaction transaccion(base);
+    usuarios.setIndex(QStringLiteral("usu"));
+    bool pide = true;
+    if (usuarios.seek(QString::fromLatin1(datamodel::kVersionMarker))) {
+        const QVariant version = usuarios.value(QStringLiteral("contrasena"));
+        pide = !version.isNull() && version.toInt() == datamodel::kVersionBefore200;
+    } else {
+        usuarios.addNew();
+        usuarios.setValue(QStringLiteral("usuario"), QString::fromLatin1(datamodel::kVersionMarker));
+        usuarios.setValue(QStringLiteral("contrasena"), datamodel::kVersionBefore200);
+        usuarios.update();
+    }
+    transaccion.commit();
+    return pide;
+}
+
+QString textoError(const std::exception &error)
+{
+    if (const auto *e = dynamic_cast<const db::Error *>(&error))
+        return QStringLiteral("Error %1: %2").arg(e->code()).arg(e->message());
+    if (const auto *e = dynamic_cast<const files::FileError *>(&error))
+        return QStringLiteral("Error %1: %2 (%3 %4)")
+            .arg(e->code())
+            .arg(e->message(), e->operation(), e->path());
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace arranque

@@ -1,0 +1,91 @@
+#pragma once
+// The steps of the start-up that the log-in window runs when it loads, as
+// plain functions on a program folder and a database, without windows or
+// program-wide state (flogo.cpp puts them in order and keeps their results).
+#include "platform/settings.h"
+
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace db { class Database; class TableRecordset; }
+
+namespace arranque {
+
+// The head office's branch set-up file, in the FILIAL folder of the exchange root.
+inline constexpr const char *kHabilitacion = "TATITULO.DAT";
+// A newly shipped database in the program folder: its presence starts the migration.
+inline constexpr const char *kBaseNueva = "BASEN.MDB";
+// The working database in the program folder.
+inline constexpr const char *kBase = "base1.mdb";
+
+// An update file and the name it is installed under.
+struct Actualizacion
+{
+    QString archivo;
+    QString destino;
+};
+
+// V001.ORV to V008.ORV with their targets, in the order they are installed.
+QList<Actualizacion> actualizaciones();
+
+// True when the exchange root holds FILIAL/TATITULO.DAT (names in any letter
+// case; a hidden file does not count).
+bool hayHabilitacion(const settings::Settings &valores);
+
+// Installs the update files found in `carpeta`: an update file whose target
+// is there (in any letter case) is deleted and the target stays as it is;
+// otherwise the update file is renamed to its target's fixed spelling.
+// Throws files::FileError when a delete or a rename fails; the files handled
+// before it stay handled.
+void instalaActualizaciones(const QString &carpeta);
+
+// True when `carpeta` holds BASEN.MDB (in any letter case).
+bool hayBaseNueva(const QString &carpeta);
+
+// The path of the working database of `carpeta`: as spelt on disk when it is
+// there, otherwise with its fixed spelling.
+QString rutaBase(const QString &carpeta);
+
+// Gives the working database the current password when it still carries the
+// older one: opens it exclusively with `claveAnterior`, changes the key to
+// `claveActual` and closes it. Every failure is passed over, each step by
+// itself: a file already under the current password, a missing file, a file
+// that another program holds open (the exclusive open is refused and nothing
+// changes). Never throws.
+void rotaClave(const QString &carpeta, const QString &claveAnterior, const QString &claveActual);
+
+// The branch identity: maefil1 followed by maefil2 of the first row of
+// tatitulomaefil; empty when the table has no row. Throws db::Error when the
+// table is missing.
+QString leeDatosFilial(db::Database &base);
+
+// The branch code of a branch identity: its first three characters when they
+// are three digits; no value otherwise (a blank identity, before the first
+// import, or one that does not start with a code).
+std::optional<int> codigoFilial(const QString &datosFilial);
+
+// Deletes the prospects (intcur) of every other branch than the one of
+// `datosFilial`. Does nothing without a branch code; a failure of the delete
+// is passed over.
+void purgaInteresados(db::Database &base, const QString &datosFilial);
+
+// Gives a table named exactly "usuarios" (letter case included) the name
+// "usuarios_1". Throws db::Error when the rename fails (a "usuarios_1" beside it).
+void renombraUsuarios(db::Database &base);
+
+// The version marker of the users table: seeks "ZUL001" through the index
+// "usu" of `usuarios` (a table recordset on usuarios_1 of `base`) and adds it
+// with 1001 when it is missing. True when the version-2.0.0 upgrade is to run
+// (the marker added now or holding 1001).
+bool marcadorPideActualizacion(db::Database &base, db::TableRecordset &usuarios);
+
+// The text of the message box that reports a failure that ends the start:
+// the error number and its text (database and file errors), or the error's
+// own text.
+QString textoError(const std::exception &error);
+
+} // namespace arranque

@@ -1,0 +1,174 @@
+#pragma once
+// Fixture of the start-up and log-in tests: each start runs in a program
+// folder and an exchange root of its own, with settings of its own; every
+// dialog goes through a script; the end of the program is recorded instead of
+// ending the test program.
+#include "database/makedb.h"
+#include "database/shipped_tables.h"
+#include "database/upgrade.h"
+#include "platform/db/database.h"
+#include "platform/settings.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "shell/Module1.h"
+#include "shell/flogo.h"
+#include "support/fixtures_database.h"
+#include "support/tempdir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace startup_test {
+
+inline const QString kClave = QStringLiteral("Clave,Actual;\"x\\#1");
+inline const QString kAnterior = QStringLiteral("abc");
+// The branch record of the test databases: branch 012 "CENTRO".
+inline const QString kFilial = QStringLiteral("012") + QStringLiteral("CENTRO").leftJustified(40);
+
+inline void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(content);
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file under `folder` with its content, by path relative to it.
+inline QMap<QString, QByteArray> folderContents(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        contents.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return contents;
+}
+
+inline QStringList fileNames(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+struct Cuenta
+{
+    const char *nombre;
+    int clave;
+    int nivel;
+};
+
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousHandler_ = ui::setDialogFailureHandler(
+            [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
+        settings::setProgramFolder(programa.path());
+        valores.password = kClave;
+        valores.oldPassword = kAnterior;
+        valores.unlinkWord = QStringLiteral("W");
+        valores.orvRoot = orv.path();
+        valores.archiver = QStringLiteral("/usr/bin/arj");
+        valores.cobolRuntime = QStringLiteral("/opt/runcobol");
+        settings::setCurrent(valores);
+        QDir(orv.path()).mkpath(QStringLiteral("FILIAL"));
+        writeFile(habilitacion(), "TITULO");
+
+        // Values the start-up must set.
+        Module1::datosFilial = QStringLiteral("999OTRA");
+        Module1::usuarioActual.clear();
+        Module1::nivelUsuario = 0;
+        Module1::ventanasAbiertas = 4;
+        Module1::reabrirBase = 1;
+        Module1::origenAsignacion = 2;
+
+        previousEnd_ = flogo::setFinPrograma([this](int codigo) { fines.append(codigo); });
+    }
+
+    void TearDown() override
+    {
+        cierraPrograma();
+        flogo::setFinPrograma(previousEnd_);
+        ui::setDialogFailureHandler(previousHandler_);
+    }
+
+    // What remains of a run: every window unloaded, the database closed.
+    void cierraPrograma()
+    {
+        ui::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Module1::tablaUsuarios.reset();
+        Module1::baseDatos.reset();
+    }
+
+    QString habilitacion() const { return orv.file(QStringLiteral("FILIAL/TATITULO.DAT")); }
+    QString base() const { return programa.file(QStringLiteral("base1.mdb")); }
+
+    // A shipped database with the sample data (branch 012 "CENTRO", ADMIN 123 level 1,
+    // ANA 456 level 3) and `extra` accounts, keyed with `clave`, written as
+    // `path`. `arrancada`: as an earlier start leaves it (users table renamed,
+    // version marker at 1200), so that the start runs no upgrade.
+    void creaBase(const QString &path, const QString &clave, bool arrancada = true,
+                  const QList<Cuenta> &extra = {})
+    {
+        QList<datamodel::Account> cuentas;
+        for (const Cuenta &c : extra)
+            cuentas.append({QString::fromLatin1(c.nombre), c.clave, c.nivel});
+        datamodel::makeShippedDatabase(path, clave, cuentas);
+        auto d = db::Database::open(path, clave);
+        fixtures::addSampleData(*d);
+        d->execute(QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ''"), {kFilial});
+        if (arrancada) {
+            d->renameTable(QStringLiteral("usuarios"), QStringLiteral("usuarios_1"));
+            d->execute(QStringLiteral("insert into usuarios_1 (usuario, contrasena) values (?, ?)"),
+                       {QString::fromLatin1(datamodel::kVersionMarker), datamodel::kVersion200});
+        }
+    }
+    void creaBase(const QString &clave = kClave, bool arrancada = true, const QList<Cuenta> &extra = {})
+    {
+        creaBase(base(), clave, arrancada, extra);
+    }
+
+    // Loads the start-up window, which runs the start-up; the window when it
+    // waits for the log-in, nullptr when the start-up ended the program.
+    flogo *arranca()
+    {
+        ui::form<flogo>();
+        return ui::loadedForm<flogo>();
+    }
+
+    // The database as the start left it, on a connection of the test's own.
+    std::unique_ptr<db::Database> abreBase(const QString &clave = kClave)
+    {
+        return db::Database::open(base(), clave);
+    }
+
+    static int count(db::Database &d, const QString &sql, const QVariantList &params = {})
+    {
+        return d.scalar(sql, params).toInt();
+    }
+
+    TestDir programa;
+    TestDir orv;
+    settings::Settings valores;
+    QList<int> fines;   // exit codes the program was ended with
+
+private:
+    ui::DialogFailureHandler previousHandler_;
+    flogo::FinPrograma previousEnd_;
+};
+
+} // namespace startup_test

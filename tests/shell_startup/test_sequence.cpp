@@ -1,0 +1,351 @@
+// The start-up as the program runs it when the log-in window loads.
+#include "resources/strings.h"
+#include "shell/flogo_arranque.h"
+#include "startup_test.h"
+
+namespace {
+
+using namespace startup_test;
+
+TEST_F(Startup, LeavesTheDatabaseOpenAndTheLogInWaiting)
+{
+    creaBase();
+    flogo *w = arranca();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->esperaIngreso());
+    EXPECT_TRUE(fines.isEmpty());
+
+    ASSERT_TRUE(Module1::baseDatos);
+    EXPECT_TRUE(Module1::baseDatos->isOpen());
+    EXPECT_FALSE(Module1::baseDatos->isExclusive());
+    EXPECT_FALSE(Module1::baseDatos->isReadOnly());
+    EXPECT_EQ(Module1::datosFilial, kFilial);
+    ASSERT_TRUE(Module1::tablaUsuarios);
+    EXPECT_EQ(Module1::tablaUsuarios->tableName(), QStringLiteral("usuarios_1"));
+    EXPECT_EQ(Module1::tablaUsuarios->index(), QStringLiteral("usu"));
+    EXPECT_EQ(w->intentosFallidos, 0);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(Module1::reabrirBase, 0);
+    EXPECT_EQ(Module1::origenAsignacion, 0);
+
+    // The schema steps have run.
+    EXPECT_TRUE(Module1::baseDatos->hasTable(QStringLiteral("deudas")));
+    EXPECT_TRUE(Module1::baseDatos->hasTable(QStringLiteral("maecerti")));
+    EXPECT_TRUE(Module1::baseDatos->hasTable(QStringLiteral("certiemitidos")));
+
+    EXPECT_EQ(w->windowTitle(), res(311) + QStringLiteral(" - CENTRO"));
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("%1 %2.%3.%4")
+                                     .arg(res(470))
+                                     .arg(FILIAL_VERSION_MAJOR)
+                                     .arg(FILIAL_VERSION_MINOR)
+                                     .arg(FILIAL_VERSION_PATCH));
+}
+
+// Without the head office's set-up file nothing is installed, opened or
+// shown, whatever the folders hold.
+TEST_F(Startup, WithoutTheSetUpFileShows469AndTouchesNothing)
+{
+    creaBase(kAnterior, false);
+    writeFile(programa.file(QStringLiteral("V002.ORV")), "arj");
+    writeFile(programa.file(QStringLiteral("v001.orv")), "db");
+    QFile::remove(habilitacion());
+    const auto before = folderContents(programa.path());
+
+    struct Case { const char *name; std::function<void()> prepare; };
+    const Case cases[] = {
+        {"file missing", [] {}},
+        {"FILIAL folder missing", [this] { QDir(orv.file(QStringLiteral("FILIAL"))).removeRecursively(); }},
+        {"hidden file only", [this] { writeFile(orv.file(QStringLiteral("FILIAL/.TATITULO.DAT")), "x"); }},
+        {"a folder of that name", [this] { QDir(orv.path()).mkpath(QStringLiteral("FILIAL/TATITULO.DAT")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(orv.file(QStringLiteral("FILIAL"))).removeRecursively();
+        QDir(orv.path()).mkpath(QStringLiteral("FILIAL"));
+        c.prepare();
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok);
+        EXPECT_EQ(arranca(), nullptr);
+        EXPECT_EQ(script.messageTexts(), QStringList{res(469)});
+        EXPECT_EQ(script.shown().value(0).buttons, ui::Buttons::Ok);
+        EXPECT_EQ(fines, QList<int>{0});
+        EXPECT_FALSE(Module1::baseDatos);
+        EXPECT_EQ(ui::findForm(QStringLiteral("flogo")), nullptr);
+        EXPECT_EQ(folderContents(programa.path()), before);
+        cierraPrograma();
+        fines.clear();
+    }
+}
+
+TEST_F(Startup, TheSetUpFileMayBeSpeltInAnyCase)
+{
+    creaBase();
+    QFile::rename(habilitacion(), orv.file(QStringLiteral("FILIAL/tatitulo.dat")));
+    EXPECT_NE(arranca(), nullptr);
+}
+
+// A fresh installation: the shipped database arrives as V001.ORV under the
+// older password.
+TEST_F(Startup, V001BecomesTheOnlyWorkingDatabaseUnderTheCurrentPassword)
+{
+    creaBase(programa.file(QStringLiteral("V001.ORV")), kAnterior, false);
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);   // the upgrade's two messages
+    ASSERT_NE(arranca(), nullptr);
+    cierraPrograma();
+
+    QStringList databases = fileNames(programa.path()).filter(QStringLiteral(".mdb"), Qt::CaseInsensitive);
+    EXPECT_EQ(databases, QStringList{QStringLiteral("base1.mdb")});
+    EXPECT_TRUE(fileNames(programa.path()).filter(QStringLiteral(".orv"), Qt::CaseInsensitive).isEmpty());
+    EXPECT_NO_THROW(abreBase());
+}
+
+TEST_F(Startup, WithoutAnyDatabaseItEndsWithAMessageAndCreatesNoFile)
+{
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok);
+    EXPECT_EQ(arranca(), nullptr);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].icon, ui::Icon::Critical);
+    EXPECT_TRUE(script.shown()[0].text.startsWith(QStringLiteral("Error %1: ").arg(ENOENT)))
+        << script.shown()[0].text.toStdString();
+    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_FALSE(Module1::baseDatos);
+    EXPECT_TRUE(fileNames(programa.path()).isEmpty()) << fileNames(programa.path()).join(' ').toStdString();
+}
+
+// An error the start-up does not expect: its message, then the end with the
+// database closed.
+TEST_F(Startup, AnUntrappedFailureEndsTheProgramWithTheDatabaseClosed)
+{
+    struct Case { const char *name; std::function<void(db::Database &)> damage; };
+    const Case cases[] = {
+        {"tatitulomaefil missing", [](db::Database &d) { d.dropTable(QStringLiteral("tatitulomaefil")); }},
+        {"usuarios beside usuarios_1",
+         [](db::Database &d) { d.createTable(datamodel::usuarios(QStringLiteral("usuarios"))); }},
+        {"no users table", [](db::Database &d) { d.dropTable(QStringLiteral("usuarios_1")); }},
+        {"intcur missing (debts step)", [](db::Database &d) { d.dropTable(QStringLiteral("intcur")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(base());
+        creaBase();
+        c.damage(*abreBase());
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok);
+        EXPECT_EQ(arranca(), nullptr);
+        ASSERT_EQ(script.shown().size(), 1);
+        EXPECT_TRUE(script.shown()[0].text.startsWith(QStringLiteral("Error "))) << script.shown()[0].text.toStdString();
+        EXPECT_EQ(fines, QList<int>{1});
+        EXPECT_FALSE(Module1::baseDatos);
+        EXPECT_FALSE(Module1::tablaUsuarios);
+        // Closed: the test may open the file exclusively.
+        EXPECT_NO_THROW(db::Database::open(base(), kClave, db::Sharing::Exclusive));
+        cierraPrograma();
+        fines.clear();
+    }
+}
+
+TEST_F(Startup, TheOlderPasswordIsReplacedOnceAndTheFileKeepsOpening)
+{
+    creaBase(kAnterior);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_NE(arranca(), nullptr);
+        cierraPrograma();
+        EXPECT_NO_THROW(abreBase(kClave));
+        EXPECT_THROW(abreBase(kAnterior), db::Error);
+    }
+}
+
+// Another program that has the file open keeps the rotation from changing it.
+TEST_F(Startup, TheRotationChangesNothingWhileAnotherProgramHoldsTheFile)
+{
+    creaBase(kAnterior);
+    {
+        auto other = abreBase(kAnterior);
+        arranque::rotaClave(programa.path(), kAnterior, kClave);
+    }
+    EXPECT_NO_THROW(abreBase(kAnterior));
+    EXPECT_THROW(abreBase(kClave), db::Error);
+
+    // And passes over a missing file without making one.
+    TestDir empty;
+    EXPECT_NO_THROW(arranque::rotaClave(empty.path(), kAnterior, kClave));
+    EXPECT_TRUE(fileNames(empty.path()).isEmpty());
+}
+
+TEST_F(Startup, AnEmptyBranchTableLeavesTheBranchBlankAndEveryProspect)
+{
+    creaBase();
+    abreBase()->execute(QStringLiteral("delete from tatitulomaefil"));
+    flogo *w = arranca();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Module1::datosFilial, QString());
+    EXPECT_EQ(w->windowTitle(), res(311) + QStringLiteral(" - "));
+    EXPECT_EQ(count(*Module1::baseDatos, QStringLiteral("select count(*) from intcur")), 3);
+}
+
+// The prospects of other branches go at every start, and only when the branch
+// code can be read.
+TEST_F(Startup, ProspectsOfOtherBranchesAreDeletedOnlyWithABranchCode)
+{
+    struct Case { const char *name; QString record; int remaining; };
+    const Case cases[] = {
+        {"branch 012", kFilial, 2},
+        {"branch 007", QStringLiteral("007SUR"), 1},
+        {"blank code", QStringLiteral("   CENTRO"), 3},
+        {"letters", QStringLiteral("A12CENTRO"), 3},
+        {"two characters", QStringLiteral("12"), 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(base());
+        creaBase();
+        abreBase()->execute(QStringLiteral("update tatitulomaefil set maefil1 = ?"), {c.record});
+        ASSERT_NE(arranca(), nullptr);
+        EXPECT_EQ(Module1::datosFilial, c.record);
+        EXPECT_EQ(count(*Module1::baseDatos, QStringLiteral("select count(*) from intcur")), c.remaining);
+        cierraPrograma();
+    }
+}
+
+TEST_F(Startup, TheBranchCodeIsReadOnlyFromThreeDigits)
+{
+    struct Case { QString text; std::optional<int> code; };
+    const Case cases[] = {
+        {QStringLiteral("012CENTRO"), 12}, {QStringLiteral("000"), 0},   {QStringLiteral("999X"), 999},
+        {QString(), std::nullopt},         {QStringLiteral("   X"), std::nullopt},
+        {QStringLiteral(" 12"), std::nullopt}, {QStringLiteral("1 2"), std::nullopt},
+        {QStringLiteral("-12"), std::nullopt}, {QStringLiteral("٠١٢"), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(arranque::codigoFilial(c.text), c.code) << c.text.toStdString();
+}
+
+TEST_F(Startup, APurgeThatFailsIsPassedOver)
+{
+    creaBase();
+    {
+        auto d = abreBase();
+        d->execute(QStringLiteral("alter table intcur rename to intcur_x"));
+        // The debts step needs intcur; give it one without codfil.
+        d->execute(QStringLiteral("create table intcur (lma TEXT(1))"));
+    }
+    EXPECT_NE(arranca(), nullptr);
+}
+
+TEST_F(Startup, AShippedUsersTableIsRenamedOnceWithItsRows)
+{
+    creaBase(kClave, false);
+    const auto rows = [](db::Database &d, const QString &table) {
+        QStringList out;
+        db::Snapshot s = d.snapshot(QStringLiteral("select usuario, contrasena, nivel, estado from %1 "
+                                                   "where usuario <> 'ZUL001' order by usuario").arg(table));
+        for (; !s.eof(); s.moveNext())
+            out << QStringLiteral("%1|%2|%3|%4").arg(s.value(0).toString(), s.value(1).toString(),
+                                                     s.value(2).toString(), s.value(3).toString());
+        return out;
+    };
+    const QStringList shipped = rows(*abreBase(), QStringLiteral("usuarios"));
+    ASSERT_EQ(shipped.size(), 2);
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ui::DialogScript script;
+        if (start == 1)
+            script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);   // the upgrade
+        ASSERT_NE(arranca(), nullptr);
+        cierraPrograma();
+        auto d = abreBase();
+        EXPECT_TRUE(d->tables().contains(QStringLiteral("usuarios_1")));
+        EXPECT_FALSE(d->tables().contains(QStringLiteral("usuarios")));
+        EXPECT_EQ(rows(*d, QStringLiteral("usuarios_1")), shipped);
+    }
+}
+
+// Only a table named exactly "usuarios" is renamed; "Usuarios" is not the
+// shipped table.
+TEST_F(Startup, AUsersTableSpeltOtherwiseIsNotRenamed)
+{
+    creaBase(kClave, false);
+    {
+        auto d = abreBase();
+        d->renameTable(QStringLiteral("usuarios"), QStringLiteral("u"));
+        d->renameTable(QStringLiteral("u"), QStringLiteral("Usuarios"));
+    }
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok);
+    EXPECT_EQ(arranca(), nullptr);   // no usuarios_1 to open
+    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_TRUE(abreBase()->tables().contains(QStringLiteral("Usuarios")));
+}
+
+// The version marker decides whether the version-2.0.0 upgrade runs.
+TEST_F(Startup, TheVersionMarkerDecidesTheUpgrade)
+{
+    const QString marker = QString::fromLatin1(datamodel::kVersionMarker);
+    struct Case { const char *name; std::optional<int> marker; bool upgrades; };
+    const Case cases[] = {
+        {"marker missing", std::nullopt, true},
+        {"marker 1001", 1001, true},
+        {"marker 1200", 1200, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(base());
+        creaBase();
+        {
+            auto d = abreBase();
+            d->execute(QStringLiteral("delete from usuarios_1 where usuario = ?"), {marker});
+            if (c.marker)
+                d->execute(QStringLiteral("insert into usuarios_1 (usuario, contrasena) values (?, ?)"),
+                           {marker, *c.marker});
+        }
+        ui::DialogScript script;
+        if (c.upgrades)
+            script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
+        ASSERT_NE(arranca(), nullptr);
+        EXPECT_EQ(script.shown().size(), c.upgrades ? 2 : 0);
+        if (c.upgrades) {
+            EXPECT_EQ(script.shown()[0].title, QStringLiteral("Atención"));
+        }
+        cierraPrograma();
+
+        auto d = abreBase();
+        EXPECT_EQ(count(*d, QStringLiteral("select count(*) from usuarios_1 where usuario = ?"), {marker}), 1);
+        EXPECT_EQ(count(*d, QStringLiteral("select contrasena from usuarios_1 where usuario = ?"), {marker}),
+                  datamodel::kVersion200);
+        EXPECT_EQ(d->hasTable(QStringLiteral("pagos")), c.upgrades);
+    }
+}
+
+// A failed upgrade ends the start after its error and leaves the marker at
+// 1001 for the next start.
+TEST_F(Startup, AFailedUpgradeEndsTheProgramAndRunsAgainNextTime)
+{
+    creaBase(kClave, false);
+    abreBase()->execute(QStringLiteral("create table Consulta6 (x SHORT INTEGER)"));
+    {
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);   // the notice, the error
+        EXPECT_EQ(arranca(), nullptr);
+        ASSERT_EQ(script.shown().size(), 2);
+        EXPECT_EQ(script.shown()[1].icon, ui::Icon::Critical);
+        EXPECT_TRUE(script.shown()[1].text.contains(QStringLiteral("Consulta6")));
+        EXPECT_EQ(fines, QList<int>{1});
+        EXPECT_FALSE(Module1::baseDatos);
+    }
+    cierraPrograma();
+    auto d = abreBase();
+    EXPECT_EQ(count(*d, QStringLiteral("select contrasena from usuarios_1 where usuario = 'ZUL001'")),
+              datamodel::kVersionBefore200);
+    d->dropTable(QStringLiteral("Consulta6"));
+    d.reset();
+
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
+    EXPECT_NE(arranca(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The update files V001.ORV..V008.ORV of the program folder.
+#include "platform/fs/files.h"
+#include "shell/flogo_arranque.h"
+#include "startup_test.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace startup_test;
+
+TEST(Updates, EightFilesWithTheirFixedTargets)
+{
+    QStringList pairs;
+    for (const arranque::Actualizacion &a : arranque::actualizaciones())
+        pairs << a.archivo + QStringLiteral(">") + a.destino;
+    EXPECT_EQ(pairs, (QStringList{
+                         "V001.ORV>base1.mdb", "V002.ORV>ARJ.EXE", "V003.ORV>asistenciaremota.exe",
+                         "V004.ORV>ORV901.COB", "V005.ORV>ORV902.COB", "V006.ORV>ORV903.COB",
+                         "V007.ORV>AYUDA.DOC", "V008.ORV>RUNCOBOL.EXE"}));
+}
+
+// Each update file on its own, with and without its target, in several
+// spellings: afterwards no update file is left, and the target holds the
+// update's content only when it was missing.
+TEST(Updates, EachFileIsInstalledOrDroppedByItsTarget)
+{
+    enum class Target { None, Fixed, OtherCase };
+    struct Variant
+    {
+        const char *name;
+        bool lowerUpdate;   // the update file spelt in lower case
+        Target target;
+    };
+    const Variant variants[] = {
+        {"no target", false, Target::None},
+        {"no target, update in lower case", true, Target::None},
+        {"target present", false, Target::Fixed},
+        {"target present in the other case", false, Target::OtherCase},
+        {"both in other cases", true, Target::OtherCase},
+    };
+    for (const arranque::Actualizacion &a : arranque::actualizaciones()) {
+        for (const Variant &v : variants) {
+            SCOPED_TRACE((a.archivo + QStringLiteral(": ") + QString::fromLatin1(v.name)).toStdString());
+            TestDir folder;
+            const QString update = v.lowerUpdate ? a.archivo.toLower() : a.archivo;
+            writeFile(folder.file(update), "new " + a.archivo.toLatin1());
+            QString target = a.destino;
+            if (v.target == Target::OtherCase)
+                target = a.destino == a.destino.toUpper() ? a.destino.toLower() : a.destino.toUpper();
+            if (v.target != Target::None)
+                writeFile(folder.file(target), "old");
+
+            arranque::instalaActualizaciones(folder.path());
+
+            EXPECT_EQ(fileNames(folder.path()), QStringList{target});
+            EXPECT_EQ(readFile(folder.file(target)),
+                      v.target == Target::None ? "new " + a.archivo.toLatin1() : QByteArray("old"));
+        }
+    }
+}
+
+// Installed programs keep the permissions the update file had: nothing makes
+// them executable.
+TEST(Updates, InstalledProgramsAreNotMadeExecutable)
+{
+    TestDir folder;
+    writeFile(folder.file(QStringLiteral("V002.ORV")), "MZ");
+    ASSERT_TRUE(QFile::setPermissions(folder.file(QStringLiteral("V002.ORV")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    arranque::instalaActualizaciones(folder.path());
+    EXPECT_FALSE(QFileInfo(folder.file(QStringLiteral("ARJ.EXE"))).isExecutable());
+}
+
+TEST(Updates, AFailedRenameIsThrown)
+{
+    TestDir folder;
+    writeFile(folder.file(QStringLiteral("V007.ORV")), "doc");
+    // A folder of the target's name is no target file, and refuses the rename.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("ayuda.doc")));
+    EXPECT_THROW(arranque::instalaActualizaciones(folder.path()), files::FileError);
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("V007.ORV"))));
+}
+
+// The whole start with every update file there: the installed ones are in
+// place before the database is opened, and a failure ends the program.
+TEST_F(Startup, InstallsTheUpdateFilesBeforeOpeningTheDatabase)
+{
+    creaBase(programa.file(QStringLiteral("v001.orv")), kAnterior);
+    QFile::remove(programa.file(QStringLiteral("v001.lck")));   // left by the test's own open
+    for (const arranque::Actualizacion &a : arranque::actualizaciones())
+        if (a.archivo != QLatin1String("V001.ORV"))
+            writeFile(programa.file(a.archivo), a.archivo.toLatin1());
+    writeFile(programa.file(QStringLiteral("arj.exe")), "installed earlier");
+
+    ASSERT_NE(arranca(), nullptr);
+    EXPECT_EQ(fileNames(programa.path()),
+              (QStringList{"AYUDA.DOC", "ORV901.COB", "ORV902.COB", "ORV903.COB", "RUNCOBOL.EXE",
+                           "arj.exe", "asistenciaremota.exe", "base1.lck", "base1.mdb"}));
+    EXPECT_EQ(readFile(programa.file(QStringLiteral("arj.exe"))), QByteArray("installed earlier"));
+    EXPECT_EQ(readFile(programa.file(QStringLiteral("RUNCOBOL.EXE"))), QByteArray("V008.ORV"));
+}
+
+TEST_F(Startup, AnUpdateThatCannotBeInstalledEndsTheProgram)
+{
+    creaBase();
+    writeFile(programa.file(QStringLiteral("V004.ORV")), "cob");
+    ASSERT_TRUE(QDir(programa.path()).mkdir(QStringLiteral("ORV901.COB")));
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok);
+    EXPECT_EQ(arranca(), nullptr);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("ORV901.COB"))) << script.shown()[0].text.toStdString();
+    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_FALSE(Module1::baseDatos);
+}
+
+} // namespace
