@@ -24,15 +24,20 @@ void checkLayout(QWidget *window, const QString &picture)
     for (QWidget *c : controls) {
         SCOPED_TRACE(c->objectName().toStdString());
         EXPECT_TRUE(window->rect().contains(c->geometry()));
-        if (auto *label = qobject_cast<QLabel *>(c))
+        if (auto *label = qobject_cast<QLabel *>(c)) {
             EXPECT_LE(label->sizeHint().width(), label->width());
-        if (auto *button = qobject_cast<QPushButton *>(c))
+        }
+        if (auto *button = qobject_cast<QPushButton *>(c)) {
             EXPECT_LE(button->sizeHint().width(), button->width());
-        if (auto *list = qobject_cast<QComboBox *>(c))
+        }
+        if (auto *list = qobject_cast<QComboBox *>(c)) {
             EXPECT_LE(list->sizeHint().width(), list->width());
-        for (QWidget *other : controls)
-            if (other != c)
+        }
+        for (QWidget *other : controls) {
+            if (other != c) {
                 EXPECT_FALSE(c->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+            }
+        }
     }
     const QString dir = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);

@@ -271,7 +271,7 @@ void createNewLayoutFile(const QString &path, const QString &key)
 
 QString sampleBranchRecord()
 {
-    return QStringLiteral("%1%2").arg(kSampleBranch, 3, 10, QLatin1Char('0'))
+    return QStringLiteral("%1").arg(kSampleBranch, 3, 10, QLatin1Char('0'))
         + QStringLiteral("CENTRO").leftJustified(40);
 }
 
