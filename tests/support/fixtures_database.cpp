@@ -28,10 +28,6 @@ void removeField(TableDef &def, const QString &name)
     throw std::logic_error("no such field in the fixture layout");
 }
 
-Field field(const char *name, FieldType type, int size = 0, QVariant defaultValue = {})
-{
-    return Field{QString::fromLatin1(name), type, size, defaultValue, false};
-}
 
 QString day(const char *isoDate)
 {
