@@ -39,6 +39,9 @@ TEST_F(QsearchTest, TypingFiltersEachMode)
         {"catalogue description", workshops(), QStringLiteral("pein"), {"1"}},
         {"catalogue code prefix", workshops(), QStringLiteral("12"), {"123", "12"}},
         {"the escape character as typed", workshops(), QStringLiteral("1\\2"), {"2"}},
+        // A catalogue query without a where clause: the description alone is searched.
+        {"catalogue without a where clause",
+         {2, QStringLiteral("select CERT_COD, CERT_DESCRI from maecerti"), {}}, QStringLiteral("pein"), {"1", "5"}},
     };
     for (const TypingCase &c : cases) {
         SCOPED_TRACE(c.what);
