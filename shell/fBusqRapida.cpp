@@ -119,7 +119,7 @@ void fBusqRapida::disponeControles()
     const int margin = ui::twips(120);
     const int gap = ui::twips(120);
 
-    // The grid holds the widest set of columns (the students') beside its
+    // The grid holds the widest set of columns of the three modes beside its
     // scroll bar, and a dozen rows under the header.
     const int frame = 2 * Dg->frameWidth();
     int columnsWidth = 0;

@@ -123,3 +123,16 @@ TEST_F(QsearchTest, CallerQueryWithoutRows)
     });
     EXPECT_EQ(Module1::busqCodigo, QString());
 }
+
+TEST_F(QsearchTest, CallerQueryTheEngineRefuses)
+{
+    // A query of the program that cannot run is the caller's fault: the error
+    // reaches the caller and no half-loaded dialog stays behind.
+    fBusqRapida::sql = QStringLiteral("select codalu, apellido, nombres from alumnos_inexistentes");
+    fBusqRapida::parametros = {};
+    Module1::modoBusqueda = 0;
+    script().modal(QStringLiteral("fBusqRapida"), [](ui::Form &) { ADD_FAILURE() << "the dialog was shown"; });
+    EXPECT_THROW(ui::form<fBusqRapida>()->showModal(), db::Error);
+    EXPECT_EQ(ui::findForm(QStringLiteral("fBusqRapida")), nullptr);
+    EXPECT_EQ(Module1::busqCodigo, QStringLiteral("antes"));
+}

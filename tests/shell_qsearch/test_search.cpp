@@ -96,6 +96,7 @@ TEST_F(QsearchTest, TypedTextNeverReachesTheSqlText)
 
 TEST_F(QsearchTest, CaptionColumnsAndCounting)
 {
+    EXPECT_TRUE(ui::isFormKnown(QStringLiteral("fBusqRapida")));   // known to the program by name
     for (const CallerQuery &q : {allStudents(), openCourses(), workshops()}) {
         run(q, [&](fBusqRapida &d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Búsqueda Rápida"));
