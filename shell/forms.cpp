@@ -1,6 +1,7 @@
 #include "shell/forms.h"
 
 #include "platform/ui/form.h"
+#include "shell/fBusqRapida.h"
 #include "shell/fseg.h"
 
 namespace shell {
@@ -8,6 +9,7 @@ namespace shell {
 void registerForms()
 {
     ui::registerFormMaker(QStringLiteral("fseg"), [] { return ui::form<fseg>(); });
+    ui::registerFormMaker(QStringLiteral("fBusqRapida"), [] { return ui::form<fBusqRapida>(); });
 
     fseg::setMainWindowOpener(muestraPrincipal);
 }
