@@ -62,7 +62,7 @@ sqlite3 *Connection::checked() const
 {
     if (!db_)
         throw Error(Error::Origin::Engine, SQLITE_MISUSE,
-                    QStringLiteral("the database is closed"));
+                    QStringLiteral("la base de datos está cerrada"));
     return db_;
 }
 

@@ -67,7 +67,7 @@ void takeLock(Connection &conn, Sharing sharing, Access access)
         // nobody can hold it either.
         if (access == Access::ReadOnly && errno == ENOENT)
             return;
-        systemError(errno, QStringLiteral("cannot open the lock file %1").arg(QFile::decodeName(lock)));
+        systemError(errno, QStringLiteral("no se puede abrir el archivo de bloqueo %1").arg(QFile::decodeName(lock)));
     }
     const int op = (sharing == Sharing::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     while (::flock(fd, op) != 0) {
@@ -77,8 +77,8 @@ void takeLock(Connection &conn, Sharing sharing, Access access)
         ::close(fd);
         if (err == EWOULDBLOCK)
             throw Error(Error::Origin::System, err,
-                        QStringLiteral("the file %1 is in use by another program").arg(conn.path));
-        systemError(err, QStringLiteral("cannot lock %1").arg(conn.path));
+                        QStringLiteral("el archivo %1 está siendo usado por otro programa").arg(conn.path));
+        systemError(err, QStringLiteral("no se puede bloquear %1").arg(conn.path));
     }
     conn.lockFd = fd;
 }
@@ -97,7 +97,7 @@ void verifyKey(Connection &conn)
     sqlite3_finalize(stmt);
     if ((rc & 0xFF) == SQLITE_NOTADB)
         throw Error(Error::Origin::Engine, SQLITE_NOTADB,
-                    QStringLiteral("wrong key, or %1 is not a database").arg(conn.path));
+                    QStringLiteral("contraseña incorrecta, o %1 no es una base de datos").arg(conn.path));
     if (rc != SQLITE_OK)
         conn.fail(rc);
 }
@@ -212,9 +212,9 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
     requireKey(key);
     const QFileInfo fi(path);
     if (!fi.exists())
-        systemError(ENOENT, QStringLiteral("cannot open %1").arg(path));
+        systemError(ENOENT, QStringLiteral("no se puede abrir %1").arg(path));
     if (fi.isDir())
-        systemError(EISDIR, QStringLiteral("cannot open %1").arg(path));
+        systemError(EISDIR, QStringLiteral("no se puede abrir %1").arg(path));
 
     auto conn = std::make_shared<Connection>();
     conn->path = fi.absoluteFilePath();

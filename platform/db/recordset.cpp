@@ -20,7 +20,7 @@ namespace {
 
 [[noreturn]] void noCurrentRecord()
 {
-    layerError(QStringLiteral("no current record"));
+    layerError(QStringLiteral("no hay registro actual"));
 }
 
 // Row ids in cursor order; a deleted row stays as a tombstone so positions of
@@ -175,7 +175,7 @@ void updateRow(Connection &conn, const QString &sql, const std::vector<bool> &to
     st.bindInt64(n + 1, rowid);
     st.step();
     if (sqlite3_changes(conn.handle()) == 0)
-        layerError(QStringLiteral("the record was deleted by another user"));
+        layerError(QStringLiteral("el registro fue eliminado por otro usuario"));
 }
 
 void deleteRow(Connection &conn, const QString &table, qint64 rowid)
@@ -729,7 +729,7 @@ private:
             return;
         const int i = indexOf(rowid_);
         if (i < 0 || !keys_.alive(i))
-            layerError(QStringLiteral("the record was deleted by another user"));
+            layerError(QStringLiteral("el registro fue eliminado por otro usuario"));
         pos_ = i;
         posValid_ = true;
     }

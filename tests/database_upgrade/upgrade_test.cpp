@@ -404,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "CREATE TRIGGER refuse BEFORE UPDATE ON usuarios_1 "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END", "refused"},
         Failure{"the marker row is missing",
-                "DELETE FROM usuarios_1 WHERE usuario = 'ZUL001'", "no current record"}),
+                "DELETE FROM usuarios_1 WHERE usuario = 'ZUL001'", "no hay registro actual"}),
     [](const ::testing::TestParamInfo<Failure> &info) {
         std::string name;
         for (const char *c = info.param.what; *c; ++c)

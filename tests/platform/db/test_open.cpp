@@ -73,7 +73,7 @@ TEST_F(OpenTest, WrongKeyFailsClearlyAndLeavesTheFileUnchanged)
         const db::Error e = errorOf([&] { Database::open(file(), c.key, c.sharing, c.access); });
         EXPECT_EQ(e.origin(), db::Error::Origin::Engine);
         EXPECT_EQ(e.code(), SQLITE_NOTADB);
-        EXPECT_TRUE(e.message().contains("wrong key")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("contraseña incorrecta")) << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(c.key));
         EXPECT_EQ(fileBytes(file()), before);
         EXPECT_FALSE(QFileInfo::exists(file("base1.mdb-journal")));
@@ -146,7 +146,7 @@ TEST_F(OpenTest, InUseLockBesideTheFile)
             const db::Error e = errorOf([&] { Database::open(file(), kKey, c.second); });
             EXPECT_EQ(e.origin(), db::Error::Origin::System);
             EXPECT_EQ(e.code(), EWOULDBLOCK);
-            EXPECT_TRUE(e.message().contains("in use")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("usado por otro programa")) << e.message().toStdString();
         }
         first->close();
         // Once the first connection is closed the file is free again.

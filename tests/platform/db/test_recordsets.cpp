@@ -158,7 +158,7 @@ TEST_F(RecordsetTest, SeekFindsByEqualityOnTheIndexFields)
             EXPECT_EQ(rs.value("diasem").toString(), c.dia);
         } else {
             EXPECT_TRUE(rs.eof());
-            EXPECT_EQ(errorOf([&] { rs.value(0); }).message(), "no current record");
+            EXPECT_EQ(errorOf([&] { rs.value(0); }).message(), "no hay registro actual");
         }
     }
     // After a seek the moves go on from the record found.
@@ -238,7 +238,7 @@ TEST_F(RecordsetTest, TableAddNewEditAndDelete)
     // Delete: no current record until the next move, which goes on from there.
     ASSERT_TRUE(rs.seek({20, QDate(2015, 3, 1)}));
     rs.remove();
-    EXPECT_EQ(errorOf([&] { rs.value(0); }).message(), "no current record");
+    EXPECT_EQ(errorOf([&] { rs.value(0); }).message(), "no hay registro actual");
     EXPECT_EQ(rs.recordCount(), 5);
     rs.moveNext();
     EXPECT_EQ(rs.value("diasem").toString(), "b");
