@@ -1,12 +1,14 @@
 #include "shell/forms.h"
 
 #include "platform/ui/form.h"
+#include "shell/finicio.h"
 #include "shell/fseg.h"
 
 namespace shell {
 
 void registerForms()
 {
+    ui::registerFormMaker(QStringLiteral("finicio"), [] { return ui::form<finicio>(); });
     ui::registerFormMaker(QStringLiteral("fseg"), [] { return ui::form<fseg>(); });
 
     fseg::setMainWindowOpener(muestraPrincipal);
