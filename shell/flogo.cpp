@@ -5,6 +5,7 @@
 #include "database/upgrade.h"
 #include "platform/db/database.h"
 #include "platform/settings.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "shell/Module1.h"
@@ -274,7 +275,7 @@ void flogo::termina(int codigo)
 
 void flogo::terminaPorError(const std::exception &error)
 {
-    ui::msgBox(arranque::textoError(error), ui::Buttons::Ok, ui::Icon::Critical);
+    ui::msgBox(ui::errorText(error), ui::Buttons::Ok, ui::Icon::Critical);
     termina(1);
 }
 

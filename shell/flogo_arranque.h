@@ -83,9 +83,4 @@ void renombraUsuarios(db::Database &base);
 // (the marker added now or holding 1001).
 bool marcadorPideActualizacion(db::Database &base, db::TableRecordset &usuarios);
 
-// The text of the message box that reports a failure that ends the start:
-// the error number and its text (database and file errors), or the error's
-// own text.
-QString textoError(const std::exception &error);
-
 } // namespace arranque

@@ -1,6 +1,7 @@
 #include "shell/forms.h"
 
 #include "platform/ui/form.h"
+#include "shell/fBusqRapida.h"
 #include "shell/finicio.h"
 #include "shell/fseg.h"
 
@@ -10,6 +11,7 @@ void registerForms()
 {
     ui::registerFormMaker(QStringLiteral("finicio"), [] { return ui::form<finicio>(); });
     ui::registerFormMaker(QStringLiteral("fseg"), [] { return ui::form<fseg>(); });
+    ui::registerFormMaker(QStringLiteral("fBusqRapida"), [] { return ui::form<fBusqRapida>(); });
 
     fseg::setMainWindowOpener(muestraPrincipal);
 }

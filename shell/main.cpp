@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 #include "platform/settings.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
@@ -7,11 +8,11 @@
 #include "shell/flogo.h"
 #include "shell/forms.h"
 
-#include <QApplication>
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // An error no window traps shows its text and ends the program; the
+    // database is closed below, after the event loop.
+    ui::Application app(argc, argv);
     app.setApplicationName("filial");
     ui::applyProgramFont();
     shell::registerForms();

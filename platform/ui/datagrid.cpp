@@ -26,26 +26,9 @@ namespace {
 
 const QColor gridLineColor(192, 192, 192);
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool numberOf(const QVariant &v, double *out)
 {
-    if (isNumber(v)) {
+    if (isNumeric(v)) {
         *out = v.toDouble();
         return true;
     }
@@ -1324,7 +1307,7 @@ void DataGrid::paintEvent(QPaintEvent *)
             const Column *col = columnAt(c);
             Qt::Alignment align = col ? col->alignment : Qt::Alignment();
             if (!(align & Qt::AlignHorizontal_Mask))
-                align |= isNumber(v) ? Qt::AlignRight : Qt::AlignLeft;
+                align |= isNumeric(v) ? Qt::AlignRight : Qt::AlignLeft;
             if (!(align & Qt::AlignVertical_Mask))
                 align |= Qt::AlignVCenter;
             const QString t = formatValue(v, col ? col->format : QString());

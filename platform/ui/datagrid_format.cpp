@@ -36,23 +36,6 @@ bool isYesNo(const QString &f)
     return f.compare(QLatin1String("Yes/No"), Qt::CaseInsensitive) == 0;
 }
 
-bool isNumeric(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A number as text: "12", "-3.5", " 7 "; false for anything else.
 bool readNumber(QString text, double *out)
@@ -205,6 +188,25 @@ QString plainNumber(const QVariant &v)
 }
 
 } // namespace
+
+bool isNumeric(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
 
 QString formatValue(const QVariant &value, const QString &format)
 {

@@ -28,6 +28,9 @@
 
 namespace ui {
 
+// True for a value of a numeric type (what the grid aligns to the right).
+bool isNumeric(const QVariant &value);
+
 QString formatValue(const QVariant &value, const QString &format);
 
 // Reads a day-first date with an optional time of day; an invalid QDateTime
