@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "shell/Module1.h"
+#include "shell/fBusqRapida.h"
 #include "shell/finicio_panel.h"
 #include "shell/flogo_arranque.h"
 
@@ -285,8 +286,21 @@ void finicio::disponeControles()
     setFixedSize(anchoVentana, yPanel + altoBotones + m);
 }
 
+// Activation: first the requests of a backup (reopen) and of an import
+// (reopen, reload the branch and the lists), then the current course.
 void finicio::onActivate()
 {
+    backup::reabrePendiente(*this);
+    if (Module1::datosImportados == 1 || Module1::datosImportados == 2) {
+        activa();
+        preparaPrincipal();
+        setCaption(res(101));
+        armaConsultaCursos();
+    }
+    if (cantidadCursos_ != 0 && DBGrid1->currentRow() >= 0) {
+        DBGrid1->setCurrentColumn(0);
+        Module1::seleccion = DBGrid1->text(DBGrid1->currentRow(), 0);
+    }
 }
 
 // Texts, the branch identity after an import, and the filter lists.
@@ -465,8 +479,33 @@ void finicio::ordenaPor(int columna)
         armaConsultaCursos();
 }
 
+// F1 in the grid: the quick search over the listed courses; the chosen one
+// becomes the current row.
 void finicio::buscaCurso()
 {
+    const cursos::Consulta busqueda = cursos::consultaBusqueda(filtros_);
+    const int posicion = DBGrid1->currentRow();
+    Module1::modoBusqueda = 1;
+    fBusqRapida::titulo = QStringLiteral("Presentaciones");
+    fBusqRapida::sql = busqueda.sql;
+    fBusqRapida::parametros = busqueda.parametros;
+    ui::form<fBusqRapida>()->showModal();
+    Module1::modoBusqueda = 0;
+
+    const QString codigo = Module1::busqCodigo.trimmed();
+    if (codigo.isEmpty())
+        return;
+    bool numero = false;
+    const qlonglong nrocur = codigo.toLongLong(&numero);
+    const int fila = numero ? DBGrid1->findRow(QStringLiteral("nrocur"), nrocur) : -1;
+    if (fila < 0) {
+        if (posicion >= 0)
+            DBGrid1->setCurrentRow(posicion);
+        return;
+    }
+    DBGrid1->setCurrentRow(fila);
+    if (fila > 5)
+        DBGrid1->scrollRows(5);
 }
 
 void finicio::eligeColor()
@@ -479,6 +518,9 @@ void finicio::eligeColor()
 
 void finicio::habilitaPorNivel()
 {
+    for (int boton = 0; boton < panel::kBotones; ++boton)
+        command1[boton]->setEnabled(panel::habilitado(Module1::nivelUsuario, boton));
+    butsalir->setEnabled(true);
 }
 
 bool finicio::tomaDeColumna(int columna, QString &destino) const
@@ -500,8 +542,52 @@ void finicio::muestra(const QString &ventana)
     }
 }
 
-void finicio::pulsa(int)
+void finicio::pulsa(int indice)
 {
+    switch (indice) {
+    case 0:
+        if (Module1::ventanasAbiertas != 0) {
+            ui::msgBox(res(315));
+            return;
+        }
+        iniciaBackup(*this);
+        return;
+    case 4:
+        // On the whole table, not on the filtered grid.
+        if (Module1::baseDatos->snapshot(QStringLiteral("select nrocur from bascur limit 1")).eof()) {
+            ui::msgBox(res(540));
+            return;
+        }
+        break;
+    case 5:
+        if (Module1::ventanasAbiertas != 0) {
+            ui::msgBox(res(468));
+            return;
+        }
+        break;
+    case 6:
+        if (Module1::ventanasAbiertas != 0) {
+            ui::msgBox(res(484));
+            return;
+        }
+        break;
+    case 9:
+        // The course list: the printing dialog reads this window's rows.
+        if (!Module1::hayImpresora())
+            return;
+        Module1::tipoImpresion = 3;
+        if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
+            impresion->showModal();
+        return;
+    default:
+        break;
+    }
+    const panel::Boton &boton = panel::boton(indice);
+    if (boton.columnaSeleccion)
+        tomaDeColumna(*boton.columnaSeleccion, Module1::seleccion);
+    if (boton.columnaCurso)
+        tomaDeColumna(*boton.columnaCurso, Module1::cursoSeleccionado);
+    muestra(QString::fromLatin1(boton.ventana));
 }
 
 // Closes the database and ends the program; every other window closes with it.
@@ -522,4 +608,14 @@ void finicio::cierraDatos()
 
 void finicio::activa()
 {
+    // The previous connection goes first, with everything read through it.
+    DBGrid1->clear();
+    if (Module1::baseDatos)
+        Module1::baseDatos->close();
+    Module1::baseDatos.reset();
+    // A failure here is not trapped: the program reports it and ends.
+    Module1::baseDatos = db::Database::open(rutaBase(), settings::current().password,
+                                            db::Sharing::Shared, db::Access::ReadWrite);
+    if (listo_)
+        armaConsultaCursos();
 }
