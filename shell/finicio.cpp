@@ -187,6 +187,9 @@ void finicio::onLoad()
     configuraGrillaCursos();
     habilitaPorNivel();
     disponeControles();
+    // Centred on the screen.
+    if (QScreen *pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
     eligeColor();
     listo_ = true;
     armaConsultaCursos();
