@@ -207,10 +207,10 @@ void finicio::disponeControles()
     int anchoFecha = fm.horizontalAdvance(QStringLiteral("00/00/0000")) + 48;
     int anchoDesde = 0;
     for (int i : {0, 2})
-        anchoDesde = qMax(anchoDesde, fm.horizontalAdvance(Label2[i]->text()) + 6);
+        anchoDesde = qMax(anchoDesde, fm.horizontalAdvance(Label2[i]->text()) + 12);
     int anchoHasta = 0;
     for (int i : {1, 3})
-        anchoHasta = qMax(anchoHasta, fm.horizontalAdvance(Label2[i]->text()) + 6);
+        anchoHasta = qMax(anchoHasta, fm.horizontalAdvance(Label2[i]->text()) + 12);
     const int anchoEstado = qMax(150, Combo1[1]->sizeHint().width());
     const int anchoCurso = 330;
 
@@ -233,8 +233,10 @@ void finicio::disponeControles()
         x += anchoHasta;
         Combo1[hasta]->setGeometry(x, y, anchoFecha, alto);
     };
-    for (const auto &[i, etiqueta] : Label2)
+    for (const auto &[i, etiqueta] : Label2) {
         etiqueta->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        etiqueta->setContentsMargins(0, 0, 4, 0);
+    }
     const int y1 = m;
     const int y2 = y1 + alto + 6;
     Combo1[0]->setGeometry(m, y1, anchoCurso, alto);

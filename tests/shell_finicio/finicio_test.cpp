@@ -90,15 +90,16 @@ QList<int> FinicioTest::listed() const
     return numbers;
 }
 
-void FinicioTest::registerVisit(const QString &name)
+void FinicioTest::registerVisit(const QString &name, bool counted)
 {
-    ui::registerFormMaker(name, [this, name]() -> ui::Form * {
+    ui::registerFormMaker(name, [this, name, counted]() -> ui::Form * {
         if (ui::Form *loaded = ui::findForm(name))
             return loaded;
         auto *f = new fvisita(name, [this](const QString &shown) {
             shownWindows << shown;
             handedOver << Module1::seleccion;
         });
+        f->setCounted(counted);
         f->load();
         return f;
     });

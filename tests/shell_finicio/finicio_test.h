@@ -69,8 +69,9 @@ protected:
 
     // The course numbers listed, top to bottom.
     QList<int> listed() const;
-    // Registers a window that the program opens by name, recording each show.
-    void registerVisit(const QString &name);
+    // Registers a window that the program opens by name, recording each show;
+    // a counted one counts itself in ventanasAbiertas as a work window does.
+    void registerVisit(const QString &name, bool counted = false);
 
     void settle();
     void key(QWidget *target, int k);

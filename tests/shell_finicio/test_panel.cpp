@@ -127,8 +127,11 @@ TEST_F(FinicioPanelTest, AttendanceNeedsACourseInstanceInTheTable)
 
 TEST_F(FinicioPanelTest, BackupImportAndExportWaitForTheOtherWindowsToClose)
 {
+    registerVisit(QStringLiteral("flistalum"), true);
     open();
-    Module1::ventanasAbiertas = 1;
+    press(2);   // the student list, a counted window
+    ASSERT_EQ(Module1::ventanasAbiertas, 1);
+    shownWindows.clear();
     const struct { int button; int text; } cases[] = {{0, 315}, {5, 468}, {6, 484}};
     for (const auto &c : cases) {
         script().answer(ui::Answer::Ok);
@@ -138,7 +141,9 @@ TEST_F(FinicioPanelTest, BackupImportAndExportWaitForTheOtherWindowsToClose)
     EXPECT_TRUE(shownWindows.isEmpty());
     EXPECT_EQ(script().shown().size(), 3);   // no destination dialog
 
-    Module1::ventanasAbiertas = 0;
+    ui::findForm(QStringLiteral("flistalum"))->unload();
+    settle();
+    ASSERT_EQ(Module1::ventanasAbiertas, 0);
     press(5);
     ui::findForm(QStringLiteral("fimp"))->unload();
     press(6);
