@@ -23,6 +23,23 @@
 // opens the quick search over the listed courses and makes the chosen one
 // current. Option1(0..2) choose the grid's text colour (blue, dark blue,
 // black); colorListado() is that choice for the other windows' grids.
+//
+// Panel. command1(0..13) and butsalir, enabled by Module1::nivelUsuario when
+// the window loads (panel::habilitado). Each button first does its own part
+// - the open-window guard of backup, import and export (strings 315, 468,
+// 484), the attendance's test for any row of bascur (540), the printer test
+// and tipoImpresion 3 of the course list, the current row's course number
+// or code copied into Module1::seleccion / cursoSeleccionado when that cell
+// is not blank - and then shows its window by name (ui::formByName; nothing
+// opens while the program has no window of that name; "fimpr" modally).
+// Backup runs iniciaBackup with this window as its host. butsalir closes the
+// database and ends the program.
+//
+// Activation. A pending reopening request (Module1::reabrirBase, after a
+// backup) is served first; an import's request (Module1::datosImportados 1
+// or 2) reopens the connection, reloads the branch identity, the caption and
+// the filter lists (back to their defaults) and the grid; then, with rows,
+// the current course number goes into Module1::seleccion.
 #include "database/backup.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls.h"
