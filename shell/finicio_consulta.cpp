@@ -113,6 +113,18 @@ LecturaFecha leeFecha(const QString &texto, const QString &todas)
         return lectura;
     }
 
+    // A day and a month: that day of the current year.
+    static const QRegularExpression diaMes(QStringLiteral("^(\\d{1,2})/(\\d{1,2})$"));
+    const QRegularExpressionMatch dm = diaMes.match(normal);
+    if (dm.hasMatch()) {
+        const QDate d(QDate::currentDate().year(), dm.captured(2).toInt(), dm.captured(1).toInt());
+        if (d.isValid())
+            lectura.fecha = d;
+        else
+            lectura.valida = false;
+        return lectura;
+    }
+
     static const QRegularExpression diaMesAnio(QStringLiteral("^\\d{1,2}/\\d{1,2}/(\\d{2}|\\d{4})$"));
     if (diaMesAnio.match(normal).hasMatch()) {
         const QDateTime d = ui::parseDayFirst(normal);

@@ -65,8 +65,9 @@ struct LecturaFecha
     std::optional<QDate> fecha;  // none: no bound (" TODAS" or blank)
 };
 // Reads a date box's text: " TODAS" or blank is no bound; a date typed day
-// first (d/m/yyyy, d/m/yy; "/", "-" or "." between the parts) is that day; a
-// month and a year ("03/2024", the lists' entries) is the first day of that
+// first (d/m/yyyy, d/m/yy; "/", "-" or "." between the parts) is that day, a
+// day and a month alone (d/m) that day of the current year; a month and a
+// four-digit year ("03/2024", the lists' entries) is the first day of that
 // month; anything else is no date.
 LecturaFecha leeFecha(const QString &texto, const QString &todas);
 

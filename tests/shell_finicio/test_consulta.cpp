@@ -87,7 +87,8 @@ TEST(FilterBoxes, DatesAsTyped)
         {"13/2026", false, {}},
         {"29/02/2023", false, {}},
         {"HOY", false, {}},
-        {"15/03", false, {}},
+        {"15/03", true, QDate(QDate::currentDate().year(), 3, 15)},
+        {"31/04", false, {}},
         {"1/1/1/1", false, {}},
     };
     for (const Case &c : cases) {
