@@ -112,6 +112,7 @@ finicio::finicio()
 
     DBGrid1 = new ui::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    // Enter stays in the grid; elsewhere it moves to the next control.
     DBGrid1->setKeepsEnter(true);
     DBGrid1->setAllowUpdate(false);
     DBGrid1->setAllowAddNew(false);
@@ -126,9 +127,7 @@ finicio::finicio()
             DBGrid1->setCurrentColumn(0);
             Module1::seleccion = DBGrid1->text(DBGrid1->currentRow(), 0);
         }
-        grillaConFoco_ = true;
     });
-    connect(DBGrid1, &ui::DataGrid::lostFocus, this, [this] { grillaConFoco_ = false; });
     // A double click anywhere on the rows (the grid's own signal needs the
     // current cell, which the first click has moved to column 0).
     DBGrid1->viewport()->installEventFilter(this);

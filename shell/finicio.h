@@ -130,7 +130,6 @@ private:
     static bool esCajaFecha(int caja) { return caja == 2 || caja == 3 || caja == 6 || caja == 7; }
 
     bool listo_ = false;
-    bool grillaConFoco_ = false;
     QString ordenCursos_;
     cursos::Filtros filtros_;
     cursos::Consulta consulta_;
