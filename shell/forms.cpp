@@ -2,12 +2,14 @@
 
 #include "platform/ui/form.h"
 #include "shell/fBusqRapida.h"
+#include "shell/finicio.h"
 #include "shell/fseg.h"
 
 namespace shell {
 
 void registerForms()
 {
+    ui::registerFormMaker(QStringLiteral("finicio"), [] { return ui::form<finicio>(); });
     ui::registerFormMaker(QStringLiteral("fseg"), [] { return ui::form<fseg>(); });
     ui::registerFormMaker(QStringLiteral("fBusqRapida"), [] { return ui::form<fBusqRapida>(); });
 

@@ -1,0 +1,98 @@
+#pragma once
+// Fixture of the main-window tests: an installation in a temporary folder
+// (settings, a base1.mdb with the sample data and a few more course
+// instances, open as Module1::baseDatos), a logged-in user, every dialog
+// scripted, the end of the program recorded, and the window driven through
+// its controls.
+#include "database/makedb.h"
+#include "platform/db/database.h"
+#include "platform/settings.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "resources/strings.h"
+#include "shell/Module1.h"
+#include "shell/finicio.h"
+#include "support/fixtures_database.h"
+#include "support/tempdir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace finicio_test {
+
+inline const QString kKey = QStringLiteral("clave \"principal\", 1");
+
+// A window that a button opens by name: it tells the test each time it is
+// shown (activated).
+class fvisita : public ui::Form
+{
+    Q_OBJECT
+public:
+    fvisita(const QString &name, std::function<void(const QString &)> shown)
+        : shown_(std::move(shown))
+    {
+        setObjectName(name);
+    }
+
+protected:
+    void onActivate() override
+    {
+        if (shown_)
+            shown_(objectName());
+    }
+
+private:
+    std::function<void(const QString &)> shown_;
+};
+
+class FinicioTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Course instances added to the sample's 1001 (PEINADO, open), 1002
+    // (COLORIMETRIA, open, no end date) and 1003 (MAQUILLAJE SOCIAL, finished):
+    // 1004 open, of a teacher missing from maepro; 1005 cancelled, without
+    // dates; 1006 reserved, teacher 2; 1007 in a state of another letter;
+    // 1008 and 1009 open, starting on the 1st and the 15th of March of the
+    // current year.
+    void addCourseInstances(db::Database &database);
+    static int year() { return QDate::currentDate().year(); }
+
+    // Logs in at `level` and shows the main window as the log-in does.
+    finicio *open(int level = 1);
+
+    // The course numbers listed, top to bottom.
+    QList<int> listed() const;
+    // Registers a window that the program opens by name, recording each show;
+    // a counted one counts itself in ventanasAbiertas as a work window does.
+    void registerVisit(const QString &name, bool counted = false);
+
+    void settle();
+    void key(QWidget *target, int k);
+    QString focusName() const;
+
+    ui::DialogScript &script() { return *script_; }
+
+    QString base1() const { return dir.file(QStringLiteral("base1.mdb")); }
+
+    TestDir dir;
+    finicio *w = nullptr;
+    QList<int> ends;                       // exit codes of the program's ends
+    QStringList shownWindows;              // windows opened by name, in order
+    QStringList handedOver;                // seleccion when each was shown
+    std::optional<ui::DialogScript> script_;
+
+private:
+    ui::DialogFailureHandler previousHandler_;
+    finicio::FinPrograma previousEnd_;
+    QString previousFolder_;
+    settings::Settings previousSettings_;
+};
+
+} // namespace finicio_test

@@ -1,0 +1,138 @@
+// The main window becoming active again: the reopening after a backup, the
+// reload after an import, and a backup started from its button.
+#include "finicio_test.h"
+
+#include "database/fbac.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+using namespace finicio_test;
+
+namespace {
+
+class FinicioActivationTest : public FinicioTest
+{
+protected:
+    void SetUp() override
+    {
+        FinicioTest::SetUp();
+        registerVisit(QStringLiteral("faltalum"));
+    }
+
+    // Another window over the main window, closed again: the main window
+    // becomes the active one.
+    void comeBack(const std::function<void()> &meanwhile)
+    {
+        QTest::mouseClick(w->command1[1], Qt::LeftButton);
+        settle();
+        meanwhile();
+        ui::findForm(QStringLiteral("faltalum"))->unload();
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(FinicioActivationTest, AReopenRequestReopensTheConnectionFirst)
+{
+    open();
+    std::optional<db::TableRecordset> onOldConnection;
+    comeBack([&] {
+        onOldConnection.emplace(Module1::baseDatos->table(QStringLiteral("maecur")));
+        Module1::reabrirBase = 1;
+        Module1::seleccion = QStringLiteral("otra");
+    });
+    EXPECT_EQ(Module1::reabrirBase, 0);
+    ASSERT_NE(Module1::baseDatos, nullptr);
+    EXPECT_TRUE(Module1::baseDatos->isOpen());
+    // The previous connection was closed, not left beside the new one.
+    EXPECT_ANY_THROW(onOldConnection->moveNext());
+    EXPECT_EQ(listed(), (QList<int>{1002, 1009, 1001, 1008}));
+    // With rows, the current course number is handed over again.
+    EXPECT_EQ(Module1::seleccion, QStringLiteral("1002"));
+}
+
+TEST_F(FinicioActivationTest, WithoutRequestsOnlyTheSelectionIsSet)
+{
+    open();
+    const db::Database *connection = Module1::baseDatos.get();
+    comeBack([] { Module1::seleccion = QStringLiteral("otra"); });
+    EXPECT_EQ(Module1::baseDatos.get(), connection);
+    EXPECT_EQ(Module1::seleccion, QStringLiteral("1002"));
+}
+
+TEST_F(FinicioActivationTest, AfterAnImportTheBranchAndTheListsAreReloaded)
+{
+    for (int imported : {1, 2}) {
+        SCOPED_TRACE(imported);
+        Module1::datosFilial = fixtures::sampleBranchRecord();
+        open();
+        w->Combo1[1]->selectText(res(109));
+        w->Combo1[0]->selectText(QStringLiteral("101-PEINADO"));
+        w->Combo1[2]->selectText(QStringLiteral("03/") + QString::number(year()));
+        std::optional<db::TableRecordset> onOldConnection;
+        comeBack([&] {
+            onOldConnection.emplace(Module1::baseDatos->table(QStringLiteral("maecur")));
+            Module1::baseDatos->execute(QStringLiteral("update tatitulomaefil set maefil1 = ?"),
+                                        {QStringLiteral("012") + QStringLiteral("NORTE").leftJustified(40)});
+            Module1::baseDatos->execute(
+                QStringLiteral("insert or ignore into maecur (codcur, descri) values (104, 'UÑAS')"));
+            Module1::datosImportados = imported;
+        });
+        EXPECT_EQ(Module1::datosImportados, 0);
+        EXPECT_TRUE(Module1::datosFilial.startsWith(QStringLiteral("012NORTE")));
+        EXPECT_EQ(w->windowTitle(), res(101) + QStringLiteral(" - NORTE"));
+        EXPECT_ANY_THROW(onOldConnection->moveNext());
+        // Each entry once, the defaults chosen again, the list up to date.
+        EXPECT_EQ(w->Combo1[0]->count(), 5);
+        EXPECT_EQ(w->Combo1[0]->findText(QStringLiteral("104-UÑAS")), 4);
+        EXPECT_EQ(w->Combo1[5]->count(), 4);
+        EXPECT_EQ(w->Combo1[2]->count(), 13);
+        EXPECT_EQ(w->Combo1[0]->listIndex(), 0);
+        EXPECT_EQ(w->Combo1[1]->listIndex(), 1);
+        EXPECT_EQ(w->Combo1[2]->currentText(), res(254));
+        EXPECT_EQ(listed(), (QList<int>{1002, 1009, 1001, 1008}));
+        EXPECT_EQ(w->Label4->text(), res(102) + QStringLiteral("4"));
+        ui::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(FinicioActivationTest, ABackupFromTheMainWindowLeavesTheGridFilledAgain)
+{
+    QDir().mkpath(dir.file(QStringLiteral("copias")));
+    open();
+    bool closedMeanwhile = false;
+    int rowsMeanwhile = -1;
+    script()
+        .saveFile(dir.file(QStringLiteral("copias/BACKUP")))
+        .modal(QStringLiteral("fbac"),
+               [&](ui::Form &form) {
+                   auto *progress = qobject_cast<fbac *>(&form);
+                   ASSERT_NE(progress, nullptr);
+                   closedMeanwhile = !Module1::baseDatos;
+                   rowsMeanwhile = w->DBGrid1->recordCount();
+                   progress->Timer1->setInterval(5);
+                   progress->Timer2->setInterval(20);
+                   QPointer<ui::Form> p(progress);
+                   QElapsedTimer clock;
+                   clock.start();
+                   while (p && p->isLoaded() && clock.elapsed() < 15000)
+                       QTest::qWait(5);
+               })
+        .answer(ui::Answer::Ok);
+    QTest::mouseClick(w->command1[0], Qt::LeftButton);
+    settle();
+
+    EXPECT_EQ(script().messageTexts(), QStringList{res(316)});
+    EXPECT_TRUE(closedMeanwhile);
+    EXPECT_EQ(rowsMeanwhile, 0);
+    EXPECT_EQ(w->cadenafile, dir.file(QStringLiteral("copias")) + QLatin1Char('/'));
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("copias"))).entryList({QStringLiteral("*.bck")}, QDir::Files).size(), 1);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(Module1::reabrirBase, 0);
+    ASSERT_NE(Module1::baseDatos, nullptr);
+    EXPECT_EQ(listed(), (QList<int>{1002, 1009, 1001, 1008}));
+    EXPECT_EQ(w->Label4->text(), res(102) + QStringLiteral("4"));
+}

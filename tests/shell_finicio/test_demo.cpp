@@ -1,0 +1,49 @@
+// The demo installation: after the log-in with its account the main window
+// is what the user sees.
+#include "finicio_test.h"
+
+#include "shell/flogo.h"
+
+#include <QProcess>
+
+using namespace finicio_test;
+
+TEST_F(FinicioTest, TheDemoLogInShowsTheMainWindow)
+{
+    TestDir demo;
+    QProcess make;
+    make.setProcessChannelMode(QProcess::MergedChannels);
+    make.start(QStringLiteral(FILIAL_SOURCE_DIR "/scripts/make-demo"),
+               {QStringLiteral(FILIAL_BINARY_DIR), demo.path()});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAll().toStdString();
+
+    Module1::baseDatos.reset();
+    Module1::datosFilial.clear();
+    settings::setProgramFolder(demo.path());
+    settings::setCurrent(settings::readFrom(demo.path()));
+    QList<int> logoEnds;
+    const flogo::FinPrograma previous = flogo::setFinPrograma([&logoEnds](int code) { logoEnds << code; });
+
+    script().answer(ui::Answer::Ok).answer(ui::Answer::Ok);   // the first start's upgrade
+    flogo *logo = ui::form<flogo>();
+    ASSERT_NE(ui::loadedForm<flogo>(), nullptr);
+    logo->show();
+    logo->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(logo));
+    QTest::keyClicks(logo->Text1[0], QStringLiteral("ADMIN"));
+    QTest::keyClick(logo->Text1[0], Qt::Key_Return);
+    QTest::keyClicks(logo->Text1[1], QStringLiteral("123"));
+    QTest::keyClick(logo->Text1[1], Qt::Key_Return);
+    settle();
+
+    finicio *main = ui::loadedForm<finicio>();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->windowTitle().startsWith(res(101)));
+    EXPECT_EQ(main->Label4->text(), res(102) + QStringLiteral("0"));
+    for (int b = 0; b < 14; ++b)
+        EXPECT_TRUE(main->command1[b]->isEnabled()) << b;   // ADMIN is level 1
+    EXPECT_TRUE(logoEnds.isEmpty());
+    flogo::setFinPrograma(previous);
+}
