@@ -40,8 +40,8 @@ TEST_F(FinicioTest, TheDemoLogInShowsTheMainWindow)
     finicio *main = ui::loadedForm<finicio>();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isVisible());
-    EXPECT_TRUE(main->windowTitle().startsWith(res(101)));
-    EXPECT_EQ(main->Label4->text(), res(102) + QStringLiteral("0"));
+    EXPECT_EQ(main->windowTitle(), res(101) + QStringLiteral(" - FILIAL DEMO"));
+    EXPECT_EQ(main->Label4->text(), res(102) + QStringLiteral("5"));   // the demo's open courses
     for (int b = 0; b < 14; ++b)
         EXPECT_TRUE(main->command1[b]->isEnabled()) << b;   // ADMIN is level 1
     EXPECT_TRUE(logoEnds.isEmpty());
