@@ -13,6 +13,7 @@
 // Both run several times, alternately, after a warm-up; the medians are
 // compared. Prints both and their ratio, and exits with 1 when the window
 // takes more than 1.5 times the raw statements.
+#include "raw_read.h"
 #include "database/makedb.h"
 #include "platform/db/database.h"
 #include "platform/settings.h"
@@ -71,45 +72,6 @@ void fill(db::Database &db)
     db.commit();
 }
 
-qint64 readRaw(sqlite3 *handle, const cursos::Consulta &consulta)
-{
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql = consulta.sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(handle));
-        std::exit(2);
-    }
-    const QByteArray state = consulta.parametros.value(0).toString().toUtf8();
-    sqlite3_bind_text(stmt, 1, state.constData(), int(state.size()), SQLITE_TRANSIENT);
-    qint64 sum = 0;
-    const int n = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                sum += sqlite3_column_int64(stmt, c);
-                break;
-            case SQLITE_FLOAT:
-                sum += qint64(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT:
-                sum += sqlite3_column_bytes(stmt, c) + sqlite3_column_text(stmt, c)[0];
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    sqlite3_finalize(stmt);
-    return sum;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,12 +112,12 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    qint64 check = readRaw(raw, consulta);
+    qint64 check = bench::readChecksum(raw, consulta.sql, consulta.parametros);
     std::vector<double> rawMs, windowMs;
     QElapsedTimer t;
     for (int i = 0; i < kRuns; ++i) {
         t.start();
-        check += readRaw(raw, consulta);
+        check += bench::readChecksum(raw, consulta.sql, consulta.parametros);
         rawMs.push_back(t.nsecsElapsed() / 1e6);
         t.start();
         w->Combo1[1]->setListIndex(1);
@@ -167,8 +129,8 @@ int main(int argc, char **argv)
     ui::unloadAll();
     Module1::baseDatos.reset();
 
-    const double r = median(rawMs);
-    const double g = median(windowMs);
+    const double r = bench::median(rawMs);
+    const double g = bench::median(windowMs);
     const double ratio = g / r;
     std::printf("course instances: %d, listed by the filter: %d (checksum %lld)\n", kCourses, listed,
                 static_cast<long long>(check));

@@ -8,6 +8,7 @@
 // Both run several times, alternately, after a warm-up that fills each page
 // cache; the medians are compared. Prints both and their ratio, and exits
 // with 1 when the grid takes more than 1.5 times the raw reading.
+#include "raw_read.h"
 #include "platform/db/database.h"
 #include "platform/ui/datagrid.h"
 
@@ -59,38 +60,6 @@ void fill(db::Database &db)
     db.commit();
 }
 
-// Every row and column read with the bare engine; returns a checksum so that
-// nothing is optimised away.
-qint64 readRaw(sqlite3 *handle)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(handle, kSql, -1, &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(handle));
-        std::exit(2);
-    }
-    qint64 sum = 0;
-    const int n = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                sum += sqlite3_column_int64(stmt, c);
-                break;
-            case SQLITE_FLOAT:
-                sum += qint64(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT:
-                sum += sqlite3_column_bytes(stmt, c) + sqlite3_column_text(stmt, c)[0];
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    sqlite3_finalize(stmt);
-    return sum;
-}
-
 qint64 showGrid(db::Database &db)
 {
     ui::DataGrid grid;
@@ -102,12 +71,6 @@ qint64 showGrid(db::Database &db)
     QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
     grid.render(&image);
     return grid.recordCount() + image.pixel(10, 10);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -135,12 +98,12 @@ int main(int argc, char **argv)
     }
 
     // Warm-up: both page caches hold the whole table.
-    qint64 check = readRaw(raw) + showGrid(*db);
+    qint64 check = bench::readChecksum(raw, QString::fromUtf8(kSql), {}) + showGrid(*db);
     std::vector<double> rawMs, gridMs;
     QElapsedTimer t;
     for (int i = 0; i < kRuns; ++i) {
         t.start();
-        check += readRaw(raw);
+        check += bench::readChecksum(raw, QString::fromUtf8(kSql), {});
         rawMs.push_back(t.nsecsElapsed() / 1e6);
         t.start();
         check += showGrid(*db);
@@ -148,8 +111,8 @@ int main(int argc, char **argv)
     }
     sqlite3_close(raw);
 
-    const double r = median(rawMs);
-    const double g = median(gridMs);
+    const double r = bench::median(rawMs);
+    const double g = bench::median(gridMs);
     const double ratio = g / r;
     std::printf("rows: %d (checksum %lld)\n", kRows, static_cast<long long>(check));
     std::printf("raw statements: %8.1f ms (median of %d)\n", r, kRuns);

@@ -18,6 +18,7 @@
 // keystroke, and exits with 1 when the dialog takes more than 1.5 times the
 // raw statements. For reference it also prints the raw time with SQLite's
 // own ASCII like() and NOCASE.
+#include "raw_read.h"
 #include "database/shipped_tables.h"
 #include "platform/db/collation.h"
 #include "platform/db/database.h"
@@ -109,49 +110,11 @@ struct Raw
     }
     ~Raw() { sqlite3_close(h); }
 
-    // The query stepped over every row, every column read by its type;
-    // returns the row count (and adds to a checksum).
     int run(const QString &sql, const QVariantList &params, qint64 &sum)
     {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(h));
-            std::exit(2);
-        }
-        std::vector<QByteArray> bound;
-        bound.reserve(std::size_t(params.size()));
-        for (int i = 0; i < params.size(); ++i) {
-            bound.push_back(params[i].toString().toUtf8());
-            sqlite3_bind_text(stmt, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
-        }
-        int rows = 0;
-        const int n = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < n; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    sum += sqlite3_column_int64(stmt, c);
-                    break;
-                case SQLITE_TEXT:
-                    sum += sqlite3_column_bytes(stmt, c) + sqlite3_column_text(stmt, c)[0];
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
-        sqlite3_finalize(stmt);
-        return rows;
+        return bench::readAllRaw(h, sql, params, sum);
     }
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double fastest(const std::vector<double> &v)
 {
@@ -254,13 +217,13 @@ int main(int argc, char **argv)
         const double ratio = dm / rm;
         ok = ok && ratio <= kLimit;
         if (!k.after.trimmed().isEmpty())
-            worstTyping = std::max(worstTyping, median(k.dialogMs));
+            worstTyping = std::max(worstTyping, bench::median(k.dialogMs));
         QString key = k.after.right(1);
         if (key == QLatin1String(" "))
             key = QStringLiteral("space");
         const QString label = QLatin1Char('"') + k.before + QStringLiteral("\" + ") + key;
         std::printf("%-16s %7d %8.1f %8.1f %6.2f %9.1f %9.1f %s\n", qPrintable(label), k.rows, dm, rm, ratio,
-                    median(k.dialogMs), fastest(k.asciiMs), ratio <= kLimit ? "ok" : "TOO SLOW");
+                    bench::median(k.dialogMs), fastest(k.asciiMs), ratio <= kLimit ? "ok" : "TOO SLOW");
     }
     std::printf("slowest keystroke with a search text (median): %.1f ms\n", worstTyping);
     std::printf("ratio dialog/raw, limit %.2f: %s\n", kLimit, ok ? "ok" : "TOO SLOW");

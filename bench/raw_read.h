@@ -1,0 +1,71 @@
+#pragma once
+// What the benchmarks compare against: a query stepped over every row with
+// the bare engine, every column read by its type, with text values bound.
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace bench {
+
+// Runs `sql` with `params` (bound as text) on `handle`; returns the row count
+// and adds a checksum of the values read to `sum`, so nothing is optimised away.
+inline int readAllRaw(sqlite3 *handle, const QString &sql, const QVariantList &params, qint64 &sum)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(handle));
+        std::exit(2);
+    }
+    std::vector<QByteArray> bound;
+    bound.reserve(std::size_t(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        bound.push_back(params[i].toString().toUtf8());
+        sqlite3_bind_text(stmt, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
+    }
+    int rows = 0;
+    const int n = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sum += sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                sum += qint64(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                sum += sqlite3_column_bytes(stmt, c) + sqlite3_column_text(stmt, c)[0];
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+// The same, returning only the checksum.
+inline qint64 readChecksum(sqlite3 *handle, const QString &sql, const QVariantList &params)
+{
+    qint64 sum = 0;
+    readAllRaw(handle, sql, params, sum);
+    return sum;
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace bench
