@@ -1,0 +1,38 @@
+#include "layout_check.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+void expectTidyLayout(QWidget *window, const QString &picture, int comboSlack)
+{
+    QList<QWidget *> controls;
+    for (QWidget *c : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (c->isVisible())
+            controls << c;
+    for (QWidget *c : controls) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_TRUE(window->rect().contains(c->geometry()));
+        if (auto *label = qobject_cast<QLabel *>(c)) {
+            EXPECT_LE(label->sizeHint().width(), label->width());
+        }
+        if (auto *button = qobject_cast<QPushButton *>(c)) {
+            EXPECT_LE(button->sizeHint().width(), button->width());
+        }
+        if (auto *list = qobject_cast<QComboBox *>(c)) {
+            EXPECT_LE(list->sizeHint().width(), list->width() + comboSlack);
+        }
+        for (QWidget *other : controls) {
+            if (other != c) {
+                EXPECT_FALSE(c->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+            }
+        }
+    }
+    const QString dir = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(window->grab().save(dir + QLatin1Char('/') + picture));
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The check every window's layout test makes: no two visible controls of the
+// window overlap, every label, button and list is wide enough for its text,
+// everything lies inside the window. The window is also grabbed to
+// <build>/screenshots/<picture> for a look.
+#include <QString>
+
+class QWidget;
+
+// comboSlack: pixels a list may be narrower than its widest entry (lists
+// whose entries are data, cut as the original's lists cut them).
+void expectTidyLayout(QWidget *window, const QString &picture, int comboSlack = 0);
