@@ -3,30 +3,23 @@
 // lies inside the window. The pictures are written beside the build.
 #include "qsearch_test.h"
 
-#include <QDir>
+#include "support/layout_check.h"
+
 #include <QScrollBar>
 
 namespace {
 
 void checkLayout(fBusqRapida &d, const QString &picture)
 {
-    QList<QWidget *> controls;
-    for (QWidget *c : d.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (c->isVisible())
-            controls << c;
-    EXPECT_EQ(controls.size(), 4);
-    for (QWidget *c : controls) {
-        SCOPED_TRACE(c->objectName().toStdString());
-        EXPECT_TRUE(d.rect().contains(c->geometry()));
-        if (auto *button = qobject_cast<QPushButton *>(c)) {
-            EXPECT_LE(button->sizeHint().width(), button->width());
-        }
-        EXPECT_GE(c->height(), c->minimumSizeHint().height());
-        for (QWidget *other : controls)
-            if (other != c) {
-                EXPECT_FALSE(c->geometry().intersects(other->geometry())) << other->objectName().toStdString();
-            }
+    expectTidyLayout(&d, picture);
+    int visible = 0;
+    for (QWidget *c : d.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!c->isVisible())
+            continue;
+        ++visible;
+        EXPECT_GE(c->height(), c->minimumSizeHint().height()) << c->objectName().toStdString();
     }
+    EXPECT_EQ(visible, 4);
     // The columns shown fit the grid: no horizontal scrolling needed.
     int columns = 0;
     for (int i = 0; i < d.Dg->fieldCount(); ++i)
@@ -41,10 +34,6 @@ void checkLayout(fBusqRapida &d, const QString &picture)
                 << i;
         }
     }
-
-    const QString dir = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(d.grab().save(dir + QLatin1Char('/') + picture));
 }
 
 } // namespace
