@@ -101,16 +101,7 @@ int main(int argc, char **argv)
     w->Combo1[1]->setListIndex(1);   // "A-Abierto"
     const cursos::Consulta consulta = w->consultaCursos();
 
-    sqlite3 *raw = nullptr;
-    const QByteArray key = kKey.toUtf8();
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
-        || sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK
-        || sqlite3_exec(raw, QByteArray("PRAGMA cache_size = -" + QByteArray::number(db::kPageCacheKiB))
-                                 .constData(),
-                        nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "raw open: %s\n", sqlite3_errmsg(raw));
-        return 2;
-    }
+    sqlite3 *raw = bench::openRaw(path, kKey);
 
     qint64 check = bench::readChecksum(raw, consulta.sql, consulta.parametros);
     std::vector<double> rawMs, windowMs;

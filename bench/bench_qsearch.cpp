@@ -96,14 +96,9 @@ void fill(db::Database &db)
 struct Raw
 {
     sqlite3 *h = nullptr;
-    Raw(const QString &path, bool programText)
+    Raw(const QString &path, bool programText) : h(bench::openRaw(path, kKey))
     {
-        const QByteArray key = kKey.toUtf8();
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
-            || sqlite3_key(h, key.constData(), int(key.size())) != SQLITE_OK
-            || sqlite3_exec(h, QByteArray("PRAGMA cache_size = -" + QByteArray::number(db::kPageCacheKiB)).constData(),
-                            nullptr, nullptr, nullptr) != SQLITE_OK
-            || (programText && db::detail::registerTextFunctions(h) != SQLITE_OK)) {
+        if (programText && db::detail::registerTextFunctions(h) != SQLITE_OK) {
             std::fprintf(stderr, "raw open: %s\n", sqlite3_errmsg(h));
             std::exit(2);
         }

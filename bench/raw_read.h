@@ -1,7 +1,10 @@
 #pragma once
 // What the benchmarks compare against: a query stepped over every row with
 // the bare engine, every column read by its type, with text values bound.
+#include "platform/db/database.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QVariantList>
 
@@ -13,6 +16,23 @@
 #include <vector>
 
 namespace bench {
+
+// Opens `path` read-only with the bare engine, keyed with `key` and with the
+// page cache the program's layer sets, so both sides read from memory alike.
+// Ends the benchmark when the file cannot be opened.
+inline sqlite3 *openRaw(const QString &path, const QString &key)
+{
+    sqlite3 *h = nullptr;
+    const QByteArray k = key.toUtf8();
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_key(h, k.constData(), int(k.size())) != SQLITE_OK
+        || sqlite3_exec(h, QByteArray("PRAGMA cache_size = -" + QByteArray::number(db::kPageCacheKiB)).constData(),
+                        nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw open: %s\n", sqlite3_errmsg(h));
+        std::exit(2);
+    }
+    return h;
+}
 
 // Runs `sql` with `params` (bound as text) on `handle`; returns the row count
 // and adds a checksum of the values read to `sum`, so nothing is optimised away.
