@@ -106,11 +106,7 @@ db::Database *DataGrid::database() const
 
 void DataGrid::setSql(const QString &sql, const QVariantList &params)
 {
-    db::Database *d = database();
-    if (!d)
-        throw db::Error(db::Error::Origin::Engine, SQLITE_MISUSE,
-                        QStringLiteral("the grid has no database"));
-    model_->load(*d, sql, params);   // throws and keeps the rows shown so far
+    model_->load(requireDatabase(), sql, params);   // throws and keeps the rows shown so far
     closeEditor();
     sql_ = sql;
     params_ = params;
@@ -887,29 +883,13 @@ bool DataGrid::saveLine()
         if (model_->line() == Line::Clean)
             return true;
         if (!ok) {
-            Error e;
-            e.operation = Error::Operation::Save;
-            e.cause = Error::Cause::Cancelled;
-            e.message = QStringLiteral("No se grabó la línea: la operación fue cancelada.");
-            report(e);
+            reportCancelled(Error::Operation::Save,
+                            QStringLiteral("No se grabó la línea: la operación fue cancelada."));
             return false;
         }
     }
-    db::Database *d = database();
-    try {
-        if (!d)
-            throw db::Error(db::Error::Origin::Engine, SQLITE_MISUSE,
-                            QStringLiteral("the grid has no database"));
-        model_->saveLine(*d);
-    } catch (const db::Error &ex) {
-        Error e;
-        e.operation = Error::Operation::Save;
-        e.cause = Error::Cause::Database;
-        e.code = ex.code();
-        e.message = ex.message();
-        report(e);
+    if (!writeThrough(Error::Operation::Save, [this](db::Database &d) { model_->saveLine(d); }))
         return false;
-    }
     updateScrollBars();
     viewport()->update();
     emit afterUpdate();
@@ -945,28 +925,14 @@ bool DataGrid::deleteLine()
     if (model_->line() != detail::GridModel::Line::Clean)
         model_->discardLine();
     if (beforeDelete_ && !beforeDelete_()) {
-        Error e;
-        e.operation = Error::Operation::Delete;
-        e.cause = Error::Cause::Cancelled;
-        e.message = QStringLiteral("No se eliminó la línea: la operación fue cancelada.");
-        report(e);
+        reportCancelled(Error::Operation::Delete,
+                        QStringLiteral("No se eliminó la línea: la operación fue cancelada."));
         return false;
     }
-    db::Database *d = database();
-    try {
-        if (!d)
-            throw db::Error(db::Error::Origin::Engine, SQLITE_MISUSE,
-                            QStringLiteral("the grid has no database"));
-        model_->removeRecord(*d, row_);
-    } catch (const db::Error &ex) {
-        Error e;
-        e.operation = Error::Operation::Delete;
-        e.cause = Error::Cause::Database;
-        e.code = ex.code();
-        e.message = ex.message();
-        report(e);
+    const int removed = row_;
+    if (!writeThrough(Error::Operation::Delete,
+                      [this, removed](db::Database &d) { model_->removeRecord(d, removed); }))
         return false;
-    }
     const int previousRow = row_;
     const int previousCol = col_;
     lineSelected_ = false;
@@ -980,6 +946,40 @@ bool DataGrid::deleteLine()
     emit currentRowChanged(row_);
     emit afterDelete();
     return true;
+}
+
+db::Database &DataGrid::requireDatabase() const
+{
+    db::Database *d = database();
+    if (!d)
+        throw db::Error(db::Error::Origin::Engine, SQLITE_MISUSE,
+                        QStringLiteral("the grid has no database"));
+    return *d;
+}
+
+bool DataGrid::writeThrough(Error::Operation op, const std::function<void(db::Database &)> &work)
+{
+    try {
+        work(requireDatabase());
+        return true;
+    } catch (const db::Error &ex) {
+        Error e;
+        e.operation = op;
+        e.cause = Error::Cause::Database;
+        e.code = ex.code();
+        e.message = ex.message();
+        report(e);
+        return false;
+    }
+}
+
+void DataGrid::reportCancelled(Error::Operation op, const QString &message)
+{
+    Error e;
+    e.operation = op;
+    e.cause = Error::Cause::Cancelled;
+    e.message = message;
+    report(e);
 }
 
 void DataGrid::report(const Error &error)

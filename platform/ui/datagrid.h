@@ -293,6 +293,12 @@ private:
     void placeEditor();
     bool startNewLine();
     bool saveLine();
+    // The database the grid reads and writes; throws when it has none.
+    db::Database &requireDatabase() const;
+    // Runs a write on the database; a database error is reported for `op`
+    // and gives false.
+    bool writeThrough(Error::Operation op, const std::function<void(db::Database &)> &work);
+    void reportCancelled(Error::Operation op, const QString &message);
     bool toValue(int col, const QVariant &input, QVariant *value, QString *error);
     void report(const Error &error);
     void registerCheck();
