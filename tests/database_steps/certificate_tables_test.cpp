@@ -5,6 +5,8 @@
 #include "database/schema_steps.h"
 #include "steps_support.h"
 
+#include "support/param_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -187,13 +189,6 @@ TEST_P(CatalogueStates, GetOnlyWhatIsMissing)
     EXPECT_TRUE(database->tables().contains(QStringLiteral("certiemitidos")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, CatalogueStates, ::testing::ValuesIn(kCatalogueStates),
-                         [](const auto &info) {
-                             std::string n = info.param.name;
-                             for (char &c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Start, CatalogueStates, ::testing::ValuesIn(kCatalogueStates), ParamName{});
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "database/schema_steps.h"
 #include "steps_support.h"
 
+#include "support/param_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -151,13 +153,6 @@ TEST_P(DebtsStates, EndInTheFinalLayout)
               GetParam().rowsAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, DebtsStates, ::testing::ValuesIn(kDebtsStates),
-                         [](const auto &info) {
-                             std::string n = info.param.name;
-                             for (char &c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Start, DebtsStates, ::testing::ValuesIn(kDebtsStates), ParamName{});
 
 } // namespace

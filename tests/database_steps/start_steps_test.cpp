@@ -4,6 +4,8 @@
 #include "platform/ui/dialogs.h"
 #include "steps_support.h"
 
+#include "support/param_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -89,14 +91,7 @@ TEST_P(FailingSteps, LeaveTheFileAsItWas)
     EXPECT_EQ(database->transactionDepth(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, FailingSteps, ::testing::ValuesIn(kFailingSteps),
-                         [](const auto &info) {
-                             std::string n = info.param.name;
-                             for (char &c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Start, FailingSteps, ::testing::ValuesIn(kFailingSteps), ParamName{});
 
 // Two workstations start at once: the second waits for the first and then
 // finds the work done, instead of failing on a table or row the first made.
@@ -140,13 +135,6 @@ TEST_P(TwoWorkstations, StartingAtOnceDoTheWorkOnce)
     EXPECT_EQ(totalChanges(*first), changes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, TwoWorkstations, ::testing::ValuesIn(kSteps),
-                         [](const auto &info) {
-                             std::string n = info.param.name;
-                             for (char &c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Start, TwoWorkstations, ::testing::ValuesIn(kSteps), ParamName{});
 
 } // namespace
