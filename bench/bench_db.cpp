@@ -2,6 +2,7 @@
 // 100 000 keyed inserts in one transaction, 100 000 seeks, and a full scan
 // with LIKE over 100 000 student rows (56 columns), with the page cache the
 // layer sets on both sides. Prints each ratio layer/raw at the end.
+#include "platform/dates.h"
 #include "platform/db/database.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ const Data &data()
                     r.i = v.toInt();
                 } else if (v.typeId() == QMetaType::QDate) {
                     r.type = RawValue::Text;
-                    r.text = v.toDate().toString("yyyy-MM-dd 00:00:00").toStdString();
+                    r.text = dates::canonical(v.toDate()).toStdString();
                 } else {
                     r.type = RawValue::Text;
                     r.text = v.toString().toStdString();

@@ -1,5 +1,6 @@
 #include "database/demo_data.h"
 
+#include "platform/dates.h"
 #include "platform/db/database.h"
 
 #include <QDate>
@@ -12,7 +13,7 @@ namespace {
 
 QString day(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return dates::canonical(date);
 }
 
 const int kBranch = 1;

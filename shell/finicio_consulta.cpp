@@ -1,6 +1,6 @@
 #include "shell/finicio_consulta.h"
 
-#include "platform/ui/datagrid_format.h"
+#include "platform/dates.h"
 
 #include <QRegularExpression>
 
@@ -105,7 +105,7 @@ LecturaFecha leeFecha(const QString &texto, const QString &todas)
     static const QRegularExpression mesAnio(QStringLiteral("^(\\d{1,2})/(\\d{4})$"));
     const QRegularExpressionMatch m = mesAnio.match(normal);
     if (m.hasMatch()) {
-        const QDate d(m.captured(2).toInt(), m.captured(1).toInt(), 1);
+        const QDate d(dates::fullYear(m.captured(2).toInt()), m.captured(1).toInt(), 1);
         if (d.isValid())
             lectura.fecha = d;
         else
@@ -127,9 +127,9 @@ LecturaFecha leeFecha(const QString &texto, const QString &todas)
 
     static const QRegularExpression diaMesAnio(QStringLiteral("^\\d{1,2}/\\d{1,2}/(\\d{2}|\\d{4})$"));
     if (diaMesAnio.match(normal).hasMatch()) {
-        const QDateTime d = ui::parseDayFirst(normal);
+        const QDate d = dates::parseDayFirstDate(normal);
         if (d.isValid()) {
-            lectura.fecha = d.date();
+            lectura.fecha = d;
             return lectura;
         }
     }

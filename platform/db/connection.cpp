@@ -1,5 +1,6 @@
 #include "platform/db/connection_p.h"
 #include "platform/db/values_p.h"
+#include "platform/dates.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -135,33 +136,14 @@ void Connection::release(sqlite3_stmt *stmt, Entry *entry)
     entry->inUse = false;
 }
 
-void formatDateTime(char *out, const QDate &date, const QTime &time)
-{
-    auto two = [](char *p, int v) {
-        p[0] = char('0' + v / 10 % 10);
-        p[1] = char('0' + v % 10);
-    };
-    const int y = date.year();
-    two(out, y / 100);
-    two(out + 2, y % 100);
-    out[4] = '-';
-    two(out + 5, date.month());
-    out[7] = '-';
-    two(out + 8, date.day());
-    out[10] = ' ';
-    two(out + 11, time.hour());
-    out[13] = ':';
-    two(out + 14, time.minute());
-    out[16] = ':';
-    two(out + 17, time.second());
-}
-
+namespace {
 QByteArray canonicalDateTime(const QDate &date, const QTime &time)
 {
-    QByteArray text(19, Qt::Uninitialized);
-    formatDateTime(text.data(), date, time);
+    QByteArray text(dates::kCanonicalLength, Qt::Uninitialized);
+    dates::writeCanonical(text.data(), date, time);
     return text;
 }
+} // namespace
 
 int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 {
@@ -285,18 +267,6 @@ ColumnKind kindOfDeclaredType(const char *declared)
 }
 
 namespace {
-inline bool digits(const char *s, int n, int *out)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-        v = v * 10 + (s[i] - '0');
-    }
-    *out = v;
-    return true;
-}
-
 QVariant integerValue(qint64 v)
 {
     if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
@@ -307,33 +277,14 @@ QVariant integerValue(qint64 v)
 QVariant textValue(const char *s, int n, ColumnKind kind)
 {
     if (kind == ColumnKind::DateTime) {
-        QDateTime dt;
-        if (parseCanonicalDateTime(s, n, &dt))
-            return dt;
+        QDate date;
+        QTime time;
+        if (dates::parseCanonical(s, n, &date, &time))
+            return dates::localDateTime(date, time);
     }
     return QString::fromUtf8(s, n);
 }
 } // namespace
-
-bool parseCanonicalDateTime(const char *s, int n, QDateTime *out)
-{
-    int y, mo, d, h = 0, mi = 0, se = 0;
-    if (n != 10 && n != 19)
-        return false;
-    if (!digits(s, 4, &y) || s[4] != '-' || !digits(s + 5, 2, &mo) || s[7] != '-'
-        || !digits(s + 8, 2, &d))
-        return false;
-    if (n == 19
-        && (s[10] != ' ' || !digits(s + 11, 2, &h) || s[13] != ':' || !digits(s + 14, 2, &mi)
-            || s[16] != ':' || !digits(s + 17, 2, &se)))
-        return false;
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, se);
-    if (!date.isValid() || !time.isValid())
-        return false;
-    *out = QDateTime(date, time, Qt::UTC);
-    return true;
-}
 
 QVariant columnValue(sqlite3_stmt *stmt, int col, ColumnKind kind)
 {
@@ -506,8 +457,8 @@ void ValueBuffer::set(int col, const QVariant &value)
             c.type = Null;
             return;
         }
-        char text[19];
-        formatDateTime(text, d, QTime(0, 0));
+        char text[dates::kCanonicalLength];
+        dates::writeCanonical(text, d, QTime(0, 0));
         setText(c, text, sizeof text);
         return;
     }
@@ -561,8 +512,8 @@ void ValueBuffer::set(int col, const QVariant &value)
             c.type = Null;
             return;
         }
-        char text[19];
-        formatDateTime(text, dt.date(), dt.time());
+        char text[dates::kCanonicalLength];
+        dates::writeCanonical(text, dt.date(), dt.time());   // its wall clock, never converted
         setText(c, text, sizeof text);
         return;
     }

@@ -66,7 +66,8 @@ private:
 };
 
 // Binds one value: invalid/null -> NULL, integers, double, QString -> text,
-// QDate/QDateTime -> "YYYY-MM-DD HH:MM:SS", QByteArray -> blob.
+// QDate/QDateTime -> "YYYY-MM-DD HH:MM:SS" (a QDateTime by its own wall
+// clock, never converted to another zone), QByteArray -> blob.
 int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 
 // A statement taken from the cache for one use; reset and given back when it
@@ -93,8 +94,5 @@ private:
     sqlite3_stmt *stmt_;
     ValueBuffer values_;   // bound values, kept until the statement is reset
 };
-
-// Canonical text of a date and time: "YYYY-MM-DD HH:MM:SS".
-QByteArray canonicalDateTime(const QDate &date, const QTime &time);
 
 } // namespace db::detail

@@ -4,6 +4,7 @@
 #include "platform/db/connection_p.h"
 #include "platform/db/cursor_p.h"
 #include "platform/db/values_p.h"
+#include "platform/dates.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -139,12 +140,9 @@ QString literal(const QVariant &v)
     case QMetaType::Float:
         return QString::number(v.toDouble(), 'g', 17);
     case QMetaType::QDate:
-        return QLatin1Char('\'') + QString::fromLatin1(detail::canonicalDateTime(v.toDate(), QTime(0, 0)))
-            + QLatin1Char('\'');
+        return QLatin1Char('\'') + dates::canonical(v.toDate()) + QLatin1Char('\'');
     case QMetaType::QDateTime:
-        return QLatin1Char('\'')
-            + QString::fromLatin1(detail::canonicalDateTime(v.toDateTime().date(), v.toDateTime().time()))
-            + QLatin1Char('\'');
+        return QLatin1Char('\'') + dates::canonical(v.toDateTime()) + QLatin1Char('\'');
     default: {
         QString s = v.toString();
         s.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -480,9 +478,8 @@ QList<Field> Database::fields(const QString &table)
                 f.defaultValue = f.defaultValue.toDouble();
                 break;
             case FieldType::Date: {
-                const QByteArray t = f.defaultValue.toString().toUtf8();
-                QDateTime dt;
-                if (detail::parseCanonicalDateTime(t.constData(), int(t.size()), &dt))
+                const QDateTime dt = dates::toDateTime(f.defaultValue.toString());
+                if (dt.isValid())
                     f.defaultValue = dt;
                 break;
             }

@@ -17,7 +17,9 @@
 //   keyed query for each step (see recordset.h). Statements are prepared once
 //   per connection and reused (a cache keyed by SQL text).
 // - SQL takes bound values as a QVariantList for the positional "?" marks:
-//   invalid QVariant = NULL, QDate/QDateTime = "YYYY-MM-DD HH:MM:SS" text.
+//   invalid QVariant = NULL, QDate/QDateTime = "YYYY-MM-DD HH:MM:SS" text
+//   (a QDateTime by its own wall clock). A DATETIME column reads back as the
+//   local QDateTime of the stored wall clock (see platform/dates.h).
 //
 // Not thread-safe: one Database is used by one thread at a time.
 #include "platform/db/error.h"

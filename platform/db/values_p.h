@@ -17,18 +17,13 @@ namespace db::detail {
 enum class ColumnKind : std::uint8_t {
     Plain,     // by storage class: integer -> int (qlonglong beyond 32 bits), real -> double, text -> QString
     Double,    // DOUBLE/REAL columns: integers read as double too
-    DateTime,  // DATETIME columns: canonical text read as a QDateTime
+    DateTime,  // DATETIME columns: canonical text read as a local wall-clock QDateTime
 };
 
 ColumnKind kindOfDeclaredType(const char *declared);
 
 // The value of column `col` of the statement's current row.
 QVariant columnValue(sqlite3_stmt *stmt, int col, ColumnKind kind);
-
-// "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DD") as a QDateTime whose date() and
-// time() are exactly those of the text (Qt::UTC, so no daylight-saving gap
-// can shift or invalidate it); false when the text is not in that form.
-bool parseCanonicalDateTime(const char *text, int len, QDateTime *out);
 
 class RowStore
 {
@@ -96,8 +91,5 @@ private:
     std::vector<Cell> cells_;
     QByteArray arena_;   // resize() neither clears new bytes nor gives back capacity
 };
-
-// Writes "YYYY-MM-DD HH:MM:SS" (19 characters) at `out`.
-void formatDateTime(char *out, const QDate &date, const QTime &time);
 
 } // namespace db::detail

@@ -1,5 +1,6 @@
 #include "platform/ui/datagrid.h"
 
+#include "platform/dates.h"
 #include "platform/db/database.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/datagrid_format.h"
@@ -55,7 +56,7 @@ bool sameValue(const QVariant &cell, const QVariant &key)
         else if (key.typeId() == QMetaType::QDate)
             return cell.toDateTime().date() == key.toDate();
         else
-            k = parseDayFirst(key.toString());
+            k = dates::parseDayFirst(key.toString());
         return k.isValid() && k.date() == cell.toDateTime().date()
                && k.time() == cell.toDateTime().time();
     }

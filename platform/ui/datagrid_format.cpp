@@ -1,5 +1,7 @@
 #include "platform/ui/datagrid_format.h"
 
+#include "platform/dates.h"
+
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -151,29 +153,6 @@ QString formatDate(const QDateTime &dt, const QString &f)
     return out;
 }
 
-QDateTime asDateTime(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
-    if (v.typeId() == QMetaType::QString) {
-        // The stored form "YYYY-MM-DD[ HH:MM:SS]".
-        static const QRegularExpression canonical(
-            QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?: (\\d{2}):(\\d{2}):(\\d{2}))?$"));
-        const QRegularExpressionMatch m = canonical.match(v.toString());
-        if (m.hasMatch()) {
-            const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-            const QTime t = m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(),
-                                                        m.captured(6).toInt())
-                                                : QTime(0, 0);
-            if (d.isValid() && t.isValid())
-                return QDateTime(d, t, Qt::UTC);
-        }
-    }
-    return QDateTime();
-}
-
 QString plainNumber(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
@@ -223,7 +202,7 @@ QString formatValue(const QVariant &value, const QString &format)
     const bool dateFormat = !format.isEmpty() && isDatePattern(format) && !isNumberPattern(format);
     // A text is taken for a date only when the column asks for a date format.
     const QDateTime dt = value.typeId() == QMetaType::QString && !dateFormat ? QDateTime()
-                                                                              : asDateTime(value);
+                                                                              : dates::toDateTime(value);
     if (dt.isValid()) {
         if (dateFormat)
             return formatDate(dt, format);
@@ -241,27 +220,6 @@ QString formatValue(const QVariant &value, const QString &format)
     if (isNumeric(value))
         return plainNumber(value);
     return value.toString();
-}
-
-QDateTime parseDayFirst(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})"
-        "(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return QDateTime();
-    int year = m.captured(3).toInt();
-    if (m.capturedLength(3) == 2)
-        year += year < 30 ? 2000 : 1900;
-    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
-    QTime t(0, 0);
-    if (m.capturedLength(4))
-        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(),
-                  m.capturedLength(6) ? m.captured(6).toInt() : 0);
-    if (!d.isValid() || !t.isValid())
-        return QDateTime();
-    return QDateTime(d, t, Qt::UTC);
 }
 
 bool parseTyped(const QString &text, db::FieldType type, int size, QVariant *value,
@@ -282,7 +240,7 @@ bool parseTyped(const QString &text, db::FieldType type, int size, QVariant *val
         return true;
     }
     if (type == FieldType::Date) {
-        const QDateTime dt = parseDayFirst(text);
+        const QDateTime dt = dates::parseDayFirst(text);
         if (!dt.isValid()) {
             *error = QStringLiteral("El valor no es una fecha.");
             return false;

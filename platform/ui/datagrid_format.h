@@ -16,9 +16,9 @@
 //
 // Typed values are read by the field's type: numbers with "." (or ",") as the
 // decimal point, whole numbers rounded for the integer types and refused
-// outside their range, dates day first (d/m/yy or d/m/yyyy, optionally
-// followed by h:m or h:m:s; a two-digit year 00-29 is 2000-2029, 30-99 is
-// 1930-1999), texts refused when longer than the field. An empty text is Null,
+// outside their range, dates day first as dates::parseDayFirst reads them
+// (d/m/yy or d/m/yyyy, optionally followed by h:m or h:m:s, the one
+// two-digit-year rule), texts refused when longer than the field. An empty text is Null,
 // except for text fields, where it is the empty text.
 #include "platform/db/schema.h"
 
@@ -32,10 +32,6 @@ namespace ui {
 bool isNumeric(const QVariant &value);
 
 QString formatValue(const QVariant &value, const QString &format);
-
-// Reads a day-first date with an optional time of day; an invalid QDateTime
-// when the text is not one.
-QDateTime parseDayFirst(const QString &text);
 
 // The value of a field of `type` (and `size` for text) typed as `text`; false
 // with a reason in *error when the text cannot be one.

@@ -1,5 +1,7 @@
 #include "platform/ui/datebox.h"
 
+#include "platform/dates.h"
+
 namespace ui {
 
 DateBox::DateBox(QWidget *parent) : QLineEdit(parent)
@@ -32,13 +34,7 @@ std::optional<QDate> DateBox::read(const QString &masked)
     for (QChar c : digits)
         if (!c.isDigit() || c.unicode() > 127)
             return QDate();
-    const int day = digits.left(2).toInt();
-    const int month = digits.mid(2, 2).toInt();
-    int year = digits.mid(4, 4).toInt();
-    if (year < 100)
-        year += year < 30 ? 2000 : 1900;
-    const QDate date(year, month, day);
-    return date.isValid() ? date : QDate();
+    return dates::parseDayFirstDate(masked);
 }
 
 DateBox::State DateBox::state() const
@@ -57,7 +53,7 @@ QDate DateBox::date() const
 void DateBox::setDate(const QDate &date)
 {
     if (date.isValid())
-        setText(date.toString(QStringLiteral("dd/MM/yyyy")));
+        setText(dates::dayFirst(date));
     else
         setText(QString());
 }

@@ -6,6 +6,7 @@
 #include "database/schema_steps.h"
 #include "database/shipped_tables.h"
 #include "database/upgrade.h"
+#include "platform/dates.h"
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "platform/ui/dialogs.h"
@@ -29,7 +30,7 @@ QString text(const QVariant &v)
     if (v.isNull())
         return QStringLiteral("Null");
     if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(Qt::ISODate);
+        return dates::canonical(v.toDateTime());
     return v.toString();
 }
 

@@ -2,6 +2,7 @@
 // leaves it: users table renamed usuarios_1 and the marker "ZUL001" at 1001.
 #include "database/shipped_tables.h"
 #include "database/upgrade.h"
+#include "platform/dates.h"
 #include "platform/db/database.h"
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
@@ -22,7 +23,7 @@ const QDate kToday(2025, 6, 15);
 
 QString day(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return dates::canonical(date);
 }
 
 QString day(const char *isoDate)

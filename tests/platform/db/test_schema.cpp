@@ -51,7 +51,7 @@ TEST_F(SchemaTest, DeclaredTypesAreWrittenAndReadBack)
         {{"d", FieldType::Double, 0, 1.5}, "DOUBLE", 7, "real"},
         {{"z", FieldType::Double, 0, 0.0}, "DOUBLE", "7", "real"},
         {{"f", FieldType::Date}, "DATETIME TEXT", QDate(2020, 1, 2), "text"},
-        {{"e", FieldType::Date, 0, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC)}, "DATETIME TEXT",
+        {{"e", FieldType::Date, 0, QDateTime(QDate(1900, 1, 1), QTime(0, 0))}, "DATETIME TEXT",
          "x", "text"},
         {{"s", FieldType::Text, 35, "N"}, "TEXT(35)", 7, "text"},
         {{"m", FieldType::Memo}, "MEMO TEXT", 7, "text"},

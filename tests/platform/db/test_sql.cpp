@@ -2,6 +2,7 @@
 // transactions and two connections writing at once.
 #include "dbtest.h"
 #include "platform/db/connection_p.h"
+#include "platform/dates.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -22,7 +23,7 @@ TEST_F(SqlTest, ValuesRoundTripByDeclaredType)
     auto db = makeDb();
     db->execute("CREATE TABLE v (b BYTE INTEGER, i SHORT INTEGER, l LONG INTEGER, d DOUBLE, "
                 "f DATETIME TEXT, s TEXT(10) COLLATE NOCASE, m MEMO TEXT COLLATE NOCASE)");
-    const QDateTime may(QDate(2024, 2, 29), QTime(13, 45, 7), Qt::UTC);
+    const QDateTime may(QDate(2024, 2, 29), QTime(13, 45, 7));
     struct Case {
         const char *column;
         QVariant bound;
@@ -37,13 +38,13 @@ TEST_F(SqlTest, ValuesRoundTripByDeclaredType)
         {"l", "12", 12, "12"},
         {"d", 2.5, 2.5, "2.5"},
         {"d", 3, 3.0, "3.0"},
-        {"f", QDate(2015, 3, 10), QDateTime(QDate(2015, 3, 10), QTime(0, 0), Qt::UTC), "'2015-03-10 00:00:00'"},
-        {"f", QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC),
+        {"f", QDate(2015, 3, 10), QDateTime(QDate(2015, 3, 10), QTime(0, 0)), "'2015-03-10 00:00:00'"},
+        {"f", QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
          "'1900-01-01 00:00:00'"},
         {"f", QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)), may, "'2024-02-29 13:45:07'"},
         {"f", QDate(), QVariant(), "NULL"},
         // Midnight that did not exist in Buenos Aires (clocks went forward): still that date.
-        {"f", QDate(2007, 12, 30), QDateTime(QDate(2007, 12, 30), QTime(0, 0), Qt::UTC), "'2007-12-30 00:00:00'"},
+        {"f", QDate(2007, 12, 30), dates::localDateTime(QDate(2007, 12, 30)), "'2007-12-30 00:00:00'"},
         {"s", QString::fromUtf8("ÑANDÚ"), QString::fromUtf8("ÑANDÚ"), "'ÑANDÚ'"},
         {"s", QString(""), QString(""), "''"},
         {"s", QString("O'Brien"), QString("O'Brien"), "'O''Brien'"},
@@ -64,12 +65,14 @@ TEST_F(SqlTest, ValuesRoundTripByDeclaredType)
                       QString::fromUtf8(c.stored));
         }
     }
-    // A date read back keeps its wall-clock fields whatever the time zone.
+    // A date-time of another zone is written by its wall clock, and read back
+    // as the local date-time of that wall clock.
     db->execute("DELETE FROM v");
-    db->execute("INSERT INTO v (f) VALUES (?)", {may});
+    db->execute("INSERT INTO v (f) VALUES (?)", {QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7), Qt::UTC)});
     const QDateTime back = db->scalar("SELECT f FROM v").toDateTime();
     EXPECT_EQ(back.date(), QDate(2024, 2, 29));
     EXPECT_EQ(back.time(), QTime(13, 45, 7));
+    EXPECT_EQ(back, may);
 }
 
 TEST_F(SqlTest, ExpressionsReadByStorageClass)

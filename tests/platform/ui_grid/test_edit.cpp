@@ -40,7 +40,7 @@ protected:
             g->setColumnVisible(c, false);
         QObject::connect(g, &ui::DataGrid::onAddNew, g, [this] {
             ++addNews;
-            g->setCellValue(0, QDateTime(QDate(2024, 3, 9), QTime(0, 0), Qt::UTC));
+            g->setCellValue(0, QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
             g->setCellValue(4, 101);
             g->setCellValue(5, 7);
         });
@@ -105,7 +105,7 @@ TEST_F(GridEditTest, TypedCellIsWrittenWhenItsLineIsLeft)
     type(QStringLiteral("1/2/24"));
     key(Qt::Key_Down);
     EXPECT_EQ(scalar(QStringLiteral("select fecini from cursos where nrocur = 101")).toDateTime(),
-              QDateTime(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC));
+              QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
     EXPECT_EQ(scalar(QStringLiteral("select typeof(fecini) || ' ' || fecini from cursos where nrocur = 101"))
                   .toString(),
               QStringLiteral("text 2024-02-01 00:00:00"));
@@ -313,7 +313,7 @@ TEST_F(GridEditTest, NewLineIsFilledByOnAddNewAndSavedWhenLeft)
     const db::Snapshot row = db->snapshot(QStringLiteral(
         "select fechahora, curso, alu, codpag, descrip, importe, aux1 from pagos where codpag = 91"));
     ASSERT_EQ(row.recordCount(), 1);
-    EXPECT_EQ(row.value(0).toDateTime(), QDateTime(QDate(2024, 3, 9), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(row.value(0).toDateTime(), QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
     EXPECT_EQ(row.value(1).toInt(), 101);
     EXPECT_EQ(row.value(2).toInt(), 7);
     EXPECT_EQ(row.value(4).toString(), QStringLiteral("CARPETA"));

@@ -14,8 +14,8 @@ struct FormatCase
 
 TEST(GridFormat, ValuesShownThroughTheColumnFormat)
 {
-    const QDateTime morning(QDate(2024, 3, 5), QTime(9, 7, 3), Qt::UTC);
-    const QDateTime midnight(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
+    const QDateTime morning(QDate(2024, 3, 5), QTime(9, 7, 3));
+    const QDateTime midnight(QDate(2024, 3, 5), QTime(0, 0));
     const FormatCase cases[] = {
         {7, "000000", "000007"},
         {123456, "000000", "123456"},
@@ -77,9 +77,9 @@ TEST(GridFormat, TypedTextsReadByFieldType)
         {"12,50", T::Double, 0, 12.5, true},
         {"-3", T::Double, 0, -3.0, true},
         {"1e5", T::Double, 0, QVariant(), false},
-        {"05/03/2024", T::Date, 0, QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC), true},
-        {"5/3/24 14:30:15", T::Date, 0, QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15), Qt::UTC), true},
-        {"5/3/45", T::Date, 0, QDateTime(QDate(1945, 3, 5), QTime(0, 0), Qt::UTC), true},
+        {"05/03/2024", T::Date, 0, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), true},
+        {"5/3/24 14:30:15", T::Date, 0, QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)), true},
+        {"5/3/45", T::Date, 0, QDateTime(QDate(1945, 3, 5), QTime(0, 0)), true},
         {"31/02/2024", T::Date, 0, QVariant(), false},
         {"hoy", T::Date, 0, QVariant(), false},
         {"", T::Date, 0, QVariant(), true},
