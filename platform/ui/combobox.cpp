@@ -1,5 +1,7 @@
 #include "platform/ui/combobox.h"
 
+#include "platform/ui/application.h"
+
 #include <QCollator>
 #include <QLineEdit>
 #include <QWheelEvent>
@@ -24,10 +26,10 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     // The focus comes by click or Tab, not by turning the wheel over the box.
     setFocusPolicy(Qt::StrongFocus);
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+    connect(this, qOverload<int>(&QComboBox::activated), this, guarded([this](int index) {
         if (index >= 0)
             emit clicked(index);
-    });
+    }));
 }
 
 int ComboBox::addEntry(const QString &text, const QVariant &data)
