@@ -7,9 +7,9 @@
 // for a signal, a timer or an event of the window layer is wrapped in
 // guarded(), which stops the error at that seam and hands it to the
 // untrapped handler; Application::notify() does the same for whatever still
-// escapes an event handler, as the last net. The program's handler shows the error text in a message box and
-// ends the program; main() then closes the database. Tests install their own
-// handler to see the error instead.
+// escapes an event handler, as the last net. The program's handler shows the
+// error text in a message box and ends the program; main() then closes the
+// database. Tests install their own handler to see the error instead.
 #include <QApplication>
 #include <QString>
 
