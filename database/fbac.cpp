@@ -1,5 +1,6 @@
 #include "database/fbac.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "shell/Module1.h"
@@ -55,11 +56,11 @@ fbac::fbac(std::function<backup::Outcome()> job, std::function<void()> reopen)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kBlinkMs);
-    connect(Timer1, &QTimer::timeout, this, [this] { parpadea(); });
+    connect(Timer1, &QTimer::timeout, this, ui::guarded([this] { parpadea(); }));
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(kTickMs);
-    connect(Timer2, &QTimer::timeout, this, [this] { cuenta(); });
+    connect(Timer2, &QTimer::timeout, this, ui::guarded([this] { cuenta(); }));
 }
 
 void fbac::onLoad()

@@ -1,5 +1,6 @@
 #include "shell/fBusqRapida.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
 #include "shell/Module1.h"
 
@@ -47,12 +48,12 @@ fBusqRapida::fBusqRapida()
     setTabOrder(Command1[2], Command1[3]);
     setTabOrder(Command1[3], Dg);
 
-    connect(TxBusqueda, &QLineEdit::textChanged, this, [this] { filtra(); });
-    connect(Dg, &ui::DataGrid::headClick, this, [this](int col) { ordenaPor(col); });
-    connect(Dg, &ui::DataGrid::doubleClicked, this, [this] {
+    connect(TxBusqueda, &QLineEdit::textChanged, this, ui::guarded([this] { filtra(); }));
+    connect(Dg, &ui::DataGrid::headClick, this, ui::guarded([this](int col) { ordenaPor(col); }));
+    connect(Dg, &ui::DataGrid::doubleClicked, this, ui::guarded([this] {
         if (hayFilas())
             aceptar();
-    });
+    }));
     Dg->setKeyHook([this](QKeyEvent *e) {
         if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return false;

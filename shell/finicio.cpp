@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "platform/settings.h"
+#include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
@@ -107,7 +108,8 @@ finicio::finicio()
     }
     for (const auto &[caja, combo] : Combo1) {
         const int c = caja;
-        connect(combo, &ui::ComboBox::clicked, this, [this, c](int indice) { eligeEntrada(c, indice); });
+        connect(combo, &ui::ComboBox::clicked, this,
+                ui::guarded([this, c](int indice) { eligeEntrada(c, indice); }));
     }
 
     DBGrid1 = new ui::DataGrid(this);
@@ -117,21 +119,21 @@ finicio::finicio()
     DBGrid1->setAllowUpdate(false);
     DBGrid1->setAllowAddNew(false);
     DBGrid1->setAllowDelete(false);
-    connect(DBGrid1, &ui::DataGrid::clicked, this, [this] { DBGrid1->setCurrentColumn(0); });
-    connect(DBGrid1, &ui::DataGrid::rowColChanged, this, [this] {
+    connect(DBGrid1, &ui::DataGrid::clicked, this, ui::guarded([this] { DBGrid1->setCurrentColumn(0); }));
+    connect(DBGrid1, &ui::DataGrid::rowColChanged, this, ui::guarded([this] {
         if (DBGrid1->currentRow() >= 0 && DBGrid1->visibleRow() != 0 && DBGrid1->currentColumn() != 0)
             DBGrid1->setCurrentColumn(0);
-    });
-    connect(DBGrid1, &ui::DataGrid::gotFocus, this, [this] {
+    }));
+    connect(DBGrid1, &ui::DataGrid::gotFocus, this, ui::guarded([this] {
         if (cantidadCursos_ != 0) {
             DBGrid1->setCurrentColumn(0);
             Module1::seleccion = DBGrid1->text(DBGrid1->currentRow(), 0);
         }
-    });
+    }));
     // A double click anywhere on the rows (the grid's own signal needs the
     // current cell, which the first click has moved to column 0).
     DBGrid1->viewport()->installEventFilter(this);
-    connect(DBGrid1, &ui::DataGrid::headClick, this, [this](int columna) { ordenaPor(columna); });
+    connect(DBGrid1, &ui::DataGrid::headClick, this, ui::guarded([this](int columna) { ordenaPor(columna); }));
     DBGrid1->setKeyHook([](QKeyEvent *) {
         // The quick search's mode lasts only while the grid's F1 runs it.
         Module1::modoBusqueda = 0;
@@ -148,7 +150,7 @@ finicio::finicio()
     Frame1->setObjectName(QStringLiteral("Frame1"));
     for (int i = 0; i < 3; ++i) {
         Option1.create(i, Frame1)->setText(QString::number(i + 1));
-        connect(Option1[i], &QRadioButton::clicked, this, [this] { eligeColor(); });
+        connect(Option1[i], &QRadioButton::clicked, this, ui::guarded([this] { eligeColor(); }));
     }
     Option1[0]->setChecked(true);
 
@@ -170,7 +172,7 @@ finicio::finicio()
     }
     butsalir = new QPushButton(this);
     butsalir->setObjectName(QStringLiteral("butsalir"));
-    connect(butsalir, &QPushButton::clicked, this, [this] { salir(); });
+    connect(butsalir, &QPushButton::clicked, this, ui::guarded([this] { salir(); }));
     // Leaving never waits for a date box's check.
     setCausesValidation(butsalir, false);
 }

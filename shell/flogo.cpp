@@ -100,10 +100,10 @@ flogo::flogo()
     setTabOrder(Option1[1], Command1[1]);
 
     // Enter in the user box moves on; in the password box it checks the log-in.
-    connect(usuario, &QLineEdit::returnPressed, this, [this] { focusNext(true); });
-    connect(clave, &QLineEdit::returnPressed, this, [this] { compruebaIngreso(); });
+    connect(usuario, &QLineEdit::returnPressed, this, ui::guarded([this] { focusNext(true); }));
+    connect(clave, &QLineEdit::returnPressed, this, ui::guarded([this] { compruebaIngreso(); }));
     for (int i = 0; i < 2; ++i)
-        connect(Option1[i], &QRadioButton::clicked, this, [this] { Text1[0]->setFocus(); });
+        connect(Option1[i], &QRadioButton::clicked, this, ui::guarded([this] { Text1[0]->setFocus(); }));
 
     setCancelButton(Command1[1]);
     setCausesValidation(Command1[1], false);

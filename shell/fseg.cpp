@@ -2,6 +2,7 @@
 
 #include "database/shipped_tables.h"
 #include "platform/db/database.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "shell/Module1.h"
@@ -69,7 +70,7 @@ fseg::fseg()
     Combo1[2]->setEnabled(false);
     Command1[2]->setEnabled(false);
 
-    connect(Combo1[0], &ui::ComboBox::clicked, this, [this] { eligeUsuario(); });
+    connect(Combo1[0], &ui::ComboBox::clicked, this, ui::guarded([this] { eligeUsuario(); }));
     onClick(Command1[0], [this] { modificar(); });
     onClick(Command1[1], [this] { nuevo(); });
     onClick(Command1[2], [this] { aceptar(); });

@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "platform/fs/cp1252.h"
 #include "platform/settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -17,6 +18,13 @@ int main(int argc, char **argv)
     ui::applyProgramFont();
     shell::registerForms();
     app.setApplicationVersion(Module1::versionPrograma());
+
+    // Every head-office file and every export is Windows-1252: a Qt without
+    // that converter would read and write them wrong, so the program stops.
+    if (!cp1252::converterWorks()) {
+        ui::msgBox(cp1252::missingConverterMessage(), ui::Buttons::Ok, ui::Icon::Critical);
+        return 1;
+    }
 
     // Without its settings the program cannot open the database: say which
     // setting is wrong and end before touching anything.

@@ -22,6 +22,12 @@ bool encodesAlone(const QString &character)
     return QString(decoder.decode(bytes)) == character;
 }
 
+void requireValid(const QStringConverter &converter)
+{
+    if (!converter.isValid())
+        throw std::runtime_error(missingConverterMessage().toStdString());
+}
+
 QString codePointOf(const QString &character)
 {
     const uint ucs = character.size() == 2 ? uint(QChar::surrogateToUcs4(character[0], character[1]))
@@ -46,10 +52,42 @@ QString EncodingError::codePoint() const
     return codePointOf(character_);
 }
 
+bool converterWorks(const char *name)
+{
+    QStringDecoder decoder(name);
+    QStringEncoder encoder(name);
+    if (!decoder.isValid() || !encoder.isValid())
+        return false;
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        all[i] = char(i);
+    const QString text = decoder.decode(all);
+    if (decoder.hasError() || text.size() != 256)
+        return false;
+    // The bytes that tell the code page from its neighbours (ISO-8859-1 and
+    // -15 share the rest): the euro, the typographic quotes, Ÿ, ¤ and ½.
+    const struct { int byte; char16_t character; } marks[] = {
+        {0x41, u'A'}, {0x80, u'\u20AC'}, {0x93, u'\u201C'}, {0x9F, u'\u0178'},
+        {0xA4, u'\u00A4'}, {0xBD, u'\u00BD'}, {0xD1, u'\u00D1'}, {0xF1, u'\u00F1'},
+    };
+    for (const auto &m : marks)
+        if (text.at(m.byte) != QChar(m.character))
+            return false;
+    const QByteArray back = encoder.encode(text);
+    return !encoder.hasError() && back == all;
+}
+
+QString missingConverterMessage()
+{
+    return QStringLiteral("Falta la conversión de texto Windows-1252 de Qt (ICU): sin ella no se "
+                          "pueden leer ni escribir los archivos de intercambio. El programa no "
+                          "puede continuar.");
+}
+
 QByteArray encode(const QString &text)
 {
     QStringEncoder encoder(codecName);
-    Q_ASSERT(encoder.isValid());
+    requireValid(encoder);
     const QByteArray bytes = encoder.encode(text);
     if (!encoder.hasError() && bytes.size() == text.size() && decode(bytes) == text)
         return bytes;
@@ -79,7 +117,7 @@ bool canEncode(const QString &text)
 QString decode(const QByteArray &bytes)
 {
     QStringDecoder decoder(codecName);
-    Q_ASSERT(decoder.isValid());
+    requireValid(decoder);
     return decoder.decode(bytes);
 }
 

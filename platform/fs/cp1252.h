@@ -29,8 +29,19 @@ private:
     qsizetype position_;
 };
 
+// Whether the converter that Qt finds under `name` reads and writes every
+// byte as Windows-1252 does. Qt finds the code page's converter by name
+// (through ICU), so a Qt built without it has none; the program checks
+// converterWorks() once at start and does not run without it.
+bool converterWorks(const char *name = "windows-1252");
+
+// The message the program stops with when the converter does not work.
+QString missingConverterMessage();
+
 // Encodes `text`; throws EncodingError for the first character the code page
 // cannot hold.
+// encode() and decode() throw std::runtime_error with missingConverterMessage()
+// when the converter is missing.
 QByteArray encode(const QString &text);
 
 // True when every character of `text` has a byte in the code page.

@@ -9,8 +9,28 @@
 namespace print {
 
 namespace {
-constexpr double kMmPerInch = 25.4;
+
+// Why a picture could not be read, in the user's words (Qt's own texts are English).
+QString pictureError(const QImageReader &reader)
+{
+    switch (reader.error()) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("el archivo no existe");
+    case QImageReader::DeviceError:
+        return QStringLiteral("el archivo no se puede abrir o leer");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("no es una imagen en un formato conocido");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("la imagen está dañada");
+    case QImageReader::UnknownError:
+        break;
+    }
+    return QStringLiteral("error desconocido");
 }
+
+constexpr double kMmPerInch = 25.4;
+
+} // namespace
 
 QSizeF paperSizeMm(Paper paper)
 {
@@ -190,7 +210,7 @@ bool PageCanvas::drawPictureFile(const QString &path, double x, double y, double
     QImageReader reader(path);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        error_ = QStringLiteral("%1: %2").arg(path, reader.errorString());
+        error_ = QStringLiteral("No se puede leer la imagen %1: %2").arg(path, pictureError(reader));
         return false;
     }
     if (ensureStarted())

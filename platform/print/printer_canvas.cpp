@@ -62,7 +62,7 @@ QString reserveNextPdfFile(const QString &folder, QString *error)
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) {
         if (error)
-            *error = QStringLiteral("The PDF printer's folder does not exist: %1").arg(folder);
+            *error = QStringLiteral("No existe la carpeta de la impresora PDF: %1").arg(folder);
         return {};
     }
     static const QRegularExpression numbered(QStringLiteral("^([0-9]+)\\.pdf$"),
@@ -86,12 +86,12 @@ QString reserveNextPdfFile(const QString &folder, QString *error)
             return file.fileName();
         if (!file.exists()) {
             if (error)
-                *error = QStringLiteral("Cannot create %1: %2").arg(file.fileName(), file.errorString());
+                *error = QStringLiteral("No se puede crear el archivo %1: %2").arg(file.fileName(), file.errorString());
             return {};
         }
     }
     if (error)
-        *error = QStringLiteral("No free file number in the PDF printer's folder: %1").arg(folder);
+        *error = QStringLiteral("No queda ningún número de archivo libre en la carpeta de la impresora PDF: %1").arg(folder);
     return {};
 }
 
@@ -157,7 +157,7 @@ bool PrinterCanvas::doBegin()
         printer_->setOutputFileName(pdfFile_);
     }
     if (!painter_.begin(printer_.get())) {
-        setError(QStringLiteral("Cannot start printing on %1").arg(printerName()));
+        setError(QStringLiteral("No se puede comenzar a imprimir en %1").arg(printerName()));
         if (!pdfFile_.isEmpty())
             QFile::remove(pdfFile_);
         return false;
@@ -217,17 +217,17 @@ void PrinterCanvas::doPicture(const QImage &picture, const QString &, double x, 
 void PrinterCanvas::doNewPage()
 {
     if (!printer_->newPage())
-        setError(QStringLiteral("Cannot start a new page on %1").arg(printerName()));
+        setError(QStringLiteral("No se puede comenzar una página nueva en %1").arg(printerName()));
 }
 
 bool PrinterCanvas::doEndDoc()
 {
     if (!painter_.end()) {
-        setError(QStringLiteral("Printing on %1 did not finish").arg(printerName()));
+        setError(QStringLiteral("La impresión en %1 no terminó").arg(printerName()));
         return false;
     }
     if (printer_->printerState() == QPrinter::Error) {
-        setError(QStringLiteral("Printing on %1 failed").arg(printerName()));
+        setError(QStringLiteral("Falló la impresión en %1").arg(printerName()));
         return false;
     }
     return true;

@@ -47,6 +47,12 @@ void reportUntrapped(const std::exception &error)
     handler()(error);
 }
 
+const std::exception &unknownError()
+{
+    static const std::runtime_error unknown("error inesperado");
+    return unknown;
+}
+
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -56,7 +62,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &error) {
         reportUntrapped(error);
     } catch (...) {
-        reportUntrapped(std::runtime_error("error inesperado"));
+        reportUntrapped(unknownError());
     }
     return true;
 }

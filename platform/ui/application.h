@@ -3,16 +3,20 @@
 //
 // A database or file error that a window does not trap (the original ended
 // the program with the run time's error box) must not travel through Qt's
-// event loop, which does not support exceptions. Application::notify() stops
-// every exception that leaves an event handler and hands it to the untrapped
-// handler. The program's handler shows the error text in a message box and
-// ends the program; main() then closes the database. Tests install their own
-// handler to see the error instead.
+// own code, which does not support exceptions. Every handler that Qt calls
+// for a signal, a timer or an event of the window layer is wrapped in
+// guarded(), which stops the error at that seam and hands it to the
+// untrapped handler; Application::notify() does the same for whatever still
+// escapes an event handler, as the last net. The program's handler shows the
+// error text in a message box and ends the program; main() then closes the
+// database. Tests install their own handler to see the error instead.
 #include <QApplication>
 #include <QString>
 
+#include <concepts>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace ui {
 
@@ -26,8 +30,32 @@ using UntrappedHandler = std::function<void(const std::exception &error)>;
 // handler shows errorText() in a critical message box and ends the event loop
 // (every nested loop included) with exit code 1.
 UntrappedHandler setUntrappedHandler(UntrappedHandler handler);
-// Passes an error to the current handler (Application::notify() calls it).
+// Passes an error to the current handler (guarded() and Application::notify()
+// call it).
 void reportUntrapped(const std::exception &error);
+// What is reported for something thrown that is not an error of the program.
+const std::exception &unknownError();
+
+// `handler` wrapped so that an error it lets out goes to reportUntrapped()
+// instead of unwinding into the Qt code that called it. The wrapper takes the
+// arguments `handler` takes (a handler without arguments may serve a signal
+// that has some) and returns nothing:
+//   connect(button, &QPushButton::clicked, this, ui::guarded([this] { save(); }));
+template <class F>
+auto guarded(F handler)
+{
+    return [handler = std::move(handler)](auto &&...args) mutable
+               requires std::invocable<F &, decltype(args)...>
+    {
+        try {
+            std::invoke(handler, std::forward<decltype(args)>(args)...);
+        } catch (const std::exception &error) {
+            reportUntrapped(error);
+        } catch (...) {
+            reportUntrapped(unknownError());
+        }
+    };
+}
 
 class Application : public QApplication
 {

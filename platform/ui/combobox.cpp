@@ -1,21 +1,28 @@
 #include "platform/ui/combobox.h"
 
-#include <QCollator>
+#include "platform/db/collation.h"
+#include "platform/ui/application.h"
+
 #include <QLineEdit>
 #include <QWheelEvent>
 
 namespace ui {
 
+namespace {
+
+int compareUtf8(const QByteArray &a, const QByteArray &b)
+{
+    return db::detail::compareText(a.constData(), std::size_t(a.size()), b.constData(),
+                                   std::size_t(b.size()));
+}
+
+} // namespace
+
+// The database's own text order, so that a list filled from a query sorted
+// by the engine and one sorted here agree.
 int compareListText(const QString &a, const QString &b)
 {
-    static const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Spanish, QLocale::Spain));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(false);
-        c.setIgnorePunctuation(false);
-        return c;
-    }();
-    return collator.compare(a, b);
+    return compareUtf8(a.toUtf8(), b.toUtf8());
 }
 
 ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
@@ -24,20 +31,29 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     // The focus comes by click or Tab, not by turning the wheel over the box.
     setFocusPolicy(Qt::StrongFocus);
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+    connect(this, qOverload<int>(&QComboBox::activated), this, guarded([this](int index) {
         if (index >= 0)
             emit clicked(index);
-    });
+    }));
 }
 
 int ComboBox::addEntry(const QString &text, const QVariant &data)
 {
     int at = count();
     if (sorted_) {
-        // After the entries that sort equal, so equal texts keep their order of adding.
-        at = 0;
-        while (at < count() && compareListText(itemText(at), text) <= 0)
-            ++at;
+        // Binary search for the first entry that sorts after the text: equal
+        // texts keep their order of adding.
+        const QByteArray key = text.toUtf8();
+        int low = 0;
+        int high = count();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (compareUtf8(itemText(middle).toUtf8(), key) <= 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        at = low;
     }
     const bool noneChosen = currentIndex() < 0;
     insertItem(at, text, data);

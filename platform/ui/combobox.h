@@ -9,10 +9,11 @@
 // entries never emit it. Adding entries to an empty list leaves no entry
 // chosen (list index -1) until one is chosen.
 //
-// A sorted list (setSorted) keeps its entries in alphabetical order, ignoring
-// case, by Spanish rules (ñ after n, accented letters beside their base
-// letter), whatever the order they are added in; a list that is not sorted
-// keeps the order of adding. Keys (codes, numbers) travel as item data;
+// A sorted list (setSorted) keeps its entries in the order of the database's
+// text collation (ignoring case, by Spanish rules: ñ after n, accented letters
+// beside their base letter, spaces, punctuation and digits before letters),
+// whatever the order they are added in, so it matches a query's ORDER BY; a
+// list that is not sorted keeps the order of adding. Keys (codes, numbers) travel as item data;
 // the text is for display.
 //
 // By default the list is list-only (no edit part). setEditable(true) gives the
@@ -52,7 +53,7 @@ private:
     bool sorted_ = false;
 };
 
-// The comparison a sorted list uses: < 0, 0, > 0.
+// The comparison a sorted list uses (the database collation's): < 0, 0, > 0.
 int compareListText(const QString &a, const QString &b);
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "shell/Module1.h"
 
@@ -87,10 +88,10 @@ public:
     void qtActivated(Form *f)
     {
         QPointer<Form> p(f);
-        QTimer::singleShot(0, f, [this, p] {
+        QTimer::singleShot(0, f, guarded([this, p] {
             if (p && p->isLoaded() && p->isVisible() && p->isActiveWindow() && current != p)
                 setCurrent(p);
-        });
+        }));
     }
 };
 
@@ -189,7 +190,17 @@ public:
         }
     }
 
+    // A check or an F1 hook that fails with an error reports it here, and the
+    // key or press that ran it is stopped.
     bool eventFilter(QObject *o, QEvent *e) override
+    {
+        bool consumed = true;
+        guarded([&] { consumed = filter(o, e); })();
+        return consumed;
+    }
+
+private:
+    bool filter(QObject *o, QEvent *e)
     {
         switch (e->type()) {
         case QEvent::KeyPress:
@@ -298,7 +309,17 @@ void Form::load()
         ++Module1::ventanasAbiertas;
         countedIn_ = true;
     }
-    onLoad();
+    try {
+        onLoad();
+    } catch (...) {
+        // A window whose loading failed half-way is never used: it goes as an
+        // unloaded one does (without onUnload(), which expects a loaded
+        // window), and the next reference loads a fresh instance.
+        loading_ = false;
+        unloading_ = true;
+        discard();
+        throw;
+    }
     loading_ = false;
 }
 
@@ -308,6 +329,11 @@ void Form::unload()
         return;
     unloading_ = true;
     onUnload();
+    discard();
+}
+
+void Form::discard()
+{
     if (countedIn_) {
         --Module1::ventanasAbiertas;
         countedIn_ = false;
@@ -553,9 +579,13 @@ bool Form::handleMousePress()
     }
     if (!now || now == lastFocus_)
         return false;
-    if (userMove(now))
-        return false;
+    // Blocked until the check has passed: a check that fails with an error
+    // stops the press as one that returns false does.
     mouseBlocked_ = true;
+    if (userMove(now)) {
+        mouseBlocked_ = false;
+        return false;
+    }
     return true;
 }
 
@@ -613,17 +643,32 @@ bool Form::runCheck(QWidget *control)
     QPointer<QWidget> guard(control);
     QWidget *before = focusWidget();
     checking_ = true;
-    const bool ok = check();
+    bool ok = false;
+    try {
+        ok = check();
+    } catch (...) {
+        // A check that fails with an error counts as failed, and the window
+        // goes on checking as before.
+        checking_ = false;
+        checkFailed(control, guard, before);
+        throw;
+    }
     checking_ = false;
     if (ok) {
         if (lastFocus_ != control)
             pending_ = nullptr;
         return true;
     }
+    checkFailed(control, guard, before);
+    return false;
+}
+
+void Form::checkFailed(QWidget *control, const QPointer<QWidget> &guard, QWidget *before)
+{
     if (!guard) {
         pending_ = nullptr;
         lastFocus_ = controlOf(focusWidget());
-        return false;
+        return;
     }
     // The check keeps the focus in its control, unless it sent it elsewhere itself.
     if (focusWidget() == before && !(before && (before == control || control->isAncestorOf(before))))
@@ -631,7 +676,6 @@ bool Form::runCheck(QWidget *control)
     QWidget *now = controlOf(focusWidget());
     lastFocus_ = now;
     pending_ = (now == control) ? control : (hasCheck(now) ? now : nullptr);
-    return false;
 }
 
 bool Form::checkBefore(QWidget *target)
@@ -648,10 +692,10 @@ bool Form::checkBefore(QWidget *target)
 
 void Form::onClick(QAbstractButton *button, std::function<void()> action)
 {
-    connect(button, &QAbstractButton::clicked, this, [this, button, action] {
+    connect(button, &QAbstractButton::clicked, this, guarded([this, button, action] {
         if (checkBefore(button))
             action();
-    });
+    }));
 }
 
 void Form::focusNext(bool forward)

@@ -10,6 +10,9 @@
 // from its title bar unloads it. A counted window (setCounted) adds one to
 // Module1::ventanasAbiertas when it loads and takes it off when it unloads,
 // exactly once, also when it is closed twice or destroyed without unloading.
+// An error out of onLoad() reaches the code that loaded the window, and the
+// half-loaded instance goes as an unloaded one does (onUnload() is not run):
+// the next reference loads a fresh one.
 //
 // Activation. onActivate() is raised by the registry, never by Qt's window
 // activation as such: when a window is shown (also when an already open window
@@ -37,6 +40,8 @@
 // one that does. Buttons connected with onClick() run the pending check before
 // their action (a mnemonic, a programmatic click(), Esc) and do nothing when it
 // fails. Focus moved by the program's own code (setFocus) runs no check.
+// A check that fails with an error counts as failed; the error goes on to
+// the handler that ran it (see ui::guarded), and the next move checks again.
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -135,6 +140,8 @@ private:
     void accept(QWidget *control);
     bool userMove(QWidget *control);
     bool runCheck(QWidget *control);
+    void checkFailed(QWidget *control, const QPointer<QWidget> &guard, QWidget *before);
+    void discard();
     void activate();
 
     bool loaded_ = false;

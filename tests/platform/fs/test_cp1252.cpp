@@ -38,6 +38,27 @@ TEST(Cp1252, EveryByteDecodesAndEncodesBack)
     EXPECT_EQ(cp1252::encode(text), all);
 }
 
+TEST(Cp1252, StartCheckTellsTheCodePageFromAMissingOrOtherConverter)
+{
+    EXPECT_TRUE(cp1252::converterWorks());
+    const struct
+    {
+        const char *name;
+        bool works;
+    } cases[] = {
+        {"windows-1252", true},
+        {"ISO-8859-1", false},    // the same but for 0x80..0x9F
+        {"ISO-8859-15", false},   // the euro at 0xA4
+        {"UTF-8", false},
+        {"no-such-code-page", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp1252::converterWorks(c.name), c.works);
+    }
+    EXPECT_TRUE(cp1252::missingConverterMessage().contains(QStringLiteral("Windows-1252")));
+}
+
 TEST(Cp1252, RefusesACharacterItCannotHoldAndNamesIt)
 {
     const struct

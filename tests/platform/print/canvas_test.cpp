@@ -228,9 +228,20 @@ TEST(PageCanvas, UnreadablePictureIsAnErrorAndPrintsNothing)
     bad.close();
 
     RecordingCanvas c;
-    for (const QString &path : {dir.file("missing.jpg"), dir.file("bad.jpg")}) {
-        EXPECT_FALSE(c.drawPictureFile(path, 145, 75, 40, 40));
-        EXPECT_TRUE(c.errorString().contains(path)) << c.errorString().toStdString();
+    const struct
+    {
+        QString path;
+        QString error;
+    } cases[] = {
+        {dir.file("missing.jpg"),
+         QStringLiteral("No se puede leer la imagen %1: el archivo no existe").arg(dir.file("missing.jpg"))},
+        {dir.file("bad.jpg"),
+         QStringLiteral("No se puede leer la imagen %1: no es una imagen en un formato conocido")
+             .arg(dir.file("bad.jpg"))},
+    };
+    for (const auto &p : cases) {
+        EXPECT_FALSE(c.drawPictureFile(p.path, 145, 75, 40, 40));
+        EXPECT_EQ(c.errorString(), p.error);
     }
     EXPECT_TRUE(c.recording().ops.empty());
 }

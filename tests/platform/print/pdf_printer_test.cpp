@@ -298,7 +298,7 @@ TEST(PdfPrinter, MissingFolderFailsTheDocumentAndWritesNothing)
     c->printText("nada");
     c->line(0, 0, 10, 10);
     EXPECT_FALSE(c->endDoc());
-    EXPECT_TRUE(c->errorString().contains(dir.file("absent"))) << c->errorString().toStdString();
+    EXPECT_EQ(c->errorString(), QStringLiteral("No existe la carpeta de la impresora PDF: %1").arg(dir.file("absent")));
     EXPECT_FALSE(QDir(dir.file("absent")).exists());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 

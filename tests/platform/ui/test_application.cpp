@@ -1,11 +1,15 @@
-// An error that escapes an event handler is stopped at the application and
-// reported once with its text, instead of crossing Qt's event loop.
+// An error that escapes a handler is stopped where Qt calls the handler (or,
+// the last net, at the application) and reported once with its text,
+// instead of crossing Qt's own code.
 #include "platform/db/error.h"
 #include "platform/fs/files.h"
 #include "platform/ui/application.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/form.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -60,6 +64,40 @@ TEST_F(UntrappedTest, ErrorLeavingAnEventHandlerIsReportedOnceWithItsText)
     w.action = [] {};
     QCoreApplication::sendEvent(&w, &event);
     EXPECT_EQ(reported.size(), 1);
+}
+
+TEST_F(UntrappedTest, ErrorOfAHandlerStopsWhereQtCallsIt)
+{
+    // Called from a signal the program raises itself: nothing may unwind
+    // through the signal's code back to the caller.
+    ui::ComboBox combo;
+    combo.addEntry(QStringLiteral("uno"));
+    combo.addEntry(QStringLiteral("dos"));
+    int chosen = -1;
+    QObject::connect(&combo, &ui::ComboBox::clicked, &combo, ui::guarded([&chosen](int index) {
+        chosen = index;
+        throw db::Error(db::Error::Origin::Engine, 19, QStringLiteral("constraint failed"));
+    }));
+    // A handler may leave out the signal's arguments.
+    QObject::connect(&combo, &ui::ComboBox::clicked, &combo, ui::guarded([] { throw 42; }));
+    EXPECT_NO_THROW(combo.setListIndex(1));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(reported, QStringList({QStringLiteral("Error 19: constraint failed"),
+                                     QStringLiteral("error inesperado")}));
+
+    // A window's button action, also when the program presses the button.
+    reported.clear();
+    ui::Form form;
+    auto *button = new QPushButton(&form);
+    int pressed = 0;
+    form.onClick(button, [&pressed] {
+        ++pressed;
+        throw std::runtime_error("sin conexión");
+    });
+    EXPECT_NO_THROW(button->click());
+    EXPECT_NO_THROW(button->click());
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(reported, QStringList({QStringLiteral("sin conexión"), QStringLiteral("sin conexión")}));
 }
 
 TEST(ErrorText, ShowsNumberAndText)

@@ -3,6 +3,11 @@
 #include "testwindow.h"
 #include "ui_test.h"
 
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "support/tempdir.h"
+
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 class ControlsTest : public UiTest
@@ -85,6 +90,62 @@ TEST_F(ControlsTest, SortedListOrdersSpanishIgnoringCase)
                                   QStringLiteral("03/2025"), QStringLiteral("abeja"),
                                   QStringLiteral("ABEJA"), QStringLiteral("Álamo"), QStringLiteral("nube"),
                                   QStringLiteral("Ñandú"), QStringLiteral("Oso"), QStringLiteral("zeta")}));
+}
+
+TEST_F(ControlsTest, SortedListOrdersAsTheDatabaseOrdersTheSameTexts)
+{
+    // Punctuation, digits, Ñ, accents and case, and texts equal but for case
+    // (those keep their order of adding, as rows equal by the collation keep
+    // their insertion order here).
+    const QStringList texts = {
+        QStringLiteral("zeta"),     QStringLiteral("_interno"), QStringLiteral("Ñandú"),
+        QStringLiteral("nube"),     QStringLiteral("#12"),      QStringLiteral("O'Brien"),
+        QStringLiteral("Oso"),      QStringLiteral("OBRA"),     QStringLiteral("(ninguno)"),
+        QStringLiteral("Álamo"),    QStringLiteral("alamo"),    QStringLiteral("abeja"),
+        QStringLiteral("ABEJA"),    QStringLiteral("a-b"),      QStringLiteral("ab"),
+        QStringLiteral("a b"),      QStringLiteral("a.b"),      QStringLiteral("03/2025"),
+        QStringLiteral(" TODAS"),   QStringLiteral("10"),       QStringLiteral("9"),
+        QStringLiteral("cañón"),    QStringLiteral("canon"),    QStringLiteral("Canoa"),
+        QStringLiteral("éxito"),    QStringLiteral("Eva"),      QStringLiteral("~fin"),
+        QStringLiteral("ñoño"),     QStringLiteral("Muñoz"),    QStringLiteral("MUNOZ"),
+    };
+    TestDir dir;
+    auto database = db::Database::create(dir.file(QStringLiteral("orden.mdb")), QStringLiteral("clave"));
+    database->execute(QStringLiteral("CREATE TABLE t (x TEXT(40) COLLATE NOCASE)"));
+    ui::ComboBox box;
+    box.setSorted(true);
+    for (const QString &t : texts) {
+        database->execute(QStringLiteral("INSERT INTO t (x) VALUES (?)"), {t});
+        box.addEntry(t);
+    }
+    QStringList byDatabase;
+    for (db::Snapshot s = database->snapshot(QStringLiteral("SELECT x FROM t ORDER BY x COLLATE NOCASE, rowid"));
+         !s.eof(); s.moveNext())
+        byDatabase << s.value(0).toString();
+    QStringList byList;
+    for (int i = 0; i < box.count(); ++i)
+        byList << box.itemText(i);
+    EXPECT_EQ(byList, byDatabase);
+}
+
+TEST_F(ControlsTest, SortedListTakesManyEntriesQuickly)
+{
+    const int n = 20000;
+    QStringList texts;
+    texts.reserve(n);
+    for (int i = 0; i < n; ++i)   // every place of the list, not only its end
+        texts << QStringLiteral("APELLIDO %1, NOMBRE").arg((i * 7919) % n, 5, 10, QLatin1Char('0'));
+    ui::ComboBox box;
+    box.setSorted(true);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &t : texts)
+        box.addEntry(t);
+    const qint64 ms = clock.elapsed();
+    EXPECT_LT(ms, 1000);
+    ASSERT_EQ(box.count(), n);
+    EXPECT_EQ(box.itemText(0), QStringLiteral("APELLIDO 00000, NOMBRE"));
+    EXPECT_EQ(box.itemText(n - 1), QStringLiteral("APELLIDO 19999, NOMBRE"));
 }
 
 TEST_F(ControlsTest, UnsortedListKeepsTheOrderOfAdding)

@@ -4,6 +4,7 @@
 #include "ui_test.h"
 
 #include <functional>
+#include <stdexcept>
 
 class FormTest : public UiTest
 {
@@ -321,4 +322,43 @@ TEST_F(FormTest, UnloadingEveryWindowActivatesNone)
     EXPECT_EQ(ui::loadedForms(), QList<ui::Form *>());
     EXPECT_EQ(ui::currentForm(), nullptr);
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
+}
+
+TEST_F(FormTest, WindowWhoseLoadingFailsIsLoadedAfreshNextTime)
+{
+    struct Way { const char *name; std::function<void()> open; };
+    const Way ways[] = {
+        {"referenced", [] { ui::form<fcarga>(); }},
+        {"shown", [] { (new fcarga)->show(); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        testLog().clear();
+        fcarga::failuresLeft = 1;
+        ftest *beneath = ui::form<ftest>();
+        beneath->show();
+
+        EXPECT_THROW(way.open(), std::runtime_error);
+        EXPECT_EQ(ui::findForm(QStringLiteral("fcarga")), nullptr);
+        EXPECT_EQ(Module1::ventanasAbiertas, 1);   // ftest only
+        EXPECT_EQ(ui::currentForm(), beneath);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Shown again: a new instance loads in full, counts and becomes current.
+        fcarga *f = ui::form<fcarga>();
+        f->show();
+        EXPECT_TRUE(f->isLoaded());
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->Text1->text(), QStringLiteral("completa"));
+        EXPECT_EQ(ui::currentForm(), f);
+        EXPECT_EQ(Module1::ventanasAbiertas, 2);
+        EXPECT_EQ(testLog(), QStringList({QStringLiteral("load ftest"), QStringLiteral("activate ftest"),
+                                          QStringLiteral("load fcarga"), QStringLiteral("load fcarga"),
+                                          QStringLiteral("activate fcarga")}));
+
+        ui::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Module1::ventanasAbiertas, 0);
+        EXPECT_EQ(testLog().filter(QStringLiteral("unload fcarga")).size(), 1);
+    }
 }

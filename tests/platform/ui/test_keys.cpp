@@ -3,6 +3,9 @@
 #include "testwindow.h"
 #include "ui_test.h"
 
+#include <functional>
+#include <stdexcept>
+
 class KeysTest : public UiTest
 {
 protected:
@@ -199,6 +202,53 @@ TEST_F(KeysTest, FailingCheckStopsTabAndEnter)
         key(k);
         EXPECT_EQ(focused(), w->Text1[0]);
         EXPECT_EQ(script().messageTexts(), QStringList({QStringLiteral("El nombre no puede quedar vacío.")}));
+    }
+}
+
+TEST_F(KeysTest, CheckThatFailsWithAnErrorStopsTheMoveAndTheWindowChecksAgain)
+{
+    struct Way { const char *name; std::function<void()> move; bool pressesAceptar; };
+    const Way ways[] = {
+        {"button pressed by the program", [this] { w->command1[0]->click(); }, true},
+        {"mouse click on the button", [this] { QTest::mouseClick(w->command1[0], Qt::LeftButton); }, true},
+        {"Tab", [this] { key(Qt::Key_Tab); }, false},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        testLog().clear();
+        script().clearShown();
+        UntrappedRecorder untrapped;
+        bool fails = true;
+        w->setCheck(w->Text1[2], [&fails] {
+            if (fails)
+                throw std::runtime_error("no se pudo leer el código");
+            return true;
+        });
+        focus(w->Text1[2]);
+        way.move();
+        settle();
+        EXPECT_EQ(untrapped.texts, QStringList({QStringLiteral("no se pudo leer el código")}));
+        EXPECT_TRUE(testLog().isEmpty());   // "Aceptar" did not act
+        EXPECT_EQ(focused(), w->Text1[2]);
+
+        // Once it passes, the same move goes through.
+        fails = false;
+        way.move();
+        settle();
+        if (way.pressesAceptar)
+            EXPECT_EQ(testLog(), QStringList({QStringLiteral("aceptar")}));
+        else
+            EXPECT_NE(focused(), w->Text1[2]);
+
+        // And the window still checks what the program puts the focus in.
+        w->Text1[0]->clear();
+        focus(w->Text1[0]);
+        script().answer(ui::Answer::Ok);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focused(), w->Text1[0]);
+        EXPECT_EQ(script().messageTexts(), QStringList({QStringLiteral("El nombre no puede quedar vacío.")}));
+        EXPECT_EQ(untrapped.texts.size(), 1);
+        w->Text1[0]->setText(QStringLiteral("PEREZ"));
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include <stdexcept>
+
 QStringList &testLog()
 {
     static QStringList log;
@@ -256,4 +258,39 @@ void fdialogo::onActivate()
 void fdialogo::onUnload()
 {
     testLog() << QStringLiteral("unload fdialogo");
+}
+
+// ---------------------------------------------------------------- fcarga
+
+int fcarga::failuresLeft = 0;
+
+fcarga::fcarga()
+{
+    setCounted(true);
+    auto *layout = new QHBoxLayout(this);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    layout->addWidget(Text1);
+}
+
+void fcarga::onLoad()
+{
+    testLog() << QStringLiteral("load fcarga");
+    Text1->setText(QStringLiteral("a medias"));
+    if (failuresLeft > 0) {
+        --failuresLeft;
+        throw std::runtime_error("no se pudo leer la tabla");
+    }
+    Text1->setText(QStringLiteral("completa"));
+    setCaption(QStringLiteral("Carga"));
+}
+
+void fcarga::onActivate()
+{
+    testLog() << QStringLiteral("activate fcarga");
+}
+
+void fcarga::onUnload()
+{
+    testLog() << QStringLiteral("unload fcarga");
 }

@@ -7,6 +7,7 @@
 // Enter, the flexible grid, and the buttons "&Aceptar" (causes the checks),
 // "&Cancelar" (Esc; causes none) and "&Dialogo" (shows fdialogo modally).
 // fotra: a second counted window. fdialogo: a modal dialog, not counted.
+// fcarga: a counted window whose loading fails half-way while failuresLeft > 0.
 //
 // Every handler writes a line to testLog(), which outlives the windows.
 #include "platform/ui/combobox.h"
@@ -76,6 +77,20 @@ public:
     fdialogo();
     static bool askOnLoad;   // shows a message box while loading
     QPushButton *Command1 = nullptr;
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+    void onUnload() override;
+};
+
+class fcarga : public ui::Form
+{
+    Q_OBJECT
+public:
+    fcarga();
+    static int failuresLeft;
+    QLineEdit *Text1 = nullptr;
 
 protected:
     void onLoad() override;

@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "shell/Module1.h"
+#include "support/untrapped.h"
 
 #include <QApplication>
 #include <QTest>
