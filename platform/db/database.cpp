@@ -50,12 +50,6 @@ private:
     QByteArray bytes_;
 };
 
-QString lockFilePath(const QString &path)
-{
-    const QFileInfo fi(path);
-    return QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QLatin1String(".lck"));
-}
-
 void takeLock(Connection &conn, Sharing sharing, Access access)
 {
     const QByteArray lock = QFile::encodeName(lockFilePath(conn.path));
@@ -196,6 +190,12 @@ QString text(sqlite3_stmt *stmt, int col)
 }
 
 } // namespace
+
+QString lockFilePath(const QString &path)
+{
+    const QFileInfo fi(path);
+    return QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QLatin1String(".lck"));
+}
 
 // --- Opening and closing --------------------------------------------------------------
 
