@@ -13,6 +13,8 @@
 #include "shell/Module1.h"
 #include "shell/flogo.h"
 
+#include <QLabel>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -37,6 +39,13 @@ int main(int argc, char **argv)
     ui::DialogScript script;   // no answers: every box shown is recorded and closed
     flogo::setFinPrograma([](int) {});
 
+    {
+        // Fonts and styles load on the first window; done before "listo", so
+        // that starts let go together reach their first steps together.
+        QLabel calentar(QStringLiteral("listo"));
+        calentar.sizeHint();
+        calentar.grab();
+    }
     std::printf("listo\n");
     std::fflush(stdout);
     std::string line;

@@ -133,8 +133,10 @@ TEST_F(Startup, TwoStartsAtOnceBothReachTheLogIn)
                 ASSERT_TRUE(start->waitForReadyRead(60000)) << start->readAllStandardError().constData();
             ASSERT_EQ(start->readLine(), QByteArray("listo\n"));
         }
-        for (auto &start : starts)
+        for (auto &start : starts) {
             start->write("\n");
+            ASSERT_TRUE(start->waitForBytesWritten());
+        }
         for (auto &start : starts) {
             start->closeWriteChannel();
             ASSERT_TRUE(start->waitForFinished(120000));
