@@ -21,12 +21,11 @@ QString storedName(const QString &name)
 }
 
 // Removes the files the engine may leave beside a database that is no more.
+// Its lock file stays: lock files are never deleted.
 void removeLeftovers(const QString &dbPath)
 {
-    const QFileInfo info(dbPath);
     QFile::remove(dbPath);
     QFile::remove(dbPath + QStringLiteral("-journal"));
-    QFile::remove(info.dir().filePath(info.completeBaseName() + QStringLiteral(".lck")));
 }
 
 } // namespace
@@ -87,8 +86,11 @@ void makeShippedDatabase(const QString &path, const QString &key, const QList<Ac
                               .arg(QDir::toNativeSeparators(folder.path())));
 
     // Built under a name of its own in the same folder, then renamed into place.
+    // The name differs from the target's only after its last dot, so the
+    // build's lock file is the one the finished file uses: nothing is left
+    // beside it but that.
     const QString temporary = folder.filePath(
-        QStringLiteral("filial-makedb-%1.mdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
+        QStringLiteral("%1.makedb-%2").arg(target.completeBaseName(), QUuid::createUuid().toString(QUuid::Id128)));
     try {
         auto database = db::Database::create(temporary, key);
         db::Transaction transaction(*database);
@@ -111,8 +113,6 @@ void makeShippedDatabase(const QString &path, const QString &key, const QList<Ac
         removeLeftovers(temporary);
         throw MakeDbError(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(path)));
     }
-    // The rename took the file away; what remains is the lock file of the build.
-    removeLeftovers(temporary);
 }
 
 } // namespace datamodel

@@ -28,6 +28,15 @@ const QString kIntcur = QStringLiteral("intcur");
 const QString kKeptPrefix = QStringLiteral("baseant");
 const QString kKeptSuffix = QStringLiteral(".mdb");
 const QString kSetAsideSuffix = QStringLiteral(".failed");
+// The private copy of the shipped file that the rows are copied into. Hidden,
+// so that the resolver never takes it for a file of the program.
+const QString kPrivateCopy = QStringLiteral(".BASEN.copia");
+
+CopyCommittedHook &copyCommittedHook()
+{
+    static CopyCommittedHook hook;
+    return hook;
+}
 
 QString pathIn(const QString &folder, const QString &name)
 {
@@ -91,8 +100,8 @@ bool rotatePassword(const QString &path, const QString &password, const QString 
 }
 
 // The read-only attribute of the original file system is the owner's write
-// permission here. The copy writes into the shipped file, which may come from
-// a read-only medium. A failure shows at the first write.
+// permission here. The shipped file may come from a read-only medium, and its
+// copy keeps its permissions. A failure shows at the first write.
 void makeWritable(const QString &path)
 {
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
@@ -176,11 +185,31 @@ bool markerSaysUpgraded(db::Database &database)
     return !marker.isNull() && marker.toInt() != kVersionBefore200;
 }
 
-// The whole copy, in one transaction on the new file: all of it or nothing.
-void copyInto(db::Database &source, const QString &newPath, const QString &oldPassword)
+// Removes the private copy and the journal the engine may have left beside it.
+void discardCopy(const QString &copyPath)
 {
-    makeWritable(newPath);
-    auto target = db::Database::open(newPath, oldPassword, db::Sharing::Exclusive);
+    QFile::remove(copyPath);
+    QFile::remove(copyPath + QStringLiteral("-journal"));
+}
+
+// The shipped file is never written: the rows go into a fresh private copy
+// of it, which takes the working file's name once it is complete. Whatever an
+// earlier start left of its own copy, stopped before or after its commit, is
+// thrown away first (a journal left beside it would be played back into the
+// new copy), so every migration starts from the file as shipped.
+QString freshCopy(const QString &newPath, const QString &folder)
+{
+    const QString copyPath = pathIn(folder, kPrivateCopy);
+    discardCopy(copyPath);
+    files::replace(newPath, copyPath);
+    makeWritable(copyPath);
+    return copyPath;
+}
+
+// The whole copy, in one transaction on the private copy: all of it or nothing.
+void copyInto(db::Database &source, const QString &copyPath, const QString &oldPassword)
+{
+    auto target = db::Database::open(copyPath, oldPassword, db::Sharing::Exclusive);
     db::Transaction transaction(*target);
 
     // The shift columns hold what the prospects said; the schema step gives
@@ -242,19 +271,23 @@ void putBack(const QString &keptPath, const QString &originalPath)
         throw files::FileError(errno, QStringLiteral("renombrar"), keptPath);
 }
 
-// The lock file the database layer made beside the shipped file, which no
-// longer has a file of its name beside it.
-void removeLockFile(const QString &databasePath)
+// Gives the migrated copy the working file's name. Refuses (EEXIST) when
+// anything answers to that name, letter case aside.
+void putInPlace(const QString &copyPath, const QString &folder)
 {
-    const QFileInfo info(databasePath);
-    QFile::remove(pathIn(info.absolutePath(), info.completeBaseName() + QStringLiteral(".lck")));
+    const QString name = QString::fromLatin1(kWorkingDatabaseFile);
+    const QString target = pathIn(folder, name);
+    if (files::findName(folder, name))
+        throw files::FileError(EEXIST, QStringLiteral("renombrar"), target);
+    if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(target).constData()) != 0)
+        throw files::FileError(errno, QStringLiteral("renombrar"), copyPath);
 }
 
-// After a failure: the shipped file goes aside and the user is told why. No
-// connection is open any more.
-void reportFailure(const QString &folder, const QString &newPath, const QString &reason)
+// After a failure: the private copy goes, the shipped file goes aside and the
+// user is told why. No connection is open any more.
+void reportFailure(const QString &folder, const QString &reason)
 {
-    removeLockFile(newPath);
+    discardCopy(pathIn(folder, kPrivateCopy));
     QString aside;
     QString asideProblem;
     try {
@@ -266,6 +299,13 @@ void reportFailure(const QString &folder, const QString &newPath, const QString 
 }
 
 } // namespace
+
+CopyCommittedHook setCopyCommittedHook(CopyCommittedHook hook)
+{
+    CopyCommittedHook previous = std::move(copyCommittedHook());
+    copyCommittedHook() = std::move(hook);
+    return previous;
+}
 
 QList<MigratedTable> migratedTables()
 {
@@ -373,34 +413,48 @@ void migraBaseNueva(const QString &programFolder, const QString &password,
         return;
     const QString newPath = pathIn(programFolder, *newName);
 
+    QString copyPath;
     try {
-        copyInto(*source, newPath, oldPassword);
+        copyPath = freshCopy(newPath, programFolder);
+        copyInto(*source, copyPath, oldPassword);
     } catch (const db::Error &e) {
         source->close();
-        reportFailure(programFolder, newPath, reasonOf(e));
+        reportFailure(programFolder, reasonOf(e));
+        return;
+    } catch (const files::FileError &e) {
+        source->close();
+        reportFailure(programFolder, reasonOf(e));
         return;
     }
+    if (copyCommittedHook())
+        copyCommittedHook()();
 
     // The swap. The working connection stays open, so its lock keeps other
-    // workstations out until the new file has the working file's name.
+    // workstations out until the copy has the working file's name.
     const QString keptPath = pathIn(programFolder, keptFileName(programFolder));
     try {
         files::rename(workingPath, keptPath);
     } catch (const files::FileError &e) {
         source->close();
-        reportFailure(programFolder, newPath, reasonOf(e));
+        reportFailure(programFolder, reasonOf(e));
         return;
     }
     try {
-        files::rename(newPath, pathIn(programFolder, QString::fromLatin1(kWorkingDatabaseFile)));
+        putInPlace(copyPath, programFolder);
     } catch (const files::FileError &e) {
         putBack(keptPath, workingPath);
         source->close();
-        reportFailure(programFolder, newPath, reasonOf(e));
+        reportFailure(programFolder, reasonOf(e));
         return;
     }
     source->close();
-    removeLockFile(newPath);
+
+    // The shipped file has been taken in; a failure to delete it only leaves
+    // it for the next start, which finds the newer layout and keeps it.
+    try {
+        files::remove(newPath);
+    } catch (const files::FileError &) {
+    }
 }
 
 } // namespace datamodel

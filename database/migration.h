@@ -14,8 +14,10 @@
 // 3. The working file is taken to itself through the "in use" lock. When
 //    another program holds it, a message says so and nothing is migrated;
 //    the start goes on with the working database as it is.
-// 4. In one transaction on the new file, the rows of the fourteen tables of
-//    migratedTables() are copied field by field by position (the users from
+// 4. BASEN.MDB itself is never written: it is copied to a hidden private
+//    copy in the program folder, and in one transaction on that copy the
+//    rows of the fourteen tables of migratedTables() are copied field by
+//    field by position (the users from
 //    "usuarios", or "usuarios_1" where the start-up has renamed it, into
 //    "usuarios"). A table the working file lacks counts as empty; a source
 //    with fewer fields than are copied gives the fields it has and the rest
@@ -27,10 +29,12 @@
 //    upgrade, which otherwise makes them, will not run again). Work tables
 //    (deudas, tablati, the per-computer certificate tables) stay behind.
 // 5. The working file is kept as "baseant" + number + ".mdb" (the first free
-//    number from 0 up) and the new file takes the name base1.mdb. If the new
-//    file cannot be put in place, the kept file is put back.
+//    number from 0 up), the copy takes the name base1.mdb and BASEN.MDB is
+//    deleted. If the copy cannot be put in place, the kept file is put back.
+//    A start that stopped before the swap (a crash after the commit) leaves
+//    BASEN.MDB as shipped: the next start makes a fresh copy and migrates.
 //
-// A failure from the opening of the new file to the swap undoes the copy,
+// A failure from the copying of the new file to the swap discards the copy,
 // leaves the working database untouched under its own name, shows a message
 // with the reason and sets BASEN.MDB aside as "BASEN.MDB.failed" (or
 // ".failed2", ... when that name is taken), so the next start does not fail
@@ -43,6 +47,8 @@
 
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace datamodel {
 
@@ -58,6 +64,12 @@ inline constexpr const char *kNewDatabaseFile = "BASEN.MDB";
 // cannot be put back after a failed swap; the caller reports it and ends.
 void migraBaseNueva(const QString &programFolder, const QString &password,
                     const QString &oldPassword);
+
+// Runs, when set, once the copy is committed and before any file is renamed:
+// tests stop the process there to see what an interruption at that moment
+// leaves for the next start. Returns the one set before.
+using CopyCommittedHook = std::function<void()>;
+CopyCommittedHook setCopyCommittedHook(CopyCommittedHook hook);
 
 // The layout test: true when bascur.nrocur is declared LONG INTEGER. Throws
 // db::Error when bascur or its field nrocur is missing.

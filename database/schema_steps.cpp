@@ -147,15 +147,6 @@ bool addFileRow(db::Database &database, const FileRow &row, const QString &type,
     return true;
 }
 
-// The lock file the database layer keeps beside a database file.
-void removeLockFile(const QString &databasePath)
-{
-    const QFileInfo info(databasePath);
-    if (const auto name = files::findName(info.absolutePath(),
-                                          info.completeBaseName() + QStringLiteral(".lck")))
-        QFile::remove(QDir(info.absolutePath()).filePath(*name));
-}
-
 } // namespace
 
 // --- Tables ----------------------------------------------------------------------------
@@ -343,7 +334,6 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
         if (e.code() != ENOENT)
             throw;
     }
-    removeLockFile(path);
     return result;
 }
 

@@ -30,6 +30,12 @@ flogo::FinPrograma &finPrograma()
     return fin;
 }
 
+int &esperaBase()
+{
+    static int ms = arranque::kEsperaBaseMs;
+    return ms;
+}
+
 // Layout, in twips.
 struct Lugar
 {
@@ -48,6 +54,13 @@ flogo::FinPrograma flogo::setFinPrograma(FinPrograma fin)
 {
     FinPrograma anterior = std::move(finPrograma());
     finPrograma() = std::move(fin);
+    return anterior;
+}
+
+int flogo::setEsperaBase(int ms)
+{
+    const int anterior = esperaBase();
+    esperaBase() = ms;
     return anterior;
 }
 
@@ -93,6 +106,12 @@ flogo::flogo()
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->move(ui::twips(240), ui::twips(180));
+
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setWordWrap(true);
+    coloca(Label3, {360, 2880, 3240, 600});
+    Label3->hide();
 
     setTabOrder(Text1[0], Text1[1]);
     setTabOrder(Text1[1], Option1[0]);
@@ -154,9 +173,9 @@ bool flogo::arranca()
     Module1::baseDatos.reset();
     if (arranque::hayBaseNueva(carpeta))
         datamodel::migraBaseNueva(carpeta, valores.password, valores.oldPassword);
-    arranque::rotaClave(carpeta, valores.oldPassword, valores.password);
-
-    Module1::baseDatos = db::Database::open(arranque::rutaBase(carpeta), valores.password);
+    Module1::baseDatos = arranque::abreBase(carpeta, valores.oldPassword, valores.password,
+                                            esperaBase(), [this] { muestraEspera(); });
+    Label3->hide();
     db::Database &base = *Module1::baseDatos;
 
     Module1::datosFilial = arranque::leeDatosFilial(base);
@@ -181,11 +200,29 @@ bool flogo::arranca()
         datamodel::actualizaVersion2(base);
 
     // Shown centred, with the focus in the user box.
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    centra();
     Text1[0]->setFocus();
     esperaIngreso_ = true;
     return true;
+}
+
+// Another workstation holds the database a moment: the window shows that the
+// start waits, and stays drawn while it does.
+void flogo::muestraEspera()
+{
+    if (Label3->isHidden()) {
+        Label3->setText(QStringLiteral("Esperando a que otro puesto libere la base de datos..."));
+        Label3->show();
+        centra();
+        show();
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void flogo::centra()
+{
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
 }
 
 // ---------------------------------------------------------------- log-in

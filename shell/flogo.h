@@ -10,7 +10,10 @@
 //   4. a newly shipped BASEN.MDB starts the migration;
 //   5. the working database is given the current password when it still has
 //      the older one (every failure passed over);
-//   6. Module1::baseDatos is opened, shared, with the current password;
+//   6. Module1::baseDatos is opened, shared, with the current password; while
+//      another workstation's start holds it to itself (its rotation or a
+//      migration) the window shows that it waits and steps 5-6 are tried
+//      again, for up to 30 s (setEsperaBase), before "in use" is the error;
 //   7. Module1::datosFilial is read and the prospects of other branches are
 //      deleted;
 //   8-9. caption and texts;
@@ -53,6 +56,11 @@ public:
     using FinPrograma = std::function<void(int codigo)>;
     static FinPrograma setFinPrograma(FinPrograma fin);
 
+    // How long the start waits for a working database that another program
+    // holds to itself, in milliseconds (arranque::kEsperaBaseMs). Returns the
+    // one set before.
+    static int setEsperaBase(int ms);
+
     // True once the start-up is through and the window waits for the log-in.
     bool esperaIngreso() const { return esperaIngreso_; }
 
@@ -67,6 +75,7 @@ public:
     ui::ControlArray<QPushButton> Command1{QStringLiteral("Command1")};
     ui::ControlArray<QLabel> Label1{QStringLiteral("Label1")};
     QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;     // "waiting for the database", shown only then
 
 protected:
     void onLoad() override;
@@ -74,6 +83,8 @@ protected:
 
 private:
     bool arranca();               // the start-up; false when it refused to go on
+    void muestraEspera();         // between two tries to open the database
+    void centra();
     void compruebaIngreso();      // Enter in the password box
     void ingresa(const QString &usuario, int nivel);
     void fallaIntento();

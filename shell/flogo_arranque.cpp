@@ -6,6 +6,10 @@
 #include "platform/fs/files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cerrno>
 
 namespace arranque {
 
@@ -37,10 +41,17 @@ void instalaActualizaciones(const QString &carpeta)
         if (!files::fileExists(archivo))
             continue;
         const QString destino = dir.filePath(a.destino);
-        if (files::fileExists(destino))
-            files::remove(archivo);
-        else
-            files::rename(archivo, destino);
+        try {
+            if (files::fileExists(destino))
+                files::remove(archivo);
+            else
+                files::rename(archivo, destino);
+        } catch (const files::FileError &) {
+            // Another workstation switched on at the same moment took it
+            // between the look and the act: it is installed.
+            if (files::exists(archivo))
+                throw;
+        }
     }
 }
 
@@ -55,13 +66,25 @@ QString rutaBase(const QString &carpeta)
     return files::resolve(ruta).value_or(ruta);
 }
 
-void rotaClave(const QString &carpeta, const QString &claveAnterior, const QString &claveActual)
+namespace {
+
+bool enUso(const db::Error &error)
+{
+    return error.origin() == db::Error::Origin::System && error.code() == EWOULDBLOCK;
+}
+
+} // namespace
+
+bool rotaClave(const QString &carpeta, const QString &claveAnterior, const QString &claveActual)
 {
     std::unique_ptr<db::Database> base;
+    bool retenida = false;
     try {
         base = db::Database::open(rutaBase(carpeta), claveAnterior, db::Sharing::Exclusive);
-    } catch (const std::exception &) {
+    } catch (const db::Error &error) {
         // Already under the current password, missing, or held by another program.
+        retenida = enUso(error);
+    } catch (const std::exception &) {
     }
     try {
         if (base)
@@ -72,6 +95,31 @@ void rotaClave(const QString &carpeta, const QString &claveAnterior, const QStri
         if (base)
             base->close();
     } catch (const std::exception &) {
+    }
+    return retenida;
+}
+
+std::unique_ptr<db::Database> abreBase(const QString &carpeta, const QString &claveAnterior,
+                                       const QString &claveActual, int esperaMs,
+                                       const std::function<void()> &esperando)
+{
+    constexpr int kPausaMs = 100;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        const bool retenida = rotaClave(carpeta, claveAnterior, claveActual);
+        try {
+            return db::Database::open(rutaBase(carpeta), claveActual);
+        } catch (const db::Error &error) {
+            // Held by another program; or it held the file during the
+            // rotation and left it still under the older password (another
+            // start that has migrated it and rotates it next): both pass.
+            if (!(enUso(error) || retenida) || reloj.elapsed() >= esperaMs)
+                throw;
+        }
+        if (esperando)
+            esperando();
+        QThread::msleep(kPausaMs);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,9 +39,11 @@ bool hayHabilitacion(const settings::Settings &valores);
 
 // Installs the update files found in `carpeta`: an update file whose target
 // is there (in any letter case) is deleted and the target stays as it is;
-// otherwise the update file is renamed to its target's fixed spelling.
-// Throws files::FileError when a delete or a rename fails; the files handled
-// before it stay handled.
+// otherwise the update file is renamed to its target's fixed spelling. An
+// update file that is gone when it is deleted or renamed counts as installed
+// (another workstation's start, switched on at the same moment, installed
+// it). Throws files::FileError when a delete or a rename fails otherwise; the
+// files handled before it stay handled.
 void instalaActualizaciones(const QString &carpeta);
 
 // True when `carpeta` holds BASEN.MDB (in any letter case).
@@ -55,8 +58,24 @@ QString rutaBase(const QString &carpeta);
 // `claveActual` and closes it. Every failure is passed over, each step by
 // itself: a file already under the current password, a missing file, a file
 // that another program holds open (the exclusive open is refused and nothing
-// changes). Never throws.
-void rotaClave(const QString &carpeta, const QString &claveAnterior, const QString &claveActual);
+// changes). Never throws. True when the exclusive open was refused because
+// another program holds the file.
+bool rotaClave(const QString &carpeta, const QString &claveAnterior, const QString &claveActual);
+
+// How long a start waits, at most, while another program holds the working
+// database to itself: another workstation's start that rotates its password
+// or migrates it holds it a moment.
+inline constexpr int kEsperaBaseMs = 30000;
+
+// The rotation (rotaClave) and the shared open of the working database with
+// the current password. While another program holds the file to itself the
+// start waits for it: it calls `esperando` (to show that it waits), pauses a
+// moment and tries both again, for up to `esperaMs`. A hold longer than that
+// ends with the error of the last open ("in use"). Throws db::Error as
+// db::Database::open does.
+std::unique_ptr<db::Database> abreBase(const QString &carpeta, const QString &claveAnterior,
+                                       const QString &claveActual, int esperaMs = kEsperaBaseMs,
+                                       const std::function<void()> &esperando = {});
 
 // The branch identity: maefil1 followed by maefil2 of the first row of
 // tatitulomaefil; empty when the table has no row. Throws db::Error when the

@@ -51,12 +51,6 @@ private:
     QByteArray bytes_;
 };
 
-QString lockFilePath(const QString &path)
-{
-    const QFileInfo fi(path);
-    return QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QLatin1String(".lck"));
-}
-
 void takeLock(Connection &conn, Sharing sharing, Access access)
 {
     const QByteArray lock = QFile::encodeName(lockFilePath(conn.path));
@@ -194,6 +188,12 @@ QString text(sqlite3_stmt *stmt, int col)
 }
 
 } // namespace
+
+QString lockFilePath(const QString &path)
+{
+    const QFileInfo fi(path);
+    return QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QLatin1String(".lck"));
+}
 
 // --- Opening and closing --------------------------------------------------------------
 

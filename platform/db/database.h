@@ -48,6 +48,11 @@ constexpr int kPageCacheKiB = 96 * 1024;
 // How long a statement waits for another connection's lock before failing.
 constexpr int kBusyTimeoutMs = 5000;
 
+// The "in use" lock file of the database file `path`: "<name>.lck" beside it
+// (base1.lck for base1.mdb). Lock files are never deleted: another program
+// may hold one, and a new file of the same name would be a lock of its own.
+QString lockFilePath(const QString &path);
+
 class Database
 {
 public:

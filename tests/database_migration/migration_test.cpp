@@ -18,6 +18,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using fixtures::EarlierLayout;
@@ -524,6 +528,96 @@ TEST(MigrationFails, WhenTheNewFileCannotTakeTheNameTheWorkingFileIsPutBack)
     EXPECT_EQ(dumpFile(base1, kKey), working);
     EXPECT_EQ(folderNames(dir.path()), (QStringList{QStringLiteral("BASE1.MDB"), QStringLiteral("BASEN.MDB.failed"),
                                                     QStringLiteral("base1.mdb")}));
+}
+
+// --- An interrupted migration ----------------------------------------------------------
+
+// The process stops (a power cut, a kill) once the copy is committed and
+// before any file is renamed. The next start migrates as if nothing had
+// happened: every row arrives, once.
+TEST(InterruptedMigration, TheNextStartMigratesEveryRowOnce)
+{
+    TestDir dir;
+    const QString base1 = dir.file(QStringLiteral("base1.mdb"));
+    makeWorkingFile(base1, Working::StartedOnce);
+    makeNewFile(dir.path());
+    QStringList students;
+    QStringList users;
+    QStringList certificates;
+    {
+        auto d = db::Database::open(base1, kKey);
+        students = rowsOf(*d, QStringLiteral("maealu"), 0, 56);
+        users = rowsOf(*d, QStringLiteral("usuarios_1"), 0, 4);
+        certificates = rowsOf(*d, QStringLiteral("certiemitidos"), 0, 7);
+    }
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        datamodel::setCopyCommittedHook([] { ::_exit(0); });
+        try {
+            datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+        } catch (...) {
+        }
+        ::_exit(1);   // it never reached the commit
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    {
+        auto d = db::Database::open(base1, kKey);
+        ASSERT_FALSE(datamodel::hasNewerLayout(*d));   // nothing was swapped
+    }
+
+    {
+        ui::DialogScript script;   // nothing is shown
+        datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+    }
+
+    EXPECT_EQ(folderNames(dir.path()), (QStringList{QStringLiteral("base1.mdb"), QStringLiteral("baseant0.mdb")}));
+    auto d = db::Database::open(base1, kOldKey);
+    EXPECT_TRUE(datamodel::hasNewerLayout(*d));
+    EXPECT_EQ(rowsOf(*d, QStringLiteral("maealu"), 0, 56), students);
+    EXPECT_EQ(rowsOf(*d, QStringLiteral("usuarios"), 0, 4).mid(1), users);   // after the shipped account
+    EXPECT_EQ(rowsOf(*d, QStringLiteral("certiemitidos"), 0, 7), certificates);
+}
+
+// --- Lock files ---------------------------------------------------------------------------
+
+// A lock file may be held by another program at any time: deleting it would
+// let the next opener lock a new file of the same name, and the two would no
+// longer exclude each other. A migration, done or failed, leaves every lock
+// file where it was, the same file.
+TEST(LockFiles, AMigrationLeavesEachLockFileAsItWas)
+{
+    struct Case { const char *what; void (*prepare)(const QString &folder); bool fails; };
+    for (const Case &c : {Case{"migrated", makeNewFile, false}, Case{"failed", clashInMaealu, true}}) {
+        SCOPED_TRACE(c.what);
+        TestDir dir;
+        fixtures::addSampleData(
+            *fixtures::createEarlierDatabase(dir.file(QStringLiteral("base1.mdb")), kKey, EarlierLayout::Before200));
+        c.prepare(dir.path());
+        for (const auto &[name, key] : {std::pair{"base1.mdb", kKey}, std::pair{"BASEN.MDB", kOldKey}})
+            db::Database::open(dir.file(QString::fromLatin1(name)), key)->close();
+        QMap<QString, ino_t> locks;   // left by the opens above
+        for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("*.lck")}, QDir::Files)) {
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(dir.file(name)).constData(), &st), 0);
+            locks.insert(name, st.st_ino);
+        }
+        ASSERT_EQ(locks.keys(), (QStringList{QStringLiteral("BASEN.lck"), QStringLiteral("base1.lck")}));
+
+        ui::DialogScript script;
+        if (c.fails)
+            script.answer(ui::Answer::Ok);
+        datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+
+        for (auto it = locks.cbegin(); it != locks.cend(); ++it) {
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(dir.file(it.key())).constData(), &st), 0) << qPrintable(it.key());
+            EXPECT_EQ(st.st_ino, it.value()) << qPrintable(it.key());
+        }
+    }
 }
 
 // --- The layout test -------------------------------------------------------------------

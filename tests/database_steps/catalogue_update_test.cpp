@@ -94,7 +94,9 @@ TEST(CatalogueUpdate, AddsWhatTheBranchLacksAndDeletesTheFile)
                   .toString(),
               QStringLiteral("MASOTERAPIA - Función y objetivo del masaje. Introducción al curso"));
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("V009.lck"))));
+    // Its lock file stays: another program may hold it, and a lock file made
+    // anew would lock nothing against that program.
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("V009.lck"))));
     EXPECT_TRUE(script.shown().isEmpty());
 
     // The same file again adds nothing and goes as well.

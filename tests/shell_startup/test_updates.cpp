@@ -3,7 +3,10 @@
 #include "shell/flogo_arranque.h"
 #include "startup_test.h"
 
+#include <exception>
+#include <latch>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -80,6 +83,51 @@ TEST(Updates, AFailedRenameIsThrown)
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("ayuda.doc")));
     EXPECT_THROW(arranque::instalaActualizaciones(folder.path()), files::FileError);
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("V007.ORV"))));
+}
+
+// Two workstations switched on together install the same update files at the
+// same moment: whichever comes second to a file finds it gone, installed by
+// the other, and goes on. Many rounds, to meet the moments in between.
+TEST(Updates, TwoInstallsAtOnceBothSucceed)
+{
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        TestDir folder;
+        for (const arranque::Actualizacion &a : arranque::actualizaciones())
+            writeFile(folder.file(a.archivo), a.archivo.toLatin1());
+        writeFile(folder.file(QStringLiteral("AYUDA.DOC")), "installed earlier");
+
+        std::latch together(2);
+        std::exception_ptr failures[2];
+        const auto install = [&](int i) {
+            together.arrive_and_wait();
+            try {
+                arranque::instalaActualizaciones(folder.path());
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        };
+        std::thread first(install, 0);
+        std::thread second(install, 1);
+        first.join();
+        second.join();
+
+        for (const std::exception_ptr &failure : failures) {
+            try {
+                if (failure)
+                    std::rethrow_exception(failure);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+        QStringList targets;
+        for (const arranque::Actualizacion &a : arranque::actualizaciones())
+            targets << a.destino;
+        targets.sort();
+        ASSERT_EQ(fileNames(folder.path()), targets);
+        EXPECT_EQ(readFile(folder.file(QStringLiteral("AYUDA.DOC"))), QByteArray("installed earlier"));
+        EXPECT_EQ(readFile(folder.file(QStringLiteral("RUNCOBOL.EXE"))), QByteArray("V008.ORV"));
+    }
 }
 
 // The whole start with every update file there: the installed ones are in

@@ -1,0 +1,156 @@
+// Workstations switched on together on one program folder: one start may hold
+// the working database to itself a moment (its password rotation, a
+// migration) while another wants to open it.
+#include "shell/flogo_arranque.h"
+#include "startup_test.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+using namespace startup_test;
+
+// Another program holding base1.mdb to itself ("flock" on its lock file) for
+// `seconds`; started and holding when the constructor returns.
+class ExclusiveHolder
+{
+public:
+    ExclusiveHolder(const QString &base, const QString &key, double seconds)
+    {
+        process_.start(QStringLiteral("/usr/bin/flock"),
+                       {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), db::lockFilePath(base),
+                        QStringLiteral("sleep"), QString::number(seconds)});
+        if (!process_.waitForStarted())
+            return;
+        for (int i = 0; i < 200 && !holding_; ++i) {
+            try {
+                db::Database::open(base, key);
+                QThread::msleep(10);
+            } catch (const db::Error &e) {
+                holding_ = e.code() == EWOULDBLOCK;
+            }
+        }
+    }
+    ~ExclusiveHolder()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    bool holding() const { return holding_; }
+
+private:
+    QProcess process_;
+    bool holding_ = false;
+};
+
+// The other start lets go after a moment: this one shows that it waits and
+// then reaches the log-in.
+TEST_F(Startup, AStartWaitsWhileAnotherHoldsTheDatabaseToItself)
+{
+    creaBase();
+    ExclusiveHolder other(base(), kClave, 1.5);
+    ASSERT_TRUE(other.holding());
+
+    QString shownWhileWaiting;
+    bool windowShown = false;
+    QTimer::singleShot(500, [&] {
+        if (flogo *w = ui::loadedForm<flogo>()) {
+            windowShown = w->isVisible();
+            if (w->Label3->isVisible())
+                shownWhileWaiting = w->Label3->text();
+        }
+    });
+    flogo *w = arranca();
+
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->esperaIngreso());
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(shownWhileWaiting, QStringLiteral("Esperando a que otro puesto libere la base de datos..."));
+    EXPECT_FALSE(w->Label3->isVisible());
+    EXPECT_EQ(Module1::datosFilial, kFilial);
+    EXPECT_TRUE(fines.isEmpty());
+}
+
+// Held longer than the start waits: the "in use" error, and the program ends.
+TEST_F(Startup, ADatabaseHeldLongerThanTheWaitIsTheInUseMessage)
+{
+    creaBase();
+    ExclusiveHolder other(base(), kClave, 60);
+    ASSERT_TRUE(other.holding());
+    const int previous = flogo::setEsperaBase(600);
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(arranca(), nullptr);
+    flogo::setEsperaBase(previous);
+
+    EXPECT_GE(clock.elapsed(), 600);
+    ASSERT_EQ(script.messageTexts().size(), 1);
+    const QString message = script.messageTexts().first();
+    EXPECT_TRUE(message.contains(QStringLiteral("está siendo usado por otro programa"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QString::number(EWOULDBLOCK))) << qPrintable(message);
+    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_FALSE(Module1::baseDatos);
+}
+
+// Two whole starts, each a program of its own, let go at the same moment on
+// one program folder that holds every update file, the database among them
+// still under the older password: both reach the log-in, on one database
+// under the current password. Several rounds, to meet the moments in between.
+TEST_F(Startup, TwoStartsAtOnceBothReachTheLogIn)
+{
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        TestDir folder;
+        creaBase(folder.file(QStringLiteral("V001.ORV")), kAnterior);
+        for (const arranque::Actualizacion &a : arranque::actualizaciones())
+            if (a.archivo != QLatin1String("V001.ORV"))
+                writeFile(folder.file(a.archivo), a.archivo.toLatin1());
+        writeFile(folder.file(QStringLiteral("filial.ini")),
+                  QStringLiteral("[database]\npassword=%1\nold_password=%2\n[courses]\nunlink_word=W\n"
+                                 "[folders]\norv_root=%3\n[programs]\narchiver=/usr/bin/arj\n"
+                                 "cobol_runtime=/opt/runcobol\n")
+                      .arg(kClave, kAnterior, orv.path())
+                      .toUtf8());
+
+        std::unique_ptr<QProcess> starts[2];
+        for (auto &start : starts) {
+            start = std::make_unique<QProcess>();
+            start->start(QStringLiteral(FILIAL_START_HELPER), {folder.path()});
+            ASSERT_TRUE(start->waitForStarted());
+        }
+        for (auto &start : starts) {
+            while (!start->canReadLine())
+                ASSERT_TRUE(start->waitForReadyRead(60000)) << start->readAllStandardError().constData();
+            ASSERT_EQ(start->readLine(), QByteArray("listo\n"));
+        }
+        for (auto &start : starts) {
+            start->write("\n");
+            ASSERT_TRUE(start->waitForBytesWritten());
+        }
+        for (auto &start : starts) {
+            start->closeWriteChannel();
+            ASSERT_TRUE(start->waitForFinished(120000));
+            const QByteArray output = start->readAllStandardOutput();
+            EXPECT_EQ(start->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(output, QByteArray("ingreso\n")) << start->readAllStandardError().constData();
+        }
+
+        auto d = db::Database::open(folder.file(QStringLiteral("base1.mdb")), kClave);
+        EXPECT_EQ(count(*d, QStringLiteral("select count(*) from maealu")), fixtures::kSampleStudents);
+        const QStringList names = fileNames(folder.path()).filter(
+            QRegularExpression(QStringLiteral("\\.ORV$"), QRegularExpression::CaseInsensitiveOption));
+        EXPECT_TRUE(names.isEmpty()) << names.join(' ').toStdString();
+    }
+}
+
+} // namespace
