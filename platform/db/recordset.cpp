@@ -377,11 +377,12 @@ private:
             notUpdatable(QStringLiteral("it does not read table %1 itself").arg(table_));
         st.bind(params);
         const int n = sqlite3_column_count(st.get()) - 1;
-        std::vector<QString> names;
+        std::vector<QString> names, declared;
         std::vector<ColumnKind> kinds;
         for (int i = 1; i <= n; ++i) {
             names.push_back(QString::fromUtf8(sqlite3_column_name(st.get(), i)));
             kinds.push_back(kindOfDeclaredType(sqlite3_column_decltype(st.get(), i)));
+            declared.push_back(QString::fromUtf8(sqlite3_column_decltype(st.get(), i)));
         }
         rows_ = RowStore(n);
         keys_.clear();
@@ -390,6 +391,7 @@ private:
             rows_.append(st.get(), 1);
         }
         setFields(std::move(names), std::move(kinds));
+        setDeclaredTypes(declared);
         origin_ = origin;
         computed_.assign(origin.size(), false);
         QString cols;
@@ -421,7 +423,7 @@ public:
     TableCursor(const std::shared_ptr<Connection> &conn, const QString &table)
         : conn_(conn), table_(table)
     {
-        std::vector<QString> names;
+        std::vector<QString> names, declared;
         std::vector<ColumnKind> kinds;
         {
             Statement st(*conn, QStringLiteral(
@@ -437,11 +439,14 @@ public:
                     reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1))));
                 kinds.push_back(kindOfDeclaredType(
                     reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 2))));
+                declared.push_back(QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 2))));
             }
         }
         if (names.empty())
             layerError(QStringLiteral("no such table: %1").arg(table));
         setFields(std::move(names), std::move(kinds));
+        setDeclaredTypes(declared);
         row_ = RowStore(fieldCount());
         const QString q = quoteIdentifier(table_);
         select_ = QStringLiteral("SELECT rowid, %1 FROM %2").arg(columnList(names_), q);
@@ -802,6 +807,17 @@ private:
 
 // --- Cursor (common part) ------------------------------------------------------------
 
+void Cursor::setDeclaredTypes(const std::vector<QString> &declared)
+{
+    textSizes_.assign(names_.size(), 0);
+    for (std::size_t i = 0; i < declared.size() && i < names_.size(); ++i) {
+        FieldType type;
+        int size = 0;
+        if (parseDeclaredType(declared[i], &type, &size) && type == FieldType::Text)
+            textSizes_[i] = size;
+    }
+}
+
 void Cursor::setFields(std::vector<QString> names, std::vector<ColumnKind> kinds)
 {
     names_ = std::move(names);
@@ -813,6 +829,7 @@ void Cursor::setFields(std::vector<QString> names, std::vector<ColumnKind> kinds
         exact_[names_[std::size_t(i)]] = i;
         folded_[names_[std::size_t(i)].toCaseFolded()] = i;
     }
+    textSizes_.assign(names_.size(), 0);
     firstOfName_.assign(names_.size(), false);
     for (int i = 0; i < int(names_.size()); ++i)
         firstOfName_[std::size_t(i)] = exact_.value(names_[std::size_t(i)]) == i;
@@ -902,6 +919,22 @@ void Cursor::setValue(int col, const QVariant &value)
         layerError(QStringLiteral("setting a field without addNew or edit"));
     if (!writable(col))
         layerError(QStringLiteral("field %1 cannot be updated").arg(names_[std::size_t(col)]));
+    const int size = textSizes_[std::size_t(col)];
+    if (size > 0 && value.typeId() == QMetaType::QString) {
+        // The size counts characters, so a character outside the BMP (two
+        // UTF-16 units) counts once.
+        const QString &text = *static_cast<const QString *>(value.constData());
+        qsizetype characters = text.size();
+        for (const QChar c : text)
+            if (c.isLowSurrogate())
+                --characters;
+        if (characters > size)
+            layerError(QStringLiteral("el campo %1 admite %2 caracteres y el texto tiene %3")
+                           .arg(names_[std::size_t(col)])
+                           .arg(size)
+                           .arg(characters),
+                       SQLITE_TOOBIG);
+    }
     buffer_.set(col, value);
     touched_[std::size_t(col)] = true;
 }

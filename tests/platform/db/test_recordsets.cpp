@@ -1,6 +1,7 @@
 // Snapshots, dynasets and table recordsets: moves, fields, seek, editing,
 // and that none of them keeps a statement active.
 #include "dbtest.h"
+#include "support/param_name.h"
 
 #include <sqlite3.h>
 
@@ -421,5 +422,73 @@ TEST_F(RecordsetTest, OpenRecordsetsBlockNeitherDropTableNorAnotherCommit)
     EXPECT_EQ(other->scalar("SELECT aula FROM clases WHERE nrocur = 10 ORDER BY feccla DESC").toInt(), 3);
     EXPECT_EQ(activeStatements(*db), 0);
 }
+
+// A text longer than its TEXT(n) column is refused when it is set; n counts
+// characters, and a memo takes any length.
+struct TextSizeCase
+{
+    const char *name;
+    const char *field;
+    QString text;
+    bool taken;
+};
+
+const TextSizeCase kTextSizes[] = {
+    {"Full", "nombre", "abcde", true},
+    {"OneTooMany", "nombre", "abcdef", false},
+    {"AccentsCountOnce", "nombre", "ñáéíó", true},
+    {"CharactersOutsideTheBmpCountOnce", "nombre", QString("😀").repeated(5), true},
+    {"OutsideTheBmpOneTooMany", "nombre", QString("😀").repeated(6), false},
+    {"Memo", "obs", QString("x").repeated(1000), true},
+};
+
+void PrintTo(const TextSizeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextSizeTest : public RecordsetTest, public ::testing::WithParamInterface<TextSizeCase> {};
+
+TEST_P(TextSizeTest, TextLongerThanItsColumnIsRefused)
+{
+    const TextSizeCase &c = GetParam();
+    auto db = makeDb();
+    db->execute("CREATE TABLE notas (nombre TEXT(5) COLLATE NOCASE, obs MEMO TEXT COLLATE NOCASE)");
+    db->execute("INSERT INTO notas VALUES ('ana', 'nada')");
+    db::Dynaset ds = db->dynaset("SELECT nombre AS n, obs FROM notas");
+    db::TableRecordset table = db->table("notas");
+    const struct { const char *what; db::UpdatableRecordset &rs; const char *field; } sets[] = {
+        {"dynaset", ds, qstrcmp(c.field, "nombre") == 0 ? "n" : "obs"},
+        {"table", table, c.field},
+    };
+    for (const auto &set : sets) {
+        SCOPED_TRACE(set.what);
+        const QString before = db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString();
+        set.rs.moveFirst();
+        set.rs.edit();
+        if (c.taken) {
+            set.rs.setValue(set.field, c.text);
+            set.rs.update();
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString(), c.text);
+        } else {
+            const db::Error e = errorOf([&] { set.rs.setValue(set.field, c.text); });
+            EXPECT_EQ(e.code(), SQLITE_TOOBIG);
+            EXPECT_TRUE(e.message().contains("5")) << e.message().toStdString();
+            EXPECT_EQ(set.rs.value(set.field).toString(), before);
+            set.rs.update();   // the rest of the edit is saved; the field keeps its value
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString(), before);
+        }
+        // A new record is held to the same size.
+        set.rs.addNew();
+        if (c.taken) {
+            EXPECT_NO_THROW(set.rs.setValue(set.field, c.text));
+        } else {
+            EXPECT_EQ(errorOf([&] { set.rs.setValue(set.field, c.text); }).code(), SQLITE_TOOBIG);
+        }
+        set.rs.cancelUpdate();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TextSizeTest, ::testing::ValuesIn(kTextSizes), ParamName{});
 
 } // namespace
