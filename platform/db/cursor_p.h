@@ -54,6 +54,9 @@ protected:
     void setDeclaredTypes(const std::vector<QString> &declared);
     virtual QVariant currentValue(int col) const = 0;
     virtual bool writable(int col) const;
+    // The current record's values (as read, not the edit buffer) of the
+    // touched columns; invalid for the others.
+    std::vector<QVariant> readValues() const;
     void requireCurrent() const;
     void beginEdit(UpdatableRecordset::EditMode mode);
 

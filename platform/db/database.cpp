@@ -409,6 +409,16 @@ int Database::transactionDepth() const
     return conn_->transactionDepth;
 }
 
+QString unchangedCondition(const QString &column, const QVariant &old, QVariantList *params)
+{
+    const QString col = quoteIdentifier(column);
+    *params << old;
+    const int type = old.typeId();
+    if (!old.isNull() && (type == QMetaType::QDateTime || type == QMetaType::QDate))
+        return QStringLiteral("julianday(%1) IS julianday(?)").arg(col);
+    return col + QLatin1String(" IS ? COLLATE BINARY");
+}
+
 Transaction::Transaction(Database &db) : db_(db)
 {
     db_.begin();
