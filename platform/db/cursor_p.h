@@ -49,8 +49,14 @@ public:
 
 protected:
     void setFields(std::vector<QString> names, std::vector<ColumnKind> kinds);
+    // The declared types of the columns, in order: setValue() refuses a text
+    // longer than a TEXT(n) column takes.
+    void setDeclaredTypes(const std::vector<QString> &declared);
     virtual QVariant currentValue(int col) const = 0;
     virtual bool writable(int col) const;
+    // The current record's values (as read, not the edit buffer) of the
+    // touched columns; invalid for the others.
+    std::vector<QVariant> readValues() const;
     void requireCurrent() const;
     void beginEdit(UpdatableRecordset::EditMode mode);
 
@@ -58,6 +64,7 @@ protected:
     std::vector<ColumnKind> kinds_;
     QHash<QString, int> exact_;
     QHash<QString, int> folded_;
+    std::vector<int> textSizes_;      // characters of a TEXT(n) column; 0: no limit
     std::vector<bool> firstOfName_;   // the column is the first of its name
     mutable int hint_ = 0;            // where the next name is looked for first
 

@@ -407,6 +407,16 @@ int Database::transactionDepth() const
     return conn_->transactionDepth;
 }
 
+QString unchangedCondition(const QString &column, const QVariant &old, QVariantList *params)
+{
+    const QString col = quoteIdentifier(column);
+    *params << old;
+    const int type = old.typeId();
+    if (!old.isNull() && (type == QMetaType::QDateTime || type == QMetaType::QDate))
+        return QStringLiteral("julianday(%1) IS julianday(?)").arg(col);
+    return col + QLatin1String(" IS ? COLLATE BINARY");
+}
+
 Transaction::Transaction(Database &db) : db_(db)
 {
     db_.begin();
@@ -709,6 +719,29 @@ void Database::dropField(const QString &table, const QString &field)
     while (hasTable(work))
         work += QLatin1Char('_');
     const QString list = names.join(QLatin1String(", "));
+    // The work table is renamed to the name of the table just dropped. An
+    // engine that rewrites the views and triggers naming a renamed table
+    // checks them first, and fails on those that name the dropped one; the
+    // legacy rename leaves them as they are, naming the rebuilt table again.
+    // The setting is the connection's, so it goes back to what it was.
+    struct LegacyRename
+    {
+        explicit LegacyRename(Database &db) : db(db)
+        {
+            {
+                Statement st(*db.connection(), QStringLiteral("PRAGMA legacy_alter_table"));
+                wasOn = st.step() && sqlite3_column_int(st.get(), 0) != 0;
+            }
+            db.execute(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+        }
+        ~LegacyRename()
+        {
+            if (!wasOn)
+                db.tryExecute(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+        }
+        Database &db;
+        bool wasOn = false;
+    } legacyRename(*this);
     Transaction t(*this);
     execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(work), defs.join(QLatin1String(", "))));
     execute(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM %3")

@@ -149,6 +149,13 @@ private:
     std::shared_ptr<detail::Connection> conn_;
 };
 
+// A condition that holds while `column` still holds `old`, a value this
+// workstation read (Null-safe, texts compared exactly, dates as points in
+// time so "2024-03-05" still equals the 2024-03-05 00:00:00 read from it).
+// Appends the value it binds to *params. Writers put it in an UPDATE's WHERE
+// for every column they change, so they never overwrite another user's change.
+QString unchangedCondition(const QString &column, const QVariant &old, QVariantList *params);
+
 // Rolls the transaction back when it goes out of scope without commit().
 class Transaction
 {

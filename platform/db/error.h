@@ -26,6 +26,11 @@ private:
     QString message_;
 };
 
+// The refusal of a write to a record that another user changed after this
+// workstation read it: nothing was written, and the writer has read the
+// record again. One message for every writer of the layer.
+Error writeConflictError();
+
 // What an execution without fail-on-error gives back instead of throwing.
 struct Status
 {

@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 
 #include "platform/db/cursor_p.h"
+#include "platform/db/database.h"
 #include "platform/db/schema.h"
 
 #include <QRegularExpression>
@@ -99,8 +100,8 @@ QString columnList(const std::vector<QString> &names)
     return s;
 }
 
-// INSERT and UPDATE texts for the fields a caller set, kept for the next row
-// that sets the same fields (so a loop builds each text once).
+// INSERT texts for the fields a caller set, kept for the next row that sets
+// the same fields (so a loop builds each text once).
 class WriteSql
 {
 public:
@@ -128,28 +129,9 @@ public:
         return insertSql_;
     }
 
-    const QString &update(const QString &table, const std::vector<QString> &columns,
-                          const std::vector<bool> &touched)
-    {
-        if (touched != updateMask_ || updateSql_.isEmpty()) {
-            QString sets;
-            for (std::size_t i = 0; i < touched.size(); ++i) {
-                if (!touched[i])
-                    continue;
-                if (!sets.isEmpty())
-                    sets += QLatin1String(", ");
-                sets += quoteIdentifier(columns[i]) + QLatin1String(" = ?");
-            }
-            updateSql_ = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                             .arg(quoteIdentifier(table), sets);
-            updateMask_ = touched;
-        }
-        return updateSql_;
-    }
-
 private:
-    std::vector<bool> insertMask_, updateMask_;
-    QString insertSql_, updateSql_;
+    std::vector<bool> insertMask_;
+    QString insertSql_;
 };
 
 qint64 insertRow(Connection &conn, const QString &sql, const std::vector<bool> &touched,
@@ -164,18 +146,51 @@ qint64 insertRow(Connection &conn, const QString &sql, const std::vector<bool> &
     return sqlite3_last_insert_rowid(conn.handle());
 }
 
-void updateRow(Connection &conn, const QString &sql, const std::vector<bool> &touched,
-               const ValueBuffer &values, qint64 rowid)
+[[noreturn]] void deletedByAnotherUser()
 {
-    Statement st(conn, sql);
-    int n = 0;
-    for (std::size_t i = 0; i < touched.size(); ++i)
-        if (touched[i])
-            st.bind(++n, values, int(i));
-    st.bindInt64(n + 1, rowid);
-    st.step();
-    if (sqlite3_changes(conn.handle()) == 0)
-        layerError(QStringLiteral("el registro fue eliminado por otro usuario"));
+    layerError(QStringLiteral("el registro fue eliminado por otro usuario"));
+}
+
+bool rowExists(Connection &conn, const QString &table, qint64 rowid)
+{
+    Statement st(conn, QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoteIdentifier(table)));
+    st.bindInt64(1, rowid);
+    return st.step();
+}
+
+enum class UpdateOutcome { Written, Changed, Deleted };
+
+// Writes the touched columns of row `rowid`, only while each of them still
+// holds the value this workstation read (`old`, by column), so that another
+// user's change in between is never overwritten.
+UpdateOutcome updateRow(Connection &conn, const QString &table, const std::vector<QString> &columns,
+                        const std::vector<bool> &touched, const ValueBuffer &values,
+                        const std::vector<QVariant> &old, qint64 rowid)
+{
+    QString sets, where = QStringLiteral("rowid = ?");
+    QVariantList oldParams;
+    for (std::size_t i = 0; i < touched.size(); ++i) {
+        if (!touched[i])
+            continue;
+        if (!sets.isEmpty())
+            sets += QLatin1String(", ");
+        sets += quoteIdentifier(columns[i]) + QLatin1String(" = ?");
+        where += QLatin1String(" AND ") + unchangedCondition(columns[i], old[i], &oldParams);
+    }
+    {
+        Statement st(conn, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoteIdentifier(table), sets, where));
+        int n = 0;
+        for (std::size_t i = 0; i < touched.size(); ++i)
+            if (touched[i])
+                st.bind(++n, values, int(i));
+        st.bindInt64(++n, rowid);
+        for (const QVariant &v : oldParams)
+            st.bind(++n, v);
+        st.step();
+        if (sqlite3_changes(conn.handle()) > 0)
+            return UpdateOutcome::Written;
+    }
+    return rowExists(conn, table, rowid) ? UpdateOutcome::Changed : UpdateOutcome::Deleted;
 }
 
 void deleteRow(Connection &conn, const QString &table, qint64 rowid)
@@ -339,12 +354,19 @@ public:
             lastModified_ = id;
         } else if (mode_ == UpdatableRecordset::EditMode::Edit) {
             const qint64 id = keys_.ids[std::size_t(pos_)];
+            UpdateOutcome outcome = UpdateOutcome::Written;
             if (std::find(touched_.begin(), touched_.end(), true) != touched_.end())
-                updateRow(c, sql_.update(table_, origin_, touched_), touched_, buffer_, id);
+                outcome = updateRow(c, table_, origin_, touched_, buffer_, readValues(), id);
+            if (outcome == UpdateOutcome::Deleted)
+                deletedByAnotherUser();
             Statement st(c, refreshSql_);
             st.bindInt64(1, id);
             if (st.step())
                 rows_.assign(pos_, st.get(), 0, &computed_);
+            if (outcome == UpdateOutcome::Changed) {
+                mode_ = UpdatableRecordset::EditMode::None;
+                throw writeConflictError();
+            }
             lastModified_ = id;
         } else {
             layerError(QStringLiteral("update without addNew or edit"));
@@ -377,11 +399,12 @@ private:
             notUpdatable(QStringLiteral("it does not read table %1 itself").arg(table_));
         st.bind(params);
         const int n = sqlite3_column_count(st.get()) - 1;
-        std::vector<QString> names;
+        std::vector<QString> names, declared;
         std::vector<ColumnKind> kinds;
         for (int i = 1; i <= n; ++i) {
             names.push_back(QString::fromUtf8(sqlite3_column_name(st.get(), i)));
             kinds.push_back(kindOfDeclaredType(sqlite3_column_decltype(st.get(), i)));
+            declared.push_back(QString::fromUtf8(sqlite3_column_decltype(st.get(), i)));
         }
         rows_ = RowStore(n);
         keys_.clear();
@@ -390,6 +413,7 @@ private:
             rows_.append(st.get(), 1);
         }
         setFields(std::move(names), std::move(kinds));
+        setDeclaredTypes(declared);
         origin_ = origin;
         computed_.assign(origin.size(), false);
         QString cols;
@@ -421,7 +445,7 @@ public:
     TableCursor(const std::shared_ptr<Connection> &conn, const QString &table)
         : conn_(conn), table_(table)
     {
-        std::vector<QString> names;
+        std::vector<QString> names, declared;
         std::vector<ColumnKind> kinds;
         {
             Statement st(*conn, QStringLiteral(
@@ -437,11 +461,14 @@ public:
                     reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1))));
                 kinds.push_back(kindOfDeclaredType(
                     reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 2))));
+                declared.push_back(QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 2))));
             }
         }
         if (names.empty())
             layerError(QStringLiteral("no such table: %1").arg(table));
         setFields(std::move(names), std::move(kinds));
+        setDeclaredTypes(declared);
         row_ = RowStore(fieldCount());
         const QString q = quoteIdentifier(table_);
         select_ = QStringLiteral("SELECT rowid, %1 FROM %2").arg(columnList(names_), q);
@@ -612,18 +639,25 @@ public:
             keysValid_ = false;
             posValid_ = false;
         } else if (mode_ == UpdatableRecordset::EditMode::Edit) {
+            UpdateOutcome outcome = UpdateOutcome::Written;
             if (std::find(touched_.begin(), touched_.end(), true) != touched_.end())
-                updateRow(c, sql_.update(table_, names_, touched_), touched_, buffer_, rowid_);
+                outcome = updateRow(c, table_, names_, touched_, buffer_, readValues(), rowid_);
+            if (outcome == UpdateOutcome::Deleted)
+                deletedByAnotherUser();
             for (std::size_t i = 0; i < touched_.size(); ++i)
                 if (touched_[i] && inIndex_[i]) {
                     keysValid_ = false;
                     posValid_ = false;
                 }
-            lastModified_ = rowid_;
             Statement st(c, fetchSql_);
             st.bindInt64(1, rowid_);
             if (st.step())
                 takeRow(st.get());
+            if (outcome == UpdateOutcome::Changed) {
+                mode_ = UpdatableRecordset::EditMode::None;
+                throw writeConflictError();
+            }
+            lastModified_ = rowid_;
         } else {
             layerError(QStringLiteral("update without addNew or edit"));
         }
@@ -729,7 +763,7 @@ private:
             return;
         const int i = indexOf(rowid_);
         if (i < 0 || !keys_.alive(i))
-            layerError(QStringLiteral("el registro fue eliminado por otro usuario"));
+            deletedByAnotherUser();
         pos_ = i;
         posValid_ = true;
     }
@@ -802,6 +836,17 @@ private:
 
 // --- Cursor (common part) ------------------------------------------------------------
 
+void Cursor::setDeclaredTypes(const std::vector<QString> &declared)
+{
+    textSizes_.assign(names_.size(), 0);
+    for (std::size_t i = 0; i < declared.size() && i < names_.size(); ++i) {
+        FieldType type;
+        int size = 0;
+        if (parseDeclaredType(declared[i], &type, &size) && type == FieldType::Text)
+            textSizes_[i] = size;
+    }
+}
+
 void Cursor::setFields(std::vector<QString> names, std::vector<ColumnKind> kinds)
 {
     names_ = std::move(names);
@@ -813,6 +858,7 @@ void Cursor::setFields(std::vector<QString> names, std::vector<ColumnKind> kinds
         exact_[names_[std::size_t(i)]] = i;
         folded_[names_[std::size_t(i)].toCaseFolded()] = i;
     }
+    textSizes_.assign(names_.size(), 0);
     firstOfName_.assign(names_.size(), false);
     for (int i = 0; i < int(names_.size()); ++i)
         firstOfName_[std::size_t(i)] = exact_.value(names_[std::size_t(i)]) == i;
@@ -866,6 +912,15 @@ QVariant Cursor::value(int col) const
     return currentValue(col);
 }
 
+std::vector<QVariant> Cursor::readValues() const
+{
+    std::vector<QVariant> values(names_.size());
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (touched_[i])
+            values[i] = currentValue(int(i));
+    return values;
+}
+
 void Cursor::requireCurrent() const
 {
     if (!hasCurrent())
@@ -902,6 +957,22 @@ void Cursor::setValue(int col, const QVariant &value)
         layerError(QStringLiteral("setting a field without addNew or edit"));
     if (!writable(col))
         layerError(QStringLiteral("field %1 cannot be updated").arg(names_[std::size_t(col)]));
+    const int size = textSizes_[std::size_t(col)];
+    if (size > 0 && value.typeId() == QMetaType::QString) {
+        // The size counts characters, so a character outside the BMP (two
+        // UTF-16 units) counts once.
+        const QString &text = *static_cast<const QString *>(value.constData());
+        qsizetype characters = text.size();
+        for (const QChar c : text)
+            if (c.isLowSurrogate())
+                --characters;
+        if (characters > size)
+            layerError(QStringLiteral("el campo %1 admite %2 caracteres y el texto tiene %3")
+                           .arg(names_[std::size_t(col)])
+                           .arg(size)
+                           .arg(characters),
+                       SQLITE_TOOBIG);
+    }
     buffer_.set(col, value);
     touched_[std::size_t(col)] = true;
 }

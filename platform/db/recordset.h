@@ -24,6 +24,12 @@
 // after which there is no current record until the next move. Moving away
 // from a pending addNew()/edit() drops it. After saving a new record the
 // current record is the one that was current before addNew().
+// setValue() refuses a text longer than its TEXT(n) field takes (n counts
+// characters; SQLITE_TOOBIG) and leaves the field as it was. update() of an
+// edit writes only while the fields it changes still hold what the recordset
+// read: when another user changed one of them meanwhile, nothing is written,
+// it throws db::writeConflictError(), the edit ends and the current record
+// is read again.
 #include "platform/db/error.h"
 
 #include <QString>

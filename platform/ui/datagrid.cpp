@@ -889,8 +889,10 @@ bool DataGrid::saveLine()
             return false;
         }
     }
-    if (!writeThrough(Error::Operation::Save, [this](db::Database &d) { model_->saveLine(d); }))
+    if (!writeThrough(Error::Operation::Save, [this](db::Database &d) { model_->saveLine(d); })) {
+        viewport()->update();   // a line read again after another user changed it
         return false;
+    }
     updateScrollBars();
     viewport()->update();
     emit afterUpdate();

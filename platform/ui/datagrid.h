@@ -43,7 +43,10 @@
 // button at the left of the row), after the beforeDelete hook. Every refused
 // or failed save and delete goes to the error handler (a message box when the
 // window sets none); the line stays in the grid as typed, and the current row
-// does not move.
+// does not move. A line is written only while the columns it changes still
+// hold what the grid read: when another user changed them meanwhile, nothing
+// is written, the error says so (db::writeConflictError()) and the line shows
+// what is stored now instead of what was typed.
 //
 // Keys. setKeepsEnter() keeps Enter in the grid (the window does not move the
 // focus with it); Esc is the grid's while a cell or line is being edited. The

@@ -254,6 +254,7 @@ void GridModel::saveLine(db::Database &db)
 
     QStringList cols;
     QVariantList params;
+    std::vector<int> written;   // the columns of `cols`
     for (int c = 0; c < fieldCount(); ++c) {
         if (!touched_[c])
             continue;
@@ -262,6 +263,7 @@ void GridModel::saveLine(db::Database &db)
             continue;
         cols << db::quoteIdentifier(it->name);
         params << buffer_[c];
+        written.push_back(c);
     }
 
     QVector<QVariant> values = line_ == Line::Added ? buffer_ : recordValues(lineRecord_);
@@ -300,7 +302,8 @@ void GridModel::saveLine(db::Database &db)
             return;
         }
         QVariantList keyParams;
-        const QString where = keyCondition(&keyParams, keyValuesOf(lineRecord_));
+        const QVector<QVariant> oldKey = keyValuesOf(lineRecord_);
+        QString where = keyCondition(&keyParams, oldKey);
         const int matches = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where),
                                       keyParams).toInt();
         if (matches == 0)
@@ -308,6 +311,25 @@ void GridModel::saveLine(db::Database &db)
         if (matches > 1)
             fail(QStringLiteral("the key of the line matches %1 lines of %2").arg(matches).arg(target_),
                  SQLITE_CONSTRAINT);
+        // The line is written only while the columns it changes still hold
+        // what this grid read. The count says so (a view written by its
+        // INSTEAD OF triggers reports no changed rows), and the UPDATE repeats
+        // the test. Otherwise another user changed the line: nothing is
+        // written and the grid shows the line as it is now.
+        const QVector<QVariant> old = recordValues(lineRecord_);
+        for (const int c : written)
+            where += QLatin1String(" AND ")
+                + db::unchangedCondition(targetFields_.value(names_[std::size_t(c)].toCaseFolded()).name,
+                                         old[c], &keyParams);
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where), keyParams).toInt()
+            == 0) {
+            QVector<QVariant> current = old;
+            reread(db, oldKey, &current);
+            tx.rollback();
+            storeRecord(lineRecord_, current);
+            discardLine();
+            throw db::writeConflictError();
+        }
         QString sets;
         for (const QString &c : cols) {
             if (!sets.isEmpty())
@@ -325,15 +347,20 @@ void GridModel::saveLine(db::Database &db)
         saved_.push_back(values);
         rows_.push_back(-1 - int(saved_.size() - 1));
     } else {
-        int &r = rows_[std::size_t(lineRecord_)];
-        if (r >= 0) {
-            saved_.push_back(values);
-            r = -1 - int(saved_.size() - 1);
-        } else {
-            saved_[std::size_t(-1 - r)] = values;
-        }
+        storeRecord(lineRecord_, values);
     }
     discardLine();
+}
+
+void GridModel::storeRecord(int record, const QVector<QVariant> &values)
+{
+    int &r = rows_[std::size_t(record)];
+    if (r >= 0) {
+        saved_.push_back(values);
+        r = -1 - int(saved_.size() - 1);
+    } else {
+        saved_[std::size_t(-1 - r)] = values;
+    }
 }
 
 void GridModel::removeRecord(db::Database &db, int record)

@@ -7,7 +7,8 @@
 // (one at a time) is a buffer of the values set so far; saving it writes only
 // those columns, to the write target (a table, or a view with INSTEAD OF
 // triggers), identifying the line by the key columns' values as loaded, inside
-// one transaction that first makes sure the key matches exactly one line.
+// one transaction that first makes sure the key matches exactly one line and
+// that the columns written still hold what the grid read.
 #include "platform/db/database.h"
 
 #include <QHash>
@@ -56,7 +57,9 @@ public:
     db::Field targetField(db::Database *db, int col);
     // Writes the line; on success it becomes a record of the grid (an added
     // line the last one) and the line is clean. Throws db::Error otherwise,
-    // and then the line is left as it was.
+    // and then the line is left as it was; except when another user changed
+    // the columns the line changes since they were read (db::writeConflictError):
+    // then nothing is written, the record is read again and the line is clean.
     void saveLine(db::Database &db);
     // Deletes a record from the target and from the grid. Throws db::Error.
     void removeRecord(db::Database &db, int record);
@@ -67,6 +70,8 @@ private:
     QVector<QVariant> recordValues(int record) const;
     QVector<QVariant> keyValuesOf(int record) const;
     void reread(db::Database &db, const QVector<QVariant> &keyValues, QVector<QVariant> *values);
+    // Keeps `values` as record `record`'s (a line the grid saved or read again).
+    void storeRecord(int record, const QVector<QVariant> &values);
 
     // rows
     mutable db::Snapshot snapshot_;

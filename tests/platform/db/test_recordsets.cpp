@@ -1,6 +1,7 @@
 // Snapshots, dynasets and table recordsets: moves, fields, seek, editing,
 // and that none of them keeps a statement active.
 #include "dbtest.h"
+#include "support/param_name.h"
 
 #include <sqlite3.h>
 
@@ -15,9 +16,9 @@ class RecordsetTest : public DbTest
 {
 protected:
     // clases: key (nrocur, feccla); rows inserted out of key order.
-    std::unique_ptr<Database> makeClases()
+    std::unique_ptr<Database> makeClases(const QString &name = QStringLiteral("base1.mdb"))
     {
-        auto db = makeDb();
+        auto db = makeDb(name);
         db->createTable({"clases",
                          {{"nrocur", FieldType::Long, 0, 0},
                           {"feccla", FieldType::Date},
@@ -412,14 +413,190 @@ TEST_F(RecordsetTest, OpenRecordsetsBlockNeitherDropTableNorAnotherCommit)
     EXPECT_NO_THROW(other->commit());
     EXPECT_EQ(other->transactionDepth(), 0);
 
-    // And they go on working, seeing the committed change on their next read.
+    // And they go on working, seeing the committed change on their next read
+    // (the dynaset's first write is refused: it read the line before the change).
     table.moveNext();
     EXPECT_EQ(table.value("aula").toInt(), 9);
+    set.edit();
+    set.setValue("aula", 3);
+    EXPECT_EQ(errorOf([&] { set.update(); }).message(), db::writeConflictError().message());
+    EXPECT_EQ(set.value("aula").toInt(), 9);
     set.edit();
     set.setValue("aula", 3);
     set.update();
     EXPECT_EQ(other->scalar("SELECT aula FROM clases WHERE nrocur = 10 ORDER BY feccla DESC").toInt(), 3);
     EXPECT_EQ(activeStatements(*db), 0);
 }
+
+// Two workstations edit one record: the second's write goes through only
+// while the fields it changes still hold what it read.
+enum class Outcome { Written, Refused, Deleted };
+
+struct ConflictCase
+{
+    const char *name;
+    const char *otherUser;   // what the other workstation does to the record in between
+    const char *field;       // the field this workstation changes
+    QVariant value;
+    Outcome outcome;
+    const char *kept;        // a field the other workstation changed that stays so
+};
+
+const ConflictCase kConflicts[] = {
+    {"SameField", "UPDATE clases SET aula = 7", "aula", 5, Outcome::Refused, nullptr},
+    {"AnotherField", "UPDATE clases SET hordes = '1000'", "aula", 5, Outcome::Written, "hordes"},
+    {"OnlyTheCase", "UPDATE clases SET diasem = 'A'", "diasem", "x", Outcome::Refused, nullptr},
+    {"ToNull", "UPDATE clases SET hordes = NULL", "hordes", "1100", Outcome::Refused, nullptr},
+    {"SameDateWithoutItsTime", "UPDATE clases SET feccla = '2015-03-02'", "feccla", QDate(2015, 3, 3),
+     Outcome::Written, nullptr},
+    {"RecordDeleted", "DELETE FROM clases", "aula", 5, Outcome::Deleted, nullptr},
+};
+
+void PrintTo(const ConflictCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WriteConflictTest : public RecordsetTest, public ::testing::WithParamInterface<ConflictCase> {};
+
+TEST_P(WriteConflictTest, WriteOnlyWhatTheOtherUserLeftAsRead)
+{
+    const ConflictCase &c = GetParam();
+    for (const bool dynaset : {true, false}) {
+        SCOPED_TRACE(dynaset ? "dynaset" : "table");
+        auto db = makeClases(dynaset ? "dynaset.mdb" : "table.mdb");
+        const QString where = QStringLiteral(" WHERE nrocur = 10 AND feccla = '2015-03-02 00:00:00'");
+        const qint64 rowid = db->scalar("SELECT rowid FROM clases" + where).toLongLong();
+        std::unique_ptr<db::UpdatableRecordset> rs;
+        if (dynaset) {
+            rs = std::make_unique<db::Dynaset>(
+                db->dynaset("SELECT nrocur, feccla, diasem, aula, hordes FROM clases WHERE nrocur = ?"
+                            " ORDER BY feccla", {10}));
+        } else {
+            auto table = std::make_unique<db::TableRecordset>(db->table("clases"));
+            table->setIndex("PrimaryKey");
+            ASSERT_TRUE(table->seek({10, QDate(2015, 3, 2)}));
+            rs = std::move(table);
+        }
+        ASSERT_EQ(rs->value("diasem").toString(), "a");
+
+        auto other = Database::open(file(dynaset ? "dynaset.mdb" : "table.mdb"), kKey);
+        other->execute(c.otherUser + where);
+        const auto stored = [&](const char *field) {
+            return other->scalar(QStringLiteral("SELECT %1 FROM clases WHERE rowid = ?").arg(field), {rowid});
+        };
+        const QVariant keptValue = c.kept ? stored(c.kept) : QVariant();
+        const QString rowAfterOther = other->scalar(
+            "SELECT quote(feccla) || quote(diasem) || quote(aula) || quote(hordes) FROM clases WHERE rowid = ?",
+            {rowid}).toString();
+
+        rs->edit();
+        rs->setValue(c.field, c.value);
+        switch (c.outcome) {
+        case Outcome::Written:
+            rs->update();
+            EXPECT_EQ(rs->value(c.field), stored(c.field));
+            if (c.value.typeId() == QMetaType::QDate) {
+                EXPECT_EQ(stored(c.field).toDateTime().date(), c.value.toDate());
+            } else {
+                EXPECT_EQ(stored(c.field), c.value);
+            }
+            if (c.kept) {
+                EXPECT_EQ(stored(c.kept), keptValue);
+            }
+            break;
+        case Outcome::Refused: {
+            EXPECT_EQ(errorOf([&] { rs->update(); }).message(),
+                      "Otro usuario modificó el registro; se vuelve a leer.");
+            // Nothing written; the record is read again and no longer edited.
+            EXPECT_EQ(other->scalar("SELECT quote(feccla) || quote(diasem) || quote(aula) || quote(hordes)"
+                                    " FROM clases WHERE rowid = ?", {rowid}).toString(),
+                      rowAfterOther);
+            EXPECT_EQ(rs->editMode(), Mode::None);
+            EXPECT_EQ(rs->value(c.field), stored(c.field));
+            // Now that it has read the other user's change, the write goes through.
+            rs->edit();
+            rs->setValue(c.field, c.value);
+            rs->update();
+            EXPECT_EQ(stored(c.field), c.value);
+            break;
+        }
+        case Outcome::Deleted:
+            EXPECT_EQ(errorOf([&] { rs->update(); }).message(), "el registro fue eliminado por otro usuario");
+            EXPECT_EQ(other->scalar("SELECT count(*) FROM clases").toInt(), 4);
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoWorkstations, WriteConflictTest, ::testing::ValuesIn(kConflicts), ParamName{});
+
+// A text longer than its TEXT(n) column is refused when it is set; n counts
+// characters, and a memo takes any length.
+struct TextSizeCase
+{
+    const char *name;
+    const char *field;
+    QString text;
+    bool taken;
+};
+
+const TextSizeCase kTextSizes[] = {
+    {"Full", "nombre", "abcde", true},
+    {"OneTooMany", "nombre", "abcdef", false},
+    {"AccentsCountOnce", "nombre", "ñáéíó", true},
+    {"CharactersOutsideTheBmpCountOnce", "nombre", QString("😀").repeated(5), true},
+    {"OutsideTheBmpOneTooMany", "nombre", QString("😀").repeated(6), false},
+    {"Memo", "obs", QString("x").repeated(1000), true},
+};
+
+void PrintTo(const TextSizeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextSizeTest : public RecordsetTest, public ::testing::WithParamInterface<TextSizeCase> {};
+
+TEST_P(TextSizeTest, TextLongerThanItsColumnIsRefused)
+{
+    const TextSizeCase &c = GetParam();
+    auto db = makeDb();
+    db->execute("CREATE TABLE notas (nombre TEXT(5) COLLATE NOCASE, obs MEMO TEXT COLLATE NOCASE)");
+    db->execute("INSERT INTO notas VALUES ('ana', 'nada')");
+    db::Dynaset ds = db->dynaset("SELECT nombre AS n, obs FROM notas");
+    db::TableRecordset table = db->table("notas");
+    const struct { const char *what; db::UpdatableRecordset &rs; const char *field; } sets[] = {
+        {"dynaset", ds, qstrcmp(c.field, "nombre") == 0 ? "n" : "obs"},
+        {"table", table, c.field},
+    };
+    for (const auto &set : sets) {
+        SCOPED_TRACE(set.what);
+        const QString before = db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString();
+        set.rs.moveFirst();
+        set.rs.edit();
+        if (c.taken) {
+            set.rs.setValue(set.field, c.text);
+            set.rs.update();
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString(), c.text);
+        } else {
+            const db::Error e = errorOf([&] { set.rs.setValue(set.field, c.text); });
+            EXPECT_EQ(e.code(), SQLITE_TOOBIG);
+            EXPECT_TRUE(e.message().contains("5")) << e.message().toStdString();
+            EXPECT_EQ(set.rs.value(set.field).toString(), before);
+            set.rs.update();   // the rest of the edit is saved; the field keeps its value
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString(), before);
+        }
+        // A new record is held to the same size.
+        set.rs.addNew();
+        if (c.taken) {
+            EXPECT_NO_THROW(set.rs.setValue(set.field, c.text));
+        } else {
+            EXPECT_EQ(errorOf([&] { set.rs.setValue(set.field, c.text); }).code(), SQLITE_TOOBIG);
+        }
+        set.rs.cancelUpdate();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TextSizeTest, ::testing::ValuesIn(kTextSizes), ParamName{});
 
 } // namespace

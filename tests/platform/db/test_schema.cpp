@@ -2,6 +2,7 @@
 // add and drop of fields, views.
 #include "dbtest.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 using namespace dbtest;
@@ -257,6 +258,43 @@ TEST_F(SchemaTest, DropFieldRebuildsTheTableKeepingEverythingElse)
     EXPECT_EQ(errorOf([&] { db->execute("INSERT INTO basasi (nrocur, codalu) VALUES (11, 1)"); }).code(),
               SQLITE_CONSTRAINT);
     EXPECT_FALSE(db->hasTable("basasi__rebuild"));
+    EXPECT_EQ(db->integrityCheck(), "ok");
+}
+
+// Statements the connection runs, as the engine reports them.
+int traceStatement(unsigned, void *seen, void *, void *sql)
+{
+    static_cast<QStringList *>(seen)->append(QString::fromUtf8(static_cast<const char *>(sql)));
+    return 0;
+}
+
+TEST_F(SchemaTest, DropFieldKeepsTheViewsAndTriggersThatNameTheTable)
+{
+    auto db = makeDb();
+    db->createTable({"maealu", {{"codalu", FieldType::Long, 0, 0}, {"apellido", FieldType::Text, 20},
+                                {"obs", FieldType::Memo}},
+                     {{"PrimaryKey", {"codalu"}}}});
+    db->execute("INSERT INTO maealu VALUES (1, 'GARCIA', 'x'), (2, 'PEREZ', 'y')");
+    db->createView("Consulta1", "SELECT m.codalu, m.apellido, t.name FROM maealu m JOIN t ON t.id = m.codalu");
+    db->execute("CREATE TRIGGER t_borra AFTER DELETE ON t BEGIN DELETE FROM maealu WHERE codalu = old.id; END");
+
+    // The rebuilt table is renamed into place with the legacy rename (which
+    // leaves the views and triggers naming it alone), and the connection's
+    // setting goes back afterwards.
+    QStringList seen;
+    sqlite3_trace_v2(db->connection()->handle(), SQLITE_TRACE_STMT, traceStatement, &seen);
+    db->dropField("maealu", "obs");
+    sqlite3_trace_v2(db->connection()->handle(), 0, nullptr, nullptr);
+    const auto at = [&](const char *text) { return seen.indexOf(QString::fromLatin1(text)); };
+    const qsizetype rename = seen.indexOf(QRegularExpression("^ALTER TABLE .* RENAME TO \"maealu\"$"));
+    ASSERT_GE(rename, 0) << seen.join('\n').toStdString();
+    EXPECT_GE(at("PRAGMA legacy_alter_table=ON"), 0) << seen.join('\n').toStdString();
+    EXPECT_LT(at("PRAGMA legacy_alter_table=ON"), rename);
+    EXPECT_GT(at("PRAGMA legacy_alter_table=OFF"), rename);
+
+    EXPECT_EQ(db->scalar("SELECT group_concat(apellido || name) FROM Consulta1").toString(), "GARCIAuno,PEREZdos");
+    db->execute("DELETE FROM t WHERE id = 1");
+    EXPECT_EQ(db->scalar("SELECT group_concat(codalu) FROM maealu").toString(), "2");
     EXPECT_EQ(db->integrityCheck(), "ok");
 }
 

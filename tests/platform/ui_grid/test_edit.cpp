@@ -262,6 +262,81 @@ TEST_F(GridEditTest, WritesThroughAViewByItsKeyColumns)
     EXPECT_EQ(scalar(QStringLiteral("select sum(asiste) from basasi")).toInt(), 3);
 }
 
+TEST_F(GridEditTest, ALineAnotherUserChangedIsReadAgainInsteadOfOverwritten)
+{
+    courses();
+    g->setErrorHandler([this](const Error &e) { errors << e; });
+    QSignalSpy saves(g, &ui::DataGrid::afterUpdate);
+    auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    other->execute(QStringLiteral("UPDATE cursos SET descri = 'DE OTRO' WHERE nrocur = 102"));
+    other->execute(QStringLiteral("UPDATE cursos SET importe = 77 WHERE nrocur = 103"));
+    ASSERT_EQ(g->text(1, 2), QStringLiteral("CURSO 02"));   // read before the other user's change
+
+    // The same field: nothing written, the user is told, the line shows what is stored now.
+    g->setCurrentCell(1, 2);
+    type(QStringLiteral("Nuevo"));
+    key(Qt::Key_Down);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].operation, Error::Operation::Save);
+    EXPECT_EQ(errors[0].cause, Error::Cause::Database);
+    EXPECT_EQ(errors[0].message, QStringLiteral("Otro usuario modificó el registro; se vuelve a leer."));
+    EXPECT_EQ(scalar(QStringLiteral("select descri from cursos where nrocur = 102")).toString(),
+              QStringLiteral("DE OTRO"));
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_FALSE(g->isLineDirty());
+    EXPECT_EQ(g->text(1, 2), QStringLiteral("DE OTRO"));
+    EXPECT_EQ(saves.count(), 0);
+    // Typed again over what the other user wrote, it is saved.
+    type(QStringLiteral("Nuevo"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select descri from cursos where nrocur = 102")).toString(),
+              QStringLiteral("Nuevo"));
+
+    // Another field of the line: the write goes through and keeps the other user's change.
+    ASSERT_EQ(g->currentRow(), 2);
+    g->setCurrentCell(2, 2);
+    type(QStringLiteral("Tercero"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select descri || '/' || importe from cursos where nrocur = 103")).toString(),
+              QStringLiteral("Tercero/77.0"));
+    EXPECT_EQ(g->value(2, 4), QVariant(77.0));
+    EXPECT_EQ(saves.count(), 2);
+}
+
+TEST_F(GridEditTest, ALineAnotherUserChangedThroughAViewIsReadAgain)
+{
+    // A view written by its INSTEAD OF trigger reports no changed rows: the
+    // grid still tells a line another user changed from one it may write.
+    g->setSql(QStringLiteral("select codalu, apellido, asiste, nrocur, feccla from Consulta1"
+                             " where nrocur = ? and feccla = ? order by apellido"),
+              {101, QDate(2024, 3, 5)});
+    g->setWriteTarget(QStringLiteral("Consulta1"),
+                      {QStringLiteral("codalu"), QStringLiteral("nrocur"), QStringLiteral("feccla")});
+    g->setAllowUpdate(true);
+    g->setErrorHandler([this](const Error &e) { errors << e; });
+    auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    other->execute(QStringLiteral("UPDATE basasi SET asiste = 1 WHERE codalu = 3"));   // ALVAREZ, row 0
+
+    g->setCurrentCell(0, 2);
+    EXPECT_TRUE(g->setCellValue(2, 2));
+    EXPECT_FALSE(g->commitLine());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].message, QStringLiteral("Otro usuario modificó el registro; se vuelve a leer."));
+    EXPECT_EQ(scalar(QStringLiteral("select asiste from basasi where codalu = 3")).toInt(), 1);
+    EXPECT_EQ(g->value(0, 2), QVariant(1));
+    EXPECT_FALSE(g->isLineDirty());
+
+    // A line nobody else changed is written as before.
+    g->setCurrentCell(1, 2);
+    EXPECT_TRUE(g->setCellValue(2, 0));
+    EXPECT_TRUE(g->commitLine());
+    EXPECT_EQ(scalar(QStringLiteral("select asiste from basasi where codalu = 1 and feccla = ?"),
+                     {QDate(2024, 3, 5)}).toInt(), 0);
+    EXPECT_EQ(errors.size(), 1);
+}
+
 TEST_F(GridEditTest, AKeyThatIsNotAColumnOfTheQueryIsAnError)
 {
     g->setSql(QStringLiteral("select codalu, asiste from Consulta1 where feccla = ?"), {QDate(2024, 3, 5)});
