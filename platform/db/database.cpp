@@ -762,6 +762,53 @@ QString Database::integrityCheck()
     return lines.join(QLatin1Char('\n'));
 }
 
+void Database::reindex()
+{
+    conn_->checked();
+    struct TextIndex
+    {
+        QString name, table;
+    };
+    std::vector<TextIndex> textIndexes;
+    {
+        std::vector<TextIndex> all;
+        {
+            Statement st(*conn_, QStringLiteral(
+                "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY rowid"));
+            while (st.step())
+                all.push_back({text(st.get(), 0), text(st.get(), 1)});
+        }
+        for (const TextIndex &i : all) {
+            // Columns: seqno, cid, name, desc, coll, key.
+            Statement st(*conn_, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteIdentifier(i.name)));
+            bool ordersText = false;
+            while (st.step())
+                if (sqlite3_column_int(st.get(), 5) != 0
+                    && qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 4)), "NOCASE") == 0)
+                    ordersText = true;
+            if (ordersText)
+                textIndexes.push_back(i);
+        }
+    }
+    if (textIndexes.empty())
+        return;
+    Transaction t(*this);
+    for (const TextIndex &i : textIndexes) {
+        try {
+            execute(QStringLiteral("REINDEX %1").arg(quoteIdentifier(i.name)));
+        } catch (const Error &e) {
+            if (e.origin() != Error::Origin::Engine || e.code() != SQLITE_CONSTRAINT)
+                throw;
+            throw Error(Error::Origin::Engine, SQLITE_CONSTRAINT,
+                        QStringLiteral("no se puede usar %1: la tabla %2 tiene valores repetidos en su "
+                                       "índice %3, que no los admite (mayúsculas y minúsculas cuentan "
+                                       "como iguales)")
+                            .arg(QFileInfo(conn_->path).fileName(), i.table, logicalIndexName(i.name)));
+        }
+    }
+    t.commit();
+}
+
 void Database::vacuum()
 {
     execute(QStringLiteral("VACUUM"));
