@@ -822,7 +822,7 @@ void Database::compactInto(const QString &newPath, const QString &key)
     // made here, empty (which SQLite reads as an empty database).
     const int fd = ::open(QFile::encodeName(newPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        systemError(errno, QStringLiteral("cannot create %1").arg(newPath));
+        systemError(errno, QStringLiteral("no se puede crear %1").arg(newPath));
     ::close(fd);
     bool attached = false;
     try {
