@@ -181,6 +181,9 @@ void copyInto(db::Database &source, const QString &newPath, const QString &oldPa
 {
     makeWritable(newPath);
     auto target = db::Database::open(newPath, oldPassword, db::Sharing::Exclusive);
+    // The head office wrote the file: its text indexes are ordered for
+    // another collation until they are rebuilt.
+    target->reindex();
     db::Transaction transaction(*target);
 
     // The shift columns hold what the prospects said; the schema step gives

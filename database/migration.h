@@ -14,7 +14,9 @@
 // 3. The working file is taken to itself through the "in use" lock. When
 //    another program holds it, a message says so and nothing is migrated;
 //    the start goes on with the working database as it is.
-// 4. In one transaction on the new file, the rows of the fourteen tables of
+// 4. The new file's text indexes are rebuilt in this program's order (a
+//    UNIQUE index that cannot be, fails the migration). Then, in one
+//    transaction on the new file, the rows of the fourteen tables of
 //    migratedTables() are copied field by field by position (the users from
 //    "usuarios", or "usuarios_1" where the start-up has renamed it, into
 //    "usuarios"). A table the working file lacks counts as empty; a source

@@ -269,27 +269,11 @@ TEST_F(BackupJobTest, IntegrityFindingFailsTheJob)
     EXPECT_TRUE(destinationEntries().isEmpty());
 }
 
-namespace {
-
-// Course names written into base1.mdb by another program, whose text index
-// maecur "descri" is then ordered by SQLite's own NOCASE.
-void addCoursesAsAnotherProgram(const QString &path)
-{
-    QList<QVariantList> rows;
-    int code = 200;
-    for (const QString &name : fixtures::namesOutOfSpanishOrder())
-        rows << QVariantList{code++, name};
-    fixtures::writeAsAnotherProgram(path, kKey, QStringLiteral("insert into maecur (codcur, descri) values (?, ?)"),
-                                    rows);
-}
-
-} // namespace
-
 // The repair rebuilds the text indexes another program wrote, where the
 // integrity check alone would refuse the file.
 TEST_F(BackupJobTest, RepairRebuildsTheIndexesAnotherProgramWrote)
 {
-    addCoursesAsAnotherProgram(base1());
+    fixtures::addCoursesAsAnotherProgram(base1(), kKey);
 
     const backup::Outcome outcome = backup::runBackup(request());
     ASSERT_TRUE(outcome.ok) << outcome.code << " " << outcome.description.toStdString();
@@ -310,7 +294,7 @@ TEST_F(BackupJobTest, DuplicatesUnderTheSpanishEqualityFailTheJob)
     fixtures::writeAsAnotherProgram(base1(), kKey,
                                     QStringLiteral("insert into tanumero (codcom, period, numero) values (?, 98, 1)"),
                                     {{QString::fromUtf8("ñ")}, {QString::fromUtf8("Ñ")}});
-    addCoursesAsAnotherProgram(base1());
+    fixtures::addCoursesAsAnotherProgram(base1(), kKey);
     const QByteArray before = bytes(base1());
 
     const backup::Outcome outcome = backup::runBackup(request());

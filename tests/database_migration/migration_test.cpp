@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "platform/ui/dialogs.h"
+#include "support/another_program.h"
 #include "support/fixtures_database.h"
 #include "support/tempdir.h"
 
@@ -426,6 +427,16 @@ void clashInMaealu(const QString &folder)
     d->execute(QStringLiteral("insert into maealu (codalu, apellido) values (2, 'YA ESTABA')"));
 }
 
+// Two codes that are one for this program in tanumero's key, written by the
+// head office's tools, which took them for two.
+void duplicatesUnderTheSpanishEquality(const QString &folder)
+{
+    makeNewFile(folder);
+    fixtures::writeAsAnotherProgram(QDir(folder).filePath(QStringLiteral("BASEN.MDB")), kOldKey,
+                                    QStringLiteral("insert into tanumero (codcom, period, numero) values (?, 98, 1)"),
+                                    {{QString::fromUtf8("ñ")}, {QString::fromUtf8("Ñ")}});
+}
+
 const FailureCase kFailures[] = {
     {"KeyClashMidway", clashInMaealu, "maealu", "BASEN.MDB.failed", 1},
     {"TableMissingInTheNewFile",
@@ -447,6 +458,8 @@ const FailureCase kFailures[] = {
          clashInMaealu(folder);
      },
      "maealu", "BASEN.MDB.failed2", 1},
+    {"DuplicatesUnderTheSpanishEquality", duplicatesUnderTheSpanishEquality, "la tabla tanumero",
+     "BASEN.MDB.failed", 0},
 };
 
 class MigrationFails : public ::testing::TestWithParam<FailureCase>
@@ -523,6 +536,26 @@ TEST(MigrationFails, WhenTheNewFileCannotTakeTheNameTheWorkingFileIsPutBack)
     EXPECT_EQ(dumpFile(base1, kKey), working);
     EXPECT_EQ(folderNames(dir.path()), (QStringList{QStringLiteral("BASE1.MDB"), QStringLiteral("BASEN.MDB.failed"),
                                                     QStringLiteral("base1.mdb")}));
+}
+
+// The head office's tools ordered the new file's text indexes by another
+// collation: after the migration they are in this program's order.
+TEST(NewFileFromAnotherProgram, ItsTextIndexesAreRebuilt)
+{
+    TestDir dir;
+    makeWorkingFile(dir.file(QStringLiteral("base1.mdb")), Working::NeverStarted);
+    makeNewFile(dir.path());
+    fixtures::addCoursesAsAnotherProgram(dir.file(QStringLiteral("BASEN.MDB")), kOldKey);
+
+    ui::DialogScript script;
+    datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+    EXPECT_TRUE(script.shown().isEmpty());
+
+    auto d = db::Database::open(dir.file(QStringLiteral("base1.mdb")), kOldKey);
+    EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
+    EXPECT_EQ(d->scalar(QStringLiteral("select codcur from maecur where descri = ?"), {"zeta"}).toInt(), 201);
+    EXPECT_EQ(d->scalar(QStringLiteral("select count(*) from maecur")).toInt(),
+              fixtures::namesOutOfSpanishOrder().size() + 3);
 }
 
 // --- The layout test -------------------------------------------------------------------
