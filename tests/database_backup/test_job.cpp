@@ -273,7 +273,7 @@ TEST_F(BackupJobTest, IntegrityFindingFailsTheJob)
 // integrity check alone would refuse the file.
 TEST_F(BackupJobTest, RepairRebuildsTheIndexesAnotherProgramWrote)
 {
-    fixtures::addCoursesAsAnotherProgram(base1(), kKey);
+    fixtures::addTeachersAsAnotherProgram(base1(), kKey);
 
     const backup::Outcome outcome = backup::runBackup(request());
     ASSERT_TRUE(outcome.ok) << outcome.code << " " << outcome.description.toStdString();
@@ -282,7 +282,7 @@ TEST_F(BackupJobTest, RepairRebuildsTheIndexesAnotherProgramWrote)
         SCOPED_TRACE(path.toStdString());
         auto database = db::Database::open(path, kKey);
         EXPECT_EQ(database->integrityCheck(), QStringLiteral("ok"));
-        EXPECT_EQ(database->scalar(QStringLiteral("select codcur from maecur where descri = ?"), {"zeta"}).toInt(),
+        EXPECT_EQ(database->scalar(QStringLiteral("select codigo from maepro where nombre = ?"), {"zeta"}).toInt(),
                   201);
     }
 }
@@ -294,7 +294,7 @@ TEST_F(BackupJobTest, DuplicatesUnderTheSpanishEqualityFailTheJob)
     fixtures::writeAsAnotherProgram(base1(), kKey,
                                     QStringLiteral("insert into tanumero (codcom, period, numero) values (?, 98, 1)"),
                                     {{QString::fromUtf8("ñ")}, {QString::fromUtf8("Ñ")}});
-    fixtures::addCoursesAsAnotherProgram(base1(), kKey);
+    fixtures::addTeachersAsAnotherProgram(base1(), kKey);
     const QByteArray before = bytes(base1());
 
     const backup::Outcome outcome = backup::runBackup(request());

@@ -545,7 +545,7 @@ TEST(NewFileFromAnotherProgram, ItsTextIndexesAreRebuilt)
     TestDir dir;
     makeWorkingFile(dir.file(QStringLiteral("base1.mdb")), Working::NeverStarted);
     makeNewFile(dir.path());
-    fixtures::addCoursesAsAnotherProgram(dir.file(QStringLiteral("BASEN.MDB")), kOldKey);
+    fixtures::addTeachersAsAnotherProgram(dir.file(QStringLiteral("BASEN.MDB")), kOldKey);
 
     ui::DialogScript script;
     datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
@@ -553,8 +553,8 @@ TEST(NewFileFromAnotherProgram, ItsTextIndexesAreRebuilt)
 
     auto d = db::Database::open(dir.file(QStringLiteral("base1.mdb")), kOldKey);
     EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
-    EXPECT_EQ(d->scalar(QStringLiteral("select codcur from maecur where descri = ?"), {"zeta"}).toInt(), 201);
-    EXPECT_EQ(d->scalar(QStringLiteral("select count(*) from maecur")).toInt(),
+    EXPECT_EQ(d->scalar(QStringLiteral("select codigo from maepro where nombre = ?"), {"zeta"}).toInt(), 201);
+    EXPECT_EQ(d->scalar(QStringLiteral("select count(*) from maepro")).toInt(),
               fixtures::namesOutOfSpanishOrder().size() + 3);
 }
 

@@ -69,13 +69,13 @@ QStringList namesOutOfSpanishOrder()
                        QStringLiteral("óleo"),   QStringLiteral("úlcera")};
 }
 
-void addCoursesAsAnotherProgram(const QString &path, const QString &key)
+void addTeachersAsAnotherProgram(const QString &path, const QString &key)
 {
     QList<QVariantList> rows;
     int code = 200;
     for (const QString &name : namesOutOfSpanishOrder())
         rows << QVariantList{code++, name};
-    writeAsAnotherProgram(path, key, QStringLiteral("insert into maecur (codcur, descri) values (?, ?)"), rows);
+    writeAsAnotherProgram(path, key, QStringLiteral("insert into maepro (codigo, nombre) values (?, ?)"), rows);
 }
 
 } // namespace fixtures

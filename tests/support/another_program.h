@@ -21,10 +21,10 @@ void writeAsAnotherProgram(const QString &path, const QString &key, const QStrin
 // a search of such an index for "ZETA" misses it.
 QStringList namesOutOfSpanishOrder();
 
-// Adds to maecur of a file in the shipped layout one course for each of
+// Adds to maepro of a file in the shipped layout one teacher for each of
 // namesOutOfSpanishOrder(), codes 200 on in that order ("ZETA" is 201), as
-// another program would: the text index maecur "descri" is then out of order
+// another program would: the text index maepro "nombre" is then out of order
 // for this program.
-void addCoursesAsAnotherProgram(const QString &path, const QString &key);
+void addTeachersAsAnotherProgram(const QString &path, const QString &key);
 
 } // namespace fixtures
