@@ -85,6 +85,14 @@ void moveOnto(const QString &from, const QString &to)
     }
 }
 
+// An error text of the copy with the hidden temporary file (by path, or by
+// name alone) replaced by the backup file it stands for.
+QString namingTarget(QString text, const QString &temporary, const QString &target)
+{
+    text.replace(temporary, target);
+    return text.replace(QFileInfo(temporary).fileName(), QFileInfo(target).fileName());
+}
+
 bool isBranchCode(const QString &code)
 {
     if (code.size() != 3)
@@ -145,12 +153,26 @@ Outcome runBackup(const Request &request)
             requireWritable(target);
         }
 
-        const QString findings = database->integrityCheck();
-        if (findings != QLatin1String("ok"))
-            throw Refusal{SQLITE_CORRUPT, findings.section(QLatin1Char('\n'), 0, 0)};
+        {
+            // The repair: text indexes rebuilt in this program's order (a
+            // file that another program wrote has them in SQLite's own), then
+            // the check. A finding undoes the rebuild, so the file is left
+            // exactly as it was.
+            db::Transaction repair(*database);
+            database->reindex();
+            const QString findings = database->integrityCheck();
+            if (findings != QLatin1String("ok"))
+                throw Refusal{SQLITE_CORRUPT, findings.section(QLatin1Char('\n'), 0, 0)};
+            repair.commit();
+        }
 
         temporary = temporaryBeside(*destination, fileName);
-        database->compactInto(temporary, request.password);
+        try {
+            database->compactInto(temporary, request.password);
+        } catch (const db::Error &e) {
+            // The temporary file is ours; the user knows only the backup file.
+            throw db::Error(e.origin(), e.code(), namingTarget(e.message(), temporary, target));
+        }
         moveOnto(temporary, target);
         temporary.clear();
 

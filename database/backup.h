@@ -15,15 +15,20 @@
 //      is deleted;
 //   2. an existing backup file of the day that cannot be written (read-only)
 //      fails the job before anything is changed;
-//   3. "repair": the engine's integrity check; any finding fails the job;
+//   3. "repair": the text indexes are rebuilt in this program's order
+//      (db::Database::reindex) and the engine's integrity check runs, both
+//      in one transaction; a UNIQUE index that cannot be rebuilt, or any
+//      finding, fails the job and undoes the rebuild;
 //   4. the backup: a compacted, encrypted copy (keyed with the current
 //      database password) is written to a hidden temporary file in the
 //      destination folder and renamed onto the backup file, which so holds
-//      either last week's backup or the whole new one;
+//      either last week's backup or the whole new one; an error of this step
+//      names the backup file, never the temporary one;
 //   5. "compact": base1.mdb is rebuilt in place (VACUUM, inside the engine's
 //      own journal), so there is never a moment without a whole base1.mdb.
 // A failure leaves base1.mdb whole and in place (byte for byte unchanged
-// when it comes before step 5) and the temporary file removed; a failure of
+// when it comes before step 4; after step 3 its indexes may have been
+// rebuilt, its rows unchanged) and the temporary file removed; a failure of
 // step 5 alone leaves the new backup file in place.
 #include <QDate>
 #include <QString>

@@ -210,6 +210,9 @@ QString freshCopy(const QString &newPath, const QString &folder)
 void copyInto(db::Database &source, const QString &copyPath, const QString &oldPassword)
 {
     auto target = db::Database::open(copyPath, oldPassword, db::Sharing::Exclusive);
+    // The head office wrote the file: its text indexes are ordered for
+    // another collation until they are rebuilt.
+    target->reindex();
     db::Transaction transaction(*target);
 
     // The shift columns hold what the prospects said; the schema step gives

@@ -15,9 +15,10 @@
 //    another program holds it, a message says so and nothing is migrated;
 //    the start goes on with the working database as it is.
 // 4. BASEN.MDB itself is never written: it is copied to a hidden private
-//    copy in the program folder, and in one transaction on that copy the
-//    rows of the fourteen tables of migratedTables() are copied field by
-//    field by position (the users from
+//    copy in the program folder, whose text indexes are rebuilt in this
+//    program's order (a UNIQUE index that cannot be, fails the migration).
+//    Then, in one transaction on that copy, the rows of the fourteen tables
+//    of migratedTables() are copied field by field by position (the users from
 //    "usuarios", or "usuarios_1" where the start-up has renamed it, into
 //    "usuarios"). A table the working file lacks counts as empty; a source
 //    with fewer fields than are copied gives the fields it has and the rest

@@ -297,12 +297,15 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
     // while it is open, and the write transaction below stays short.
     std::unique_ptr<db::Database> file;
     try {
-        file = db::Database::open(path, password, db::Sharing::Shared, db::Access::ReadOnly);
+        file = db::Database::open(path, password);
     } catch (const db::Error &) {
         ui::msgBox(catalogueUpdateOpenFailedText());
         return result;
     }
     result.opened = true;
+    // The head office wrote the file: its text indexes are ordered for
+    // another collation until they are rebuilt, and would miss rows.
+    file->reindex();
     const QString types[] = {QStringLiteral("A"), QStringLiteral("T")};
     QList<FileRow> rows[2];
     for (int i = 0; i < 2; ++i)

@@ -78,9 +78,10 @@ struct CatalogueImport
 };
 
 // Catalogue update file. When the program folder holds V009.ORV, opens it
-// read-only on a connection of its own with `password` (the current database
-// password) and adds to maecerti every atelier ("A") and then every workshop
-// ("T") of the file's maecerti whose code the branch lacks for that type, each
+// on a connection of its own with `password` (the current database
+// password), rebuilds its text indexes in this program's order (see
+// db::Database::reindex) and adds to maecerti every atelier ("A") and then
+// every workshop ("T") of the file's maecerti whose code the branch lacks for that type, each
 // type in ascending code, with its title trimmed of blanks; rows of other
 // types are ignored and rows the branch has keep their own title. A row that
 // cannot be added (no numeric code, an empty title or one longer than
@@ -89,10 +90,11 @@ struct CatalogueImport
 //
 // When the file cannot be opened (another password, damaged, not a database,
 // in use) the message catalogueUpdateOpenFailedText() is shown, nothing is
-// added and the file stays for the next start. A failure to read the file or
-// of the merge itself is thrown (db::Error): nothing is added and the file
-// stays. The file is deleted only after the rows are committed; a failed
-// deletion is thrown (files::FileError), and the next start finds nothing
+// added and the file stays for the next start. A failure to rebuild or read
+// the file (a UNIQUE index holding two values equal for this program) or of
+// the merge itself is thrown (db::Error): nothing is added and the file
+// stays as it was. The file is deleted only after the rows are committed; a
+// failed deletion is thrown (files::FileError), and the next start finds nothing
 // left to add. A file already gone at that point (another workstation
 // merged it too) counts as deleted.
 CatalogueImport importaCatalogo(db::Database &database, const QString &programFolder,

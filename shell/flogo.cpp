@@ -167,6 +167,7 @@ bool flogo::arranca()
         return false;
     }
 
+    arranque::reindexaBaseEntregada(carpeta, valores.password, valores.oldPassword);
     arranque::instalaActualizaciones(carpeta);
 
     Module1::tablaUsuarios.reset();

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <sqlite3.h>
 
 namespace arranque {
 
@@ -52,6 +53,32 @@ void instalaActualizaciones(const QString &carpeta)
             if (files::exists(archivo))
                 throw;
         }
+    }
+}
+
+void reindexaBaseEntregada(const QString &carpeta, const QString &clave, const QString &claveAnterior)
+{
+    const QDir dir(carpeta);
+    const Actualizacion base = actualizaciones().constFirst();
+    const auto archivo = files::resolve(dir.filePath(base.archivo));
+    if (!archivo || !files::fileExists(*archivo) || files::fileExists(dir.filePath(base.destino)))
+        return;
+    std::unique_ptr<db::Database> entregada;
+    for (const QString &k : {clave, claveAnterior}) {
+        try {
+            entregada = db::Database::open(*archivo, k);
+            break;
+        } catch (const db::Error &) {
+        }
+    }
+    if (!entregada)
+        return;
+    try {
+        entregada->reindex();
+    } catch (const db::Error &e) {
+        if (e.origin() == db::Error::Origin::Engine && e.code() == SQLITE_CONSTRAINT)
+            throw;
+        // Busy or gone: another start is installing the same file.
     }
 }
 

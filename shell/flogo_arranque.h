@@ -46,6 +46,18 @@ bool hayHabilitacion(const settings::Settings &valores);
 // files handled before it stay handled.
 void instalaActualizaciones(const QString &carpeta);
 
+// The shipped working database V001.ORV comes from the head office's tools,
+// which order its text indexes for another collation: when `carpeta` holds
+// it and no working database (so that instalaActualizaciones will install
+// it), its text indexes are rebuilt in this program's order under whichever
+// of the two passwords opens it. Done before the installation, so a start
+// that stops in between does it again. A file that does not open (gone by
+// now, under another password) is passed over, and so is one that another
+// start is working on at the same moment; the start-up meets them at its own
+// open. A UNIQUE index that cannot be rebuilt is thrown (db::Error, naming
+// the table) and the file stays as it was, not installed.
+void reindexaBaseEntregada(const QString &carpeta, const QString &clave, const QString &claveAnterior);
+
 // True when `carpeta` holds BASEN.MDB (in any letter case).
 bool hayBaseNueva(const QString &carpeta);
 

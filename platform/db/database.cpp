@@ -792,6 +792,53 @@ QString Database::integrityCheck()
     return lines.join(QLatin1Char('\n'));
 }
 
+void Database::reindex()
+{
+    conn_->checked();
+    struct TextIndex
+    {
+        QString name, table;
+    };
+    std::vector<TextIndex> textIndexes;
+    {
+        std::vector<TextIndex> all;
+        {
+            Statement st(*conn_, QStringLiteral(
+                "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY rowid"));
+            while (st.step())
+                all.push_back({text(st.get(), 0), text(st.get(), 1)});
+        }
+        for (const TextIndex &i : all) {
+            // Columns: seqno, cid, name, desc, coll, key.
+            Statement st(*conn_, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteIdentifier(i.name)));
+            bool ordersText = false;
+            while (st.step())
+                if (sqlite3_column_int(st.get(), 5) != 0
+                    && qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 4)), "NOCASE") == 0)
+                    ordersText = true;
+            if (ordersText)
+                textIndexes.push_back(i);
+        }
+    }
+    if (textIndexes.empty())
+        return;
+    Transaction t(*this);
+    for (const TextIndex &i : textIndexes) {
+        try {
+            execute(QStringLiteral("REINDEX %1").arg(quoteIdentifier(i.name)));
+        } catch (const Error &e) {
+            if (e.origin() != Error::Origin::Engine || e.code() != SQLITE_CONSTRAINT)
+                throw;
+            throw Error(Error::Origin::Engine, SQLITE_CONSTRAINT,
+                        QStringLiteral("no se puede usar %1: la tabla %2 tiene valores repetidos en su "
+                                       "índice %3, que no los admite (mayúsculas y minúsculas cuentan "
+                                       "como iguales)")
+                            .arg(QFileInfo(conn_->path).fileName(), i.table, logicalIndexName(i.name)));
+        }
+    }
+    t.commit();
+}
+
 void Database::vacuum()
 {
     execute(QStringLiteral("VACUUM"));
@@ -805,7 +852,7 @@ void Database::compactInto(const QString &newPath, const QString &key)
     // made here, empty (which SQLite reads as an empty database).
     const int fd = ::open(QFile::encodeName(newPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        systemError(errno, QStringLiteral("cannot create %1").arg(newPath));
+        systemError(errno, QStringLiteral("no se puede crear %1").arg(newPath));
     ::close(fd);
     bool attached = false;
     try {

@@ -11,7 +11,8 @@
 //   connection of this one) has the file open.
 // - Every connection has a 5 s busy timeout, a page cache that holds the
 //   biggest table, a rollback journal, and the Spanish case-insensitive NOCASE
-//   collation and like() in place of SQLite's ASCII ones.
+//   collation and like() in place of SQLite's ASCII ones (so a file another
+//   program wrote is reindexed before use, see reindex()).
 // - No statement stays active between two calls into the layer: snapshots are
 //   read in full, table recordsets and dynasets keep row ids and run a short
 //   keyed query for each step (see recordset.h). Statements are prepared once
@@ -135,6 +136,16 @@ public:
     // --- Upkeep ---------------------------------------------------------------
     // "ok", or the engine's findings one per line.
     QString integrityCheck();
+    // Rebuilds every index that orders text by the NOCASE collation, in one
+    // write transaction (a savepoint inside an open one). Another program
+    // that wrote the file (the standard sqlcipher shell, the head office's
+    // tools) ordered those indexes by SQLite's own NOCASE, so lookups and the
+    // integrity check of this program would miss rows until they are rebuilt.
+    // A UNIQUE index that holds two values equal under the Spanish order
+    // ("ñandu", "ÑANDU") is refused with db::Error (SQLITE_CONSTRAINT, a
+    // message naming the file, the table and the index) and nothing is
+    // changed. Writes nothing when no index orders text.
+    void reindex();
     // Rebuilds the file in place.
     void vacuum();
     // Writes a compacted copy into a new file keyed with `key` (the file must

@@ -1,6 +1,7 @@
 // The backup job on its own: file names, the copy it writes, what it does to
 // base1.mdb, and every failure leaving base1.mdb whole.
 #include "backup_test.h"
+#include "support/another_program.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -266,4 +267,65 @@ TEST_F(BackupJobTest, IntegrityFindingFailsTheJob)
     EXPECT_FALSE(outcome.description.contains(QLatin1Char('\n')));
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_TRUE(destinationEntries().isEmpty());
+}
+
+// The repair rebuilds the text indexes another program wrote, where the
+// integrity check alone would refuse the file.
+TEST_F(BackupJobTest, RepairRebuildsTheIndexesAnotherProgramWrote)
+{
+    fixtures::addTeachersAsAnotherProgram(base1(), kKey);
+
+    const backup::Outcome outcome = backup::runBackup(request());
+    ASSERT_TRUE(outcome.ok) << outcome.code << " " << outcome.description.toStdString();
+
+    for (const QString &path : {base1(), inDestination(QStringLiteral("bk012d03.bck"))}) {
+        SCOPED_TRACE(path.toStdString());
+        auto database = db::Database::open(path, kKey);
+        EXPECT_EQ(database->integrityCheck(), QStringLiteral("ok"));
+        EXPECT_EQ(database->scalar(QStringLiteral("select codigo from maepro where nombre = ?"), {"zeta"}).toInt(),
+                  201);
+    }
+}
+
+// Two values that are one for this program in a UNIQUE index: the job fails
+// naming the table, and base1.mdb stays exactly as it was.
+TEST_F(BackupJobTest, DuplicatesUnderTheSpanishEqualityFailTheJob)
+{
+    fixtures::writeAsAnotherProgram(base1(), kKey,
+                                    QStringLiteral("insert into tanumero (codcom, period, numero) values (?, 98, 1)"),
+                                    {{QString::fromUtf8("ñ")}, {QString::fromUtf8("Ñ")}});
+    fixtures::addTeachersAsAnotherProgram(base1(), kKey);
+    const QByteArray before = bytes(base1());
+
+    const backup::Outcome outcome = backup::runBackup(request());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.code, SQLITE_CONSTRAINT);
+    EXPECT_TRUE(outcome.description.contains(QStringLiteral("la tabla tanumero")))
+        << outcome.description.toStdString();
+    EXPECT_EQ(bytes(base1()), before);
+    EXPECT_TRUE(destinationEntries().isEmpty());
+}
+
+// A destination so deep that the backup file's path fits the system's limit
+// and the hidden temporary file's longer one does not: the error names the
+// file the user chose, never the temporary one.
+TEST_F(BackupJobTest, AnErrorOfTheCopyNamesTheBackupFile)
+{
+    QString deep = destination();
+    constexpr int kLength = 4075;   // + "/bk012d03.bck" fits PATH_MAX, the temporary name does not
+    while (deep.size() < kLength)
+        deep += QLatin1Char('/') + QString(qMin(200, kLength - int(deep.size()) - 1), QLatin1Char('d'));
+    ASSERT_EQ(deep.size(), kLength);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    backup::Request r = request();
+    r.destinationFolder = deep + QLatin1Char('/');
+
+    const backup::Outcome outcome = backup::runBackup(r);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.code, ENAMETOOLONG);
+    EXPECT_TRUE(outcome.description.contains(deep + QStringLiteral("/bk012d03.bck:")))
+        << outcome.description.toStdString();
+    EXPECT_FALSE(outcome.description.contains(QStringLiteral(".tmp"))) << outcome.description.toStdString();
+    EXPECT_EQ(dump(*db::Database::open(base1(), kKey)), original());
+    QDir(destination()).removeRecursively();
 }

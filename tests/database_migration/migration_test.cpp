@@ -10,6 +10,7 @@
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "platform/ui/dialogs.h"
+#include "support/another_program.h"
 #include "support/fixtures_database.h"
 #include "support/tempdir.h"
 
@@ -431,6 +432,16 @@ void clashInMaealu(const QString &folder)
     d->execute(QStringLiteral("insert into maealu (codalu, apellido) values (2, 'YA ESTABA')"));
 }
 
+// Two codes that are one for this program in tanumero's key, written by the
+// head office's tools, which took them for two.
+void duplicatesUnderTheSpanishEquality(const QString &folder)
+{
+    makeNewFile(folder);
+    fixtures::writeAsAnotherProgram(QDir(folder).filePath(QStringLiteral("BASEN.MDB")), kOldKey,
+                                    QStringLiteral("insert into tanumero (codcom, period, numero) values (?, 98, 1)"),
+                                    {{QString::fromUtf8("ñ")}, {QString::fromUtf8("Ñ")}});
+}
+
 const FailureCase kFailures[] = {
     {"KeyClashMidway", clashInMaealu, "maealu", "BASEN.MDB.failed", 1},
     {"TableMissingInTheNewFile",
@@ -452,6 +463,8 @@ const FailureCase kFailures[] = {
          clashInMaealu(folder);
      },
      "maealu", "BASEN.MDB.failed2", 1},
+    {"DuplicatesUnderTheSpanishEquality", duplicatesUnderTheSpanishEquality, "la tabla tanumero",
+     "BASEN.MDB.failed", 0},
 };
 
 class MigrationFails : public ::testing::TestWithParam<FailureCase>
@@ -618,6 +631,26 @@ TEST(LockFiles, AMigrationLeavesEachLockFileAsItWas)
             EXPECT_EQ(st.st_ino, it.value()) << qPrintable(it.key());
         }
     }
+}
+
+// The head office's tools ordered the new file's text indexes by another
+// collation: after the migration they are in this program's order.
+TEST(NewFileFromAnotherProgram, ItsTextIndexesAreRebuilt)
+{
+    TestDir dir;
+    makeWorkingFile(dir.file(QStringLiteral("base1.mdb")), Working::NeverStarted);
+    makeNewFile(dir.path());
+    fixtures::addTeachersAsAnotherProgram(dir.file(QStringLiteral("BASEN.MDB")), kOldKey);
+
+    ui::DialogScript script;
+    datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+    EXPECT_TRUE(script.shown().isEmpty());
+
+    auto d = db::Database::open(dir.file(QStringLiteral("base1.mdb")), kOldKey);
+    EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
+    EXPECT_EQ(d->scalar(QStringLiteral("select codigo from maepro where nombre = ?"), {"zeta"}).toInt(), 201);
+    EXPECT_EQ(d->scalar(QStringLiteral("select count(*) from maepro")).toInt(),
+              fixtures::namesOutOfSpanishOrder().size() + 3);
 }
 
 // --- The layout test -------------------------------------------------------------------

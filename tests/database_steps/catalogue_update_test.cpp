@@ -3,6 +3,7 @@
 #include "database/schema_steps.h"
 #include "platform/ui/dialogs.h"
 #include "steps_support.h"
+#include "support/another_program.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,81 @@ TEST(CatalogueUpdate, RowsThatCannotBeAddedAreSkippedAndCounted)
     EXPECT_EQ(addedRows(*database), (QStringList{"A160 NUEVO - Antes", "T189 NUEVO - Despues"}));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(script.shown().isEmpty());
+}
+
+// An update file as the head office's tools write it, with the index
+// "tipo" on CERT_TIPO ordered by SQLite's own NOCASE: types with accents
+// (rows to be ignored) stand after "T" there, but before it for this program.
+void makeUpdateFileAsAnotherProgram(const QString &path, const QList<FileRow> &rows, bool uniqueTitles)
+{
+    fixtures::writeAsAnotherProgram(path, kKey,
+                                    QStringLiteral("create table maecerti (CERT_COD DOUBLE, CERT_TIPO TEXT(1) "
+                                                   "COLLATE NOCASE, CERT_DESCRI TEXT(150) COLLATE NOCASE)"));
+    fixtures::writeAsAnotherProgram(path, kKey,
+                                    QStringLiteral("create index maecerti__tipo on maecerti (CERT_TIPO)"));
+    if (uniqueTitles)
+        fixtures::writeAsAnotherProgram(
+            path, kKey, QStringLiteral("create unique index maecerti__titulo on maecerti (CERT_DESCRI)"));
+    QList<QVariantList> values;
+    for (const FileRow &row : rows)
+        values << QVariantList{row.code, QString::fromUtf8(row.type), row.title};
+    fixtures::writeAsAnotherProgram(path, kKey, QStringLiteral("insert into maecerti values (?, ?, ?)"), values);
+}
+
+QList<FileRow> rowsWithAccentedTypes()
+{
+    QList<FileRow> rows{{157, "A", "NUEVO - Atelier 157"}, {188, "T", "NUEVO - Taller 188"}};
+    int code = 600;
+    for (const char *type : {"á", "é", "í", "ó", "ú", "ñ", "Ñ", "á", "é", "í", "ó", "ú"})
+        rows.append({code++, type, QStringLiteral("OTRO TIPO %1").arg(code)});
+    return rows;
+}
+
+TEST(CatalogueUpdate, AFileFromAnotherProgramIsReadWhole)
+{
+    TestDir dir;
+    auto database = branchWithCatalogue(dir);
+    makeUpdateFileAsAnotherProgram(dir.file(QStringLiteral("V009.ORV")), rowsWithAccentedTypes(), false);
+    ui::DialogScript script;
+
+    const auto result = datamodel::importaCatalogo(*database, dir.path(), kKey);
+
+    EXPECT_EQ(result.added, 2);
+    EXPECT_EQ(addedRows(*database), (QStringList{"A157 NUEVO - Atelier 157", "T188 NUEVO - Taller 188"}));
+    EXPECT_TRUE(script.shown().isEmpty());
+}
+
+// Two titles that are one for this program in a UNIQUE index: the step fails
+// with the table's name, adds nothing and leaves the file as it was.
+TEST(CatalogueUpdate, DuplicatesUnderTheSpanishEqualityAreRefused)
+{
+    TestDir dir;
+    auto database = branchWithCatalogue(dir);
+    const QString path = dir.file(QStringLiteral("V009.ORV"));
+    QList<FileRow> rows = rowsWithAccentedTypes();
+    rows.append({158, "A", QString::fromUtf8("ñandu")});
+    rows.append({159, "A", QString::fromUtf8("ÑANDU")});
+    makeUpdateFileAsAnotherProgram(path, rows, true);
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ui::DialogScript script;
+    const qint64 changes = totalChanges(*database);
+
+    try {
+        datamodel::importaCatalogo(*database, dir.path(), kKey);
+        ADD_FAILURE() << "no db::Error thrown";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("la tabla maecerti"))) << e.message().toStdString();
+    }
+
+    EXPECT_EQ(totalChanges(*database), changes);
+    EXPECT_TRUE(script.shown().isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 TEST(CatalogueUpdate, AFileThatDoesNotOpenStaysAndTheStartGoesOn)

@@ -2,6 +2,9 @@
 #include "resources/strings.h"
 #include "shell/flogo_arranque.h"
 #include "startup_test.h"
+#include "support/another_program.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -98,6 +101,48 @@ TEST_F(Startup, V001BecomesTheOnlyWorkingDatabaseUnderTheCurrentPassword)
     EXPECT_EQ(databases, QStringList{QStringLiteral("base1.mdb")});
     EXPECT_TRUE(fileNames(programa.path()).filter(QStringLiteral(".orv"), Qt::CaseInsensitive).isEmpty());
     EXPECT_NO_THROW(abreBase());
+}
+
+// The head office's tools wrote V001.ORV, its text indexes ordered for
+// another collation: the installed working database has them in this
+// program's order.
+TEST_F(Startup, V001FromAnotherProgramIsInstalledWithItsTextIndexesRebuilt)
+{
+    creaBase(programa.file(QStringLiteral("V001.ORV")), kAnterior, false);
+    fixtures::addTeachersAsAnotherProgram(programa.file(QStringLiteral("V001.ORV")), kAnterior);
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);   // the upgrade's two messages
+    ASSERT_NE(arranca(), nullptr);
+    cierraPrograma();
+
+    auto d = abreBase();
+    EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
+    EXPECT_EQ(count(*d, QStringLiteral("select codigo from maepro where nombre = ?"), {"zeta"}), 201);
+}
+
+// Two codes that are one for this program in a UNIQUE index of V001.ORV:
+// the start ends with a message naming the table, and V001.ORV stays as it
+// was, not installed.
+TEST_F(Startup, V001WithDuplicatesUnderTheSpanishEqualityIsNotInstalled)
+{
+    const QString v001 = programa.file(QStringLiteral("V001.ORV"));
+    creaBase(v001, kAnterior, false);
+    fixtures::writeAsAnotherProgram(v001, kAnterior,
+                                    QStringLiteral("insert into tanumero (codcom, period, numero) values (?, 98, 1)"),
+                                    {{QString::fromUtf8("ñ")}, {QString::fromUtf8("Ñ")}});
+    const QByteArray before = readFile(v001);
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok);
+
+    EXPECT_EQ(arranca(), nullptr);
+    ASSERT_EQ(script.messageTexts().size(), 1);
+    EXPECT_TRUE(script.messageTexts()[0].startsWith(QStringLiteral("Error %1: ").arg(SQLITE_CONSTRAINT)))
+        << script.messageTexts()[0].toStdString();
+    EXPECT_TRUE(script.messageTexts()[0].contains(QStringLiteral("la tabla tanumero")))
+        << script.messageTexts()[0].toStdString();
+    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_EQ(readFile(v001), before);
+    EXPECT_FALSE(QFile::exists(base()));
 }
 
 TEST_F(Startup, WithoutAnyDatabaseItEndsWithAMessageAndCreatesNoFile)

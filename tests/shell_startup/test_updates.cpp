@@ -142,9 +142,10 @@ TEST_F(Startup, InstallsTheUpdateFilesBeforeOpeningTheDatabase)
     writeFile(programa.file(QStringLiteral("arj.exe")), "installed earlier");
 
     ASSERT_NE(arranca(), nullptr);
+    // v001.lck: the lock of the shipped file's reindexing, which stays.
     EXPECT_EQ(fileNames(programa.path()),
               (QStringList{"AYUDA.DOC", "ORV901.COB", "ORV902.COB", "ORV903.COB", "RUNCOBOL.EXE",
-                           "arj.exe", "asistenciaremota.exe", "base1.lck", "base1.mdb"}));
+                           "arj.exe", "asistenciaremota.exe", "base1.lck", "base1.mdb", "v001.lck"}));
     EXPECT_EQ(readFile(programa.file(QStringLiteral("arj.exe"))), QByteArray("installed earlier"));
     EXPECT_EQ(readFile(programa.file(QStringLiteral("RUNCOBOL.EXE"))), QByteArray("V008.ORV"));
 }
