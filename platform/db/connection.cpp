@@ -106,6 +106,11 @@ sqlite3_stmt *Connection::acquire(const QString &sql, Entry **entry)
     if (found)
         return stmt;   // the cached one is busy (a nested use of the same text): one use only
     if (cache_.size() >= kMaxCachedStatements) {
+        // Every idle entry goes; the recent texts that point to one are
+        // forgotten first, while their entries still exist.
+        for (Recent &r : recent_)
+            if (r.entry && !r.entry->inUse)
+                r = Recent();
         for (auto i = cache_.begin(); i != cache_.end();) {
             if (i->second.inUse) {
                 ++i;
@@ -114,9 +119,6 @@ sqlite3_stmt *Connection::acquire(const QString &sql, Entry **entry)
                 i = cache_.erase(i);
             }
         }
-        for (Recent &r : recent_)
-            if (r.entry && !r.entry->inUse)
-                r = Recent();
     }
     Entry &e = cache_[sql];
     e.stmt = stmt;

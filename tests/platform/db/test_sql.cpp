@@ -162,6 +162,35 @@ TEST_F(SqlTest, StatementsArePreparedOnceAndNeverLeftActive)
     EXPECT_EQ(statements(*db).active, 0);
 }
 
+// More distinct texts than the cache holds (the main window's filter
+// combinations reach that): the cache lets go of idle statements, and the texts
+// run just before are prepared again and still give their own results. Under
+// the sanitizer build this also shows that no freed entry is read.
+TEST_F(SqlTest, StatementCacheKeepsResultsRightPastItsLimit)
+{
+    auto db = makeDb();
+    const std::pair<QString, QVariant> recent[] = {
+        {"SELECT name FROM t WHERE id = 1", "uno"},
+        {"SELECT name FROM t WHERE id = 2", "dos"},
+        {"SELECT name FROM t WHERE id = 3", "tres"},
+        {"SELECT count(*) FROM t", 3},
+        {"SELECT sum(id) FROM t", 6},
+    };
+    auto runRecent = [&] {
+        for (const auto &[sql, expected] : recent)
+            EXPECT_EQ(db->scalar(sql).toString(), expected.toString()) << sql.toStdString();
+    };
+    runRecent();
+    runRecent();   // now taken from the cache, and remembered as the latest texts
+    for (int i = 0; i < 450; ++i)
+        ASSERT_EQ(db->scalar(QStringLiteral("SELECT id + %1 FROM t WHERE id = ?").arg(i), {2}).toInt(),
+                  i + 2);
+    runRecent();
+    runRecent();
+    EXPECT_EQ(statements(*db).active, 0);
+    EXPECT_LE(statements(*db).prepared, 210);
+}
+
 TEST_F(SqlTest, TransactionsCommitRollBackAndNest)
 {
     auto db = makeDb();
