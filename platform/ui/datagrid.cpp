@@ -1,6 +1,7 @@
 #include "platform/ui/datagrid.h"
 
 #include "platform/dates.h"
+#include "platform/ui/application.h"
 #include "platform/db/database.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/datagrid_format.h"
@@ -66,6 +67,17 @@ bool sameValue(const QVariant &cell, const QVariant &key)
     return cell.toString().compare(key.toString(), Qt::CaseInsensitive) == 0;
 }
 
+// Raised while it lives, lowered also when a handler it guards fails, so a
+// failed change handler does not leave the grid thinking it is inside one.
+struct RaisedFlag
+{
+    explicit RaisedFlag(bool &flag) : flag_(flag) { flag_ = true; }
+    ~RaisedFlag() { flag_ = false; }
+    RaisedFlag(const RaisedFlag &) = delete;
+    RaisedFlag &operator=(const RaisedFlag &) = delete;
+    bool &flag_;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- set-up
@@ -85,14 +97,13 @@ DataGrid::DataGrid(QWidget *parent)
     editor_->setFrame(false);
     editor_->hide();
     editor_->installEventFilter(this);
-    connect(editor_, &QLineEdit::textEdited, this, [this] {
+    connect(editor_, &QLineEdit::textEdited, this, guarded([this] {
         editChanged_ = true;
         if (inChange_)
             return;
-        inChange_ = true;
+        const RaisedFlag inChange(inChange_);
         emit change(editCol_);
-        inChange_ = false;
-    });
+    }));
     updateScrollBars();
 }
 
@@ -789,9 +800,8 @@ bool DataGrid::openEditor(const QString &text, bool typed)
     viewport()->update();
     emit colEdit(editCol_);
     if (typed && editing_) {
-        inChange_ = true;
+        const RaisedFlag inChange(inChange_);
         emit change(editCol_);
-        inChange_ = false;
     }
     return true;
 }
@@ -1094,7 +1104,7 @@ bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
     return false;
 }
 
-void DataGrid::keyPressEvent(QKeyEvent *event)
+void DataGrid::onKeyPressEvent(QKeyEvent *event)
 {
     if (handleKey(event, false)) {
         event->accept();
@@ -1103,7 +1113,7 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+bool DataGrid::onEventFilter(QObject *watched, QEvent *event)
 {
     if (watched == editor_) {
         switch (event->type()) {
@@ -1152,7 +1162,7 @@ void DataGrid::registerCheck()
     checkedBy_ = form;
 }
 
-void DataGrid::focusInEvent(QFocusEvent *event)
+void DataGrid::onFocusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     if (editing_)
@@ -1164,7 +1174,7 @@ void DataGrid::focusInEvent(QFocusEvent *event)
     viewport()->update();
 }
 
-void DataGrid::focusOutEvent(QFocusEvent *event)
+void DataGrid::onFocusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     QWidget *now = QApplication::focusWidget();
@@ -1186,7 +1196,7 @@ void DataGrid::focusLeft(Qt::FocusReason reason)
 
 // ---------------------------------------------------------------- mouse
 
-void DataGrid::mousePressEvent(QMouseEvent *event)
+void DataGrid::onMousePressEvent(QMouseEvent *event)
 {
     pressedHeader_ = -1;
     pressedData_ = false;
@@ -1223,7 +1233,7 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
     }
 }
 
-void DataGrid::mouseReleaseEvent(QMouseEvent *event)
+void DataGrid::onMouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
@@ -1243,7 +1253,7 @@ void DataGrid::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
+void DataGrid::onMouseDoubleClickEvent(QMouseEvent *event)
 {
     int r = -1, c = -1;
     if (event->button() != Qt::LeftButton
@@ -1395,6 +1405,46 @@ void DataGrid::paintEvent(QPaintEvent *)
         p.drawLine(corner.topRight(), corner.bottomRight());
         p.drawLine(corner.bottomLeft(), corner.bottomRight());
     }
+}
+
+// Qt calls these for the grid's events; what a window's handler or hook
+// lets out stops here instead of unwinding into Qt's event dispatch.
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    guarded([&] { onMousePressEvent(event); })();
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    guarded([&] { onMouseReleaseEvent(event); })();
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    guarded([&] { onMouseDoubleClickEvent(event); })();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    guarded([&] { onKeyPressEvent(event); })();
+}
+
+void DataGrid::focusInEvent(QFocusEvent *event)
+{
+    guarded([&] { onFocusInEvent(event); })();
+}
+
+void DataGrid::focusOutEvent(QFocusEvent *event)
+{
+    guarded([&] { onFocusOutEvent(event); })();
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    bool taken = false;
+    guarded([&] { taken = onEventFilter(watched, event); })();
+    return taken;
 }
 
 } // namespace ui

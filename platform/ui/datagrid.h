@@ -251,6 +251,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The event handlers proper, run under guarded() by the overrides.
+    void onMousePressEvent(QMouseEvent *event);
+    void onMouseReleaseEvent(QMouseEvent *event);
+    void onMouseDoubleClickEvent(QMouseEvent *event);
+    void onKeyPressEvent(QKeyEvent *event);
+    void onFocusInEvent(QFocusEvent *event);
+    void onFocusOutEvent(QFocusEvent *event);
+    bool onEventFilter(QObject *watched, QEvent *event);
+
     struct Column
     {
         QString caption;

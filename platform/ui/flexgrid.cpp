@@ -1,5 +1,6 @@
 #include "platform/ui/flexgrid.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 
 #include <QKeyEvent>
@@ -370,7 +371,7 @@ void FlexGrid::paintEvent(QPaintEvent *)
     }
 }
 
-void FlexGrid::mousePressEvent(QMouseEvent *event)
+void FlexGrid::onMousePressEvent(QMouseEvent *event)
 {
     pressed_ = false;
     int r, c;
@@ -389,7 +390,7 @@ void FlexGrid::mousePressEvent(QMouseEvent *event)
     ensureVisible(row_, col_);
 }
 
-void FlexGrid::mouseReleaseEvent(QMouseEvent *event)
+void FlexGrid::onMouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !pressed_) {
         event->ignore();
@@ -399,7 +400,7 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent *event)
     emit clicked();
 }
 
-void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
+void FlexGrid::onMouseDoubleClickEvent(QMouseEvent *event)
 {
     int r, c;
     if (event->button() != Qt::LeftButton || !cellAt(event->position().toPoint(), &r, &c)
@@ -425,7 +426,7 @@ void FlexGrid::moveTo(int row, int col)
     ensureVisible(row_, col_);
 }
 
-void FlexGrid::keyPressEvent(QKeyEvent *event)
+void FlexGrid::onKeyPressEvent(QKeyEvent *event)
 {
     const int visibleRows = qMax(1, (viewport()->height() - fixedHeight())
                                          / qMax(1, rows_ > fixedRows_ ? rowHeights_.at(fixedRows_) : 1));
@@ -471,6 +472,29 @@ void FlexGrid::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
+}
+
+// Qt calls these for the grid's events; what a window's handler or hook
+// lets out stops here instead of unwinding into Qt's event dispatch.
+
+void FlexGrid::mousePressEvent(QMouseEvent *event)
+{
+    guarded([&] { onMousePressEvent(event); })();
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    guarded([&] { onMouseReleaseEvent(event); })();
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    guarded([&] { onMouseDoubleClickEvent(event); })();
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent *event)
+{
+    guarded([&] { onKeyPressEvent(event); })();
 }
 
 } // namespace ui

@@ -89,6 +89,12 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // The event handlers proper, run under guarded() by the overrides.
+    void onMousePressEvent(QMouseEvent *event);
+    void onMouseReleaseEvent(QMouseEvent *event);
+    void onMouseDoubleClickEvent(QMouseEvent *event);
+    void onKeyPressEvent(QKeyEvent *event);
+
     struct Cell
     {
         QString text;

@@ -128,6 +128,9 @@ TEST_F(ControlsTest, SortedListOrdersAsTheDatabaseOrdersTheSameTexts)
     EXPECT_EQ(byList, byDatabase);
 }
 
+// Inserting one by one into the right place used to take about 27 s for
+// these 20 000 names; by binary search it takes a fraction of a second. The
+// bound leaves room for a loaded machine and the sanitizer build.
 TEST_F(ControlsTest, SortedListTakesManyEntriesQuickly)
 {
     const int n = 20000;
@@ -142,7 +145,7 @@ TEST_F(ControlsTest, SortedListTakesManyEntriesQuickly)
     for (const QString &t : texts)
         box.addEntry(t);
     const qint64 ms = clock.elapsed();
-    EXPECT_LT(ms, 1000);
+    EXPECT_LT(ms, 5000);
     ASSERT_EQ(box.count(), n);
     EXPECT_EQ(box.itemText(0), QStringLiteral("APELLIDO 00000, NOMBRE"));
     EXPECT_EQ(box.itemText(n - 1), QStringLiteral("APELLIDO 19999, NOMBRE"));

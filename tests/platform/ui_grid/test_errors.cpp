@@ -1,0 +1,105 @@
+// An error that a window's handler or hook lets out of a grid event stops in
+// the grid's own event handler, where Qt called it, and is reported once;
+// it never unwinds into Qt's event dispatch. The grid goes on working.
+#include "gridtest.h"
+#include "platform/db/error.h"
+#include "platform/ui/flexgrid.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+// Calls a grid's event handlers as Qt's dispatch does, but without the
+// application's last net around them, so an error that leaves them shows.
+template <class Grid>
+struct Events : Grid
+{
+    static void key(Grid *g, int key, const QString &text = {})
+    {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        (g->*(&Events::keyPressEvent))(&e);
+    }
+    static void click(Grid *g, QPoint at)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        (g->*(&Events::mousePressEvent))(&press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        (g->*(&Events::mouseReleaseEvent))(&release);
+    }
+};
+
+db::Error lockedError()
+{
+    return db::Error(db::Error::Origin::Engine, 5, QStringLiteral("database is locked"));
+}
+
+class GridErrorTest : public GridTest
+{
+protected:
+    UntrappedRecorder untrapped;
+};
+
+TEST_F(GridErrorTest, ErrorOfAHandlerOrHookStopsInTheGridsEventHandler)
+{
+    g->setSql(QStringLiteral("select nrocur, codcur, descri from cursos order by nrocur"));
+
+    // A header click whose handler fails (connected without a guard).
+    int heads = 0;
+    QObject::connect(g, &ui::DataGrid::headClick, g, [&heads] {
+        ++heads;
+        throw lockedError();
+    });
+    EXPECT_NO_THROW(Events<ui::DataGrid>::click(g, g->headerRect(1).center()));
+    EXPECT_EQ(heads, 1);
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 5: database is locked")});
+
+    // A key hook that fails.
+    untrapped.texts.clear();
+    g->setKeyHook([](QKeyEvent *e) -> bool {
+        if (e->key() == Qt::Key_F5)
+            throw std::runtime_error("sin conexión");
+        return false;
+    });
+    EXPECT_NO_THROW(Events<ui::DataGrid>::key(g, Qt::Key_F5));
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("sin conexión")});
+
+    // The grid still takes keys afterwards.
+    untrapped.texts.clear();
+    g->setCurrentCell(0, 0);
+    Events<ui::DataGrid>::key(g, Qt::Key_Down);
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_TRUE(untrapped.texts.isEmpty());
+}
+
+TEST_F(GridErrorTest, ChangeHandlerThatFailsStillSeesTheNextKeystroke)
+{
+    g->setSql(QStringLiteral("select nrocur, codcur, descri from cursos order by nrocur"));
+    g->setWriteTarget(QStringLiteral("cursos"));
+    g->setAllowUpdate(true);
+    g->setCurrentCell(0, 2);
+    int changes = 0;
+    QObject::connect(g, &ui::DataGrid::change, g, [&changes] {
+        if (++changes == 1)
+            throw lockedError();
+    });
+    type(QStringLiteral("ab"));
+    EXPECT_EQ(changes, 2);   // the failed first one did not leave the grid thinking it is inside a change
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 5: database is locked")});
+    key(Qt::Key_Escape);
+}
+
+TEST_F(GridErrorTest, FlexGridHandlerErrorStopsInItsEventHandler)
+{
+    ui::FlexGrid grid;
+    grid.setRows(3);
+    grid.setCols(3);
+    grid.resize(300, 200);
+    QObject::connect(&grid, &ui::FlexGrid::keyTyped, &grid, [] { throw lockedError(); });
+    EXPECT_NO_THROW(Events<ui::FlexGrid>::key(&grid, Qt::Key_A, QStringLiteral("a")));
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 5: database is locked")});
+}
+
+} // namespace
