@@ -109,8 +109,7 @@ flogo::flogo()
 
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setWordWrap(true);
-    coloca(Label3, {360, 2880, 3240, 600});
+    coloca(Label3, {360, 2600, 4800, 300});   // one line, between the options and the button
     Label3->hide();
 
     setTabOrder(Text1[0], Text1[1]);

@@ -3,6 +3,7 @@
 // migration) while another wants to open it.
 #include "shell/flogo_arranque.h"
 #include "startup_test.h"
+#include "support/layout_check.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -63,8 +64,10 @@ TEST_F(Startup, AStartWaitsWhileAnotherHoldsTheDatabaseToItself)
     QTimer::singleShot(500, [&] {
         if (flogo *w = ui::loadedForm<flogo>()) {
             windowShown = w->isVisible();
-            if (w->Label3->isVisible())
+            if (w->Label3->isVisible()) {
                 shownWhileWaiting = w->Label3->text();
+                expectTidyLayout(w, QStringLiteral("flogo_esperando.png"));
+            }
         }
     });
     flogo *w = arranca();
