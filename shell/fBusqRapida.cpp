@@ -223,7 +223,15 @@ bool fBusqRapida::hayFilas() const
     return Dg->recordCount() > 0;
 }
 
+// Qt calls the filter: an error of what it runs stops here.
 bool fBusqRapida::eventFilter(QObject *watched, QEvent *event)
+{
+    bool tomado = true;
+    ui::guarded([&] { tomado = filtraEvento(watched, event); })();
+    return tomado;
+}
+
+bool fBusqRapida::filtraEvento(QObject *watched, QEvent *event)
 {
     if (watched == TxBusqueda && event->type() == QEvent::KeyPress) {
         auto *e = static_cast<QKeyEvent *>(event);

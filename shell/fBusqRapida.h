@@ -73,6 +73,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool filtraEvento(QObject *watched, QEvent *event);
 
 private:
     void disponeControles();

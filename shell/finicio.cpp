@@ -442,7 +442,15 @@ void finicio::fijaFecha(int caja, std::optional<QDate> fecha)
     }
 }
 
+// Qt calls the filter: an error of what it runs stops here.
 bool finicio::eventFilter(QObject *watched, QEvent *event)
+{
+    bool tomado = true;
+    ui::guarded([&] { tomado = filtraEvento(watched, event); })();
+    return tomado;
+}
+
+bool finicio::filtraEvento(QObject *watched, QEvent *event)
 {
     if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);

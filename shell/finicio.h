@@ -106,6 +106,7 @@ protected:
     void onLoad() override;
     void onActivate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool filtraEvento(QObject *watched, QEvent *event);
 
 private:
     void disponeControles();

@@ -328,7 +328,12 @@ void Form::unload()
     if (!loaded_ || unloading_)
         return;
     unloading_ = true;
-    onUnload();
+    try {
+        onUnload();
+    } catch (...) {
+        unloading_ = false;   // still loaded: a later unload tries again
+        throw;
+    }
     discard();
 }
 

@@ -5,6 +5,8 @@
 
 #include "support/untrapped.h"
 
+#include <QMouseEvent>
+
 #include <functional>
 
 using namespace finicio_test;
@@ -30,4 +32,25 @@ TEST_F(FinicioTest, DatabaseErrorOfAHandlerIsReportedWhereTheHandlerRuns)
         ui::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The double click on a course opens the course-instance window; when that
+// window fails to load, the error stops in the main window's event filter.
+TEST_F(FinicioTest, WindowThatFailsToOpenFromADoubleClickIsReportedThere)
+{
+    open();
+    ASSERT_GE(w->DBGrid1->currentRow(), 0);
+    ui::registerFormMaker(QStringLiteral("fcursos"), []() -> ui::Form * {
+        throw db::Error(db::Error::Origin::Engine, 1, QStringLiteral("no such table: bascur"));
+    });
+    UntrappedRecorder untrapped;
+    QWidget *viewport = w->DBGrid1->viewport();
+    const QPoint at = w->DBGrid1->cellRect(0, 2).center();
+    QMouseEvent doble(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    bool tomado = false;
+    EXPECT_NO_THROW(tomado = static_cast<QObject *>(w)->eventFilter(viewport, &doble));
+    EXPECT_TRUE(tomado);
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 1: no such table: bascur")});
+    ui::registerFormMaker(QStringLiteral("fcursos"), [] { return static_cast<ui::Form *>(nullptr); });
 }

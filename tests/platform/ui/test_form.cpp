@@ -362,3 +362,21 @@ TEST_F(FormTest, WindowWhoseLoadingFailsIsLoadedAfreshNextTime)
         EXPECT_EQ(testLog().filter(QStringLiteral("unload fcarga")).size(), 1);
     }
 }
+
+TEST_F(FormTest, WindowWhoseUnloadingFailsStaysAndUnloadsNextTime)
+{
+    fcarga *f = ui::form<fcarga>();
+    f->show();
+    EXPECT_EQ(Module1::ventanasAbiertas, 1);
+    fcarga::unloadFailuresLeft = 1;
+    EXPECT_THROW(f->unload(), std::runtime_error);
+    EXPECT_TRUE(f->isLoaded());
+    EXPECT_EQ(ui::findForm(QStringLiteral("fcarga")), f);
+    EXPECT_EQ(Module1::ventanasAbiertas, 1);
+
+    f->unload();
+    EXPECT_FALSE(f->isLoaded());
+    EXPECT_EQ(ui::findForm(QStringLiteral("fcarga")), nullptr);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(testLog().filter(QStringLiteral("unload fcarga")).size(), 2);
+}

@@ -263,6 +263,7 @@ void fdialogo::onUnload()
 // ---------------------------------------------------------------- fcarga
 
 int fcarga::failuresLeft = 0;
+int fcarga::unloadFailuresLeft = 0;
 
 fcarga::fcarga()
 {
@@ -293,4 +294,8 @@ void fcarga::onActivate()
 void fcarga::onUnload()
 {
     testLog() << QStringLiteral("unload fcarga");
+    if (unloadFailuresLeft > 0) {
+        --unloadFailuresLeft;
+        throw std::runtime_error("no se pudo guardar");
+    }
 }

@@ -90,6 +90,7 @@ class fcarga : public ui::Form
 public:
     fcarga();
     static int failuresLeft;
+    static int unloadFailuresLeft;   // its unloading fails while > 0
     QLineEdit *Text1 = nullptr;
 
 protected:
