@@ -4,7 +4,6 @@
 #include "database/shipped_tables.h"
 #include "database/upgrade.h"
 #include "platform/fs/files.h"
-#include "platform/ui/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,19 +285,18 @@ void putInPlace(const QString &copyPath, const QString &folder)
         throw files::FileError(errno, QStringLiteral("renombrar"), copyPath);
 }
 
-// After a failure: the private copy goes, the shipped file goes aside and the
-// user is told why. No connection is open any more.
-void reportFailure(const QString &folder, const QString &reason)
+// After a failure: the private copy goes and the shipped file goes aside; the
+// outcome says why and under which name. No connection is open any more.
+MigrationOutcome failure(const QString &folder, const QString &reason)
 {
     discardCopy(pathIn(folder, kPrivateCopy));
-    QString aside;
-    QString asideProblem;
+    MigrationOutcome outcome{MigrationResult::Failed, reason};
     try {
-        aside = setAside(folder);
+        outcome.setAside = setAside(folder);
     } catch (const files::FileError &e) {
-        asideProblem = reasonOf(e);
+        outcome.asideProblem = reasonOf(e);
     }
-    ui::msgBox(migrationFailedText(reason, aside, asideProblem));
+    return outcome;
 }
 
 } // namespace
@@ -369,8 +367,22 @@ QString migrationFailedText(const QString &reason, const QString &setAside,
     return text;
 }
 
-void migraBaseNueva(const QString &programFolder, const QString &password,
-                    const QString &oldPassword)
+QString migrationMessage(const MigrationOutcome &outcome)
+{
+    switch (outcome.result) {
+    case MigrationResult::InUse:
+        return migrationInUseText();
+    case MigrationResult::Failed:
+        return migrationFailedText(outcome.reason, outcome.setAside, outcome.asideProblem);
+    case MigrationResult::NotNeeded:
+    case MigrationResult::Migrated:
+        break;
+    }
+    return QString();
+}
+
+MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &password,
+                                const QString &oldPassword)
 {
     const QString workingName = files::findName(programFolder, QString::fromLatin1(kWorkingDatabaseFile))
                                     .value_or(QString::fromLatin1(kWorkingDatabaseFile));
@@ -390,11 +402,10 @@ void migraBaseNueva(const QString &programFolder, const QString &password,
             // current password: it cannot be migrated now in any case.
             if (!heldElsewhere)
                 throw;
-            ui::msgBox(migrationInUseText());
-            return;
+            return {MigrationResult::InUse};
         }
         if (hasNewerLayout(*working))
-            return;
+            return {MigrationResult::NotNeeded};
     }
 
     // The earlier layout: the working file to this program alone, until the
@@ -405,15 +416,14 @@ void migraBaseNueva(const QString &programFolder, const QString &password,
     } catch (const db::Error &e) {
         if (!isInUse(e))
             throw;
-        ui::msgBox(migrationInUseText());
-        return;
+        return {MigrationResult::InUse};
     }
     if (hasNewerLayout(*source))
-        return;
+        return {MigrationResult::NotNeeded};
 
     const auto newName = files::findName(programFolder, QString::fromLatin1(kNewDatabaseFile));
     if (!newName)
-        return;
+        return {MigrationResult::NotNeeded};
     const QString newPath = pathIn(programFolder, *newName);
 
     QString copyPath;
@@ -422,12 +432,10 @@ void migraBaseNueva(const QString &programFolder, const QString &password,
         copyInto(*source, copyPath, oldPassword);
     } catch (const db::Error &e) {
         source->close();
-        reportFailure(programFolder, reasonOf(e));
-        return;
+        return failure(programFolder, reasonOf(e));
     } catch (const files::FileError &e) {
         source->close();
-        reportFailure(programFolder, reasonOf(e));
-        return;
+        return failure(programFolder, reasonOf(e));
     }
     if (copyCommittedHook())
         copyCommittedHook()();
@@ -439,16 +447,14 @@ void migraBaseNueva(const QString &programFolder, const QString &password,
         files::rename(workingPath, keptPath);
     } catch (const files::FileError &e) {
         source->close();
-        reportFailure(programFolder, reasonOf(e));
-        return;
+        return failure(programFolder, reasonOf(e));
     }
     try {
         putInPlace(copyPath, programFolder);
     } catch (const files::FileError &e) {
         putBack(keptPath, workingPath);
         source->close();
-        reportFailure(programFolder, reasonOf(e));
-        return;
+        return failure(programFolder, reasonOf(e));
     }
     source->close();
 
@@ -458,6 +464,7 @@ void migraBaseNueva(const QString &programFolder, const QString &password,
         files::remove(newPath);
     } catch (const files::FileError &) {
     }
+    return {MigrationResult::Migrated};
 }
 
 } // namespace datamodel

@@ -12,8 +12,8 @@
 // 2. The layout test: bascur.nrocur declared LONG INTEGER is the newer
 //    layout; then nothing else happens and BASEN.MDB stays.
 // 3. The working file is taken to itself through the "in use" lock. When
-//    another program holds it, a message says so and nothing is migrated;
-//    the start goes on with the working database as it is.
+//    another program holds it, nothing is migrated (outcome InUse, whose
+//    message says so); the start goes on with the working database as it is.
 // 4. BASEN.MDB itself is never written: it is copied to a hidden private
 //    copy in the program folder, whose text indexes are rebuilt in this
 //    program's order (a UNIQUE index that cannot be, fails the migration).
@@ -36,10 +36,12 @@
 //    BASEN.MDB as shipped: the next start makes a fresh copy and migrates.
 //
 // A failure from the copying of the new file to the swap discards the copy,
-// leaves the working database untouched under its own name, shows a message
-// with the reason and sets BASEN.MDB aside as "BASEN.MDB.failed" (or
+// leaves the working database untouched under its own name and sets
+// BASEN.MDB aside as "BASEN.MDB.failed" (or
 // ".failed2", ... when that name is taken), so the next start does not fail
-// the same way; the start then goes on with the working database.
+// the same way. The outcome (Failed) carries the reason and the name given,
+// for the message the start-up shows; the start then goes on with the working
+// database. The migration itself shows nothing.
 //
 // After a migration base1.mdb is the new file under the older password (the
 // start-up's rotation that follows gives it the current one) and the kept
@@ -57,14 +59,35 @@ namespace datamodel {
 inline constexpr const char *kWorkingDatabaseFile = "base1.mdb";
 inline constexpr const char *kNewDatabaseFile = "BASEN.MDB";
 
+// How a migration ended, when it did not throw.
+enum class MigrationResult {
+    NotNeeded,   // the working database has the newer layout (or BASEN.MDB went meanwhile)
+    Migrated,    // BASEN.MDB is the working database now
+    InUse,       // another program holds the working database: nothing was migrated
+    Failed,      // nothing was migrated and BASEN.MDB was set aside
+};
+
+struct MigrationOutcome
+{
+    MigrationResult result = MigrationResult::NotNeeded;
+    QString reason;         // Failed: why
+    QString setAside;       // Failed: the name BASEN.MDB was given; empty when it could not be renamed
+    QString asideProblem;   // Failed, not set aside: why it could not be renamed
+};
+
+// The message box text for an outcome: migrationInUseText() or
+// migrationFailedText(); empty when there is nothing to tell.
+QString migrationMessage(const MigrationOutcome &outcome);
+
 // Runs the migration in `programFolder`. `password` is the current database
 // password, `oldPassword` the older one (which also opens BASEN.MDB).
-// Returns with base1.mdb in the folder and no connection open. Throws
+// Returns with base1.mdb in the folder and no connection open, and shows
+// nothing: the caller shows migrationMessage() of the outcome. Throws
 // db::Error when the working database cannot be opened with the current
 // password (or has no bascur.nrocur), and files::FileError when a kept file
 // cannot be put back after a failed swap; the caller reports it and ends.
-void migraBaseNueva(const QString &programFolder, const QString &password,
-                    const QString &oldPassword);
+MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &password,
+                                const QString &oldPassword);
 
 // Runs, when set, once the copy is committed and before any file is renamed:
 // tests stop the process there to see what an interruption at that moment
@@ -90,9 +113,9 @@ struct MigratedTable
 // tatitulomaefil 3, usuarios 4.
 QList<MigratedTable> migratedTables();
 
-// The message shown when another program holds the working database.
+// The message for InUse: another program holds the working database.
 QString migrationInUseText();
-// The message shown when the migration failed: `reason` says why; `setAside`
+// The message for Failed: `reason` says why; `setAside`
 // is the name BASEN.MDB was given, or empty when it could not be renamed, and
 // then `asideProblem` says why.
 QString migrationFailedText(const QString &reason, const QString &setAside,

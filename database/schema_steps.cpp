@@ -4,7 +4,6 @@
 #include "database/shipped_tables.h"
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
-#include "platform/ui/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,6 +280,11 @@ QString catalogueUpdateOpenFailedText()
     return QStringLiteral("Problemas al abrir la base de talleres/atelieres");
 }
 
+QString catalogueImportMessage(const CatalogueImport &outcome)
+{
+    return outcome.found && !outcome.opened ? catalogueUpdateOpenFailedText() : QString();
+}
+
 CatalogueImport importaCatalogo(db::Database &database, const QString &programFolder,
                                 const QString &password)
 {
@@ -293,13 +297,12 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
         return result;
     result.found = true;
 
-    // Read the whole file first and close it, so no message box or merge runs
-    // while it is open, and the write transaction below stays short.
+    // Read the whole file first and close it, so no merge runs while it is
+    // open, and the write transaction below stays short.
     std::unique_ptr<db::Database> file;
     try {
         file = db::Database::open(path, password);
     } catch (const db::Error &) {
-        ui::msgBox(catalogueUpdateOpenFailedText());
         return result;
     }
     result.opened = true;

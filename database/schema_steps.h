@@ -66,9 +66,10 @@ void creaTablasCertificados(db::Database &database);
 // regard to letter case; hidden files do not count).
 inline constexpr const char *kCatalogueUpdateFile = "V009.ORV";
 
-// The message shown when the update file cannot be opened.
+// The message for an update file that cannot be opened.
 QString catalogueUpdateOpenFailedText();
 
+// How importaCatalogo() ended, when it did not throw.
 struct CatalogueImport
 {
     bool found = false;    // the program folder held the update file
@@ -76,6 +77,10 @@ struct CatalogueImport
     int added = 0;         // catalogue rows added to maecerti
     int skipped = 0;       // rows of the file that could not be added
 };
+
+// The message box text for an outcome: catalogueUpdateOpenFailedText() when
+// the file was there and did not open; empty otherwise.
+QString catalogueImportMessage(const CatalogueImport &outcome);
 
 // Catalogue update file. When the program folder holds V009.ORV, opens it
 // on a connection of its own with `password` (the current database
@@ -89,8 +94,9 @@ struct CatalogueImport
 // are added. Then the file is deleted.
 //
 // When the file cannot be opened (another password, damaged, not a database,
-// in use) the message catalogueUpdateOpenFailedText() is shown, nothing is
-// added and the file stays for the next start. A failure to rebuild or read
+// in use) nothing is added and the file stays for the next start; the
+// outcome (found, not opened) gives the caller catalogueImportMessage() to
+// show. The step itself shows nothing. A failure to rebuild or read
 // the file (a UNIQUE index holding two values equal for this program) or of
 // the merge itself is thrown (db::Error): nothing is added and the file
 // stays as it was. The file is deleted only after the rows are committed; a

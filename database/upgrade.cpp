@@ -3,7 +3,6 @@
 #include "database/shipped_tables.h"
 #include "platform/fs/files.h"
 #include "platform/settings.h"
-#include "platform/ui/dialogs.h"
 
 #include <QDir>
 
@@ -223,22 +222,27 @@ void upgradeTo200(db::Database &database, const QDate &today)
     transaction.commit();
 }
 
-UpgradeStopped::UpgradeStopped(const QString &reason) : std::runtime_error(reason.toStdString())
+QString upgradeNoticeTitle()
 {
+    return kNoticeTitle;
 }
 
-void actualizaVersion2(db::Database &database, const QDate &today)
+QString upgradeNoticeText()
 {
-    ui::msgBox(kNotice, ui::Buttons::Ok, ui::Icon::Information, kNoticeTitle);
+    return kNotice;
+}
 
-    if (!files::fileExists(QDir(settings::programFolder()).filePath(QStringLiteral("base1.mdb")))) {
-        ui::msgBox(kFileMissing);
-        throw UpgradeStopped(kFileMissing);
-    }
+QString upgradeMessage(const UpgradeOutcome &outcome)
+{
+    return outcome.result == UpgradeResult::FileMissing ? kFileMissing : kDone;
+}
 
+UpgradeOutcome actualizaVersion2(db::Database &database, const QDate &today)
+{
+    if (!files::fileExists(QDir(settings::programFolder()).filePath(QStringLiteral("base1.mdb"))))
+        return {UpgradeResult::FileMissing};
     upgradeTo200(database, today);
-
-    ui::msgBox(kDone);
+    return {UpgradeResult::Done};
 }
 
 } // namespace datamodel

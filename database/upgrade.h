@@ -21,8 +21,6 @@
 #include <QDate>
 #include <QString>
 
-#include <stdexcept>
-
 namespace datamodel {
 
 // The version marker: the row of usuarios_1 whose usuario is kVersionMarker.
@@ -54,21 +52,34 @@ void recreateStoredQueries(db::Database &database);
 // is missing), after rolling everything back: the marker stays at 1001.
 void upgradeTo200(db::Database &database, const QDate &today);
 
-// The upgrade stopped after showing its own message; nothing was changed. The
-// caller ends the program without another message.
-class UpgradeStopped : public std::runtime_error
-{
-public:
-    explicit UpgradeStopped(const QString &reason);
+// The notice the start-up shows before it calls actualizaVersion2(): an
+// information box with the title upgradeNoticeTitle() ("Atención").
+QString upgradeNoticeTitle();
+QString upgradeNoticeText();
+
+// How actualizaVersion2() ended, when it did not throw.
+enum class UpgradeResult {
+    Done,          // upgraded (or found upgraded by another workstation meanwhile)
+    FileMissing,   // base1.mdb is not in the program folder: nothing was changed
 };
 
-// The whole operation as the start-up runs it: the notice (title
-// "Atención"), the test that base1.mdb is in the program folder
-// (settings::programFolder()), upgradeTo200(), and the closing message.
-// Throws UpgradeStopped when base1.mdb is missing (its message shown), and
-// db::Error when the upgrade fails (everything rolled back, marker at 1001,
-// so the next start runs it again): the caller shows that error with its
-// number and ends the program.
-void actualizaVersion2(db::Database &database, const QDate &today = QDate::currentDate());
+struct UpgradeOutcome
+{
+    UpgradeResult result = UpgradeResult::Done;
+};
+
+// The message box text after the upgrade: the closing message when it is done,
+// "not found in the program folder" when base1.mdb is missing (the start-up
+// then ends the program without another message).
+QString upgradeMessage(const UpgradeOutcome &outcome);
+
+// The upgrade as the start-up runs it, after it has shown the notice: the
+// test that base1.mdb is in the program folder (settings::programFolder()),
+// then upgradeTo200(). Shows nothing. Returns FileMissing, with nothing
+// changed, when base1.mdb is missing; throws db::Error when the upgrade fails
+// (everything rolled back, marker at 1001, so the next start runs it again):
+// the caller shows that error with its number and ends the program. No
+// transaction is open on return.
+UpgradeOutcome actualizaVersion2(db::Database &database, const QDate &today = QDate::currentDate());
 
 } // namespace datamodel

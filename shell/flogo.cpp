@@ -144,16 +144,14 @@ void flogo::cargaTextosIngreso()
 void flogo::onLoad()
 {
     try {
-        if (!arranca())
-            termina(0);
-    } catch (const datamodel::UpgradeStopped &) {
-        termina(1);   // the upgrade has shown its own message
+        if (const std::optional<int> codigo = arranca())
+            termina(*codigo);
     } catch (const std::exception &error) {
         terminaPorError(error);
     }
 }
 
-bool flogo::arranca()
+std::optional<int> flogo::arranca()
 {
     const settings::Settings &valores = settings::current();
     const QString carpeta = settings::programFolder();
@@ -163,7 +161,7 @@ bool flogo::arranca()
 
     if (!arranque::hayHabilitacion(valores)) {
         ui::msgBox(res(469));
-        return false;
+        return 0;
     }
 
     arranque::reindexaBaseEntregada(carpeta, valores.password, valores.oldPassword);
@@ -172,7 +170,8 @@ bool flogo::arranca()
     Module1::tablaUsuarios.reset();
     Module1::baseDatos.reset();
     if (arranque::hayBaseNueva(carpeta))
-        datamodel::migraBaseNueva(carpeta, valores.password, valores.oldPassword);
+        muestraSiHay(datamodel::migrationMessage(
+            datamodel::migraBaseNueva(carpeta, valores.password, valores.oldPassword)));
     Module1::baseDatos = arranque::abreBase(carpeta, valores.oldPassword, valores.password,
                                             esperaBase(), [this] { muestraEspera(); });
     Label3->hide();
@@ -194,16 +193,29 @@ bool flogo::arranca()
 
     datamodel::actualizaDeudasYTurnos(base);
     datamodel::creaTablasCertificados(base);
-    datamodel::importaCatalogo(base, carpeta, valores.password);
+    muestraSiHay(datamodel::catalogueImportMessage(datamodel::importaCatalogo(base, carpeta, valores.password)));
 
-    if (arranque::marcadorPideActualizacion(base, *Module1::tablaUsuarios))
-        datamodel::actualizaVersion2(base);
+    if (arranque::marcadorPideActualizacion(base, *Module1::tablaUsuarios)) {
+        // The notice comes first: the upgrade takes minutes.
+        ui::msgBox(datamodel::upgradeNoticeText(), ui::Buttons::Ok, ui::Icon::Information,
+                   datamodel::upgradeNoticeTitle());
+        const datamodel::UpgradeOutcome actualizacion = datamodel::actualizaVersion2(base);
+        ui::msgBox(datamodel::upgradeMessage(actualizacion));
+        if (actualizacion.result == datamodel::UpgradeResult::FileMissing)
+            return 1;
+    }
 
     // Shown centred, with the focus in the user box.
     centra();
     Text1[0]->setFocus();
     esperaIngreso_ = true;
-    return true;
+    return std::nullopt;
+}
+
+void flogo::muestraSiHay(const QString &mensaje)
+{
+    if (!mensaje.isEmpty())
+        ui::msgBox(mensaje);
 }
 
 // Another workstation holds the database a moment: the window shows that the

@@ -7,7 +7,8 @@
 //      must be there (otherwise string 469 and the program ends, nothing
 //      touched);
 //   3. the update files V001.ORV..V008.ORV of the program folder are installed;
-//   4. a newly shipped BASEN.MDB starts the migration;
+//   4. a newly shipped BASEN.MDB starts the migration (its message, when it
+//      could not be done, shown once it has ended);
 //   5. the working database is given the current password when it still has
 //      the older one (every failure passed over);
 //   6. Module1::baseDatos is opened, shared, with the current password; while
@@ -20,8 +21,12 @@
 //   10-11. the users table "usuarios" is named "usuarios_1" and opened as
 //      Module1::tablaUsuarios;
 //   12. the counters are set to zero;
-//   13. the schema steps run;
-//   14. the version marker decides whether the version-2.0.0 upgrade runs.
+//   13. the schema steps run (the catalogue update's message, when its file
+//      does not open, shown after the step);
+//   14. the version marker decides whether the version-2.0.0 upgrade runs:
+//      the notice "Atención", then the upgrade, then its closing message
+//      (when base1.mdb is not in the program folder, that message instead,
+//      and the program ends with code 1).
 //
 // Any other failure shows its error in a message box and ends the program
 // with the database closed. When the load is through, the window is the
@@ -41,6 +46,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
+#include <optional>
 
 class flogo : public ui::Form
 {
@@ -82,7 +88,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool arranca();               // the start-up; false when it refused to go on
+    // The start-up; the exit code when it refused to go on (0 after its own
+    // message, 1 when the upgrade found no base1.mdb), nothing when the
+    // log-in waits.
+    std::optional<int> arranca();
+    void muestraSiHay(const QString &mensaje);   // a message box unless empty
     void muestraEspera();         // between two tries to open the database
     void centra();
     void compruebaIngreso();      // Enter in the password box

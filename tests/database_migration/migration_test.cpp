@@ -9,7 +9,6 @@
 #include "platform/dates.h"
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
-#include "platform/ui/dialogs.h"
 #include "support/another_program.h"
 #include "support/fixtures_database.h"
 #include "support/tempdir.h"
@@ -234,10 +233,9 @@ TEST_P(EarlierLayoutMigrates, RowsByPositionIntoTheNewFileAndTheWorkingFileKept)
         }
     }
 
-    {
-        ui::DialogScript script;   // nothing is shown
-        datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
-    }
+    const auto outcome = datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+    EXPECT_EQ(outcome.result, datamodel::MigrationResult::Migrated);
+    EXPECT_EQ(datamodel::migrationMessage(outcome), QString());   // nothing to tell
 
     EXPECT_EQ(folderNames(dir.path()),
               (QStringList{QStringLiteral("BASEANT2.MDB"), QStringLiteral("base1.mdb"),
@@ -340,7 +338,7 @@ TEST(KeptFile, TakesTheFirstFreeNumberLetterCaseAside)
         fixtures::createNewLayoutFile(dir.file(QStringLiteral("BASEN.MDB")), kOldKey);
         for (const QString &name : c.present)
             writeFile(dir.file(name), name.toLatin1());
-        datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+        EXPECT_EQ(datamodel::migraBaseNueva(dir.path(), kKey, kOldKey).result, datamodel::MigrationResult::Migrated);
         EXPECT_TRUE(QFile::exists(dir.file(QString::fromLatin1(c.kept))));
         EXPECT_NO_THROW(db::Database::open(dir.file(QString::fromLatin1(c.kept)), kKey));
         for (const QString &name : c.present)
@@ -366,10 +364,9 @@ TEST(NewerLayout, NothingIsCopiedAndTheNewFileStays)
         const QStringList working = dumpFile(base1, key);
         const QStringList shipped = dumpFile(basen, kOldKey);
 
-        {
-            ui::DialogScript script;
-            datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
-        }
+        const auto outcome = datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+        EXPECT_EQ(outcome.result, datamodel::MigrationResult::NotNeeded);
+        EXPECT_EQ(datamodel::migrationMessage(outcome), QString());
 
         EXPECT_EQ(dumpFile(base1, kKey), working);
         EXPECT_EQ(dumpFile(basen, kOldKey), shipped);
@@ -394,11 +391,10 @@ TEST(WorkingFileInUse, NothingIsMigratedTheUserIsToldAndTheStartGoesOn)
         const QStringList working = dump(*other);
         const QStringList shipped = dumpFile(basen, kOldKey);
 
-        ui::DialogScript script;
-        script.answer(ui::Answer::Ok);
-        datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+        const auto outcome = datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
 
-        EXPECT_EQ(script.messageTexts(), QStringList{datamodel::migrationInUseText()});
+        EXPECT_EQ(outcome.result, datamodel::MigrationResult::InUse);
+        EXPECT_EQ(datamodel::migrationMessage(outcome), datamodel::migrationInUseText());
         EXPECT_EQ(dump(*other), working);
         EXPECT_EQ(other->execute(QStringLiteral("update tanumero set numero = 4")), 1);
         other->close();
@@ -484,12 +480,11 @@ TEST_P(MigrationFails, WorkingDatabaseUnchangedAndUsableNewFileSetAside)
     const QStringList working = dumpFile(base1, kKey);
     const QStringList before = folderNames(dir.path());
 
-    ui::DialogScript script;
-    script.answer(ui::Answer::Ok);
-    datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+    const auto outcome = datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
 
-    ASSERT_EQ(script.messageTexts().size(), 1);
-    const QString message = script.messageTexts().first();
+    EXPECT_EQ(outcome.result, datamodel::MigrationResult::Failed);
+    EXPECT_EQ(outcome.setAside, QString::fromLatin1(c.setAside));
+    const QString message = datamodel::migrationMessage(outcome);
     EXPECT_TRUE(message.startsWith(QStringLiteral("No se pudo incorporar la base nueva BASEN.MDB.")))
         << qPrintable(message);
     EXPECT_TRUE(message.contains(QString::fromLatin1(c.reasonPart))) << qPrintable(message);
@@ -531,13 +526,11 @@ TEST(MigrationFails, WhenTheNewFileCannotTakeTheNameTheWorkingFileIsPutBack)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("BASE1.MDB")));
     const QStringList working = dumpFile(base1, kKey);
 
-    ui::DialogScript script;
-    script.answer(ui::Answer::Ok);
-    datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+    const auto outcome = datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
 
-    ASSERT_EQ(script.messageTexts().size(), 1);
-    EXPECT_TRUE(script.messageTexts().first().contains(QStringLiteral("renombrar")))
-        << qPrintable(script.messageTexts().first());
+    EXPECT_EQ(outcome.result, datamodel::MigrationResult::Failed);
+    EXPECT_TRUE(outcome.reason.contains(QStringLiteral("renombrar"))) << qPrintable(outcome.reason);
+    EXPECT_TRUE(datamodel::migrationMessage(outcome).contains(outcome.reason));
     EXPECT_EQ(dumpFile(base1, kKey), working);
     EXPECT_EQ(folderNames(dir.path()), (QStringList{QStringLiteral("BASE1.MDB"), QStringLiteral("BASEN.MDB.failed"),
                                                     QStringLiteral("base1.mdb")}));
@@ -582,10 +575,7 @@ TEST(InterruptedMigration, TheNextStartMigratesEveryRowOnce)
         ASSERT_FALSE(datamodel::hasNewerLayout(*d));   // nothing was swapped
     }
 
-    {
-        ui::DialogScript script;   // nothing is shown
-        datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
-    }
+    EXPECT_EQ(datamodel::migraBaseNueva(dir.path(), kKey, kOldKey).result, datamodel::MigrationResult::Migrated);
 
     EXPECT_EQ(folderNames(dir.path()), (QStringList{QStringLiteral("base1.mdb"), QStringLiteral("baseant0.mdb")}));
     auto d = db::Database::open(base1, kOldKey);
@@ -620,10 +610,8 @@ TEST(LockFiles, AMigrationLeavesEachLockFileAsItWas)
         }
         ASSERT_EQ(locks.keys(), (QStringList{QStringLiteral("BASEN.lck"), QStringLiteral("base1.lck")}));
 
-        ui::DialogScript script;
-        if (c.fails)
-            script.answer(ui::Answer::Ok);
-        datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+        EXPECT_EQ(datamodel::migraBaseNueva(dir.path(), kKey, kOldKey).result,
+                  c.fails ? datamodel::MigrationResult::Failed : datamodel::MigrationResult::Migrated);
 
         for (auto it = locks.cbegin(); it != locks.cend(); ++it) {
             struct stat st;
@@ -642,9 +630,7 @@ TEST(NewFileFromAnotherProgram, ItsTextIndexesAreRebuilt)
     makeNewFile(dir.path());
     fixtures::addTeachersAsAnotherProgram(dir.file(QStringLiteral("BASEN.MDB")), kOldKey);
 
-    ui::DialogScript script;
-    datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
-    EXPECT_TRUE(script.shown().isEmpty());
+    EXPECT_EQ(datamodel::migraBaseNueva(dir.path(), kKey, kOldKey).result, datamodel::MigrationResult::Migrated);
 
     auto d = db::Database::open(dir.file(QStringLiteral("base1.mdb")), kOldKey);
     EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));

@@ -1,7 +1,6 @@
 // The catalogue update file V009.ORV: merged into the branch's catalogue and
-// deleted; left in place, with a message, when it does not open.
+// deleted; left in place, with a message for the start-up, when it does not open.
 #include "database/schema_steps.h"
-#include "platform/ui/dialogs.h"
 #include "steps_support.h"
 #include "support/another_program.h"
 
@@ -56,14 +55,13 @@ TEST(CatalogueUpdate, WithoutTheFileNothingHappens)
 {
     TestDir dir;
     auto database = branchWithCatalogue(dir);
-    ui::DialogScript script;
     const qint64 before = totalChanges(*database);
 
     const auto result = datamodel::importaCatalogo(*database, dir.path(), kKey);
 
     EXPECT_FALSE(result.found);
     EXPECT_EQ(totalChanges(*database), before);
-    EXPECT_TRUE(script.shown().isEmpty());
+    EXPECT_EQ(datamodel::catalogueImportMessage(result), QString());
 }
 
 TEST(CatalogueUpdate, AddsWhatTheBranchLacksAndDeletesTheFile)
@@ -78,7 +76,6 @@ TEST(CatalogueUpdate, AddsWhatTheBranchLacksAndDeletesTheFile)
                     {500, "X", "TIPO DESCONOCIDO"},   // neither atelier nor workshop
                     {157, "A", "NUEVO - Atelier 157"}});
     QFile::copy(path, dir.file(QStringLiteral("copia.orv")));
-    ui::DialogScript script;
 
     const auto result = datamodel::importaCatalogo(*database, dir.path(), kKey);
 
@@ -98,7 +95,7 @@ TEST(CatalogueUpdate, AddsWhatTheBranchLacksAndDeletesTheFile)
     // Its lock file stays: another program may hold it, and a lock file made
     // anew would lock nothing against that program.
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("V009.lck"))));
-    EXPECT_TRUE(script.shown().isEmpty());
+    EXPECT_EQ(datamodel::catalogueImportMessage(result), QString());
 
     // The same file again adds nothing and goes as well.
     QFile::rename(dir.file(QStringLiteral("copia.orv")), path);
@@ -127,7 +124,6 @@ TEST(CatalogueUpdate, RowsThatCannotBeAddedAreSkippedAndCounted)
                     {163, "A", QString(151, QLatin1Char('x'))},   // longer than CERT_DESCRI
                     {999, "A", "RECHAZADO"},             // refused by the database
                     {189, "T", "NUEVO - Despues"}});
-    ui::DialogScript script;
 
     const auto result = datamodel::importaCatalogo(*database, dir.path(), kKey);
 
@@ -135,7 +131,7 @@ TEST(CatalogueUpdate, RowsThatCannotBeAddedAreSkippedAndCounted)
     EXPECT_EQ(result.skipped, 6);
     EXPECT_EQ(addedRows(*database), (QStringList{"A160 NUEVO - Antes", "T189 NUEVO - Despues"}));
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(script.shown().isEmpty());
+    EXPECT_EQ(datamodel::catalogueImportMessage(result), QString());
 }
 
 // An update file as the head office's tools write it, with the index
@@ -171,13 +167,12 @@ TEST(CatalogueUpdate, AFileFromAnotherProgramIsReadWhole)
     TestDir dir;
     auto database = branchWithCatalogue(dir);
     makeUpdateFileAsAnotherProgram(dir.file(QStringLiteral("V009.ORV")), rowsWithAccentedTypes(), false);
-    ui::DialogScript script;
 
     const auto result = datamodel::importaCatalogo(*database, dir.path(), kKey);
 
     EXPECT_EQ(result.added, 2);
     EXPECT_EQ(addedRows(*database), (QStringList{"A157 NUEVO - Atelier 157", "T188 NUEVO - Taller 188"}));
-    EXPECT_TRUE(script.shown().isEmpty());
+    EXPECT_EQ(datamodel::catalogueImportMessage(result), QString());
 }
 
 // Two titles that are one for this program in a UNIQUE index: the step fails
@@ -196,7 +191,6 @@ TEST(CatalogueUpdate, DuplicatesUnderTheSpanishEqualityAreRefused)
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    ui::DialogScript script;
     const qint64 changes = totalChanges(*database);
 
     try {
@@ -207,7 +201,6 @@ TEST(CatalogueUpdate, DuplicatesUnderTheSpanishEqualityAreRefused)
     }
 
     EXPECT_EQ(totalChanges(*database), changes);
-    EXPECT_TRUE(script.shown().isEmpty());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
@@ -224,19 +217,14 @@ TEST(CatalogueUpdate, AFileThatDoesNotOpenStaysAndTheStartGoesOn)
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    ui::DialogScript script;
-    script.answer(ui::Answer::Ok);
     const qint64 before = totalChanges(*database);
 
     const auto result = datamodel::importaCatalogo(*database, dir.path(), kKey);
 
     EXPECT_TRUE(result.found);
     EXPECT_FALSE(result.opened);
-    EXPECT_EQ(script.messageTexts(),
-              QStringList{QStringLiteral("Problemas al abrir la base de talleres/atelieres")});
-    ASSERT_EQ(script.shown().size(), 1);
-    EXPECT_EQ(script.shown()[0].buttons, ui::Buttons::Ok);
-    EXPECT_TRUE(script.shown()[0].title.isEmpty());
+    EXPECT_EQ(datamodel::catalogueImportMessage(result),
+              QStringLiteral("Problemas al abrir la base de talleres/atelieres"));
     EXPECT_EQ(totalChanges(*database), before);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -1,7 +1,6 @@
 // The three steps as the start-up runs them: in order, once per start, each
 // as one unit of work.
 #include "database/schema_steps.h"
-#include "platform/ui/dialogs.h"
 #include "steps_support.h"
 
 #include "support/param_name.h"
@@ -19,11 +18,12 @@ namespace {
 
 using namespace steps_test;
 
-void runSteps(db::Database &database, const QString &folder)
+// The steps in the start-up's order; the catalogue update's outcome.
+datamodel::CatalogueImport runSteps(db::Database &database, const QString &folder)
 {
     datamodel::actualizaDeudasYTurnos(database);
     datamodel::creaTablasCertificados(database);
-    datamodel::importaCatalogo(database, folder, kKey);
+    return datamodel::importaCatalogo(database, folder, kKey);
 }
 
 TEST(StartSteps, ASecondStartChangesNothing)
@@ -34,12 +34,12 @@ TEST(StartSteps, ASecondStartChangesNothing)
     const QStringList schema = schemaDump(*database);
     const qint64 changes = totalChanges(*database);
 
-    ui::DialogScript script;
-    runSteps(*database, dir.path());
+    const datamodel::CatalogueImport again = runSteps(*database, dir.path());
 
     EXPECT_EQ(schemaDump(*database), schema);
     EXPECT_EQ(totalChanges(*database), changes);
-    EXPECT_TRUE(script.shown().isEmpty());
+    EXPECT_FALSE(again.found);
+    EXPECT_EQ(datamodel::catalogueImportMessage(again), QString());   // nothing to tell
 }
 
 // A step that fails part-way leaves nothing of what it did.

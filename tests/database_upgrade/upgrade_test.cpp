@@ -5,7 +5,6 @@
 #include "platform/dates.h"
 #include "platform/db/database.h"
 #include "platform/settings.h"
-#include "platform/ui/dialogs.h"
 #include "support/fixtures_database.h"
 #include "support/tempdir.h"
 
@@ -140,36 +139,34 @@ protected:
         t.commit();
     }
 
-    // Runs the whole operation, answering the notice and the closing message.
+    // Runs the whole operation as the start-up does after its notice.
     void runUpgrade()
     {
-        ui::DialogScript script;
-        script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
-        datamodel::actualizaVersion2(*database, kToday);
-        shown = script.shown();
+        outcome = datamodel::actualizaVersion2(*database, kToday);
     }
 
     TestDir dir;
     std::unique_ptr<db::Database> database;
-    QList<ui::ShownDialog> shown;
+    datamodel::UpgradeOutcome outcome;
 };
 
-TEST_F(Upgrade, TellsTheUserBeforeAndAfterAndSetsTheMarker)
+TEST_F(Upgrade, SetsTheMarkerAndGivesTheClosingMessage)
 {
     runUpgrade();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0].title, QStringLiteral("Atención"));
-    EXPECT_EQ(shown[0].icon, ui::Icon::Information);
-    EXPECT_EQ(shown[0].buttons, ui::Buttons::Ok);
-    EXPECT_EQ(shown[0].text,
+    EXPECT_EQ(outcome.result, datamodel::UpgradeResult::Done);
+    EXPECT_EQ(datamodel::upgradeMessage(outcome),
+              QStringLiteral("Actualización a version 2.0.0 terminada. Puede operar"));
+    EXPECT_EQ(marker(*database), datamodel::kVersion200);
+    EXPECT_EQ(database->transactionDepth(), 0);
+}
+
+TEST(UpgradeTexts, TheNoticeBeforeTheUpgrade)
+{
+    EXPECT_EQ(datamodel::upgradeNoticeTitle(), QStringLiteral("Atención"));
+    EXPECT_EQ(datamodel::upgradeNoticeText(),
               QStringLiteral("Durante los siguientes 4 minutos se terminará de actualizar el sistema "
                              "Orv Filial, para operar espere hasta que aparezca un mensaje de aviso "
                              "de fin de actualización."));
-    EXPECT_EQ(shown[1].text, QStringLiteral("Actualización a version 2.0.0 terminada. Puede operar"));
-    EXPECT_EQ(shown[1].title, QString());
-    EXPECT_EQ(shown[1].buttons, ui::Buttons::Ok);
-    EXPECT_EQ(marker(*database), datamodel::kVersion200);
-    EXPECT_EQ(database->transactionDepth(), 0);
 }
 
 TEST_F(Upgrade, MovesTheOldPaymentsAndOnlyThose)
@@ -375,17 +372,12 @@ TEST_P(UpgradeFailure, LeavesTheFileAsItWasAndTheNextStartRunsItAgain)
 {
     database->execute(QString::fromLatin1(GetParam().sql));
     const QStringList before = dump(*database);
-    {
-        ui::DialogScript script;
-        script.answer(ui::Answer::Ok);
-        try {
-            datamodel::actualizaVersion2(*database, kToday);
-            ADD_FAILURE() << "the upgrade did not fail";
-        } catch (const db::Error &error) {
-            EXPECT_TRUE(error.message().contains(QString::fromLatin1(GetParam().error)))
-                << error.message().toStdString();
-        }
-        EXPECT_EQ(script.messageTexts().size(), 1);   // the notice only
+    try {
+        datamodel::actualizaVersion2(*database, kToday);
+        ADD_FAILURE() << "the upgrade did not fail";
+    } catch (const db::Error &error) {
+        EXPECT_TRUE(error.message().contains(QString::fromLatin1(GetParam().error)))
+            << error.message().toStdString();
     }
     EXPECT_EQ(database->transactionDepth(), 0);
     EXPECT_EQ(dump(*database), before);   // the marker at 1001 included
@@ -418,11 +410,7 @@ TEST_F(Upgrade, AfterAFailureTheNextRunCompletes)
 {
     database->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON usuarios_1 "
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    {
-        ui::DialogScript script;
-        script.answer(ui::Answer::Ok);
-        EXPECT_THROW(datamodel::actualizaVersion2(*database, kToday), db::Error);
-    }
+    EXPECT_THROW(datamodel::actualizaVersion2(*database, kToday), db::Error);
     database->execute(QStringLiteral("DROP TRIGGER refuse"));
     runUpgrade();
     EXPECT_EQ(marker(*database), datamodel::kVersion200);
@@ -438,25 +426,21 @@ TEST_F(Upgrade, AFailedRunOverAnUpgradedFileKeepsTheColumnsItWouldRebuild)
     database->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON usuarios_1 "
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const QStringList before = dump(*database);
-    ui::DialogScript script;
-    script.answer(ui::Answer::Ok);
     EXPECT_THROW(datamodel::actualizaVersion2(*database, kToday), db::Error);
     EXPECT_EQ(dump(*database), before);
 }
 
-TEST_F(Upgrade, WithoutBase1InTheProgramFolderItStopsAfterItsMessage)
+TEST_F(Upgrade, WithoutBase1InTheProgramFolderItChangesNothingAndSaysSo)
 {
     TestDir elsewhere;
     settings::setProgramFolder(elsewhere.path());
     const QStringList before = dump(*database);
-    ui::DialogScript script;
-    script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
-    EXPECT_THROW(datamodel::actualizaVersion2(*database, kToday), datamodel::UpgradeStopped);
-    ASSERT_EQ(script.shown().size(), 2);
-    EXPECT_EQ(script.shown()[0].title, QStringLiteral("Atención"));
-    EXPECT_EQ(script.shown()[1].text, QStringLiteral("No se encuentra en la carpeta del programa Orv Filial"));
-    EXPECT_EQ(script.shown()[1].title, QString());
+    runUpgrade();
+    EXPECT_EQ(outcome.result, datamodel::UpgradeResult::FileMissing);
+    EXPECT_EQ(datamodel::upgradeMessage(outcome),
+              QStringLiteral("No se encuentra en la carpeta del programa Orv Filial"));
     EXPECT_EQ(dump(*database), before);
+    EXPECT_EQ(database->transactionDepth(), 0);
 }
 
 TEST(UpgradeEdges, WithoutOldPaymentsPagosIsEmptyWithItsIndexes)
@@ -467,9 +451,7 @@ TEST(UpgradeEdges, WithoutOldPaymentsPagosIsEmptyWithItsIndexes)
                                                     EarlierLayout::Before200);
     database->renameTable(QStringLiteral("usuarios"), QStringLiteral("usuarios_1"));
     database->execute(QStringLiteral("INSERT INTO usuarios_1 (usuario, contrasena) VALUES ('ZUL001', 1001)"));
-    ui::DialogScript script;
-    script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
-    datamodel::actualizaVersion2(*database, kToday);
+    EXPECT_EQ(datamodel::actualizaVersion2(*database, kToday).result, datamodel::UpgradeResult::Done);
     EXPECT_EQ(database->scalar(QStringLiteral("SELECT count(*) FROM pagos")).toInt(), 0);
     QStringList indexes;
     for (const db::Index &i : database->indexes(QStringLiteral("pagos")))
@@ -493,12 +475,9 @@ TEST(UpgradeEdges, APaymentPagosRefusesIsLeftOutAndTheRestMoves)
     database->execute(insert, {1001, 2, day("2024-03-04"), 1, 1500});
     database->renameTable(QStringLiteral("usuarios"), QStringLiteral("usuarios_1"));
     database->execute(QStringLiteral("INSERT INTO usuarios_1 (usuario, contrasena) VALUES ('ZUL001', 1001)"));
-    ui::DialogScript script;
-    script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
-    datamodel::actualizaVersion2(*database, kToday);
+    EXPECT_EQ(datamodel::actualizaVersion2(*database, kToday).result, datamodel::UpgradeResult::Done);
     EXPECT_EQ(lines(*database, QStringLiteral("SELECT alu, importe FROM pagos ORDER BY rowid")),
               (QStringList{"1|1500", "2|1500"}));
-    EXPECT_EQ(script.messageTexts().size(), 2);
 }
 
 } // namespace

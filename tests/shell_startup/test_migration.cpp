@@ -54,4 +54,59 @@ TEST_F(Startup, AnEarlierLayoutIsMigratedIntoBasenAndStartsOnIt)
     EXPECT_EQ(Module1::usuarioActual, QStringLiteral("ADMIN     "));
 }
 
+// A migration that cannot be done is told once it has ended, in a plain
+// message box, and the start goes on with the working database as it was.
+TEST_F(Startup, AMigrationThatCannotBeDoneIsToldAndTheStartGoesOn)
+{
+    struct Case
+    {
+        const char *what;
+        bool heldByAnotherProgram;   // a connection of the test stays open on base1.mdb
+        QByteArray shipped;          // BASEN.MDB's content; empty: a real new-layout file
+        QString messageStart;
+        QString messageEnd;
+        QString basenAfter;          // the name BASEN.MDB has afterwards
+    };
+    const Case cases[] = {
+        {"working database in use", true, {}, datamodel::migrationInUseText(),
+         datamodel::migrationInUseText(), QStringLiteral("BASEN.MDB")},
+        {"new file not a database", false, "not a database file",
+         QStringLiteral("No se pudo incorporar la base nueva BASEN.MDB.\n"),
+         QStringLiteral("La base nueva quedó con el nombre BASEN.MDB.failed."),
+         QStringLiteral("BASEN.MDB.failed")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDir folder;
+        settings::setProgramFolder(folder.path());
+        const QString working = folder.file(QStringLiteral("base1.mdb"));
+        auto other = fixtures::createEarlierDatabase(working, kClave, fixtures::EarlierLayout::Upgraded200);
+        fixtures::addSampleData(*other);
+        other->execute(QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ''"), {kFilial});
+        if (!c.heldByAnotherProgram)
+            other.reset();
+        if (c.shipped.isEmpty())
+            fixtures::createNewLayoutFile(folder.file(QStringLiteral("BASEN.MDB")), kAnterior);
+        else
+            writeFile(folder.file(QStringLiteral("BASEN.MDB")), c.shipped);
+
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok);
+        ASSERT_NE(arranca(), nullptr);
+
+        ASSERT_EQ(script.shown().size(), 1);
+        const ui::ShownDialog &shown = script.shown()[0];
+        EXPECT_TRUE(shown.text.startsWith(c.messageStart)) << qPrintable(shown.text);
+        EXPECT_TRUE(shown.text.endsWith(c.messageEnd)) << qPrintable(shown.text);
+        EXPECT_EQ(shown.buttons, ui::Buttons::Ok);
+        EXPECT_EQ(shown.icon, ui::Icon::None);
+        EXPECT_TRUE(shown.title.isEmpty());
+        EXPECT_FALSE(datamodel::hasNewerLayout(*Module1::baseDatos));
+        EXPECT_EQ(Module1::datosFilial, kFilial);
+        EXPECT_TRUE(fileNames(folder.path()).contains(c.basenAfter)) << qPrintable(fileNames(folder.path()).join(' '));
+        EXPECT_TRUE(fileNames(folder.path()).filter(QStringLiteral("baseant")).isEmpty());
+        cierraPrograma();
+    }
+}
+
 } // namespace

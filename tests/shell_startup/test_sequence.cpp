@@ -326,6 +326,29 @@ TEST_F(Startup, AUsersTableSpeltOtherwiseIsNotRenamed)
     EXPECT_TRUE(abreBase()->tables().contains(QStringLiteral("Usuarios")));
 }
 
+// A catalogue update file that does not open is told after the schema steps,
+// before the upgrade's notice; the file stays and the start goes on.
+TEST_F(Startup, ACatalogueFileThatDoesNotOpenIsToldBeforeTheUpgrade)
+{
+    creaBase(kClave, false);   // never started: the upgrade runs
+    const QString catalogue = programa.file(QStringLiteral("v009.orv"));
+    writeFile(catalogue, "not a database file");
+
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok).answer(ui::Answer::Ok).answer(ui::Answer::Ok);
+    ASSERT_NE(arranca(), nullptr);
+
+    EXPECT_EQ(script.messageTexts(),
+              (QStringList{QStringLiteral("Problemas al abrir la base de talleres/atelieres"),
+                           datamodel::upgradeNoticeText(),
+                           QStringLiteral("Actualización a version 2.0.0 terminada. Puede operar")}));
+    ASSERT_FALSE(script.shown().isEmpty());
+    EXPECT_TRUE(script.shown()[0].title.isEmpty());
+    EXPECT_EQ(script.shown()[0].icon, ui::Icon::None);
+    EXPECT_EQ(readFile(catalogue), QByteArray("not a database file"));
+    EXPECT_TRUE(fines.isEmpty());
+}
+
 // The version marker decides whether the version-2.0.0 upgrade runs.
 TEST_F(Startup, TheVersionMarkerDecidesTheUpgrade)
 {
@@ -351,9 +374,19 @@ TEST_F(Startup, TheVersionMarkerDecidesTheUpgrade)
         if (c.upgrades)
             script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
         ASSERT_NE(arranca(), nullptr);
-        EXPECT_EQ(script.shown().size(), c.upgrades ? 2 : 0);
+        ASSERT_EQ(script.shown().size(), c.upgrades ? 2 : 0);
         if (c.upgrades) {
-            EXPECT_EQ(script.shown()[0].title, QStringLiteral("Atención"));
+            // The notice before the work, the closing message after it.
+            const ui::ShownDialog &notice = script.shown()[0];
+            EXPECT_EQ(notice.title, QStringLiteral("Atención"));
+            EXPECT_EQ(notice.text, datamodel::upgradeNoticeText());
+            EXPECT_EQ(notice.icon, ui::Icon::Information);
+            EXPECT_EQ(notice.buttons, ui::Buttons::Ok);
+            const ui::ShownDialog &done = script.shown()[1];
+            EXPECT_EQ(done.text, QStringLiteral("Actualización a version 2.0.0 terminada. Puede operar"));
+            EXPECT_TRUE(done.title.isEmpty());
+            EXPECT_EQ(done.icon, ui::Icon::None);
+            EXPECT_EQ(done.buttons, ui::Buttons::Ok);
         }
         cierraPrograma();
 
