@@ -3,7 +3,7 @@
 #include "database/shipped_tables.h"
 #include "database/upgrade.h"
 #include "platform/db/database.h"
-#include "shell/password.h"
+#include "program/password.h"
 
 #include <QDir>
 #include <QFile>

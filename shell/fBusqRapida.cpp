@@ -2,7 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 
 #include <QApplication>
 #include <QKeyEvent>

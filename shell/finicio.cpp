@@ -7,7 +7,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/fBusqRapida.h"
 #include "shell/finicio_panel.h"
 #include "shell/flogo_arranque.h"

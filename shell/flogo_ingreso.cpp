@@ -1,7 +1,7 @@
 #include "shell/flogo_ingreso.h"
 
 #include "platform/db/recordset.h"
-#include "shell/password.h"
+#include "program/password.h"
 
 #include <QRegularExpression>
 

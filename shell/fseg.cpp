@@ -5,7 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/fseg_rules.h"
 
 #include <QEvent>

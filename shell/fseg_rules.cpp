@@ -1,6 +1,6 @@
 #include "shell/fseg_rules.h"
 
-#include "shell/password.h"
+#include "program/password.h"
 
 #include <QRegularExpression>
 

@@ -7,7 +7,7 @@
 #include "platform/ui/datagrid_format.h"
 #include "platform/ui/datagrid_model.h"
 #include "platform/ui/dialogs.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 
 #include <QApplication>
 #include <QFocusEvent>

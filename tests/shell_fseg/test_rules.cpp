@@ -1,6 +1,6 @@
 // The rules of user management without the window.
 #include "shell/fseg_rules.h"
-#include "shell/password.h"
+#include "program/password.h"
 
 #include <gtest/gtest.h>
 

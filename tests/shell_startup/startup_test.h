@@ -10,7 +10,7 @@
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/flogo.h"
 #include "support/fixtures_database.h"
 #include "support/tempdir.h"

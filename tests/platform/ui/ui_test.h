@@ -4,7 +4,7 @@
 // is unloaded at the end; the program-wide state starts from known values.
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "support/untrapped.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/Module1.h"
+#include "program/Module1.h"
 
 #include "platform/db/database.h"
 #include "platform/print/printers.h"
