@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
-using namespace busqrapida;
+using namespace fBusqRapida_filtro;
 
 QString fBusqRapida::sql;
 QVariantList fBusqRapida::parametros;
@@ -200,7 +200,7 @@ void fBusqRapida::filtra()
     refrescaBusqueda();
 }
 
-busqrapida::Consulta fBusqRapida::consultaActual() const
+fBusqRapida_filtro::Consulta fBusqRapida::consultaActual() const
 {
     return armaConsulta(consultaBase_, parametros, filtro_, orden_);
 }

@@ -32,7 +32,7 @@ flogo::FinPrograma &finPrograma()
 
 int &esperaBase()
 {
-    static int ms = arranque::kEsperaBaseMs;
+    static int ms = flogo_arranque::kEsperaBaseMs;
     return ms;
 }
 
@@ -161,30 +161,30 @@ bool flogo::arranca()
     Label2->setText(res(470) + QLatin1Char(' ') + Module1::versionPrograma());
     Label2->adjustSize();
 
-    if (!arranque::hayHabilitacion(valores)) {
+    if (!flogo_arranque::hayHabilitacion(valores)) {
         ui::msgBox(res(469));
         return false;
     }
 
-    arranque::reindexaBaseEntregada(carpeta, valores.password, valores.oldPassword);
-    arranque::instalaActualizaciones(carpeta);
+    flogo_arranque::reindexaBaseEntregada(carpeta, valores.password, valores.oldPassword);
+    flogo_arranque::instalaActualizaciones(carpeta);
 
     Module1::tablaUsuarios.reset();
     Module1::baseDatos.reset();
-    if (arranque::hayBaseNueva(carpeta))
+    if (flogo_arranque::hayBaseNueva(carpeta))
         datamodel::migraBaseNueva(carpeta, valores.password, valores.oldPassword);
-    Module1::baseDatos = arranque::abreBase(carpeta, valores.oldPassword, valores.password,
+    Module1::baseDatos = flogo_arranque::abreBase(carpeta, valores.oldPassword, valores.password,
                                             esperaBase(), [this] { muestraEspera(); });
     Label3->hide();
     db::Database &base = *Module1::baseDatos;
 
-    Module1::datosFilial = arranque::leeDatosFilial(base);
-    arranque::purgaInteresados(base, Module1::datosFilial);
+    Module1::datosFilial = flogo_arranque::leeDatosFilial(base);
+    flogo_arranque::purgaInteresados(base, Module1::datosFilial);
 
     setCaption(res(311));
     cargaTextosIngreso();
 
-    arranque::renombraUsuarios(base);
+    flogo_arranque::renombraUsuarios(base);
     Module1::tablaUsuarios = std::make_unique<db::TableRecordset>(base.table(QStringLiteral("usuarios_1")));
 
     intentosFallidos = 0;
@@ -196,7 +196,7 @@ bool flogo::arranca()
     datamodel::creaTablasCertificados(base);
     datamodel::importaCatalogo(base, carpeta, valores.password);
 
-    if (arranque::marcadorPideActualizacion(base, *Module1::tablaUsuarios))
+    if (flogo_arranque::marcadorPideActualizacion(base, *Module1::tablaUsuarios))
         datamodel::actualizaVersion2(base);
 
     // Shown centred, with the focus in the user box.
@@ -233,24 +233,24 @@ void flogo::compruebaIngreso()
         return;
     try {
         const QString clave = Text1[1]->text();
-        const std::optional<ingreso::Cuenta> cuenta =
-            ingreso::buscaCuenta(*Module1::tablaUsuarios, Text1[0]->text());
-        switch (ingreso::compruebaIngreso(clave, cuenta)) {
-        case ingreso::Resultado::Aceptado:
+        const std::optional<flogo_ingreso::Cuenta> cuenta =
+            flogo_ingreso::buscaCuenta(*Module1::tablaUsuarios, Text1[0]->text());
+        switch (flogo_ingreso::compruebaIngreso(clave, cuenta)) {
+        case flogo_ingreso::Resultado::Aceptado:
             ingresa(cuenta->usuario, cuenta->nivel);
             return;
-        case ingreso::Resultado::UsuarioSinPermiso:
+        case flogo_ingreso::Resultado::UsuarioSinPermiso:
             ui::msgBox(res(240));
             Text1[0]->setFocus();
             Text1[1]->clear();
             break;
-        case ingreso::Resultado::UsuarioInactivo:
+        case flogo_ingreso::Resultado::UsuarioInactivo:
             ui::msgBox(res(245));
             Text1[0]->clear();
             Text1[0]->setFocus();
             Text1[1]->clear();
             break;
-        case ingreso::Resultado::ClaveIncorrecta:
+        case flogo_ingreso::Resultado::ClaveIncorrecta:
             ui::msgBox(res(239));
             Text1[1]->clear();
             Text1[1]->setFocus();
@@ -273,7 +273,7 @@ void flogo::fallaIntento()
 void flogo::ingresa(const QString &usuario, int nivel)
 {
     Module1::nivelUsuario = quint8(nivel);
-    Module1::usuarioActual = ingreso::usuarioDeSesion(usuario);
+    Module1::usuarioActual = flogo_ingreso::usuarioDeSesion(usuario);
     Module1::tablaUsuarios.reset();
 
     const QString nombre = Option1[0]->isChecked() ? QStringLiteral("finicio") : QStringLiteral("fseg");

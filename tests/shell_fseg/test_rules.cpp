@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace fsegrules;
+using namespace fseg_rules;
 
 TEST(FsegRules, ValidPasswordIsOneToThreeDigitsBlanksAroundIgnored)
 {

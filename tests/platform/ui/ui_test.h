@@ -19,7 +19,7 @@ protected:
     {
         previous_ = ui::setDialogFailureHandler(
             [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
-        Module1::ventanasAbiertas = 0;
+        Module1::reset();
         Module1::datosFilial = QStringLiteral("007Sucursal Centro");
         script_.emplace();
     }
