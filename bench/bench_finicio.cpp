@@ -20,7 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/form.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/finicio.h"
 #include "shell/finicio_consulta.h"
 
@@ -80,6 +80,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::applyProgramFont();
+    Module1::conectaInterfaz();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
     datamodel::makeShippedDatabase(path, kKey, {});
@@ -99,7 +100,7 @@ int main(int argc, char **argv)
     w->show();
     app.processEvents();
     w->Combo1[1]->setListIndex(1);   // "A-Abierto"
-    const cursos::Consulta consulta = w->consultaCursos();
+    const finicio_consulta::Consulta consulta = w->consultaCursos();
 
     sqlite3 *raw = bench::openRaw(path, kKey);
 

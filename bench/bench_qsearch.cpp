@@ -25,7 +25,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/form.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/fBusqRapida.h"
 
 #include <QApplication>
@@ -122,7 +122,7 @@ struct Keystroke
     QString after;    // and after it
     std::vector<double> dialogMs, rawMs, asciiMs;
     int rows = 0;
-    busqrapida::Consulta query;   // what the dialog ran for it
+    fBusqRapida_filtro::Consulta query;   // what the dialog ran for it
 };
 
 } // namespace
@@ -133,6 +133,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::applyProgramFont();
+    Module1::conectaInterfaz();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
 
@@ -173,7 +174,7 @@ int main(int argc, char **argv)
     };
     auto rawKey = [&](Raw &r, const Keystroke &k) {
         // The very SQL and values the dialog ran for this keystroke.
-        const busqrapida::Consulta &c = k.query;
+        const fBusqRapida_filtro::Consulta &c = k.query;
         QElapsedTimer t;
         t.start();
         const int rows = r.run(c.sql, c.parametros, check);

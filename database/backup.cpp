@@ -7,7 +7,8 @@
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
+#include "program/installation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,15 +24,9 @@ namespace backup {
 
 namespace {
 
-const QString kWorkingDatabase = QStringLiteral("base1.mdb");
 // The temporary target of the compaction in older releases; one may still be
 // lying in the program folder after a backup that was interrupted there.
 const QString kLeftover = QStringLiteral("base2.mdb");
-
-QString join(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 
 // A job step that fails for a reason of its own (not an exception of the
 // database layer or of the file operations).
@@ -63,7 +58,7 @@ void requireWritable(const QString &path)
 QString temporaryBeside(const QString &folder, const QString &fileName)
 {
     for (;;) {
-        const QString candidate = join(folder, QStringLiteral(".%1.tmp%2")
+        const QString candidate = files::joinPath(folder, QStringLiteral(".%1.tmp%2")
                                                    .arg(fileName)
                                                    .arg(QRandomGenerator::global()->generate(), 8, 16,
                                                         QLatin1Char('0')));
@@ -132,24 +127,25 @@ Outcome runBackup(const Request &request)
             throw Refusal{EINVAL, QStringLiteral("El código de filial \"%1\" no es de tres cifras.")
                                       .arg(request.branchCode)};
 
-        const auto base1 = files::resolve(join(request.programFolder, kWorkingDatabase));
+        const QString base1Path =
+            files::joinPath(request.programFolder, QString::fromLatin1(installation::kWorkingDatabaseFile));
+        const auto base1 = files::resolve(base1Path);
         if (!base1)
-            throw files::FileError(ENOENT, QStringLiteral("abrir"),
-                                   join(request.programFolder, kWorkingDatabase));
+            throw files::FileError(ENOENT, QStringLiteral("abrir"), base1Path);
         // Held to ourselves from here to the end: another program that has the
         // file open makes this fail at once.
         auto database = db::Database::open(*base1, request.password, db::Sharing::Exclusive);
 
-        if (const auto leftover = files::resolve(join(request.programFolder, kLeftover)))
+        if (const auto leftover = files::resolve(files::joinPath(request.programFolder, kLeftover)))
             files::remove(*leftover);
 
         const auto destination = files::resolve(request.destinationFolder);
         if (!destination || !QFileInfo(*destination).isDir())
             throw files::FileError(ENOENT, QStringLiteral("escribir"), request.destinationFolder);
         // An existing backup of that name keeps the spelling it has on disk.
-        QString target = join(*destination, fileName);
+        QString target = files::joinPath(*destination, fileName);
         if (const auto existing = files::findName(*destination, fileName)) {
-            target = join(*destination, *existing);
+            target = files::joinPath(*destination, *existing);
             requireWritable(target);
         }
 

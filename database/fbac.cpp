@@ -3,7 +3,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "database/shipped_tables.h"
 #include "database/upgrade.h"
 #include "platform/db/database.h"
-#include "shell/password.h"
+#include "program/password.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +51,7 @@ QString accountProblem(const Account &account)
     if (name.size() > 10)
         return QStringLiteral("account name \"%1\" is longer than 10 characters").arg(name);
     // An account of the version marker's name would be taken for the marker.
-    if (name == QLatin1String(kVersionMarker))
+    if (name == QLatin1String(installation::kVersionMarker))
         return QStringLiteral("account name \"%1\" is reserved").arg(name);
     if (account.password < 0 || account.password > 999)
         return QStringLiteral("the password of account \"%1\" is not a number from 0 to 999")

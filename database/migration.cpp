@@ -37,11 +37,6 @@ CopyCommittedHook &copyCommittedHook()
     return hook;
 }
 
-QString pathIn(const QString &folder, const QString &name)
-{
-    return QDir(folder).filePath(name);
-}
-
 [[noreturn]] void fail(const QString &message)
 {
     throw db::Error(db::Error::Origin::Engine, SQLITE_ERROR, message);
@@ -62,21 +57,6 @@ QString reasonOf(const files::FileError &e)
     return QStringLiteral("Error %1: %2 (%3 %4)")
         .arg(QString::number(e.code()), e.message(), e.operation(),
              QDir::toNativeSeparators(e.path()));
-}
-
-bool hasTableExactly(db::Database &database, const QString &name)
-{
-    return database.tables().contains(name, Qt::CaseSensitive);
-}
-
-bool hasFieldExactly(db::Database &database, const QString &table, const QString &name)
-{
-    if (!database.hasTable(table))
-        return false;
-    for (const db::Field &f : database.fields(table))
-        if (f.name == name)
-            return true;
-    return false;
 }
 
 // The start-up's rotation, every failure ignored: open exclusively with the
@@ -111,7 +91,7 @@ void makeWritable(const QString &path)
 QString sourceUsersTable(db::Database &source)
 {
     const QString renamed = QString::fromLatin1(kUsuarios1);
-    return hasTableExactly(source, renamed) ? renamed : QString::fromLatin1(kUsuarios);
+    return source.hasTable(renamed) ? renamed : QString::fromLatin1(kUsuarios);
 }
 
 // Adds the rows of `from`.`sourceTable` to `to`.`targetTable` in the order the
@@ -167,7 +147,7 @@ void copyRows(db::Database &from, db::Database &to, const QString &sourceTable,
 // definition and all its rows when the new file lacks it.
 void carryOverWhole(db::Database &from, db::Database &to, const QString &table)
 {
-    if (!hasTableExactly(from, table) || to.hasTable(table))
+    if (!from.hasTable(table) || to.hasTable(table))
         return;
     to.createTable(from.tableDef(table));
     copyRows(from, to, table, table, -1);
@@ -180,7 +160,7 @@ bool markerSaysUpgraded(db::Database &database)
     const QVariant marker = database.scalar(
         QStringLiteral("select contrasena from %1 where usuario = ? order by rowid limit 1")
             .arg(db::quoteIdentifier(QString::fromLatin1(kUsuarios))),
-        {QString::fromLatin1(kVersionMarker)});
+        {QString::fromLatin1(installation::kVersionMarker)});
     return !marker.isNull() && marker.toInt() != kVersionBefore200;
 }
 
@@ -198,7 +178,7 @@ void discardCopy(const QString &copyPath)
 // new copy), so every migration starts from the file as shipped.
 QString freshCopy(const QString &newPath, const QString &folder)
 {
-    const QString copyPath = pathIn(folder, kPrivateCopy);
+    const QString copyPath = files::joinPath(folder, kPrivateCopy);
     discardCopy(copyPath);
     files::replace(newPath, copyPath);
     makeWritable(copyPath);
@@ -216,7 +196,7 @@ void copyInto(db::Database &source, const QString &copyPath, const QString &oldP
 
     // The shift columns hold what the prospects said; the schema step gives
     // the new file's intcur the same columns before the rows come.
-    if (hasFieldExactly(source, kIntcur, QStringLiteral("lma2")))
+    if (source.hasField(kIntcur, QStringLiteral("lma2")))
         actualizaDeudasYTurnos(*target);
 
     for (const MigratedTable &t : migratedTables()) {
@@ -256,7 +236,7 @@ QString setAside(const QString &folder)
     QString aside = base;
     for (int i = 2; files::findName(folder, aside); ++i)
         aside = base + QString::number(i);
-    files::rename(pathIn(folder, *name), pathIn(folder, aside));
+    files::rename(files::joinPath(folder, *name), files::joinPath(folder, aside));
     return aside;
 }
 
@@ -277,8 +257,8 @@ void putBack(const QString &keptPath, const QString &originalPath)
 // anything answers to that name, letter case aside.
 void putInPlace(const QString &copyPath, const QString &folder)
 {
-    const QString name = QString::fromLatin1(kWorkingDatabaseFile);
-    const QString target = pathIn(folder, name);
+    const QString name = QString::fromLatin1(installation::kWorkingDatabaseFile);
+    const QString target = files::joinPath(folder, name);
     if (files::findName(folder, name))
         throw files::FileError(EEXIST, QStringLiteral("renombrar"), target);
     if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(target).constData()) != 0)
@@ -289,7 +269,7 @@ void putInPlace(const QString &copyPath, const QString &folder)
 // outcome says why and under which name. No connection is open any more.
 MigrationOutcome failure(const QString &folder, const QString &reason)
 {
-    discardCopy(pathIn(folder, kPrivateCopy));
+    discardCopy(files::joinPath(folder, kPrivateCopy));
     MigrationOutcome outcome{MigrationResult::Failed, reason};
     try {
         outcome.setAside = setAside(folder);
@@ -384,9 +364,9 @@ QString migrationMessage(const MigrationOutcome &outcome)
 MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &password,
                                 const QString &oldPassword)
 {
-    const QString workingName = files::findName(programFolder, QString::fromLatin1(kWorkingDatabaseFile))
-                                    .value_or(QString::fromLatin1(kWorkingDatabaseFile));
-    const QString workingPath = pathIn(programFolder, workingName);
+    const QString workingName = files::findName(programFolder, QString::fromLatin1(installation::kWorkingDatabaseFile))
+                                    .value_or(QString::fromLatin1(installation::kWorkingDatabaseFile));
+    const QString workingPath = files::joinPath(programFolder, workingName);
 
     const bool heldElsewhere = rotatePassword(workingPath, password, oldPassword);
 
@@ -424,7 +404,7 @@ MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &pas
     const auto newName = files::findName(programFolder, QString::fromLatin1(kNewDatabaseFile));
     if (!newName)
         return {MigrationResult::NotNeeded};
-    const QString newPath = pathIn(programFolder, *newName);
+    const QString newPath = files::joinPath(programFolder, *newName);
 
     QString copyPath;
     try {
@@ -442,7 +422,7 @@ MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &pas
 
     // The swap. The working connection stays open, so its lock keeps other
     // workstations out until the copy has the working file's name.
-    const QString keptPath = pathIn(programFolder, keptFileName(programFolder));
+    const QString keptPath = files::joinPath(programFolder, keptFileName(programFolder));
     try {
         files::rename(workingPath, keptPath);
     } catch (const files::FileError &e) {

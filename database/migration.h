@@ -47,6 +47,7 @@
 // start-up's rotation that follows gives it the current one) and the kept
 // file carries the current password. No connection stays open on return.
 #include "platform/db/database.h"
+#include "program/installation.h"
 
 #include <QList>
 #include <QString>
@@ -55,8 +56,8 @@
 
 namespace datamodel {
 
-// Names of the two files in the program folder, as the program spells them.
-inline constexpr const char *kWorkingDatabaseFile = "base1.mdb";
+// The newly shipped file in the program folder, as the program spells it (the
+// working file's name is installation::kWorkingDatabaseFile).
 inline constexpr const char *kNewDatabaseFile = "BASEN.MDB";
 
 // How a migration ended, when it did not throw.

@@ -37,20 +37,6 @@ void setKey(TableDef &def, const QStringList &columns)
     def.indexes.append(db::Index{QStringLiteral("PrimaryKey"), columns, true});
 }
 
-bool hasTable(db::Database &database, const QString &name)
-{
-    return database.tables().contains(name, Qt::CaseSensitive);
-}
-
-bool hasField(db::Database &database, const QString &table, const char *name)
-{
-    const QString wanted = QString::fromLatin1(name);
-    for (const Field &field : database.fields(table))
-        if (field.name == wanted)
-            return true;
-    return false;
-}
-
 const QString kDeudas = QStringLiteral("deudas");
 const QString kDeudas2 = QStringLiteral("deudas2");
 const QString kIntcur = QStringLiteral("intcur");
@@ -222,15 +208,15 @@ void actualizaDeudasYTurnos(db::Database &database)
 
     // An older release rebuilt the table through "deudas2" without a
     // transaction; a start that stopped there left it behind.
-    if (hasTable(database, kDeudas2))
+    if (database.hasTable(kDeudas2))
         database.dropTable(kDeudas2);
 
-    if (!hasTable(database, kDeudas))
+    if (!database.hasTable(kDeudas))
         database.createTable(deudas(DeudasLayout::Earlier));
 
     // The key became (course instance, student). The table holds only work
     // data, so it is made anew, empty.
-    if (!hasField(database, kDeudas, "DEUDAS_CODALU2")) {
+    if (!database.hasField(kDeudas, QStringLiteral("DEUDAS_CODALU2"))) {
         TableDef rebuilt = deudas(DeudasLayout::Rebuilt);
         rebuilt.name = kDeudas2;
         database.createTable(rebuilt);
@@ -238,13 +224,13 @@ void actualizaDeudasYTurnos(db::Database &database)
         database.renameTable(kDeudas2, kDeudas);
     }
 
-    if (!hasField(database, kDeudas, "DEUDAS_PROMOCUOTAS")) {
+    if (!database.hasField(kDeudas, QStringLiteral("DEUDAS_PROMOCUOTAS"))) {
         const TableDef finalLayout = deudas(DeudasLayout::Final);
         for (qsizetype i = deudas(DeudasLayout::Rebuilt).fields.size(); i < finalLayout.fields.size(); ++i)
             database.addField(kDeudas, finalLayout.fields.at(i));
     }
 
-    if (!hasField(database, kIntcur, "lma2")) {
+    if (!database.hasField(kIntcur, QStringLiteral("lma2"))) {
         for (const QString &name : intcurShiftColumns()) {
             database.addField(kIntcur, Field{name, FieldType::Text, 1, QVariant(), false});
             database.execute(QStringLiteral("update intcur set %1 = '0'")
@@ -259,10 +245,10 @@ void creaTablasCertificados(db::Database &database)
 {
     db::Transaction transaction(database);
 
-    if (!hasTable(database, kCertiemitidos))
+    if (!database.hasTable(kCertiemitidos))
         database.createTable(certiemitidos());
 
-    if (!hasTable(database, kMaecerti)) {
+    if (!database.hasTable(kMaecerti)) {
         database.createTable(maecerti());
         for (const CatalogueRow &row : catalogueSeed())
             insertCatalogueRow(database, row);

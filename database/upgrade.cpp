@@ -47,21 +47,13 @@ void passOver(db::Database &database, Step step)
     }
 }
 
-bool hasField(db::Database &database, const QString &table, const QString &name)
-{
-    for (const Field &f : database.fields(table))
-        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 // Drops `name` from `table` when it is there (rebuilding the table with its
 // other columns, rows and indexes), and appends it again, empty, as the last
 // column.
 void recreateField(db::Database &database, const QString &table, const Field &f)
 {
     passOver(database, [&] {
-        if (hasField(database, table, f.name))
+        if (database.hasField(table, f.name))
             database.dropField(table, f.name);
     });
     database.addField(table, f);
@@ -106,7 +98,7 @@ void fillEnrolmentRows(db::Database &database, const QDate &today)
 bool seekMarker(db::TableRecordset &users)
 {
     users.setIndex(QStringLiteral("usu"));
-    return users.seek(QString::fromLatin1(kVersionMarker));
+    return users.seek(QString::fromLatin1(installation::kVersionMarker));
 }
 
 } // namespace
@@ -239,7 +231,7 @@ QString upgradeMessage(const UpgradeOutcome &outcome)
 
 UpgradeOutcome actualizaVersion2(db::Database &database, const QDate &today)
 {
-    if (!files::fileExists(QDir(settings::programFolder()).filePath(QStringLiteral("base1.mdb"))))
+    if (!files::fileExists(installation::workingDatabasePath(settings::programFolder())))
         return {UpgradeResult::FileMissing};
     upgradeTo200(database, today);
     return {UpgradeResult::Done};

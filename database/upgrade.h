@@ -17,15 +17,15 @@
 // bascur) are never changed, so running it again gives the same result.
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
+#include "program/installation.h"
 
 #include <QDate>
 #include <QString>
 
 namespace datamodel {
 
-// The version marker: the row of usuarios_1 whose usuario is kVersionMarker.
-// Its contrasena holds the layout version of the database.
-inline constexpr const char *kVersionMarker = "ZUL001";
+// The version marker (installation::kVersionMarker) holds in its contrasena
+// the layout version of the database.
 inline constexpr int kVersionBefore200 = 1001;   // the upgrade is pending
 inline constexpr int kVersion200 = 1200;         // the upgrade has been applied
 

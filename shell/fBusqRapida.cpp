@@ -2,14 +2,14 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
 
-using namespace busqrapida;
+using namespace fBusqRapida_filtro;
 
 QString fBusqRapida::sql;
 QVariantList fBusqRapida::parametros;
@@ -200,7 +200,7 @@ void fBusqRapida::filtra()
     refrescaBusqueda();
 }
 
-busqrapida::Consulta fBusqRapida::consultaActual() const
+fBusqRapida_filtro::Consulta fBusqRapida::consultaActual() const
 {
     return armaConsulta(consultaBase_, parametros, filtro_, orden_);
 }

@@ -63,7 +63,7 @@ public:
     static void setDireccionOrden(int bandera) { bandera_ = bandera ? 1 : 0; }
 
     // The query and values the grid shows now (base query, filter, order).
-    busqrapida::Consulta consultaActual() const;
+    fBusqRapida_filtro::Consulta consultaActual() const;
 
     void setVisible(bool visible) override;
 
@@ -79,7 +79,7 @@ private:
     void disponeControles();
     void cargaDatos();          // the load: base query, columns, first rows
     void configuraColumnas();
-    int anchoColumna(const busqrapida::Columna &c) const;
+    int anchoColumna(const fBusqRapida_filtro::Columna &c) const;
     void filtra();              // TxBusqueda changed
     void refrescaBusqueda();
     void ordenaPor(int columna); // header click
@@ -90,9 +90,9 @@ private:
 
     static int bandera_;
 
-    busqrapida::Modo modo_ = busqrapida::Modo::Alumnos;
+    fBusqRapida_filtro::Modo modo_ = fBusqRapida_filtro::Modo::Alumnos;
     QString consultaBase_;
-    busqrapida::Filtro filtro_;
+    fBusqRapida_filtro::Filtro filtro_;
     QString orden_;
     bool datosCargados_ = false;
 };

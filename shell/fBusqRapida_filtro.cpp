@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace busqrapida {
+namespace fBusqRapida_filtro {
 
 namespace {
 
@@ -170,4 +170,4 @@ QString nombreCompleto(const QVariant &apellido, const QVariant &nombres)
     return apellido.toString().trimmed() + QLatin1Char(' ') + nombres.toString().trimmed();
 }
 
-} // namespace busqrapida
+} // namespace fBusqRapida_filtro

@@ -13,7 +13,7 @@
 #include <QVariantList>
 #include <Qt>
 
-namespace busqrapida {
+namespace fBusqRapida_filtro {
 
 // The modes of Module1::modoBusqueda.
 enum class Modo { Alumnos = 0, Cursos = 1, Certificados = 2 };
@@ -96,4 +96,4 @@ QString codigoComoTexto(const QVariant &valor);
 // Surname and given names, each trimmed, joined by one space.
 QString nombreCompleto(const QVariant &apellido, const QVariant &nombres);
 
-} // namespace busqrapida
+} // namespace fBusqRapida_filtro

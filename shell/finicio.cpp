@@ -7,7 +7,8 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
+#include "program/installation.h"
 #include "shell/fBusqRapida.h"
 #include "shell/finicio_panel.h"
 #include "shell/flogo_arranque.h"
@@ -49,8 +50,7 @@ const ColumnaGrilla kColumnas[9] = {
 
 QString rutaBase()
 {
-    const QString ruta = QDir(settings::programFolder()).filePath(QStringLiteral("base1.mdb"));
-    return files::resolve(ruta).value_or(ruta);
+    return installation::workingDatabasePath(settings::programFolder());
 }
 
 } // namespace
@@ -182,7 +182,7 @@ finicio::finicio()
 void finicio::onLoad()
 {
     listo_ = false;
-    ordenCursos_ = cursos::ordenInicial();
+    ordenCursos_ = finicio_consulta::ordenInicial();
     setCaption(res(101));
     preparaPrincipal();
     configuraGrillaCursos();
@@ -312,9 +312,9 @@ void finicio::onActivate()
 // Texts, the branch identity after an import, and the filter lists.
 void finicio::preparaPrincipal()
 {
-    static const int textos[panel::kBotones] = {265, 161, 167, 116, 261, 263, 264,
+    static const int textos[finicio_panel::kBotones] = {265, 161, 167, 116, 261, 263, 264,
                                                 262, 566, 443, 105, 246, 567, 0};
-    for (int boton = 0; boton < panel::kBotones; ++boton)
+    for (int boton = 0; boton < finicio_panel::kBotones; ++boton)
         if (textos[boton])
             command1[boton]->setText(res(textos[boton]));
     command1[13]->setText(QStringLiteral("Impresión de Certificados"));
@@ -328,7 +328,7 @@ void finicio::preparaPrincipal()
     Frame1->setTitle(res(272));
 
     if (Module1::datosImportados == 1 || Module1::datosImportados == 2) {
-        Module1::datosFilial = arranque::leeDatosFilial(*Module1::baseDatos);
+        Module1::datosFilial = flogo_arranque::leeDatosFilial(*Module1::baseDatos);
         Module1::datosImportados = 0;
     }
     // Before the first import the boxes stay empty.
@@ -374,7 +374,7 @@ void finicio::llenaFiltros()
     }
     Combo1[5]->setListIndex(0);
 
-    const QStringList meses = cursos::mesesDelAnio(QDate::currentDate().year());
+    const QStringList meses = finicio_consulta::mesesDelAnio(QDate::currentDate().year());
     for (int caja : {2, 3, 6, 7}) {
         for (const QString &mes : meses)
             Combo1[caja]->addEntry(mes);
@@ -393,7 +393,7 @@ void finicio::configuraGrillaCursos()
 
 void finicio::armaConsultaCursos()
 {
-    consulta_ = cursos::consultaCursos(filtros_, ordenCursos_);
+    consulta_ = finicio_consulta::consultaCursos(filtros_, ordenCursos_);
     DBGrid1->setSql(consulta_.sql, consulta_.parametros);
     cantidadCursos_ = DBGrid1->recordCount();
     Label4->setText(res(102) + QString::number(cantidadCursos_));
@@ -408,21 +408,21 @@ void finicio::eligeEntrada(int caja, int indice)
     const QString entrada = Combo1[caja]->itemText(indice);
     switch (caja) {
     case 0:
-        filtros_.codigo = indice == 0 ? std::nullopt : cursos::codigoDeEntrada(entrada);
+        filtros_.codigo = indice == 0 ? std::nullopt : finicio_consulta::codigoDeEntrada(entrada);
         Combo1[0]->setToolTip(Combo1[0]->currentText());
         break;
     case 1: {
-        const QChar letra = cursos::estadoDeEntrada(indice);
+        const QChar letra = finicio_consulta::estadoDeEntrada(indice);
         filtros_.estado = letra.isNull() ? std::nullopt : std::optional<QChar>(letra);
         break;
     }
     case 5:
-        filtros_.profesor = indice == 0 ? std::nullopt : cursos::codigoDeEntrada(entrada);
+        filtros_.profesor = indice == 0 ? std::nullopt : finicio_consulta::codigoDeEntrada(entrada);
         Combo1[5]->setToolTip(Combo1[5]->currentText());
         break;
     default: {
         // The lists hold only " TODAS" and month entries, which always read.
-        const cursos::LecturaFecha lectura = cursos::leeFecha(entrada, res(254));
+        const finicio_consulta::LecturaFecha lectura = finicio_consulta::leeFecha(entrada, res(254));
         fijaFecha(caja, lectura.valida ? lectura.fecha : std::nullopt);
         break;
     }
@@ -475,7 +475,7 @@ bool finicio::validaFecha(int caja)
 {
     const QString texto = Combo1[caja]->currentText();
     textoAlEntrar_ = texto.trimmed() == textoAlEntrar_ ? QStringLiteral("0") : QStringLiteral("1");
-    const cursos::LecturaFecha lectura = cursos::leeFecha(texto, res(254));
+    const finicio_consulta::LecturaFecha lectura = finicio_consulta::leeFecha(texto, res(254));
     if (!lectura.valida) {
         ui::msgBox(res(260));
         return false;
@@ -488,7 +488,7 @@ bool finicio::validaFecha(int caja)
 
 void finicio::ordenaPor(int columna)
 {
-    ordenCursos_ = cursos::ordenPorColumna(columna);
+    ordenCursos_ = finicio_consulta::ordenPorColumna(columna);
     if (cantidadCursos_ > 0)
         armaConsultaCursos();
 }
@@ -497,7 +497,7 @@ void finicio::ordenaPor(int columna)
 // becomes the current row.
 void finicio::buscaCurso()
 {
-    const cursos::Consulta busqueda = cursos::consultaBusqueda(filtros_);
+    const finicio_consulta::Consulta busqueda = finicio_consulta::consultaBusqueda(filtros_);
     const int posicion = DBGrid1->currentRow();
     Module1::modoBusqueda = 1;
     fBusqRapida::titulo = QStringLiteral("Presentaciones");
@@ -532,8 +532,8 @@ void finicio::eligeColor()
 
 void finicio::habilitaPorNivel()
 {
-    for (int boton = 0; boton < panel::kBotones; ++boton)
-        command1[boton]->setEnabled(panel::habilitado(Module1::nivelUsuario, boton));
+    for (int boton = 0; boton < finicio_panel::kBotones; ++boton)
+        command1[boton]->setEnabled(finicio_panel::habilitado(Module1::nivelUsuario, boton));
     butsalir->setEnabled(true);
 }
 
@@ -596,7 +596,7 @@ void finicio::pulsa(int indice)
     default:
         break;
     }
-    const panel::Boton &boton = panel::boton(indice);
+    const finicio_panel::Boton &boton = finicio_panel::boton(indice);
     if (boton.columnaSeleccion)
         tomaDeColumna(*boton.columnaSeleccion, Module1::seleccion);
     if (boton.columnaCurso)

@@ -12,7 +12,7 @@
 // that column (always ascending); with an empty list it only changes the
 // order of the next run.
 //
-// Filters. Each box keeps its condition (cursos::Filtros): choosing an entry
+// Filters. Each box keeps its condition (finicio_consulta::Filtros): choosing an entry
 // sets it and runs the query; the date boxes also take a typed date (day
 // first, or month and year), checked when the focus leaves them: a text that
 // is no date shows string 260 and keeps the focus there (the exit button
@@ -25,7 +25,7 @@
 // black); colorListado() is that choice for the other windows' grids.
 //
 // Panel. command1(0..13) and butsalir, enabled by Module1::nivelUsuario when
-// the window loads (panel::habilitado). Each button first does its own part
+// the window loads (finicio_panel::habilitado). Each button first does its own part
 // - the open-window guard of backup, import and export (strings 315, 468,
 // 484), the attendance's test for any row of bascur (540), the printer test
 // and tipoImpresion 3 of the course list, the current row's course number
@@ -87,9 +87,9 @@ public:
 
     // ---- state, for the windows that read it
     int cantidadCursos() const { return cantidadCursos_; }
-    const cursos::Filtros &filtros() const { return filtros_; }
+    const finicio_consulta::Filtros &filtros() const { return filtros_; }
     QString ordenCursos() const { return ordenCursos_; }
-    const cursos::Consulta &consultaCursos() const { return consulta_; }
+    const finicio_consulta::Consulta &consultaCursos() const { return consulta_; }
 
     ui::ControlArray<ui::ComboBox> Combo1{QStringLiteral("Combo1")};   // 0-3, 5-7
     ui::ControlArray<QLabel> Label2{QStringLiteral("Label2")};
@@ -132,8 +132,8 @@ private:
 
     bool listo_ = false;
     QString ordenCursos_;
-    cursos::Filtros filtros_;
-    cursos::Consulta consulta_;
+    finicio_consulta::Filtros filtros_;
+    finicio_consulta::Consulta consulta_;
     int cantidadCursos_ = 0;
     QString textoAlEntrar_;
 };

@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-namespace cursos {
+namespace finicio_consulta {
 
 namespace {
 
@@ -145,4 +145,4 @@ QStringList mesesDelAnio(int anio)
     return meses;
 }
 
-} // namespace cursos
+} // namespace finicio_consulta

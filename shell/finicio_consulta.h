@@ -14,7 +14,7 @@
 #include <QVariantList>
 #include <optional>
 
-namespace cursos {
+namespace finicio_consulta {
 
 // One condition per filter box; an empty value is no condition.
 struct Filtros
@@ -74,4 +74,4 @@ LecturaFecha leeFecha(const QString &texto, const QString &todas);
 // The twelve month entries of a date list for `anio`: "01/2026" ... "12/2026".
 QStringList mesesDelAnio(int anio);
 
-} // namespace cursos
+} // namespace finicio_consulta

@@ -1,6 +1,6 @@
 #include "shell/finicio_panel.h"
 
-namespace panel {
+namespace finicio_panel {
 
 bool habilitado(int nivel, int boton)
 {
@@ -40,4 +40,4 @@ const Boton &boton(int indice)
     return botones[indice];
 }
 
-} // namespace panel
+} // namespace finicio_panel

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace panel {
+namespace finicio_panel {
 
 constexpr int kBotones = 14;   // command1(0) .. command1(13)
 
@@ -24,4 +24,4 @@ struct Boton
 // The table of the fourteen buttons (0 backup: no window of its own).
 const Boton &boton(int indice);
 
-} // namespace panel
+} // namespace finicio_panel

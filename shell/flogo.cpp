@@ -8,7 +8,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/flogo_arranque.h"
 #include "shell/flogo_ingreso.h"
 
@@ -32,7 +32,7 @@ flogo::FinPrograma &finPrograma()
 
 int &esperaBase()
 {
-    static int ms = arranque::kEsperaBaseMs;
+    static int ms = flogo_arranque::kEsperaBaseMs;
     return ms;
 }
 
@@ -159,31 +159,31 @@ std::optional<int> flogo::arranca()
     Label2->setText(res(470) + QLatin1Char(' ') + Module1::versionPrograma());
     Label2->adjustSize();
 
-    if (!arranque::hayHabilitacion(valores)) {
+    if (!flogo_arranque::hayHabilitacion(valores)) {
         ui::msgBox(res(469));
         return 0;
     }
 
-    arranque::reindexaBaseEntregada(carpeta, valores.password, valores.oldPassword);
-    arranque::instalaActualizaciones(carpeta);
+    flogo_arranque::reindexaBaseEntregada(carpeta, valores.password, valores.oldPassword);
+    flogo_arranque::instalaActualizaciones(carpeta);
 
     Module1::tablaUsuarios.reset();
     Module1::baseDatos.reset();
-    if (arranque::hayBaseNueva(carpeta))
+    if (flogo_arranque::hayBaseNueva(carpeta))
         muestraSiHay(datamodel::migrationMessage(
             datamodel::migraBaseNueva(carpeta, valores.password, valores.oldPassword)));
-    Module1::baseDatos = arranque::abreBase(carpeta, valores.oldPassword, valores.password,
+    Module1::baseDatos = flogo_arranque::abreBase(carpeta, valores.oldPassword, valores.password,
                                             esperaBase(), [this] { muestraEspera(); });
     Label3->hide();
     db::Database &base = *Module1::baseDatos;
 
-    Module1::datosFilial = arranque::leeDatosFilial(base);
-    arranque::purgaInteresados(base, Module1::datosFilial);
+    Module1::datosFilial = flogo_arranque::leeDatosFilial(base);
+    flogo_arranque::purgaInteresados(base, Module1::datosFilial);
 
     setCaption(res(311));
     cargaTextosIngreso();
 
-    arranque::renombraUsuarios(base);
+    flogo_arranque::renombraUsuarios(base);
     Module1::tablaUsuarios = std::make_unique<db::TableRecordset>(base.table(QStringLiteral("usuarios_1")));
 
     intentosFallidos = 0;
@@ -195,7 +195,7 @@ std::optional<int> flogo::arranca()
     datamodel::creaTablasCertificados(base);
     muestraSiHay(datamodel::catalogueImportMessage(datamodel::importaCatalogo(base, carpeta, valores.password)));
 
-    if (arranque::marcadorPideActualizacion(base, *Module1::tablaUsuarios)) {
+    if (flogo_arranque::marcadorPideActualizacion(base, *Module1::tablaUsuarios)) {
         // The notice comes first: the upgrade takes minutes.
         ui::msgBox(datamodel::upgradeNoticeText(), ui::Buttons::Ok, ui::Icon::Information,
                    datamodel::upgradeNoticeTitle());
@@ -245,24 +245,24 @@ void flogo::compruebaIngreso()
         return;
     try {
         const QString clave = Text1[1]->text();
-        const std::optional<ingreso::Cuenta> cuenta =
-            ingreso::buscaCuenta(*Module1::tablaUsuarios, Text1[0]->text());
-        switch (ingreso::compruebaIngreso(clave, cuenta)) {
-        case ingreso::Resultado::Aceptado:
+        const std::optional<flogo_ingreso::Cuenta> cuenta =
+            flogo_ingreso::buscaCuenta(*Module1::tablaUsuarios, Text1[0]->text());
+        switch (flogo_ingreso::compruebaIngreso(clave, cuenta)) {
+        case flogo_ingreso::Resultado::Aceptado:
             ingresa(cuenta->usuario, cuenta->nivel);
             return;
-        case ingreso::Resultado::UsuarioSinPermiso:
+        case flogo_ingreso::Resultado::UsuarioSinPermiso:
             ui::msgBox(res(240));
             Text1[0]->setFocus();
             Text1[1]->clear();
             break;
-        case ingreso::Resultado::UsuarioInactivo:
+        case flogo_ingreso::Resultado::UsuarioInactivo:
             ui::msgBox(res(245));
             Text1[0]->clear();
             Text1[0]->setFocus();
             Text1[1]->clear();
             break;
-        case ingreso::Resultado::ClaveIncorrecta:
+        case flogo_ingreso::Resultado::ClaveIncorrecta:
             ui::msgBox(res(239));
             Text1[1]->clear();
             Text1[1]->setFocus();
@@ -285,7 +285,7 @@ void flogo::fallaIntento()
 void flogo::ingresa(const QString &usuario, int nivel)
 {
     Module1::nivelUsuario = quint8(nivel);
-    Module1::usuarioActual = ingreso::usuarioDeSesion(usuario);
+    Module1::usuarioActual = flogo_ingreso::usuarioDeSesion(usuario);
     Module1::tablaUsuarios.reset();
 
     const QString nombre = Option1[0]->isChecked() ? QStringLiteral("finicio") : QStringLiteral("fseg");

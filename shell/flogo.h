@@ -63,7 +63,7 @@ public:
     static FinPrograma setFinPrograma(FinPrograma fin);
 
     // How long the start waits for a working database that another program
-    // holds to itself, in milliseconds (arranque::kEsperaBaseMs). Returns the
+    // holds to itself, in milliseconds (flogo_arranque::kEsperaBaseMs). Returns the
     // one set before.
     static int setEsperaBase(int ms);
 

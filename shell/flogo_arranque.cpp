@@ -4,6 +4,7 @@
 #include "database/upgrade.h"
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
+#include "program/installation.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,13 +13,13 @@
 #include <cerrno>
 #include <sqlite3.h>
 
-namespace arranque {
+namespace flogo_arranque {
 
 QList<Actualizacion> actualizaciones()
 {
     // The targets keep the one spelling every installed file has.
     return {
-        {QStringLiteral("V001.ORV"), QString::fromLatin1(kBase)},
+        {QStringLiteral("V001.ORV"), QString::fromLatin1(installation::kWorkingDatabaseFile)},
         {QStringLiteral("V002.ORV"), QStringLiteral("ARJ.EXE")},
         {QStringLiteral("V003.ORV"), QStringLiteral("asistenciaremota.exe")},
         {QStringLiteral("V004.ORV"), QStringLiteral("ORV901.COB")},
@@ -89,8 +90,7 @@ bool hayBaseNueva(const QString &carpeta)
 
 QString rutaBase(const QString &carpeta)
 {
-    const QString ruta = QDir(carpeta).filePath(QString::fromLatin1(kBase));
-    return files::resolve(ruta).value_or(ruta);
+    return installation::workingDatabasePath(carpeta);
 }
 
 namespace {
@@ -194,12 +194,12 @@ bool marcadorPideActualizacion(db::Database &base, db::TableRecordset &usuarios)
     db::Transaction transaccion(base);
     usuarios.setIndex(QStringLiteral("usu"));
     bool pide = true;
-    if (usuarios.seek(QString::fromLatin1(datamodel::kVersionMarker))) {
+    if (usuarios.seek(QString::fromLatin1(installation::kVersionMarker))) {
         const QVariant version = usuarios.value(QStringLiteral("contrasena"));
         pide = !version.isNull() && version.toInt() == datamodel::kVersionBefore200;
     } else {
         usuarios.addNew();
-        usuarios.setValue(QStringLiteral("usuario"), QString::fromLatin1(datamodel::kVersionMarker));
+        usuarios.setValue(QStringLiteral("usuario"), QString::fromLatin1(installation::kVersionMarker));
         usuarios.setValue(QStringLiteral("contrasena"), datamodel::kVersionBefore200);
         usuarios.update();
     }
@@ -207,4 +207,4 @@ bool marcadorPideActualizacion(db::Database &base, db::TableRecordset &usuarios)
     return pide;
 }
 
-} // namespace arranque
+} // namespace flogo_arranque

@@ -14,14 +14,12 @@
 
 namespace db { class Database; class TableRecordset; }
 
-namespace arranque {
+namespace flogo_arranque {
 
 // The head office's branch set-up file, in the FILIAL folder of the exchange root.
 inline constexpr const char *kHabilitacion = "TATITULO.DAT";
 // A newly shipped database in the program folder: its presence starts the migration.
 inline constexpr const char *kBaseNueva = "BASEN.MDB";
-// The working database in the program folder.
-inline constexpr const char *kBase = "base1.mdb";
 
 // An update file and the name it is installed under.
 struct Actualizacion
@@ -114,4 +112,4 @@ void renombraUsuarios(db::Database &base);
 // (the marker added now or holding 1001).
 bool marcadorPideActualizacion(db::Database &base, db::TableRecordset &usuarios);
 
-} // namespace arranque
+} // namespace flogo_arranque

@@ -1,11 +1,11 @@
 #include "shell/flogo_ingreso.h"
 
 #include "platform/db/recordset.h"
-#include "shell/password.h"
+#include "program/password.h"
 
 #include <QRegularExpression>
 
-namespace ingreso {
+namespace flogo_ingreso {
 
 bool esNumero(const QString &clave)
 {
@@ -55,4 +55,4 @@ QString usuarioDeSesion(const QString &usuario)
     return usuario.left(10).leftJustified(10, QLatin1Char(' '));
 }
 
-} // namespace ingreso
+} // namespace flogo_ingreso

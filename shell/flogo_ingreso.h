@@ -8,7 +8,7 @@
 
 namespace db { class TableRecordset; }
 
-namespace ingreso {
+namespace flogo_ingreso {
 
 // An account of the users table (usuarios_1), as the check reads it.
 struct Cuenta
@@ -51,4 +51,4 @@ Resultado compruebaIngreso(const QString &clave, const std::optional<Cuenta> &cu
 // cut to 10 characters.
 QString usuarioDeSesion(const QString &usuario);
 
-} // namespace ingreso
+} // namespace flogo_ingreso

@@ -16,6 +16,14 @@ void registerForms()
     fseg::setMainWindowOpener(muestraPrincipal);
 }
 
+void registerAllForms()
+{
+    shell::registerForms();
+    // database/ opens its one window (fbac) itself, never by name: it has no
+    // list. Each further folder with windows opened by name adds its own call
+    // here, e.g. students::registerForms().
+}
+
 void muestraPrincipal()
 {
     if (ui::Form *principal = ui::formByName(QStringLiteral("finicio"))) {

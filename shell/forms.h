@@ -1,9 +1,14 @@
 #pragma once
-// The program's windows by name: registerForms() tells the window registry how
-// to make each window that another window opens by name. Every new window is
-// added to the list in forms.cpp.
+// The program's windows by name: each subsystem folder tells the window
+// registry how to make the windows that another window opens by name, from
+// one function of its own (students::registerForms() ...). registerAllForms()
+// calls every one of them; a new window is added to its own folder's list.
 namespace shell {
+// The shell's windows: finicio, fseg, fBusqRapida.
 void registerForms();
+
+// Every subsystem's windows: what the program and the tests call at start.
+void registerAllForms();
 
 // Shows the main window again, restored when minimised: what a secondary
 // window does when it closes. Does nothing while the program has no main window.

@@ -5,7 +5,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
+#include "program/installation.h"
 #include "shell/fseg_rules.h"
 
 #include <QEvent>
@@ -89,7 +90,7 @@ void fseg::onLoad()
     setCaption(res(244));
     cargaTextosSeguridad();
 
-    for (const QString &level : fsegrules::offeredLevels(Module1::nivelUsuario))
+    for (const QString &level : fseg_rules::offeredLevels(Module1::nivelUsuario))
         Combo1[1]->addEntry(level);
     Combo1[2]->addEntry(res(226));
     Combo1[2]->addEntry(res(227));
@@ -101,13 +102,13 @@ void fseg::onLoad()
     // no level (named as well, so that no level it may be given lists it).
     db::Snapshot users = Module1::baseDatos->snapshot(
         QStringLiteral("select usuario from usuarios_1 where nivel >= ? and usuario <> ? and usuario <> ?"),
-        {Module1::nivelUsuario, QString::fromLatin1(fsegrules::kPrivilegedUser),
-         QString::fromLatin1(fsegrules::kVersionMarker)});
+        {Module1::nivelUsuario, QString::fromLatin1(fseg_rules::kPrivilegedUser),
+         QString::fromLatin1(installation::kVersionMarker)});
     for (; !users.eof(); users.moveNext())
         Combo1[0]->addEntry(users.value(0).toString());
 
     // The user starts on his own account; "QX" starts with none chosen.
-    if (!fsegrules::isPrivileged(Module1::usuarioActual)) {
+    if (!fseg_rules::isPrivileged(Module1::usuarioActual)) {
         const int own = ownEntry();
         if (own >= 0)
             Combo1[0]->setListIndex(own);
@@ -188,7 +189,7 @@ void fseg::disponeControles()
 int fseg::ownEntry() const
 {
     for (int i = 0; i < Combo1[0]->count(); ++i)
-        if (fsegrules::sameUser(Combo1[0]->itemText(i), Module1::usuarioActual))
+        if (fseg_rules::sameUser(Combo1[0]->itemText(i), Module1::usuarioActual))
             return i;
     return -1;
 }
@@ -204,7 +205,7 @@ void fseg::eligeUsuario()
     const QString chosen = Combo1[0]->currentText();
     db::Snapshot row = Module1::baseDatos->snapshot(
         QStringLiteral("select usuario, contrasena, nivel, estado from usuarios_1 where usuario = ? and usuario <> ?"),
-        {chosen, QString::fromLatin1(fsegrules::kPrivilegedUser)});
+        {chosen, QString::fromLatin1(fseg_rules::kPrivilegedUser)});
     if (row.eof())
         return;
     const QString usuario = row.value(0).toString();
@@ -213,8 +214,8 @@ void fseg::eligeUsuario()
     const QString estado = row.value(3).toString();
 
     Text1[0]->setText(usuario);
-    Text1[1]->setText(contrasena.isNull() ? QString() : fsegrules::shownPassword(contrasena.toInt()));
-    Command1[0]->setEnabled(fsegrules::mayModify(Module1::usuarioActual, Module1::nivelUsuario,
+    Text1[1]->setText(contrasena.isNull() ? QString() : fseg_rules::shownPassword(contrasena.toInt()));
+    Command1[0]->setEnabled(fseg_rules::mayModify(Module1::usuarioActual, Module1::nivelUsuario,
                                                  usuario, nivel));
     muestraNivel(nivel);
     Combo1[2]->setListIndex(estado.trimmed().compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 ? 0 : 1);
@@ -265,7 +266,7 @@ void fseg::modificar()
         return;
     modo_ = Modo::Modificacion;
     const QString chosen = Combo1[0]->listIndex() >= 0 ? Combo1[0]->currentText() : QString();
-    cambiaClave_ = fsegrules::mayChangePassword(Module1::usuarioActual, chosen);
+    cambiaClave_ = fseg_rules::mayChangePassword(Module1::usuarioActual, chosen);
     Combo1[1]->setEnabled(true);
     Combo1[2]->setEnabled(true);
     Command1[2]->setEnabled(true);
@@ -337,7 +338,7 @@ void fseg::vuelveAConsulta()
 
     // The user's own entry again (an addition may have moved it); "QX" keeps
     // the entry it had chosen. Then the chosen account is read again.
-    const int own = fsegrules::isPrivileged(Module1::usuarioActual) ? -1 : ownEntry();
+    const int own = fseg_rules::isPrivileged(Module1::usuarioActual) ? -1 : ownEntry();
     if (own >= 0)
         Combo1[0]->setListIndex(own);
     else
@@ -357,7 +358,7 @@ void fseg::altaUsuario()
     const QString nombre = Text1[0]->text().trimmed();
     const QString clave = Text1[1]->text().trimmed();
     if (nombre.isEmpty() || clave.isEmpty() || Text1[2]->text().trimmed() != clave
-        || !fsegrules::isValidPassword(clave)) {
+        || !fseg_rules::isValidPassword(clave)) {
         ui::msgBox(res(310));
         Text1[1]->setFocus();
         return;
@@ -373,11 +374,11 @@ void fseg::altaUsuario()
         tabla.setIndex(QStringLiteral("usu"));
         // The privileged account and the version marker's names are taken
         // whether or not their rows are there.
-        existe = fsegrules::isReservedName(nombre) || tabla.seek(nombre);
+        existe = fseg_rules::isReservedName(nombre) || tabla.seek(nombre);
         if (!existe) {
             tabla.addNew();
             tabla.setValue(QStringLiteral("usuario"), nombre.toUpper());
-            tabla.setValue(QStringLiteral("contrasena"), fsegrules::storedPassword(clave));
+            tabla.setValue(QStringLiteral("contrasena"), fseg_rules::storedPassword(clave));
             tabla.setValue(QStringLiteral("nivel"), Combo1[1]->currentText().toInt());
             tabla.setValue(QStringLiteral("estado"), estadoElegido());
             tabla.update();
@@ -405,8 +406,8 @@ void fseg::modificaUsuario()
             Text1[1]->setFocus();
             return;
         }
-        if (!fsegrules::isValidPassword(Text1[1]->text())
-            || !fsegrules::isValidPassword(Text1[2]->text())) {
+        if (!fseg_rules::isValidPassword(Text1[1]->text())
+            || !fseg_rules::isValidPassword(Text1[2]->text())) {
             ui::msgBox(res(310));
             Text1[1]->setFocus();
             return;
@@ -423,7 +424,7 @@ void fseg::modificaUsuario()
         if (encontrado) {
             tabla.edit();
             if (cambiaClave_)
-                tabla.setValue(QStringLiteral("contrasena"), fsegrules::storedPassword(Text1[1]->text()));
+                tabla.setValue(QStringLiteral("contrasena"), fseg_rules::storedPassword(Text1[1]->text()));
             tabla.setValue(QStringLiteral("nivel"), Combo1[1]->currentText().toInt());
             tabla.setValue(QStringLiteral("estado"), estadoElegido());
             tabla.update();
@@ -453,7 +454,7 @@ bool fseg::validaNombre()
 
 bool fseg::validaClave()
 {
-    if (fsegrules::isValidPassword(Text1[1]->text()))
+    if (fseg_rules::isValidPassword(Text1[1]->text()))
         return true;
     ui::msgBox(res(308));
     return false;
@@ -461,14 +462,14 @@ bool fseg::validaClave()
 
 bool fseg::validaConfirmacion()
 {
-    if (!fsegrules::isValidPassword(Text1[2]->text())) {
+    if (!fseg_rules::isValidPassword(Text1[2]->text())) {
         ui::msgBox(res(308));
         Text1[2]->clear();
         return false;
     }
     // The same number: "007" confirms "7". A password box without a valid
     // password confirms nothing.
-    if (fsegrules::isValidPassword(Text1[1]->text())
+    if (fseg_rules::isValidPassword(Text1[1]->text())
         && Text1[1]->text().trimmed().toInt() == Text1[2]->text().trimmed().toInt())
         return true;
     ui::msgBox(res(306));

@@ -1,10 +1,10 @@
 #include "shell/fseg_rules.h"
 
-#include "shell/password.h"
+#include "program/password.h"
 
 #include <QRegularExpression>
 
-namespace fsegrules {
+namespace fseg_rules {
 
 bool sameUser(const QString &a, const QString &b)
 {
@@ -60,4 +60,4 @@ QString shownPassword(int stored)
     return QString::number(decodificaClave(stored).toInt());
 }
 
-} // namespace fsegrules
+} // namespace fseg_rules

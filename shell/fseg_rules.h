@@ -5,13 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace fsegrules {
+namespace fseg_rules {
 
 // The privileged account: never listed; when logged in, it may modify every
 // listed account, passwords included.
 inline constexpr const char *kPrivilegedUser = "QX";
-// The version marker row of the users table, which is no account.
-inline constexpr const char *kVersionMarker = "ZUL001";
 
 // Same user name: trimmed, without regard to letter case.
 bool sameUser(const QString &a, const QString &b);
@@ -45,4 +43,4 @@ int storedPassword(const QString &text);
 // The password shown for a stored value, leading zeros dropped.
 QString shownPassword(int stored);
 
-} // namespace fsegrules
+} // namespace fseg_rules

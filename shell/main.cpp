@@ -5,7 +5,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/flogo.h"
 #include "shell/forms.h"
 
@@ -16,7 +16,8 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     app.setApplicationName("filial");
     ui::applyProgramFont();
-    shell::registerForms();
+    Module1::conectaInterfaz();
+    shell::registerAllForms();
     app.setApplicationVersion(Module1::versionPrograma());
 
     // Every head-office file and every export is Windows-1252: a Qt without

@@ -463,6 +463,16 @@ bool Database::hasTable(const QString &name)
     return tables().contains(name, Qt::CaseInsensitive);
 }
 
+bool Database::hasField(const QString &table, const QString &name)
+{
+    if (!hasTable(table))
+        return false;
+    for (const Field &f : fields(table))
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QList<Field> Database::fields(const QString &table)
 {
     conn_->checked();

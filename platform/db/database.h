@@ -111,7 +111,9 @@ public:
 
     // --- Table definitions ----------------------------------------------------
     QStringList tables();                       // exact names, no sqlite_ tables
-    bool hasTable(const QString &name);         // name compared without case
+    // Names compared without case, as the engine does: "DEUDAS" is deudas.
+    bool hasTable(const QString &name);
+    bool hasField(const QString &table, const QString &name);  // false without the table
     TableDef tableDef(const QString &name);     // fields in order and indexes
     QList<Field> fields(const QString &table);
     QList<Index> indexes(const QString &table);

@@ -40,13 +40,6 @@ bool isHidden(const QString &name)
     return name.startsWith(QLatin1Char('.'));
 }
 
-QString joinPath(const QString &folder, const QString &name)
-{
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
 QString absoluteClean(const QString &path)
 {
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
@@ -200,6 +193,13 @@ void copyInto(const QString &source, const QString &target, const QString &opera
 }
 
 } // namespace
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
 
 FileError::FileError(int code, const QString &operation, const QString &path)
     : std::runtime_error(QStringLiteral("%1 %2: %3 (error %4)")

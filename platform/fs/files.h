@@ -36,6 +36,9 @@ private:
     QString path_;
 };
 
+// `name` in `folder`, joined by one "/"; nothing is looked up or cleaned.
+QString joinPath(const QString &folder, const QString &name);
+
 // The name under which `name` exists in `folder`, letter case aside: the exact
 // spelling when that exists, otherwise the first match in code-point order.
 // Hidden entries (names starting with ".") count as absent. Any kind of entry

@@ -7,7 +7,7 @@
 #include "platform/ui/datagrid_format.h"
 #include "platform/ui/datagrid_model.h"
 #include "platform/ui/dialogs.h"
-#include "shell/Module1.h"
+#include "platform/ui/program_context.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -111,7 +111,10 @@ DataGrid::~DataGrid() = default;
 
 db::Database *DataGrid::database() const
 {
-    return database_ ? database_ : Module1::baseDatos.get();
+    if (database_)
+        return database_;
+    const auto &byDefault = programContext().defaultDatabase;
+    return byDefault ? byDefault() : nullptr;
 }
 
 // ---------------------------------------------------------------- source

@@ -2,14 +2,15 @@
 // User-interface layer: the data-bound grid, a grid over the rows of a query
 // of the database layer, read-only or editable.
 //
-// Rows. setSql() runs a query on the grid's database (Module1::baseDatos
-// unless setDatabase() names another) and reads all its rows in one pass; no
-// statement stays open while the grid shows them, so they block neither a
-// DROP TABLE on the connection nor another workstation's commit. refresh()
-// runs the same query again. The grid's columns are the query's columns in
-// their order; each keeps its caption, width (in twips; 0 hides the column),
-// format (see datagrid_format.h: "000000", "0.00", "dd/mm/yyyy", "Yes/No"),
-// alignment and lock across requeries. Rows and columns count from 0;
+// Rows. setSql() runs a query on the grid's database (the default database of
+// the program context, program_context.h, unless setDatabase() names another)
+// and reads all its rows in one pass; no statement stays open while the grid
+// shows them, so they block neither a DROP TABLE on the connection nor another
+// workstation's commit. refresh() runs the same query again. The grid's
+// columns are the query's columns in their order; each keeps its caption,
+// width (in twips; 0 hides the column), format (see datagrid_format.h:
+// "000000", "0.00", "dd/mm/yyyy", "Yes/No"), alignment and lock across
+// requeries. Rows and columns count from 0;
 // value() and text() read any cell, recordCount() counts the rows.
 //
 // Current cell and display. After each (re)query the first row is current and
@@ -94,7 +95,7 @@ public:
 
     // ---- source
     // The database of the queries and writes (must outlive the grid); by
-    // default Module1::baseDatos as it is at each query.
+    // default the program context's default database as it is at each query.
     void setDatabase(db::Database *database) { database_ = database; }
     // Runs the query and shows its rows from the first. Throws db::Error when
     // the query fails; the grid then keeps what it showed. A pending line is

@@ -2,7 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
-#include "shell/Module1.h"
+#include "platform/ui/program_context.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -283,7 +283,8 @@ Form::~Form()
     for (auto it = rules_.keyBegin(); it != rules_.keyEnd(); ++it)
         disconnect(*it, &QObject::destroyed, this, nullptr);
     if (countedIn_) {
-        --Module1::ventanasAbiertas;
+        if (int *open = programContext().openWindows)
+            --*open;
         countedIn_ = false;
     }
     auto &r = FormRegistry::get();
@@ -306,7 +307,8 @@ void Form::load()
     loaded_ = true;
     FormRegistry::get().add(this);
     if (counted_) {
-        ++Module1::ventanasAbiertas;
+        if (int *open = programContext().openWindows)
+            ++*open;
         countedIn_ = true;
     }
     try {
@@ -340,7 +342,8 @@ void Form::unload()
 void Form::discard()
 {
     if (countedIn_) {
-        --Module1::ventanasAbiertas;
+        if (int *open = programContext().openWindows)
+            --*open;
         countedIn_ = false;
     }
     loaded_ = false;
@@ -401,7 +404,8 @@ void Form::restore()
 
 void Form::setCaption(const QString &title)
 {
-    setWindowTitle(title + QStringLiteral(" - ") + Module1::nombreFilial());
+    const auto &branchName = programContext().branchName;
+    setWindowTitle(title + QStringLiteral(" - ") + (branchName ? branchName() : QString()));
 }
 
 void Form::closeEvent(QCloseEvent *event)

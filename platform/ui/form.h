@@ -7,9 +7,10 @@
 // loading it on first reference; showing a window loads it too. Loading runs
 // onLoad() once per instance; unload() runs onUnload(), forgets the instance
 // (the next reference loads a fresh one) and deletes it later. Closing a window
-// from its title bar unloads it. A counted window (setCounted) adds one to
-// Module1::ventanasAbiertas when it loads and takes it off when it unloads,
-// exactly once, also when it is closed twice or destroyed without unloading.
+// from its title bar unloads it. A counted window (setCounted) adds one to the
+// program's open-window counter (program_context.h) when it loads and takes it
+// off when it unloads, exactly once, also when it is closed twice or destroyed
+// without unloading.
 // An error out of onLoad() reaches the code that loaded the window, and the
 // half-loaded instance goes as an unloaded one does (onUnload() is not run):
 // the next reference loads a fresh one.
@@ -80,10 +81,10 @@ public:
     void restore();               // back to normal size when minimised
     void setVisible(bool visible) override;  // show()/hide() go through the registry
 
-    // ---- caption: "title - branch name" (characters 4-43 of datosFilial, trimmed)
+    // ---- caption: "title - branch name" (the branch name of the program context)
     void setCaption(const QString &title);
 
-    // ---- counting in Module1::ventanasAbiertas (set before the window loads)
+    // ---- counting in the open-window counter (set before the window loads)
     void setCounted(bool counted) { counted_ = counted; }
     bool isCounted() const { return counted_; }
 

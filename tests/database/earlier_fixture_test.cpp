@@ -3,7 +3,7 @@
 #include "database/makedb.h"
 #include "support/fixtures_database.h"
 #include "platform/db/database.h"
-#include "shell/password.h"
+#include "program/password.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

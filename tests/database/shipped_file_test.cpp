@@ -2,7 +2,7 @@
 #include "database/makedb.h"
 #include "database/shipped_tables.h"
 #include "platform/db/database.h"
-#include "shell/password.h"
+#include "program/password.h"
 #include "support/tempdir.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "support/fixtures_database.h"
 #include "support/tempdir.h"
 
@@ -98,10 +98,9 @@ protected:
             fixtures::addSampleData(*database);
             original_ = dump(*database);
         }
+        Module1::reset();
         Module1::baseDatos = db::Database::open(base1(), kKey);
         Module1::datosFilial = fixtures::sampleBranchRecord();
-        Module1::ventanasAbiertas = 0;
-        Module1::reabrirBase = 0;
         QDir().mkpath(destination());
     }
 
@@ -109,10 +108,7 @@ protected:
     {
         ui::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Module1::baseDatos.reset();
-        Module1::datosFilial.clear();
-        Module1::ventanasAbiertas = 0;
-        Module1::reabrirBase = 0;
+        Module1::reset();
         settings::setCurrent(previousSettings_);
         settings::setProgramFolder(previousFolder_);
         ui::setDialogFailureHandler(previousHandler_);

@@ -20,16 +20,9 @@ void FinicioTest::SetUp()
         fixtures::addSampleData(*database);
         addCourseInstances(*database);
     }
+    Module1::reset();
     Module1::baseDatos = db::Database::open(base1(), kKey);
     Module1::datosFilial = fixtures::sampleBranchRecord();
-    Module1::ventanasAbiertas = 0;
-    Module1::reabrirBase = 0;
-    Module1::datosImportados = 0;
-    Module1::seleccion.clear();
-    Module1::cursoSeleccionado.clear();
-    Module1::tipoImpresion = 0;
-    Module1::modoBusqueda = 0;
-    Module1::busqCodigo.clear();
     script_.emplace();
 }
 
@@ -41,13 +34,7 @@ void FinicioTest::TearDown()
         EXPECT_EQ(script_->pendingAnswers(), 0);
         script_.reset();
     }
-    Module1::baseDatos.reset();
-    Module1::datosFilial.clear();
-    Module1::ventanasAbiertas = 0;
-    Module1::reabrirBase = 0;
-    Module1::datosImportados = 0;
-    Module1::seleccion.clear();
-    Module1::cursoSeleccionado.clear();
+    Module1::reset();
     settings::setCurrent(previousSettings_);
     settings::setProgramFolder(previousFolder_);
     finicio::setFinPrograma(previousEnd_);

@@ -11,7 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "resources/strings.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/finicio.h"
 #include "support/fixtures_database.h"
 #include "support/tempdir.h"

@@ -8,7 +8,7 @@ namespace {
 
 TEST(CourseQuery, WithoutConditionsIsTheJoinInItsOrder)
 {
-    const cursos::Consulta c = cursos::consultaCursos({}, cursos::ordenInicial());
+    const finicio_consulta::Consulta c = finicio_consulta::consultaCursos({}, finicio_consulta::ordenInicial());
     EXPECT_EQ(c.sql, QStringLiteral("select nrocur , bc.codcur, descri, bc.estado, fecini, fecfin, horario, "
                                     "bc.codpro, mp.nombre from bascur bc, maecur mc, maepro mp where "
                                     "bc.codcur = mc.codcur and bc.codpro = mp.codigo order by descri, nrocur"));
@@ -17,7 +17,7 @@ TEST(CourseQuery, WithoutConditionsIsTheJoinInItsOrder)
 
 TEST(CourseQuery, EveryConditionIsABoundValueInTheOrderOfTheBoxes)
 {
-    cursos::Filtros f;
+    finicio_consulta::Filtros f;
     f.codigo = 7;
     f.estado = QLatin1Char('A');
     f.profesor = 12;
@@ -25,7 +25,7 @@ TEST(CourseQuery, EveryConditionIsABoundValueInTheOrderOfTheBoxes)
     f.iniHasta = QDate(2026, 4, 1);
     f.finDesde = QDate(2026, 5, 1);
     f.finHasta = QDate(2026, 6, 1);
-    const cursos::Consulta c = cursos::consultaCursos(f, cursos::ordenPorColumna(7));
+    const finicio_consulta::Consulta c = finicio_consulta::consultaCursos(f, finicio_consulta::ordenPorColumna(7));
     EXPECT_TRUE(c.sql.endsWith(QStringLiteral(
         "and bc.codcur = ? and bc.estado = ? and bc.codpro = ? and (fecini >= ? or fecini is null) "
         "and (fecini <= ? or fecini is null) and (fecfin >= ? or fecfin is null) "
@@ -34,7 +34,7 @@ TEST(CourseQuery, EveryConditionIsABoundValueInTheOrderOfTheBoxes)
     EXPECT_EQ(c.parametros, (QVariantList{7, QStringLiteral("A"), 12, QDate(2026, 3, 1), QDate(2026, 4, 1),
                                           QDate(2026, 5, 1), QDate(2026, 6, 1)}));
 
-    const cursos::Consulta b = cursos::consultaBusqueda(f);
+    const finicio_consulta::Consulta b = finicio_consulta::consultaBusqueda(f);
     EXPECT_TRUE(b.sql.startsWith(QStringLiteral("select nrocur ,descri from bascur bc")));
     EXPECT_FALSE(b.sql.contains(QStringLiteral("order by")));
     EXPECT_EQ(b.parametros, c.parametros);
@@ -47,21 +47,21 @@ TEST(CourseQuery, HeaderOrders)
         "order by bc.estado, fecini", "order by fecini",            "order by fecfin",
         "order by horario",          "order by bc.codpro",         "order by mp.nombre"};
     for (int c = 0; c < 9; ++c)
-        EXPECT_EQ(cursos::ordenPorColumna(c), QString::fromLatin1(expected[c])) << c;
-    EXPECT_EQ(cursos::ordenPorColumna(9), cursos::ordenInicial());
+        EXPECT_EQ(finicio_consulta::ordenPorColumna(c), QString::fromLatin1(expected[c])) << c;
+    EXPECT_EQ(finicio_consulta::ordenPorColumna(9), finicio_consulta::ordenInicial());
 }
 
 TEST(FilterBoxes, CodesAndStatesOfTheEntries)
 {
-    EXPECT_EQ(cursos::codigoDeEntrada(QStringLiteral("007-PEINADO")), 7);
-    EXPECT_EQ(cursos::codigoDeEntrada(QStringLiteral("123-COLOR")), 123);
-    EXPECT_EQ(cursos::codigoDeEntrada(QStringLiteral("Profesor (todos)")), std::nullopt);
+    EXPECT_EQ(finicio_consulta::codigoDeEntrada(QStringLiteral("007-PEINADO")), 7);
+    EXPECT_EQ(finicio_consulta::codigoDeEntrada(QStringLiteral("123-COLOR")), 123);
+    EXPECT_EQ(finicio_consulta::codigoDeEntrada(QStringLiteral("Profesor (todos)")), std::nullopt);
     const char letters[] = {'A', 'T', 'C', 'R', 'N'};
     for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(cursos::estadoDeEntrada(i), QLatin1Char(letters[i - 1]));
-    EXPECT_TRUE(cursos::estadoDeEntrada(0).isNull());
-    EXPECT_EQ(cursos::mesesDelAnio(2026).first(), QStringLiteral("01/2026"));
-    EXPECT_EQ(cursos::mesesDelAnio(2026).last(), QStringLiteral("12/2026"));
+        EXPECT_EQ(finicio_consulta::estadoDeEntrada(i), QLatin1Char(letters[i - 1]));
+    EXPECT_TRUE(finicio_consulta::estadoDeEntrada(0).isNull());
+    EXPECT_EQ(finicio_consulta::mesesDelAnio(2026).first(), QStringLiteral("01/2026"));
+    EXPECT_EQ(finicio_consulta::mesesDelAnio(2026).last(), QStringLiteral("12/2026"));
 }
 
 TEST(FilterBoxes, DatesAsTyped)
@@ -93,7 +93,7 @@ TEST(FilterBoxes, DatesAsTyped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const cursos::LecturaFecha l = cursos::leeFecha(QString::fromLatin1(c.text), todas);
+        const finicio_consulta::LecturaFecha l = finicio_consulta::leeFecha(QString::fromLatin1(c.text), todas);
         EXPECT_EQ(l.valida, c.valid);
         EXPECT_EQ(l.fecha.value_or(QDate()), c.date);
     }

@@ -54,7 +54,7 @@ TEST_F(FinicioSearchTest, AChosenCourseBecomesTheCurrentRowAndIsScrolledIntoSigh
 
     EXPECT_EQ(seenMode, 1);
     EXPECT_EQ(seenTitle, QStringLiteral("Presentaciones"));
-    const cursos::Consulta expected = cursos::consultaBusqueda(w->filtros());
+    const finicio_consulta::Consulta expected = finicio_consulta::consultaBusqueda(w->filtros());
     EXPECT_EQ(seenSql, expected.sql);
     EXPECT_EQ(seenParams, (QVariantList{QStringLiteral("A"), 2}));
     EXPECT_EQ(Module1::modoBusqueda, 0);

@@ -5,6 +5,7 @@ void FsegTest::SetUp()
     previous_ = ui::setDialogFailureHandler(
         [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
     script_.emplace();
+    Module1::reset();
     Module1::baseDatos = db::Database::create(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
     Module1::baseDatos->createTable(datamodel::usuarios(QString::fromLatin1(datamodel::kUsuarios1)));
     addUser(QStringLiteral("QX"), 111, 1, QStringLiteral("A"));
@@ -16,7 +17,6 @@ void FsegTest::SetUp()
     Module1::baseDatos->execute(QStringLiteral("insert into usuarios_1 (usuario, contrasena) values (?, ?)"),
                                 {QStringLiteral("ZUL001"), 1200});
     Module1::datosFilial = QStringLiteral("012") + QStringLiteral("CENTRO").leftJustified(40);
-    Module1::ventanasAbiertas = 0;
     fseg::setMainWindowOpener([this] { ++mainWindowShown; });
 }
 
@@ -25,7 +25,7 @@ void FsegTest::TearDown()
     ui::unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     fseg::setMainWindowOpener({});
-    Module1::baseDatos.reset();
+    Module1::reset();
     script_.reset();
     ui::setDialogFailureHandler(previous_);
 }

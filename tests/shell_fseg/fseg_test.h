@@ -5,9 +5,9 @@
 #include "database/shipped_tables.h"
 #include "platform/db/database.h"
 #include "platform/ui/dialogs.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/fseg.h"
-#include "shell/password.h"
+#include "program/password.h"
 #include "support/tempdir.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The rules of user management without the window.
 #include "shell/fseg_rules.h"
-#include "shell/password.h"
+#include "program/password.h"
 
 #include <gtest/gtest.h>
 
-using namespace fsegrules;
+using namespace fseg_rules;
 
 TEST(FsegRules, ValidPasswordIsOneToThreeDigitsBlanksAroundIgnored)
 {

@@ -41,6 +41,7 @@ void QsearchTest::SetUp()
         [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
     script_.emplace();
 
+    Module1::reset();
     Module1::baseDatos = db::Database::create(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
     db::Database &d = *Module1::baseDatos;
     for (const db::TableDef &t : {datamodel::maealu(), datamodel::basasi(), datamodel::bascur(),
@@ -92,8 +93,6 @@ void QsearchTest::SetUp()
         d.execute(QStringLiteral("insert into maecerti values (?, ?, ?)"), {code, tipo, descri});
 
     Module1::datosFilial = QStringLiteral("012") + QStringLiteral("CENTRO").leftJustified(40);
-    Module1::ventanasAbiertas = 0;
-    Module1::modoBusqueda = 0;
     Module1::busqCodigo = QStringLiteral("antes");
     Module1::busqDescripcion = QStringLiteral("antes");
     Module1::busqNombre = QStringLiteral("antes");
@@ -104,7 +103,7 @@ void QsearchTest::TearDown()
 {
     ui::unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Module1::baseDatos.reset();
+    Module1::reset();
     fBusqRapida::sql.clear();
     fBusqRapida::parametros.clear();
     fBusqRapida::titulo.clear();
@@ -135,7 +134,7 @@ QStringList QsearchTest::codes(const fBusqRapida &d)
 {
     QStringList out;
     for (int r = 0; r < d.Dg->recordCount(); ++r)
-        out << busqrapida::codigoComoTexto(d.Dg->value(r, 0));
+        out << fBusqRapida_filtro::codigoComoTexto(d.Dg->value(r, 0));
     return out;
 }
 

@@ -16,7 +16,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/fBusqRapida.h"
 #include "support/tempdir.h"
 

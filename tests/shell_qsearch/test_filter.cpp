@@ -5,7 +5,7 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
-using namespace busqrapida;
+using namespace fBusqRapida_filtro;
 
 namespace {
 

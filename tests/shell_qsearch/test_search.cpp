@@ -86,7 +86,7 @@ TEST_F(QsearchTest, TypedTextNeverReachesTheSqlText)
     run(allStudents(), [&](fBusqRapida &d) {
         type(QStringLiteral("x' or 1=1 --"));
         EXPECT_EQ(codes(d), QStringList{});
-        const busqrapida::Consulta c = d.consultaActual();
+        const fBusqRapida_filtro::Consulta c = d.consultaActual();
         EXPECT_FALSE(c.sql.contains(QStringLiteral("1=1")));
         EXPECT_TRUE(c.parametros.contains(QStringLiteral("%x' or 1=1 --%")));
         EXPECT_EQ(d.Dg->sql(), c.sql);
@@ -102,7 +102,7 @@ TEST_F(QsearchTest, CaptionColumnsAndCounting)
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Búsqueda Rápida"));
             EXPECT_EQ(Module1::ventanasAbiertas, 0);
             EXPECT_TRUE(d.isModal());
-            const QList<busqrapida::Columna> cols = busqrapida::columnas(busqrapida::modoDe(q.modo));
+            const QList<fBusqRapida_filtro::Columna> cols = fBusqRapida_filtro::columnas(fBusqRapida_filtro::modoDe(q.modo));
             for (int i = 0; i < d.Dg->fieldCount(); ++i) {
                 EXPECT_EQ(d.Dg->columnCaption(i), cols[i].titulo);
                 EXPECT_GE(d.Dg->columnWidth(i), cols[i].ancho);   // widened only where a caption needs it

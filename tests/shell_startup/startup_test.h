@@ -10,7 +10,7 @@
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "shell/flogo.h"
 #include "support/fixtures_database.h"
 #include "support/tempdir.h"
@@ -88,9 +88,8 @@ protected:
         writeFile(habilitacion(), "TITULO");
 
         // Values the start-up must set.
+        Module1::reset();
         Module1::datosFilial = QStringLiteral("999OTRA");
-        Module1::usuarioActual.clear();
-        Module1::nivelUsuario = 0;
         Module1::ventanasAbiertas = 4;
         Module1::reabrirBase = 1;
         Module1::origenAsignacion = 2;
@@ -101,6 +100,7 @@ protected:
     void TearDown() override
     {
         cierraPrograma();
+        Module1::reset();
         flogo::setFinPrograma(previousEnd_);
         ui::setDialogFailureHandler(previousHandler_);
     }
@@ -134,7 +134,7 @@ protected:
         if (arrancada) {
             d->renameTable(QStringLiteral("usuarios"), QStringLiteral("usuarios_1"));
             d->execute(QStringLiteral("insert into usuarios_1 (usuario, contrasena) values (?, ?)"),
-                       {QString::fromLatin1(datamodel::kVersionMarker), datamodel::kVersion200});
+                       {QString::fromLatin1(installation::kVersionMarker), datamodel::kVersion200});
         }
     }
     void creaBase(const QString &clave = kClave, bool arrancada = true, const QList<Cuenta> &extra = {})

@@ -3,7 +3,7 @@
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "support/tempdir.h"
 
 #include <QFile>

@@ -209,14 +209,14 @@ TEST_F(Startup, TheRotationChangesNothingWhileAnotherProgramHoldsTheFile)
     creaBase(kAnterior);
     {
         auto other = abreBase(kAnterior);
-        arranque::rotaClave(programa.path(), kAnterior, kClave);
+        flogo_arranque::rotaClave(programa.path(), kAnterior, kClave);
     }
     EXPECT_NO_THROW(abreBase(kAnterior));
     EXPECT_THROW(abreBase(kClave), db::Error);
 
     // And passes over a missing file without making one.
     TestDir empty;
-    EXPECT_NO_THROW(arranque::rotaClave(empty.path(), kAnterior, kClave));
+    EXPECT_NO_THROW(flogo_arranque::rotaClave(empty.path(), kAnterior, kClave));
     EXPECT_TRUE(fileNames(empty.path()).isEmpty());
 }
 
@@ -265,7 +265,7 @@ TEST_F(Startup, TheBranchCodeIsReadOnlyFromThreeDigits)
         {QStringLiteral("-12"), std::nullopt}, {QStringLiteral("٠١٢"), std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(arranque::codigoFilial(c.text), c.code) << c.text.toStdString();
+        EXPECT_EQ(flogo_arranque::codigoFilial(c.text), c.code) << c.text.toStdString();
 }
 
 TEST_F(Startup, APurgeThatFailsIsPassedOver)
@@ -352,7 +352,7 @@ TEST_F(Startup, ACatalogueFileThatDoesNotOpenIsToldBeforeTheUpgrade)
 // The version marker decides whether the version-2.0.0 upgrade runs.
 TEST_F(Startup, TheVersionMarkerDecidesTheUpgrade)
 {
-    const QString marker = QString::fromLatin1(datamodel::kVersionMarker);
+    const QString marker = QString::fromLatin1(installation::kVersionMarker);
     struct Case { const char *name; std::optional<int> marker; bool upgrades; };
     const Case cases[] = {
         {"marker missing", std::nullopt, true},

@@ -115,7 +115,7 @@ TEST_F(Startup, TwoStartsAtOnceBothReachTheLogIn)
         SCOPED_TRACE(round);
         TestDir folder;
         creaBase(folder.file(QStringLiteral("V001.ORV")), kAnterior);
-        for (const arranque::Actualizacion &a : arranque::actualizaciones())
+        for (const flogo_arranque::Actualizacion &a : flogo_arranque::actualizaciones())
             if (a.archivo != QLatin1String("V001.ORV"))
                 writeFile(folder.file(a.archivo), a.archivo.toLatin1());
         writeFile(folder.file(QStringLiteral("filial.ini")),

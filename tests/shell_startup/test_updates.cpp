@@ -15,7 +15,7 @@ using namespace startup_test;
 TEST(Updates, EightFilesWithTheirFixedTargets)
 {
     QStringList pairs;
-    for (const arranque::Actualizacion &a : arranque::actualizaciones())
+    for (const flogo_arranque::Actualizacion &a : flogo_arranque::actualizaciones())
         pairs << a.archivo + QStringLiteral(">") + a.destino;
     EXPECT_EQ(pairs, (QStringList{
                          "V001.ORV>base1.mdb", "V002.ORV>ARJ.EXE", "V003.ORV>asistenciaremota.exe",
@@ -42,7 +42,7 @@ TEST(Updates, EachFileIsInstalledOrDroppedByItsTarget)
         {"target present in the other case", false, Target::OtherCase},
         {"both in other cases", true, Target::OtherCase},
     };
-    for (const arranque::Actualizacion &a : arranque::actualizaciones()) {
+    for (const flogo_arranque::Actualizacion &a : flogo_arranque::actualizaciones()) {
         for (const Variant &v : variants) {
             SCOPED_TRACE((a.archivo + QStringLiteral(": ") + QString::fromLatin1(v.name)).toStdString());
             TestDir folder;
@@ -54,7 +54,7 @@ TEST(Updates, EachFileIsInstalledOrDroppedByItsTarget)
             if (v.target != Target::None)
                 writeFile(folder.file(target), "old");
 
-            arranque::instalaActualizaciones(folder.path());
+            flogo_arranque::instalaActualizaciones(folder.path());
 
             EXPECT_EQ(fileNames(folder.path()), QStringList{target});
             EXPECT_EQ(readFile(folder.file(target)),
@@ -71,7 +71,7 @@ TEST(Updates, InstalledProgramsAreNotMadeExecutable)
     writeFile(folder.file(QStringLiteral("V002.ORV")), "MZ");
     ASSERT_TRUE(QFile::setPermissions(folder.file(QStringLiteral("V002.ORV")),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    arranque::instalaActualizaciones(folder.path());
+    flogo_arranque::instalaActualizaciones(folder.path());
     EXPECT_FALSE(QFileInfo(folder.file(QStringLiteral("ARJ.EXE"))).isExecutable());
 }
 
@@ -81,7 +81,7 @@ TEST(Updates, AFailedRenameIsThrown)
     writeFile(folder.file(QStringLiteral("V007.ORV")), "doc");
     // A folder of the target's name is no target file, and refuses the rename.
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("ayuda.doc")));
-    EXPECT_THROW(arranque::instalaActualizaciones(folder.path()), files::FileError);
+    EXPECT_THROW(flogo_arranque::instalaActualizaciones(folder.path()), files::FileError);
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("V007.ORV"))));
 }
 
@@ -93,7 +93,7 @@ TEST(Updates, TwoInstallsAtOnceBothSucceed)
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         TestDir folder;
-        for (const arranque::Actualizacion &a : arranque::actualizaciones())
+        for (const flogo_arranque::Actualizacion &a : flogo_arranque::actualizaciones())
             writeFile(folder.file(a.archivo), a.archivo.toLatin1());
         writeFile(folder.file(QStringLiteral("AYUDA.DOC")), "installed earlier");
 
@@ -102,7 +102,7 @@ TEST(Updates, TwoInstallsAtOnceBothSucceed)
         const auto install = [&](int i) {
             together.arrive_and_wait();
             try {
-                arranque::instalaActualizaciones(folder.path());
+                flogo_arranque::instalaActualizaciones(folder.path());
             } catch (...) {
                 failures[i] = std::current_exception();
             }
@@ -121,7 +121,7 @@ TEST(Updates, TwoInstallsAtOnceBothSucceed)
             }
         }
         QStringList targets;
-        for (const arranque::Actualizacion &a : arranque::actualizaciones())
+        for (const flogo_arranque::Actualizacion &a : flogo_arranque::actualizaciones())
             targets << a.destino;
         targets.sort();
         ASSERT_EQ(fileNames(folder.path()), targets);
@@ -136,7 +136,7 @@ TEST_F(Startup, InstallsTheUpdateFilesBeforeOpeningTheDatabase)
 {
     creaBase(programa.file(QStringLiteral("v001.orv")), kAnterior);
     QFile::remove(programa.file(QStringLiteral("v001.lck")));   // left by the test's own open
-    for (const arranque::Actualizacion &a : arranque::actualizaciones())
+    for (const flogo_arranque::Actualizacion &a : flogo_arranque::actualizaciones())
         if (a.archivo != QLatin1String("V001.ORV"))
             writeFile(programa.file(a.archivo), a.archivo.toLatin1());
     writeFile(programa.file(QStringLiteral("arj.exe")), "installed earlier");

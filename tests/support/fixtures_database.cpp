@@ -3,7 +3,7 @@
 #include "database/makedb.h"
 #include "database/shipped_tables.h"
 #include "database/upgrade.h"
-#include "shell/password.h"
+#include "program/password.h"
 
 #include <QPair>
 #include <QStringList>

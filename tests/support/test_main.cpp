@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "program/Module1.h"
 #include "shell/forms.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::Application app(argc, argv);
     ui::applyProgramFont();
-    shell::registerForms();
+    Module1::conectaInterfaz();
+    shell::registerAllForms();
     ui::setDialogFailureHandler([](const QString &message) {
         ADD_FAILURE() << message.toStdString();
     });

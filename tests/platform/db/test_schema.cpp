@@ -119,6 +119,17 @@ TEST_F(SchemaTest, TablesAreListedWithExactNamesOnly)
     EXPECT_EQ(db->views(), QStringList({"Consulta6"}));
 }
 
+// Table and field names follow the engine's rule: letter case aside.
+TEST_F(SchemaTest, FieldsAreFoundWithoutRegardToLetterCase)
+{
+    auto db = makeDb();
+    db->execute("CREATE TABLE deudas (DEUDAS_CODALU2 LONG INTEGER)");
+    EXPECT_TRUE(db->hasField("deudas", "DEUDAS_CODALU2"));
+    EXPECT_TRUE(db->hasField("DEUDAS", "deudas_codalu2"));
+    EXPECT_FALSE(db->hasField("deudas", "DEUDAS_PROMOCUOTAS"));
+    EXPECT_FALSE(db->hasField("nada", "DEUDAS_CODALU2"));   // no table: no field, no error
+}
+
 TEST_F(SchemaTest, CreateTableWithIndexes)
 {
     auto db = makeDb();

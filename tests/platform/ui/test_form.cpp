@@ -3,6 +3,8 @@
 #include "testwindow.h"
 #include "ui_test.h"
 
+#include "platform/ui/program_context.h"
+
 #include <functional>
 #include <stdexcept>
 
@@ -143,6 +145,31 @@ TEST_F(FormTest, CaptionIsTitleAndBranchName)
         EXPECT_EQ(f->windowTitle(), c.caption) << c.datosFilial.toStdString();
         f->unload();
     }
+}
+
+// The layer knows nothing of the program: the counter and the branch name are
+// those of the context the program gave it, and with none it counts nothing.
+TEST_F(FormTest, CountsAndCaptionsThroughTheProgramContext)
+{
+    struct Restore {
+        ~Restore() { Module1::conectaInterfaz(); }
+    } restore;
+    int open = 0;
+    ui::setProgramContext({&open, [] { return QStringLiteral("Otra"); }, {}});
+    ftest *f = ui::form<ftest>();
+    f->show();
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Prueba - Otra"));
+    f->unload();
+    EXPECT_EQ(open, 0);
+
+    ui::setProgramContext({});
+    f = ui::form<ftest>();
+    f->show();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Prueba - "));
+    f->unload();
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
 }
 
 TEST_F(FormTest, MinimiseAndRestore)

@@ -4,7 +4,7 @@
 // is unloaded at the end; the program-wide state starts from known values.
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "shell/Module1.h"
+#include "program/Module1.h"
 #include "support/untrapped.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ protected:
     {
         previous_ = ui::setDialogFailureHandler(
             [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
-        Module1::ventanasAbiertas = 0;
+        Module1::reset();
         Module1::datosFilial = QStringLiteral("007Sucursal Centro");
         script_.emplace();
     }

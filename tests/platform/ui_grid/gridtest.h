@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         UiTest::TearDown();
-        Module1::baseDatos.reset();
+        Module1::reset();
     }
 
     // cursos: 30 course instances, nrocur 101..130; pagos with its PrimaryKey;

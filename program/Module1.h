@@ -40,6 +40,15 @@ extern int modoCoincidentes;    // 1 from registration, 0 from course assignment
 extern int reabrirBase;         // the main window reopens the connection
 extern int datosImportados;     // 1 first import, 2 regular import
 
+// Puts every variable above back as it is when the program starts: the users
+// table and the connection closed, texts empty, numbers 0.
+void reset();
+
+// Hands the window layer what it takes from the program: ventanasAbiertas as
+// its open-window counter, nombreFilial() for captions and baseDatos as the
+// default database of grids. Called once at start, before any window loads.
+void conectaInterfaz();
+
 // Branch name as shown in window captions: characters 4-43 of datosFilial, trimmed.
 QString nombreFilial();
 

@@ -1,10 +1,11 @@
-#include "shell/Module1.h"
+#include "program/Module1.h"
 
 #include "platform/db/database.h"
 #include "platform/print/printers.h"
 #include "platform/settings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/program_context.h"
 #include "resources/strings.h"
 
 #include <QSysInfo>
@@ -30,6 +31,35 @@ QString busqNombre;
 int modoCoincidentes = 0;
 int reabrirBase = 0;
 int datosImportados = 0;
+
+void reset()
+{
+    // The users table reads through the connection: it goes first.
+    tablaUsuarios.reset();
+    baseDatos.reset();
+    datosFilial.clear();
+    usuarioActual.clear();
+    nivelUsuario = 0;
+    ventanasAbiertas = 0;
+    seleccion.clear();
+    cursoSeleccionado.clear();
+    alumnoActual = 0;
+    origenAsignacion = 0;
+    tipoImpresion = 0;
+    impresoraElegida.clear();
+    modoBusqueda = 0;
+    busqCodigo.clear();
+    busqDescripcion.clear();
+    busqNombre.clear();
+    modoCoincidentes = 0;
+    reabrirBase = 0;
+    datosImportados = 0;
+}
+
+void conectaInterfaz()
+{
+    ui::setProgramContext({&ventanasAbiertas, nombreFilial, [] { return baseDatos.get(); }});
+}
 
 QString nombreFilial()
 {

@@ -1,4 +1,4 @@
-#include "shell/password.h"
+#include "program/password.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
