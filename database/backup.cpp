@@ -208,9 +208,20 @@ QString folderOf(const QString &chosenPath)
     return folder;
 }
 
+namespace {
+// From the progress window's showing to the job's end: the file must stay
+// free for the job, so a reopen asked for meanwhile (the main window's
+// activation may still be pending) waits for the job.
+bool &jobWaiting()
+{
+    static bool waiting = false;
+    return waiting;
+}
+} // namespace
+
 void reabrePendiente(BackupHost &host)
 {
-    if (Module1::reabrirBase != 1)
+    if (Module1::reabrirBase != 1 || jobWaiting())
         return;
     Module1::reabrirBase = 0;
     host.activa();
@@ -242,6 +253,7 @@ void iniciaBackup(BackupHost &host)
     }
 
     auto job = [&host] {
+        struct Done { ~Done() { backup::jobWaiting() = false; } } done;
         backup::Request r;
         r.programFolder = settings::programFolder();
         r.destinationFolder = host.getCadenafile();
@@ -250,7 +262,9 @@ void iniciaBackup(BackupHost &host)
         r.password = settings::current().password;
         return backup::runBackup(r);
     };
+    backup::jobWaiting() = true;
     auto *window = new fbac(job, [&host] { backup::reabrePendiente(host); });
     window->showModal();
+    backup::jobWaiting() = false;   // also when the window closed before the job
     backup::reabrePendiente(host);
 }
