@@ -13,8 +13,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::preferSpanishSystemLocale();
     ui::Application app(argc, argv);
     ui::applyProgramFont();
+    ui::useSpanish();
     shell::registerForms();
     ui::setDialogFailureHandler([](const QString &message) {
         ADD_FAILURE() << message.toStdString();
