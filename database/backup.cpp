@@ -204,9 +204,20 @@ QString folderOf(const QString &chosenPath)
     return folder;
 }
 
+namespace {
+// From the progress window's showing to the job's end: the file must stay
+// free for the job, so a reopen asked for meanwhile (the main window's
+// activation may still be pending) waits for the job.
+bool &jobWaiting()
+{
+    static bool waiting = false;
+    return waiting;
+}
+} // namespace
+
 void reabrePendiente(BackupHost &host)
 {
-    if (Module1::reabrirBase != 1)
+    if (Module1::reabrirBase != 1 || jobWaiting())
         return;
     Module1::reabrirBase = 0;
     host.activa();
@@ -238,6 +249,7 @@ void iniciaBackup(BackupHost &host)
     }
 
     auto job = [&host] {
+        struct Done { ~Done() { backup::jobWaiting() = false; } } done;
         backup::Request r;
         r.programFolder = settings::programFolder();
         r.destinationFolder = host.getCadenafile();
@@ -246,7 +258,9 @@ void iniciaBackup(BackupHost &host)
         r.password = settings::current().password;
         return backup::runBackup(r);
     };
+    backup::jobWaiting() = true;
     auto *window = new fbac(job, [&host] { backup::reabrePendiente(host); });
     window->showModal();
+    backup::jobWaiting() = false;   // also when the window closed before the job
     backup::reabrePendiente(host);
 }

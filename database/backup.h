@@ -112,6 +112,7 @@ namespace backup {
 // progress window sets when it loads): clears it and calls host.activa().
 // Nothing when there is none, so whoever comes first (this, or the main
 // window's own activation, which serves the request through this same
-// function) reopens the connection, and only once.
+// function) reopens the connection, and only once. While the job waits to run
+// it does nothing: the job needs the file to itself; the reopen comes after.
 void reabrePendiente(BackupHost &host);
 } // namespace backup

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QApplication>
 
 namespace {
@@ -199,7 +200,11 @@ void finicio::onLoad()
 void finicio::disponeControles()
 {
     const QFontMetrics fm = fontMetrics();
-    const int m = 8;
+    // Narrow margins: the grid's columns alone are 736 points wide, and the
+    // window, frame included, must fit a 1024-pixel screen; the grid itself
+    // keeps only a sliver of margin at its sides.
+    const int m = 4;
+    const int mGrilla = 2;
     const int gap = 8;
     const int alto = qMax(ui::twips(315), Combo1[0]->sizeHint().height());
 
@@ -218,11 +223,12 @@ void finicio::disponeControles()
     int anchoGrilla = 0;
     for (const ColumnaGrilla &c : kColumnas)
         anchoGrilla += ui::points(c.puntos);
-    anchoGrilla += 16 + 18 + 4;   // record selectors, scroll bar, frame
+    // Record selectors, vertical scroll bar and frame, as the grid draws them.
+    anchoGrilla += ui::twips(255) + DBGrid1->verticalScrollBar()->sizeHint().width() + 2 * DBGrid1->frameWidth();
 
     const int xFechas = m + anchoCurso + gap + anchoEstado + 2 * gap;
     const int finFiltros = xFechas + anchoDesde + anchoFecha + gap + anchoHasta + anchoFecha;
-    const int anchoVentana = qMax(anchoGrilla, finFiltros - m) + 2 * m;
+    const int anchoVentana = qMax(anchoGrilla + 2 * mGrilla, finFiltros + m);
 
     auto filaFiltros = [&](int y, int desde, int hasta, int etiquetaDesde, int etiquetaHasta) {
         int x = xFechas;
@@ -248,7 +254,7 @@ void finicio::disponeControles()
 
     const int yGrilla = y2 + alto + gap;
     const int altoGrilla = 360;
-    DBGrid1->setGeometry(m, yGrilla, anchoVentana - 2 * m, altoGrilla);
+    DBGrid1->setGeometry(mGrilla, yGrilla, anchoVentana - 2 * mGrilla, altoGrilla);
 
     // Under the grid: the print and certificate buttons, the count, the colour.
     const int altoBoton = qMax(ui::twips(375), command1[0]->sizeHint().height());

@@ -12,6 +12,9 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
 
 namespace {
 
@@ -37,6 +40,13 @@ fseg::fseg()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
     setEnterMovesFocus(true);
+
+    // The background of the program's other windows.
+    QPalette fondo = palette();
+    fondo.setColor(QPalette::Window, QColor(0, 0, 128));
+    fondo.setColor(QPalette::WindowText, Qt::white);
+    setPalette(fondo);
+    setAutoFillBackground(true);
 
     for (int i : {0, 1, 2, 4, 3, 5})
         Label1.create(i, this);
@@ -96,6 +106,9 @@ void fseg::onLoad()
     Combo1[2]->addEntry(res(227));
     disponeControles();
     modo_ = Modo::Consulta;
+    // Centred on the screen.
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
 
     // The accounts of the user's level and the lower ones. The privileged
     // account is never listed; neither is the version marker, which carries
@@ -152,12 +165,19 @@ void fseg::disponeControles()
     };
     // The list of accounts and the name box of an addition share the first
     // row: they are never shown together.
+    // The password rows take room only while they are shown (an addition, or
+    // a modification that may change the password); browsing leaves no gap.
+    const bool conClave = !Text1[1]->isHidden();
     row(Label1[0], Combo1[0], 0);
     row(Label1[1], Text1[0], 0);
-    row(Label1[2], Text1[1], 1);
-    row(Label1[4], Text1[2], 2);
-    row(Label1[3], Combo1[1], 3);
-    row(Label1[5], Combo1[2], 4);
+    int r = 1;
+    if (conClave) {
+        row(Label1[2], Text1[1], r++);
+        row(Label1[4], Text1[2], r++);
+    }
+    row(Label1[3], Combo1[1], r++);
+    row(Label1[5], Combo1[2], r++);
+    const int rows = r;
     for (int i : {1, 2})
         Text1[i]->setFixedWidth(qMin(fieldWidth, fm.horizontalAdvance(QStringLiteral("0000")) + 16));
     for (int i : {1, 2})
@@ -171,7 +191,7 @@ void fseg::disponeControles()
     const int buttonGap = ui::twips(240);
 
     const int width = qMax(fieldX + fieldWidth + margin, 2 * buttonWidth + buttonGap + 2 * margin);
-    const int lineY = margin + 5 * rowStep;
+    const int lineY = margin + rows * rowStep;
     Line1->setGeometry(margin, lineY, width - 2 * margin, 2);
 
     const int buttonsX = (width - 2 * buttonWidth - buttonGap) / 2;
@@ -258,6 +278,7 @@ void fseg::nuevo()
     Combo1[1]->selectText(QStringLiteral("3"));
     Combo1[2]->selectText(res(226));
     Command1[2]->setEnabled(true);
+    disponeControles();
 }
 
 void fseg::modificar()
@@ -286,6 +307,7 @@ void fseg::modificar()
     Combo1[0]->setEnabled(false);
     Command1[1]->setEnabled(false);
     Command1[0]->setEnabled(false);
+    disponeControles();
 }
 
 void fseg::aceptar()
@@ -330,6 +352,7 @@ void fseg::vuelveAConsulta()
     }
     for (int i : {1, 2, 4})
         Label1[i]->setVisible(false);
+    disponeControles();
     Combo1[1]->setEnabled(false);
     Combo1[2]->setEnabled(false);
     Command1[0]->setEnabled(true);

@@ -13,9 +13,11 @@ int main(int argc, char **argv)
 {
     // An error no window traps shows its text and ends the program; the
     // database is closed below, after the event loop.
+    ui::preferSpanishSystemLocale();
     ui::Application app(argc, argv);
     app.setApplicationName("filial");
     ui::applyProgramFont();
+    ui::useSpanish();
     Module1::conectaInterfaz();
     shell::registerAllForms();
     app.setApplicationVersion(Module1::versionPrograma());

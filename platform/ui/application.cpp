@@ -4,9 +4,62 @@
 #include "platform/fs/files.h"
 #include "platform/ui/dialogs.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <stdexcept>
 
 namespace ui {
+
+namespace {
+
+// The file types of the file dialog's list, which the shipped translations
+// of this Qt version leave out.
+class FileTypeTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        const QLatin1String s(source);
+        if (s == QLatin1String("Folder"))
+            return QStringLiteral("Carpeta");
+        if (s == QLatin1String("File"))
+            return QStringLiteral("Archivo");
+        if (s == QLatin1String("%1 File"))
+            return QStringLiteral("Archivo %1");
+        if (s == QLatin1String("Drive"))
+            return QStringLiteral("Unidad");
+        return {};
+    }
+};
+
+} // namespace
+
+void preferSpanishSystemLocale()
+{
+    if (qEnvironmentVariableIsEmpty("LC_ALL"))
+        qputenv("LC_TIME", "es_ES.UTF-8");
+}
+
+bool useSpanish()
+{
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    QLocale::setDefault(spanish);
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(spanish, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    QCoreApplication::installTranslator(new FileTypeTexts(QCoreApplication::instance()));
+    return true;
+}
 
 QString errorText(const std::exception &error)
 {

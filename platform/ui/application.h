@@ -57,6 +57,16 @@ auto guarded(F handler)
     };
 }
 
+// Qt's own texts (standard buttons, the file dialog's columns and places) in
+// Spanish, and the Spanish locale for what Qt formats itself (the file
+// dialog's dates). Returns false when the translation files are missing
+// (the program goes on, with those texts in English).
+bool useSpanish();
+// Before the application is made: the dates Qt shows with the system's
+// formats (the file dialog's list) are Spanish, day first, unless the user
+// set LC_ALL.
+void preferSpanishSystemLocale();
+
 class Application : public QApplication
 {
 public:

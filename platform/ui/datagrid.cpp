@@ -1329,7 +1329,10 @@ void DataGrid::paintEvent(QPaintEvent *)
             const QString t = formatValue(v, col ? col->format : QString());
             if (!t.isEmpty()) {
                 p.setPen(marked ? highlightText : fore_);
-                p.drawText(cell.adjusted(2, 0, -2, -1), int(align) | Qt::TextSingleLine, t);
+                // A right-aligned number keeps a few pixels from the next
+                // column's text.
+                const int right = (align & Qt::AlignRight) ? -5 : -2;
+                p.drawText(cell.adjusted(2, 0, right, -1), int(align) | Qt::TextSingleLine, t);
             }
             if (col && col->button && current && c == col_) {
                 QStyleOptionButton option;
@@ -1381,6 +1384,9 @@ void DataGrid::paintEvent(QPaintEvent *)
             option.initFrom(this);
             option.rect = cell.adjusted(1, 1, -2, -2);
             option.backgroundColor = back_;
+            // Shown whenever the grid has the keyboard, not only after a Tab
+            // (the style draws focus frames only once keys moved the focus).
+            option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
             p.setClipping(false);
         }

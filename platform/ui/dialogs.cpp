@@ -4,7 +4,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -321,6 +325,14 @@ std::optional<QString> saveFileDialog(const SaveFileRequest &request)
     }
 
     QFileDialog dlg(dialogParent(), effectiveTitle(request.title), request.directory);
+    prepareSaveDialog(dlg, request);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().constFirst();
+}
+
+void prepareSaveDialog(QFileDialog &dlg, const SaveFileRequest &request)
+{
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -339,9 +351,15 @@ std::optional<QString> saveFileDialog(const SaveFileRequest &request)
     dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     if (!request.fileName.isEmpty())
         dlg.selectFile(request.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dlg.selectedFiles().constFirst();
+    // Room for the list's columns, the modification date and time in full.
+    dlg.resize(qMax(dlg.width(), 720), qMax(dlg.height(), 420));
+    if (auto *list = dlg.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const int date = 3;
+        const QString sample = QLocale::system().toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 59)),
+                                                          QLocale::ShortFormat);
+        list->header()->resizeSection(date, list->fontMetrics().horizontalAdvance(sample) + 24);
+        list->header()->resizeSection(0, 280);
+    }
 }
 
 namespace detail {

@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
+
 namespace ui {
 
 class Form;
@@ -50,6 +52,9 @@ struct SaveFileRequest
 };
 // The chosen path, or nullopt when cancelled.
 std::optional<QString> saveFileDialog(const SaveFileRequest &request);
+// Sets up the save dialog as saveFileDialog() shows it (texts, filter, the
+// file name, a size that shows the list's columns in full).
+void prepareSaveDialog(QFileDialog &dialog, const SaveFileRequest &request);
 
 // What a script saw: one entry per dialog shown, in order.
 struct ShownDialog

@@ -236,6 +236,11 @@ private:
         auto *f = qobject_cast<Form *>(w->window());
         if (!f || !f->isLoaded())
             return false;
+        // Focus frames show from the first moment a control has the focus,
+        // however it got it, not only once a key has moved it (the style's
+        // default, which a click or an activation turns off again).
+        if (e->type() == QEvent::FocusIn)
+            f->setAttribute(Qt::WA_KeyboardFocusChange);
 
         switch (e->type()) {
         case QEvent::KeyPress: {

@@ -253,3 +253,28 @@ TEST_F(BackupFlowTest, JobRunsOnTheSecondTickWhileTheLabelBlinks)
     EXPECT_LT(seen.msHastaElFin, 10000);
     EXPECT_EQ(script->messageTexts(), QStringList{res(316)});
 }
+
+// The main window's activation may still be pending when the progress window
+// shows (it sets reabrirBase at once): the reopen it asks for waits for the
+// job, which must find the file free, and happens once, after it.
+TEST_F(BackupFlowTest, ActivationQueuedBeforeTheJobReopensOnlyAfterIt)
+{
+    int aperturasDuranteLaEspera = -1;
+    script->saveFile(inDestination(QStringLiteral("BACKUP")))
+        .modal(QStringLiteral("fbac"),
+               [this, &aperturasDuranteLaEspera](ui::Form &form) {
+                   backup::reabrePendiente(host);   // the main window's activation
+                   aperturasDuranteLaEspera = host.aperturas;
+                   drive()(form);
+               })
+        .answer(ui::Answer::Ok);
+    start();
+
+    EXPECT_EQ(aperturasDuranteLaEspera, 0);
+    EXPECT_EQ(script->messageTexts(), QStringList{res(316)});
+    EXPECT_EQ(destinationEntries().size(), 1);
+    EXPECT_EQ(host.aperturas, 1);
+    EXPECT_EQ(host.mensajesAntesDeAbrir, 1);
+    ASSERT_TRUE(Module1::baseDatos);
+    EXPECT_EQ(Module1::reabrirBase, 0);
+}

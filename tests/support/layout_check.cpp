@@ -32,6 +32,10 @@ void expectTidyLayout(QWidget *window, const QString &picture, int comboSlack)
             }
         }
     }
+    // The smallest screen the branches have: the whole window, frame included.
+    const QRect frame = window->frameGeometry();
+    EXPECT_LE(frame.width(), 1024) << "window width with its frame";
+    EXPECT_LE(frame.height(), 768) << "window height with its frame";
     const QString dir = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(window->grab().save(dir + QLatin1Char('/') + picture));

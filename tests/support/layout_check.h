@@ -1,7 +1,8 @@
 #pragma once
 // The check every window's layout test makes: no two visible controls of the
 // window overlap, every label, button and list is wide enough for its text,
-// everything lies inside the window. The window is also grabbed to
+// everything lies inside the window, and the window with its frame fits a
+// 1024 x 768 screen. The window is also grabbed to
 // <build>/screenshots/<picture> for a look.
 #include <QString>
 

@@ -14,8 +14,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::preferSpanishSystemLocale();
     ui::Application app(argc, argv);
     ui::applyProgramFont();
+    ui::useSpanish();
     Module1::conectaInterfaz();
     shell::registerAllForms();
     ui::setDialogFailureHandler([](const QString &message) {

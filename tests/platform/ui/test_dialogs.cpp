@@ -3,6 +3,12 @@
 #include "testwindow.h"
 #include "ui_test.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
 #include <gtest/gtest-spi.h>
 
 using ui::Answer;
@@ -190,4 +196,39 @@ TEST_F(DialogsTest, ModalWindowLeftOpenByTheScriptFailsAndIsClosed)
     script().modal(QStringLiteral("fdialogo"), [](ui::Form &) {});
     EXPECT_NONFATAL_FAILURE(ui::form<fdialogo>()->showModal(), "left open by the script");
     EXPECT_EQ(ui::loadedForm<fdialogo>(), nullptr);
+}
+
+// The save dialog as the user meets it: Qt's own texts in Spanish (the
+// translation loaded at start provides them) and the list's columns in full.
+TEST(SaveDialogLook, QtsOwnTextsAreSpanishAndTheDatesFit)
+{
+    ui::SaveFileRequest request;
+    request.title = QStringLiteral("Guardar backup");
+    request.filterDescription = QStringLiteral("Archivos de backup ");
+    request.filterPatterns = {QStringLiteral("*.bck")};
+    request.directory = QDir::tempPath();
+    QFileDialog dialog;
+    ui::prepareSaveDialog(dialog, request);
+
+    auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    const QAbstractItemModel *model = list->model();
+    const auto caption = [model](int column) { return model->headerData(column, Qt::Horizontal).toString(); };
+    EXPECT_EQ(caption(0), QStringLiteral("Nombre"));
+    EXPECT_EQ(caption(1), QStringLiteral("Tamaño"));
+    EXPECT_EQ(caption(3), QStringLiteral("Última modificación"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Carpeta"));
+
+    const QString date = QLocale::system().toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 59)),
+                                                     QLocale::ShortFormat);
+    EXPECT_TRUE(date.startsWith(QStringLiteral("28/12/"))) << date.toStdString();   // day first
+    EXPECT_GE(list->header()->sectionSize(3), list->fontMetrics().horizontalAdvance(date) + 8);
+
+    const QString dir = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    dialog.show();
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog.grab().save(dir + QStringLiteral("/save_dialog.png")));
+    dialog.hide();
 }
