@@ -5,6 +5,7 @@
 #include "platform/db/cursor_p.h"
 #include "platform/db/values_p.h"
 #include "platform/dates.h"
+#include "platform/fs/files.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -28,7 +29,7 @@ namespace {
 [[noreturn]] void systemError(int err, const QString &what)
 {
     throw Error(Error::Origin::System, err,
-                QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err))));
+                QStringLiteral("%1: %2").arg(what, files::systemErrorText(err)));
 }
 
 void requireKey(const QString &key)

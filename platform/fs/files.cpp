@@ -17,7 +17,7 @@ namespace {
 
 QString errnoText(int code)
 {
-    return QString::fromLocal8Bit(std::system_category().message(code));
+    return systemErrorText(code);
 }
 
 QByteArray native(const QString &path)
@@ -193,6 +193,30 @@ void copyInto(const QString &source, const QString &target, const QString &opera
 }
 
 } // namespace
+
+QString systemErrorText(int code)
+{
+    switch (code) {
+    case ENOENT: return QStringLiteral("no existe el archivo o la carpeta");
+    case EACCES: return QStringLiteral("permiso denegado");
+    case EPERM: return QStringLiteral("operación no permitida");
+    case ENOSPC: return QStringLiteral("no queda espacio en el disco");
+    case EDQUOT: return QStringLiteral("se superó la cuota de disco");
+    case EROFS: return QStringLiteral("el disco es de solo lectura");
+    case EEXIST: return QStringLiteral("el archivo ya existe");
+    case ENAMETOOLONG: return QStringLiteral("el nombre del archivo es demasiado largo");
+    case EISDIR: return QStringLiteral("es una carpeta");
+    case ENOTDIR: return QStringLiteral("no es una carpeta");
+    case ENOTEMPTY: return QStringLiteral("la carpeta no está vacía");
+    case EBUSY: return QStringLiteral("el archivo está en uso");
+    case EWOULDBLOCK: return QStringLiteral("el archivo está siendo usado por otro programa");
+    case EIO: return QStringLiteral("error de lectura o escritura en el disco");
+    case EXDEV: return QStringLiteral("no se puede mover a otro disco");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("demasiados archivos abiertos");
+    default: return QString::fromLocal8Bit(std::system_category().message(code));
+    }
+}
 
 QString joinPath(const QString &folder, const QString &name)
 {

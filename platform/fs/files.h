@@ -17,6 +17,11 @@
 
 namespace files {
 
+// The text of a system error number in the user's words: Spanish for the
+// errors a user meets with files and folders, the system's own text for the
+// rare others.
+QString systemErrorText(int code);
+
 // A failed file operation: the system's errno and its text, plus what was
 // being done to which path (for the message the caller shows).
 class FileError : public std::runtime_error
@@ -25,7 +30,7 @@ public:
     FileError(int code, const QString &operation, const QString &path);
 
     int code() const { return code_; }            // errno
-    QString message() const { return message_; }  // the system's text for code()
+    QString message() const { return message_; }  // systemErrorText(code())
     QString operation() const { return operation_; }
     QString path() const { return path_; }
 

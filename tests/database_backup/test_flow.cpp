@@ -164,7 +164,7 @@ TEST_F(BackupFlowTest, ReadOnlyBackupFileShowsTheErrorAndReopens)
     EXPECT_EQ(script->messageTexts(),
               QStringList{QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas "
                                          "abiertas.(13%1)")
-                              .arg(QString::fromLocal8Bit(std::strerror(EACCES)))});
+                              .arg(QStringLiteral("permiso denegado"))});
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_EQ(bytes(old.fileName()), QByteArray("protected"));
     EXPECT_EQ(destinationEntries(), QStringList{QFileInfo(old.fileName()).fileName()});

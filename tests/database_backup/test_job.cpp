@@ -239,7 +239,7 @@ TEST_F(BackupJobTest, ReadOnlyBackupFileIsNotOverwritten)
     const backup::Outcome outcome = backup::runBackup(request());
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.code, EACCES);
-    EXPECT_EQ(outcome.description, QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_EQ(outcome.description, QStringLiteral("permiso denegado"));
     EXPECT_EQ(bytes(existing), QByteArray("protected"));
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_EQ(destinationEntries(), QStringList{"bk012d03.bck"});

@@ -279,3 +279,22 @@ TEST(MakeFolders, CreatesWhatIsMissingAndReusesWhatExists)
 }
 
 } // namespace
+
+// What a user reads when a file operation fails: his own language for the
+// errors he meets, the system's text for the rare others.
+TEST(SystemErrorText, CommonErrorsInSpanish)
+{
+    const std::pair<int, const char *> cases[] = {
+        {ENOENT, "no existe el archivo o la carpeta"},
+        {EACCES, "permiso denegado"},
+        {ENOSPC, "no queda espacio en el disco"},
+        {EROFS, "el disco es de solo lectura"},
+        {ENAMETOOLONG, "el nombre del archivo es demasiado largo"},
+        {EWOULDBLOCK, "el archivo está siendo usado por otro programa"},
+    };
+    for (const auto &[code, text] : cases)
+        EXPECT_EQ(files::systemErrorText(code), QString::fromUtf8(text)) << code;
+    EXPECT_FALSE(files::systemErrorText(EDOM).isEmpty());
+    const files::FileError error(EACCES, QStringLiteral("renombrar"), QStringLiteral("/x/base1.mdb"));
+    EXPECT_EQ(error.message(), QStringLiteral("permiso denegado"));
+}
