@@ -32,6 +32,16 @@ int modoCoincidentes = 0;
 int reabrirBase = 0;
 int datosImportados = 0;
 
+namespace {
+
+FuenteImpresoras &fuenteImpresoras()
+{
+    static FuenteImpresoras fuente;
+    return fuente;
+}
+
+} // namespace
+
 void reset()
 {
     // The users table reads through the connection: it goes first.
@@ -54,6 +64,7 @@ void reset()
     modoCoincidentes = 0;
     reabrirBase = 0;
     datosImportados = 0;
+    fuenteImpresoras() = nullptr;
 }
 
 void conectaInterfaz()
@@ -89,7 +100,14 @@ bool hayImpresora(const print::Printers &impresoras)
 
 bool hayImpresora()
 {
+    if (const FuenteImpresoras &fuente = fuenteImpresoras())
+        return hayImpresora(*fuente());
     return hayImpresora(print::SystemPrinters(settings::current().pdfPrinter));
+}
+
+void setFuenteImpresoras(FuenteImpresoras fuente)
+{
+    fuenteImpresoras() = std::move(fuente);
 }
 
 int filtraTecla(int tecla, bool permitePunto, bool permiteMenos)

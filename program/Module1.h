@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace db { class Database; class TableRecordset; }
@@ -69,6 +70,12 @@ process::Outcome ejecutaYEspera(const QString &programa, const QStringList &argu
 // box (string 539) and returns false.
 bool hayImpresora();
 bool hayImpresora(const print::Printers &impresoras);
+
+// Where hayImpresora() takes the printers from: by default the installed
+// printers and the PDF printer of filial.ini, read at each call; a test sets
+// a list of its own. An empty source puts the default back, as reset() does.
+using FuenteImpresoras = std::function<std::unique_ptr<print::Printers>()>;
+void setFuenteImpresoras(FuenteImpresoras fuente);
 
 // The key to type for the key `tecla` typed: itself for a digit or Backspace,
 // for "." when permitePunto and for "-" when permiteMenos; 0 (swallowed) for

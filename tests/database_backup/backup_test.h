@@ -1,10 +1,7 @@
 #pragma once
-// Fixture of the backup tests: an installation in a temporary folder (the
-// program folder with settings and a base1.mdb holding the sample data, open
-// as Module1::baseDatos), a destination folder, a stand-in for the main
-// window, and every dialog scripted.
+// Fixture of the backup tests: the program fixture's installation, a
+// destination folder and a stand-in for the main window.
 #include "database/backup.h"
-#include "database/makedb.h"
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "platform/settings.h"
@@ -12,7 +9,7 @@
 #include "platform/ui/form.h"
 #include "program/Module1.h"
 #include "support/fixtures_database.h"
-#include "support/tempdir.h"
+#include "support/program_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +20,7 @@
 
 namespace backup_test {
 
-inline const QString kKey = QStringLiteral("clave, \"actual\" \\ @=#");
+inline const QString kKey = ProgramTest::kKey;
 
 // Every row of every table and view, table by table, in rowid order.
 inline QStringList dump(db::Database &database)
@@ -78,43 +75,17 @@ public:
     }
 };
 
-class BackupTest : public ::testing::Test
+class BackupTest : public ProgramTest
 {
 protected:
     void SetUp() override
     {
-        previousHandler_ = ui::setDialogFailureHandler(
-            [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
-        previousFolder_ = settings::programFolder();
-        previousSettings_ = settings::current();
-        settings::setProgramFolder(dir.path());
-        settings::Settings s;
-        s.password = kKey;
-        settings::setCurrent(s);
-
-        datamodel::makeShippedDatabase(base1(), kKey, {});
-        {
-            auto database = db::Database::open(base1(), kKey);
-            fixtures::addSampleData(*database);
-            original_ = dump(*database);
-        }
-        Module1::reset();
-        Module1::baseDatos = db::Database::open(base1(), kKey);
-        Module1::datosFilial = fixtures::sampleBranchRecord();
+        ProgramTest::SetUp();
         QDir().mkpath(destination());
     }
 
-    void TearDown() override
-    {
-        ui::unloadAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Module1::reset();
-        settings::setCurrent(previousSettings_);
-        settings::setProgramFolder(previousFolder_);
-        ui::setDialogFailureHandler(previousHandler_);
-    }
+    void addData(db::Database &database) override { original_ = dump(database); }
 
-    QString base1() const { return dir.file(QStringLiteral("base1.mdb")); }
     QString destination() const { return dir.file(QStringLiteral("copias")); }
     QString inDestination(const QString &name) const { return QDir(destination()).filePath(name); }
     // The rows of the sample installation.
@@ -142,13 +113,8 @@ protected:
                                Module1::datosFilial.left(3), date, kKey};
     }
 
-    TestDir dir;
-
 private:
     QStringList original_;
-    ui::DialogFailureHandler previousHandler_;
-    QString previousFolder_;
-    settings::Settings previousSettings_;
 };
 
 } // namespace backup_test

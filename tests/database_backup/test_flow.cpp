@@ -33,13 +33,7 @@ protected:
     void SetUp() override
     {
         BackupTest::SetUp();
-        host.script = &*script;
-    }
-
-    void TearDown() override
-    {
-        script.reset();
-        BackupTest::TearDown();
+        host.script = &script();
     }
 
     // Runs the job in the shown window, with short timers unless `realTimers`.
@@ -86,7 +80,6 @@ protected:
     }
 
     FakeMainWindow host;
-    std::optional<ui::DialogScript> script{std::in_place};
     SeenInWindow seen;
 
 private:
@@ -98,14 +91,14 @@ private:
 TEST_F(BackupFlowTest, SuccessfulBackup)
 {
     host.cadena = QStringLiteral("anterior");
-    script->saveFile(inDestination(QStringLiteral("BACKUP")))
+    script().saveFile(inDestination(QStringLiteral("BACKUP")))
         .modal(QStringLiteral("fbac"), drive())
         .answer(ui::Answer::Ok);
     start();
 
     // The destination dialog.
-    ASSERT_GE(script->shown().size(), 1);
-    const ui::ShownDialog &dialog = script->shown().at(0);
+    ASSERT_GE(script().shown().size(), 1);
+    const ui::ShownDialog &dialog = script().shown().at(0);
     EXPECT_EQ(dialog.kind, ui::ShownDialog::Kind::SaveFile);
     EXPECT_EQ(dialog.title, res(312));
     EXPECT_EQ(dialog.filterDescription, QStringLiteral("Archivos de backup (*.bck)"));
@@ -122,7 +115,7 @@ TEST_F(BackupFlowTest, SuccessfulBackup)
     EXPECT_EQ(seen.reabrirBase, 1);
     EXPECT_EQ(seen.texto, res(317));
 
-    EXPECT_EQ(script->messageTexts(), QStringList{res(316)});
+    EXPECT_EQ(script().messageTexts(), QStringList{res(316)});
 
     // The file under the day's name, no file named BACKUP, nothing else.
     const QStringList entries = destinationEntries();
@@ -156,12 +149,12 @@ TEST_F(BackupFlowTest, ReadOnlyBackupFileShowsTheErrorAndReopens)
     ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner));
     const QByteArray before = bytes(base1());
 
-    script->saveFile(inDestination(QStringLiteral("x")))
+    script().saveFile(inDestination(QStringLiteral("x")))
         .modal(QStringLiteral("fbac"), drive())
         .answer(ui::Answer::Ok);
     start();
 
-    EXPECT_EQ(script->messageTexts(),
+    EXPECT_EQ(script().messageTexts(),
               QStringList{QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas "
                                          "abiertas.(13%1)")
                               .arg(QStringLiteral("permiso denegado"))});
@@ -182,12 +175,12 @@ TEST_F(BackupFlowTest, DatabaseHeldByAnotherProgram)
 {
     auto otherProgram = db::Database::open(base1(), kKey);
     const QByteArray before = bytes(base1());
-    script->saveFile(inDestination(QStringLiteral("BACKUP")))
+    script().saveFile(inDestination(QStringLiteral("BACKUP")))
         .modal(QStringLiteral("fbac"), drive())
         .answer(ui::Answer::Ok);
     start();
 
-    const QStringList messages = script->messageTexts();
+    const QStringList messages = script().messageTexts();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).startsWith(res(342) + QLatin1Char('(') + QString::number(EWOULDBLOCK)))
         << messages.at(0).toStdString();
@@ -203,10 +196,10 @@ TEST_F(BackupFlowTest, CancelledDialogChangesNothing)
 {
     host.cadena = QStringLiteral("anterior");
     db::Database *connection = Module1::baseDatos.get();
-    script->cancelSaveFile();
+    script().cancelSaveFile();
     start();
 
-    EXPECT_EQ(script->shown().size(), 1);   // the dialog, nothing after it
+    EXPECT_EQ(script().shown().size(), 1);   // the dialog, nothing after it
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     EXPECT_EQ(host.cadena, QStringLiteral("anterior"));
     EXPECT_EQ(host.cierres, 0);
@@ -220,14 +213,14 @@ TEST_F(BackupFlowTest, CancelledDialogChangesNothing)
 TEST_F(BackupFlowTest, WindowClosedBeforeTheJobDoesNothingButReopen)
 {
     QPointer<ui::Form> window;
-    script->saveFile(inDestination(QStringLiteral("BACKUP")))
+    script().saveFile(inDestination(QStringLiteral("BACKUP")))
         .modal(QStringLiteral("fbac"), [&window](ui::Form &w) {
             window = &w;
             w.close();
         });
     start();
 
-    EXPECT_TRUE(script->messageTexts().isEmpty());
+    EXPECT_TRUE(script().messageTexts().isEmpty());
     EXPECT_TRUE(destinationEntries().isEmpty());
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     EXPECT_EQ(host.aperturas, 1);
@@ -239,7 +232,7 @@ TEST_F(BackupFlowTest, WindowClosedBeforeTheJobDoesNothingButReopen)
 
 TEST_F(BackupFlowTest, JobRunsOnTheSecondTickWhileTheLabelBlinks)
 {
-    script->saveFile(inDestination(QStringLiteral("BACKUP")))
+    script().saveFile(inDestination(QStringLiteral("BACKUP")))
         .modal(QStringLiteral("fbac"), drive(true))
         .answer(ui::Answer::Ok);
     start();
@@ -251,7 +244,7 @@ TEST_F(BackupFlowTest, JobRunsOnTheSecondTickWhileTheLabelBlinks)
     // Two ticks of 1000 ms (Qt may fire a coarse timer up to 5 % early).
     EXPECT_GE(seen.msHastaElFin, 1800);
     EXPECT_LT(seen.msHastaElFin, 10000);
-    EXPECT_EQ(script->messageTexts(), QStringList{res(316)});
+    EXPECT_EQ(script().messageTexts(), QStringList{res(316)});
 }
 
 // The main window's activation may still be pending when the progress window
@@ -260,7 +253,7 @@ TEST_F(BackupFlowTest, JobRunsOnTheSecondTickWhileTheLabelBlinks)
 TEST_F(BackupFlowTest, ActivationQueuedBeforeTheJobReopensOnlyAfterIt)
 {
     int aperturasDuranteLaEspera = -1;
-    script->saveFile(inDestination(QStringLiteral("BACKUP")))
+    script().saveFile(inDestination(QStringLiteral("BACKUP")))
         .modal(QStringLiteral("fbac"),
                [this, &aperturasDuranteLaEspera](ui::Form &form) {
                    backup::reabrePendiente(host);   // the main window's activation
@@ -271,7 +264,7 @@ TEST_F(BackupFlowTest, ActivationQueuedBeforeTheJobReopensOnlyAfterIt)
     start();
 
     EXPECT_EQ(aperturasDuranteLaEspera, 0);
-    EXPECT_EQ(script->messageTexts(), QStringList{res(316)});
+    EXPECT_EQ(script().messageTexts(), QStringList{res(316)});
     EXPECT_EQ(destinationEntries().size(), 1);
     EXPECT_EQ(host.aperturas, 1);
     EXPECT_EQ(host.mensajesAntesDeAbrir, 1);

@@ -2,46 +2,7 @@
 
 namespace finicio_test {
 
-void FinicioTest::SetUp()
-{
-    previousHandler_ = ui::setDialogFailureHandler(
-        [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
-    previousEnd_ = finicio::setFinPrograma([this](int code) { ends.append(code); });
-    previousFolder_ = settings::programFolder();
-    previousSettings_ = settings::current();
-    settings::setProgramFolder(dir.path());
-    settings::Settings s;
-    s.password = kKey;
-    settings::setCurrent(s);
-
-    datamodel::makeShippedDatabase(base1(), kKey, {});
-    {
-        auto database = db::Database::open(base1(), kKey);
-        fixtures::addSampleData(*database);
-        addCourseInstances(*database);
-    }
-    Module1::reset();
-    Module1::baseDatos = db::Database::open(base1(), kKey);
-    Module1::datosFilial = fixtures::sampleBranchRecord();
-    script_.emplace();
-}
-
-void FinicioTest::TearDown()
-{
-    ui::unloadAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (script_) {
-        EXPECT_EQ(script_->pendingAnswers(), 0);
-        script_.reset();
-    }
-    Module1::reset();
-    settings::setCurrent(previousSettings_);
-    settings::setProgramFolder(previousFolder_);
-    finicio::setFinPrograma(previousEnd_);
-    ui::setDialogFailureHandler(previousHandler_);
-}
-
-void FinicioTest::addCourseInstances(db::Database &database)
+void FinicioTest::addData(db::Database &database)
 {
     auto add = [&database](int nrocur, int codcur, int codpro, const QString &estado, const QVariant &fecini,
                            const QVariant &fecfin) {

@@ -1,10 +1,7 @@
 #pragma once
-// Fixture of the main-window tests: an installation in a temporary folder
-// (settings, a base1.mdb with the sample data and a few more course
-// instances, open as Module1::baseDatos), a logged-in user, every dialog
-// scripted, the end of the program recorded, and the window driven through
-// its controls.
-#include "database/makedb.h"
+// Fixture of the main-window tests: the program fixture's installation with
+// a few more course instances, a logged-in user, and the window driven
+// through its controls.
 #include "platform/db/database.h"
 #include "platform/settings.h"
 #include "platform/ui/datagrid.h"
@@ -14,7 +11,7 @@
 #include "program/Module1.h"
 #include "shell/finicio.h"
 #include "support/fixtures_database.h"
-#include "support/tempdir.h"
+#include "support/program_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,8 +20,6 @@
 #include <optional>
 
 namespace finicio_test {
-
-inline const QString kKey = QStringLiteral("clave \"principal\", 1");
 
 // A window that a button opens by name: it tells the test each time it is
 // shown (activated).
@@ -49,11 +44,9 @@ private:
     std::function<void(const QString &)> shown_;
 };
 
-class FinicioTest : public ::testing::Test
+class FinicioTest : public ProgramTest
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
 
     // Course instances added to the sample's 1001 (PEINADO, open), 1002
     // (COLORIMETRIA, open, no end date) and 1003 (MAQUILLAJE SOCIAL, finished):
@@ -61,7 +54,7 @@ protected:
     // dates; 1006 reserved, teacher 2; 1007 in a state of another letter;
     // 1008 and 1009 open, starting on the 1st and the 15th of March of the
     // current year.
-    void addCourseInstances(db::Database &database);
+    void addData(db::Database &database) override;
     static int year() { return QDate::currentDate().year(); }
 
     // Logs in at `level` and shows the main window as the log-in does.
@@ -77,22 +70,9 @@ protected:
     void key(QWidget *target, int k);
     QString focusName() const;
 
-    ui::DialogScript &script() { return *script_; }
-
-    QString base1() const { return dir.file(QStringLiteral("base1.mdb")); }
-
-    TestDir dir;
     finicio *w = nullptr;
-    QList<int> ends;                       // exit codes of the program's ends
     QStringList shownWindows;              // windows opened by name, in order
     QStringList handedOver;                // seleccion when each was shown
-    std::optional<ui::DialogScript> script_;
-
-private:
-    ui::DialogFailureHandler previousHandler_;
-    finicio::FinPrograma previousEnd_;
-    QString previousFolder_;
-    settings::Settings previousSettings_;
 };
 
 } // namespace finicio_test

@@ -2,11 +2,8 @@
 
 void FsegTest::SetUp()
 {
-    previous_ = ui::setDialogFailureHandler(
-        [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
-    script_.emplace();
-    Module1::reset();
-    Module1::baseDatos = db::Database::create(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    ProgramTest::SetUp();
+    Module1::baseDatos = db::Database::create(base1(), kKey);
     Module1::baseDatos->createTable(datamodel::usuarios(QString::fromLatin1(datamodel::kUsuarios1)));
     addUser(QStringLiteral("QX"), 111, 1, QStringLiteral("A"));
     addUser(QStringLiteral("JEFE"), 123, 1, QStringLiteral("A"));
@@ -22,12 +19,8 @@ void FsegTest::SetUp()
 
 void FsegTest::TearDown()
 {
-    ui::unloadAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ProgramTest::TearDown();
     fseg::setMainWindowOpener({});
-    Module1::reset();
-    script_.reset();
-    ui::setDialogFailureHandler(previous_);
 }
 
 void FsegTest::addUser(const QString &name, int password, int level, const QString &state)

@@ -1,14 +1,14 @@
 #pragma once
-// Fixture of the user-management tests: a small users table in a temporary
-// database open as Module1::baseDatos, a logged-in user, every dialog
-// scripted, and the window driven through its controls.
+// Fixture of the user-management tests: the program fixture's installation
+// with a base1.mdb of a small users table only, a logged-in user, and the
+// window driven through its controls.
 #include "database/shipped_tables.h"
 #include "platform/db/database.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
 #include "shell/fseg.h"
 #include "program/password.h"
-#include "support/tempdir.h"
+#include "support/program_fixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -23,9 +23,11 @@ struct StoredUser
     QVariant estado;
 };
 
-class FsegTest : public ::testing::Test
+class FsegTest : public ProgramTest
 {
 protected:
+    FsegTest() : ProgramTest(Base::None) {}
+
     // Accounts: the privileged QX and a level-1 account, two of level 2
     // (PEDRO, whose password 305 scrambles to a code with a leading zero, and
     // MARTA), two of level 3 (ANA, LUIS inactive) and the version marker,
@@ -51,13 +53,9 @@ protected:
     static QStringList entries(const QComboBox *list);
     static void settle();
 
-    ui::DialogScript &script() { return *script_; }
     // Queues `n` OK answers.
     void expectMessages(int n);
 
-    TestDir dir;
     fseg *w = nullptr;
     int mainWindowShown = 0;
-    std::optional<ui::DialogScript> script_;
-    ui::DialogFailureHandler previous_;
 };

@@ -37,12 +37,8 @@ CallerQuery workshops()
 
 void QsearchTest::SetUp()
 {
-    previous_ = ui::setDialogFailureHandler(
-        [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
-    script_.emplace();
-
-    Module1::reset();
-    Module1::baseDatos = db::Database::create(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    ProgramTest::SetUp();
+    Module1::baseDatos = db::Database::create(base1(), kKey);
     db::Database &d = *Module1::baseDatos;
     for (const db::TableDef &t : {datamodel::maealu(), datamodel::basasi(), datamodel::bascur(),
                                   datamodel::maecur(), datamodel::maepro(), datamodel::maecerti()})
@@ -101,14 +97,10 @@ void QsearchTest::SetUp()
 
 void QsearchTest::TearDown()
 {
-    ui::unloadAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Module1::reset();
+    ProgramTest::TearDown();
     fBusqRapida::sql.clear();
     fBusqRapida::parametros.clear();
     fBusqRapida::titulo.clear();
-    script_.reset();
-    ui::setDialogFailureHandler(previous_);
 }
 
 void QsearchTest::run(const CallerQuery &query, const std::function<void(fBusqRapida &)> &drive)

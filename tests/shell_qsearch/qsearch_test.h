@@ -1,7 +1,8 @@
 #pragma once
-// Fixture of the quick-search tests: a small database in the program's
-// layout open as Module1::baseDatos, the callers' queries, and the dialog
-// shown modally through the dialog seam and driven by keys and clicks.
+// Fixture of the quick-search tests: the program fixture's installation with
+// a base1.mdb of a few tables in the program's layout, the callers' queries,
+// and the dialog shown modally through the dialog seam and driven by keys
+// and clicks.
 //
 // Students (maealu, inserted in this order, so the query's own order is
 // this one): 3 O'GARA / MAIRA, 1 "GARCIA " (a trailing blank) / ANA MARIA,
@@ -18,7 +19,7 @@
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
 #include "shell/fBusqRapida.h"
-#include "support/tempdir.h"
+#include "support/program_fixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -54,9 +55,11 @@ CallerQuery openCourses();
 // The certificate window's catalogue of one type.
 CallerQuery workshops();
 
-class QsearchTest : public ::testing::Test
+class QsearchTest : public ProgramTest
 {
 protected:
+    QsearchTest() : ProgramTest(Base::None) {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -72,10 +75,4 @@ protected:
     static void key(int k);
     static void clickHeader(fBusqRapida &d, int col);
     static void click(QWidget *control);
-
-    ui::DialogScript &script() { return *script_; }
-
-    TestDir dir;
-    std::optional<ui::DialogScript> script_;
-    ui::DialogFailureHandler previous_;
 };

@@ -1,8 +1,7 @@
 #pragma once
-// Fixture of the start-up and log-in tests: each start runs in a program
-// folder and an exchange root of its own, with settings of its own; every
-// dialog goes through a script; the end of the program is recorded instead of
-// ending the test program.
+// Fixture of the start-up and log-in tests: the program fixture's
+// installation without a database (each test writes the one its start finds),
+// an exchange root of its own and the settings a start reads.
 #include "database/makedb.h"
 #include "database/shipped_tables.h"
 #include "database/upgrade.h"
@@ -13,6 +12,7 @@
 #include "program/Module1.h"
 #include "shell/flogo.h"
 #include "support/fixtures_database.h"
+#include "support/program_fixture.h"
 #include "support/tempdir.h"
 
 #include <QApplication>
@@ -69,53 +69,34 @@ struct Cuenta
     int nivel;
 };
 
-class Startup : public ::testing::Test
+class Startup : public ProgramTest
 {
 protected:
+    Startup() : ProgramTest(Base::None)
+    {
+        values.password = kClave;
+        values.oldPassword = kAnterior;
+        values.unlinkWord = QStringLiteral("W");
+        values.orvRoot = orv.path();
+        values.archiver = QStringLiteral("/usr/bin/arj");
+        values.cobolRuntime = QStringLiteral("/opt/runcobol");
+    }
+
     void SetUp() override
     {
-        previousHandler_ = ui::setDialogFailureHandler(
-            [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
-        settings::setProgramFolder(programa.path());
-        valores.password = kClave;
-        valores.oldPassword = kAnterior;
-        valores.unlinkWord = QStringLiteral("W");
-        valores.orvRoot = orv.path();
-        valores.archiver = QStringLiteral("/usr/bin/arj");
-        valores.cobolRuntime = QStringLiteral("/opt/runcobol");
-        settings::setCurrent(valores);
+        ProgramTest::SetUp();
         QDir(orv.path()).mkpath(QStringLiteral("FILIAL"));
         writeFile(habilitacion(), "TITULO");
 
         // Values the start-up must set.
-        Module1::reset();
         Module1::datosFilial = QStringLiteral("999OTRA");
         Module1::ventanasAbiertas = 4;
         Module1::reabrirBase = 1;
         Module1::origenAsignacion = 2;
-
-        previousEnd_ = flogo::setFinPrograma([this](int codigo) { fines.append(codigo); });
-    }
-
-    void TearDown() override
-    {
-        cierraPrograma();
-        Module1::reset();
-        flogo::setFinPrograma(previousEnd_);
-        ui::setDialogFailureHandler(previousHandler_);
-    }
-
-    // What remains of a run: every window unloaded, the database closed.
-    void cierraPrograma()
-    {
-        ui::unloadAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Module1::tablaUsuarios.reset();
-        Module1::baseDatos.reset();
     }
 
     QString habilitacion() const { return orv.file(QStringLiteral("FILIAL/TATITULO.DAT")); }
-    QString base() const { return programa.file(QStringLiteral("base1.mdb")); }
+    QString base() const { return dir.file(QStringLiteral("base1.mdb")); }
 
     // A shipped database with the sample data (branch 012 "CENTRO", ADMIN 123 level 1,
     // ANA 456 level 3) and `extra` accounts, keyed with `clave`, written as
@@ -161,14 +142,7 @@ protected:
         return d.scalar(sql, params).toInt();
     }
 
-    TestDir programa;
     TestDir orv;
-    settings::Settings valores;
-    QList<int> fines;   // exit codes the program was ended with
-
-private:
-    ui::DialogFailureHandler previousHandler_;
-    flogo::FinPrograma previousEnd_;
 };
 
 } // namespace startup_test

@@ -4,6 +4,8 @@
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "program/Module1.h"
+#include "support/param_name.h"
+#include "support/program_fixture.h"
 #include "support/tempdir.h"
 
 #include <QFile>
@@ -88,6 +90,56 @@ TEST_F(HayImpresora, WithPrintersAnswersYesSilently)
 // The PDF printer of filial.ini counts as a printer.
 TEST_F(HayImpresora, ThePdfPrinterOfTheSettingsCounts)
 {
+    TestDir pdf;
+    settings::Settings values;
+    values.pdfPrinter = pdf.path();
+    settings::setCurrent(values);
+    ui::DialogScript script;
+    EXPECT_TRUE(Module1::hayImpresora());
+    EXPECT_TRUE(script.shown().isEmpty());
+    settings::setCurrent({});
+}
+
+// The printers a test sets are the ones hayImpresora() looks at, whatever
+// the computer has installed.
+struct SetPrintersCase
+{
+    const char *name;
+    QStringList printers;
+    bool answer;
+    QStringList messages;
+};
+
+class SetPrinters : public ProgramTest, public ::testing::WithParamInterface<SetPrintersCase>
+{
+protected:
+    SetPrinters() : ProgramTest(Base::None) {}
+};
+
+TEST_P(SetPrinters, DecideWhetherThereIsAPrinter)
+{
+    const SetPrintersCase &c = GetParam();
+    Module1::setFuenteImpresoras([&c] {
+        return std::make_unique<print::RecordingPrinters>(c.printers, c.printers.value(0));
+    });
+    if (!c.answer)
+        script().answer(ui::Answer::Ok);
+    EXPECT_EQ(Module1::hayImpresora(), c.answer);
+    EXPECT_EQ(script().messageTexts(), c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HayImpresora, SetPrinters,
+    ::testing::Values(SetPrintersCase{"none", {}, false, {res(539)}},
+                      SetPrintersCase{"pdf", {QStringLiteral("PDF")}, true, {}}),
+    ParamName{});
+
+// Module1::reset() forgets the printers a test set: the settings' PDF
+// printer counts again.
+TEST_F(HayImpresora, ResetPutsTheInstalledPrintersBack)
+{
+    Module1::setFuenteImpresoras([] { return std::make_unique<print::RecordingPrinters>(QStringList{}, QString()); });
+    Module1::reset();
     TestDir pdf;
     settings::Settings values;
     values.pdfPrinter = pdf.path();

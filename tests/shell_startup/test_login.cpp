@@ -51,7 +51,7 @@ protected:
         ui::registerFormMaker(QStringLiteral("finicio"), [] { return nullptr; });
     }
 
-    bool ended() const { return !fines.isEmpty(); }
+    bool ended() const { return !ends.isEmpty(); }
 
     QPointer<flogo> w;
 };
@@ -140,7 +140,7 @@ TEST_P(LogInSucceeds, SetsTheUserAndOpensTheChosenWindow)
     EXPECT_FALSE(Module1::tablaUsuarios);
     ASSERT_TRUE(Module1::baseDatos);
     EXPECT_TRUE(Module1::baseDatos->isOpen());
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(ends.isEmpty());
     EXPECT_EQ(ui::findForm(QStringLiteral("flogo")), nullptr);
     ui::Form *opened = ui::findForm(QString::fromLatin1(c.ventana));
     ASSERT_NE(opened, nullptr);
@@ -231,7 +231,7 @@ TEST_F(LogIn, TheThirdFailureEndsTheProgramHavingWrittenNothing)
     intenta(QStringLiteral("pepe"), QStringLiteral("789"));
 
     EXPECT_EQ(script.messageTexts(), (QStringList{res(239), res(240), res(245)}));
-    EXPECT_EQ(fines, QList<int>{0});
+    EXPECT_EQ(ends, QList<int>{0});
     EXPECT_FALSE(Module1::tablaUsuarios);
     EXPECT_FALSE(Module1::baseDatos);
     EXPECT_EQ(ui::findForm(QStringLiteral("flogo")), nullptr);
@@ -248,7 +248,7 @@ TEST_F(LogIn, TwoFailuresThenASuccessOpenTheChosenWindow)
     intenta(QStringLiteral("ana"), QStringLiteral("x"));
     intenta(QStringLiteral("ana"), QStringLiteral("456"));
     EXPECT_EQ(script.messageTexts().size(), 2);
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(ends.isEmpty());
     EXPECT_EQ(Module1::usuarioActual, QStringLiteral("ANA       "));
     EXPECT_EQ(Module1::nivelUsuario, 3);
     ASSERT_NE(ui::findForm(QStringLiteral("finicio")), nullptr);
@@ -259,8 +259,8 @@ TEST_F(LogIn, EscInEitherBoxEndsTheProgram)
     for (int box = 0; box < 2; ++box) {
         SCOPED_TRACE(box);
         if (box == 1) {
-            cierraPrograma();
-            fines.clear();
+            unloadProgram();
+            ends.clear();
             w = arranca();
             ASSERT_TRUE(w);
             w->show();
@@ -268,7 +268,7 @@ TEST_F(LogIn, EscInEitherBoxEndsTheProgram)
         w->Text1[box]->setFocus();
         QTest::keyClicks(w->Text1[box], QStringLiteral("12"));
         QTest::keyClick(w->Text1[box], Qt::Key_Escape);
-        EXPECT_EQ(fines, QList<int>{0});
+        EXPECT_EQ(ends, QList<int>{0});
         EXPECT_FALSE(Module1::baseDatos);
         EXPECT_FALSE(Module1::tablaUsuarios);
         EXPECT_EQ(ui::findForm(QStringLiteral("flogo")), nullptr);
@@ -278,16 +278,16 @@ TEST_F(LogIn, EscInEitherBoxEndsTheProgram)
 TEST_F(LogIn, CancelAndClosingTheWindowEndTheProgram)
 {
     w->Command1[1]->click();
-    EXPECT_EQ(fines, QList<int>{0});
+    EXPECT_EQ(ends, QList<int>{0});
     EXPECT_FALSE(Module1::baseDatos);
 
-    cierraPrograma();
-    fines.clear();
+    unloadProgram();
+    ends.clear();
     w = arranca();
     ASSERT_TRUE(w);
     w->show();
     w->close();
-    EXPECT_EQ(fines, QList<int>{0});
+    EXPECT_EQ(ends, QList<int>{0});
     EXPECT_FALSE(Module1::baseDatos);
 }
 
@@ -309,7 +309,7 @@ TEST_F(LogIn, WithoutTheChosenWindowTheProgramEnds)
     ui::registerFormMaker(QStringLiteral("finicio"), [] { return nullptr; });
     intenta(QStringLiteral("admin"), QStringLiteral("123"));
     EXPECT_EQ(Module1::usuarioActual, QStringLiteral("ADMIN     "));
-    EXPECT_EQ(fines, QList<int>{0});
+    EXPECT_EQ(ends, QList<int>{0});
     EXPECT_FALSE(Module1::baseDatos);
 }
 
@@ -321,7 +321,7 @@ TEST_F(LogIn, ADatabaseFailureWhileCheckingEndsTheProgram)
     intenta(QStringLiteral("admin"), QStringLiteral("123"));
     ASSERT_EQ(script.shown().size(), 1);
     EXPECT_EQ(script.shown()[0].icon, ui::Icon::Critical);
-    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_EQ(ends, QList<int>{1});
     EXPECT_FALSE(Module1::baseDatos);
     EXPECT_TRUE(Module1::usuarioActual.isEmpty());
 }

@@ -11,14 +11,14 @@ using namespace startup_test;
 TEST_F(Startup, BesideANewerLayoutBasenStaysAndTheStartGoesOn)
 {
     creaBase();
-    fixtures::createNewLayoutFile(programa.file(QStringLiteral("basen.mdb")), kAnterior);
-    QFile::remove(programa.file(QStringLiteral("basen.lck")));   // left by the test's own open
-    const QByteArray shipped = readFile(programa.file(QStringLiteral("basen.mdb")));
+    fixtures::createNewLayoutFile(dir.file(QStringLiteral("basen.mdb")), kAnterior);
+    QFile::remove(dir.file(QStringLiteral("basen.lck")));   // left by the test's own open
+    const QByteArray shipped = readFile(dir.file(QStringLiteral("basen.mdb")));
 
     ASSERT_NE(arranca(), nullptr);
     EXPECT_EQ(count(*Module1::baseDatos, QStringLiteral("select count(*) from maealu")), fixtures::kSampleStudents);
-    EXPECT_EQ(readFile(programa.file(QStringLiteral("basen.mdb"))), shipped);
-    EXPECT_TRUE(fileNames(programa.path()).filter(QStringLiteral("baseant")).isEmpty());
+    EXPECT_EQ(readFile(dir.file(QStringLiteral("basen.mdb"))), shipped);
+    EXPECT_TRUE(fileNames(dir.path()).filter(QStringLiteral("baseant")).isEmpty());
 }
 
 // An earlier working database is carried into the shipped file, which becomes
@@ -30,7 +30,7 @@ TEST_F(Startup, AnEarlierLayoutIsMigratedIntoBasenAndStartsOnIt)
         fixtures::addSampleData(*d);
         d->execute(QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ''"), {kFilial});
     }
-    fixtures::createNewLayoutFile(programa.file(QStringLiteral("BASEN.MDB")), kAnterior);
+    fixtures::createNewLayoutFile(dir.file(QStringLiteral("BASEN.MDB")), kAnterior);
 
     flogo *w = arranca();
     ASSERT_NE(w, nullptr);
@@ -41,7 +41,7 @@ TEST_F(Startup, AnEarlierLayoutIsMigratedIntoBasenAndStartsOnIt)
     EXPECT_TRUE(d.tables().contains(QStringLiteral("usuarios_1")));
     EXPECT_EQ(count(d, QStringLiteral("select contrasena from usuarios_1 where usuario = 'ZUL001'")),
               datamodel::kVersion200);
-    const QStringList files = fileNames(programa.path());
+    const QStringList files = fileNames(dir.path());
     EXPECT_FALSE(files.contains(QStringLiteral("BASEN.MDB")));
     EXPECT_TRUE(files.contains(QStringLiteral("baseant0.mdb"))) << files.join(' ').toStdString();
 
@@ -105,7 +105,7 @@ TEST_F(Startup, AMigrationThatCannotBeDoneIsToldAndTheStartGoesOn)
         EXPECT_EQ(Module1::datosFilial, kFilial);
         EXPECT_TRUE(fileNames(folder.path()).contains(c.basenAfter)) << qPrintable(fileNames(folder.path()).join(' '));
         EXPECT_TRUE(fileNames(folder.path()).filter(QStringLiteral("baseant")).isEmpty());
-        cierraPrograma();
+        unloadProgram();
     }
 }
 

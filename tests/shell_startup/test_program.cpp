@@ -59,13 +59,13 @@ QByteArray iniFor(const QString &orvRoot, bool withPassword = true)
 TEST_F(Startup, ProgramWithoutARequiredSettingEndsBeforeTouchingTheDatabase)
 {
     creaBase(kAnterior);
-    writeFile(programa.file(QStringLiteral("V002.ORV")), "arj");
-    const auto before = folderContents(programa.path());
+    writeFile(dir.file(QStringLiteral("V002.ORV")), "arj");
+    const auto before = folderContents(dir.path());
 
-    const ProgramRun run = runProgram(programa.path(), iniFor(orv.path(), false));
+    const ProgramRun run = runProgram(dir.path(), iniFor(orv.path(), false));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains("password")) << run.output.toStdString();
-    auto after = folderContents(programa.path());
+    auto after = folderContents(dir.path());
     after.remove(QStringLiteral("filial"));
     after.remove(QStringLiteral("filial.ini"));
     EXPECT_EQ(after, before);
@@ -73,10 +73,10 @@ TEST_F(Startup, ProgramWithoutARequiredSettingEndsBeforeTouchingTheDatabase)
 
 TEST_F(Startup, ProgramWithoutADatabaseEndsWithAMessageAndCreatesNoFile)
 {
-    const ProgramRun run = runProgram(programa.path(), iniFor(orv.path()));
+    const ProgramRun run = runProgram(dir.path(), iniFor(orv.path()));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains("base1.mdb")) << run.output.toStdString();
-    EXPECT_EQ(fileNames(programa.path()), (QStringList{"filial", "filial.ini"}));
+    EXPECT_EQ(fileNames(dir.path()), (QStringList{"filial", "filial.ini"}));
     // No password reaches the output.
     EXPECT_FALSE(run.output.contains(kClave.toUtf8()));
 }
@@ -84,13 +84,13 @@ TEST_F(Startup, ProgramWithoutADatabaseEndsWithAMessageAndCreatesNoFile)
 TEST_F(Startup, ProgramWithoutTheSetUpFileEndsAfterItsMessage)
 {
     creaBase(kAnterior);
-    writeFile(programa.file(QStringLiteral("V002.ORV")), "arj");
+    writeFile(dir.file(QStringLiteral("V002.ORV")), "arj");
     QFile::remove(habilitacion());
-    const auto before = folderContents(programa.path());
-    const ProgramRun run = runProgram(programa.path(), iniFor(orv.path()));
+    const auto before = folderContents(dir.path());
+    const ProgramRun run = runProgram(dir.path(), iniFor(orv.path()));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.output.contains("Debe instalar la habilitaci")) << run.output.toStdString();
-    auto after = folderContents(programa.path());
+    auto after = folderContents(dir.path());
     after.remove(QStringLiteral("filial"));
     after.remove(QStringLiteral("filial.ini"));
     EXPECT_EQ(after, before);

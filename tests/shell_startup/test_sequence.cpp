@@ -16,7 +16,7 @@ TEST_F(Startup, LeavesTheDatabaseOpenAndTheLogInWaiting)
     flogo *w = arranca();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->esperaIngreso());
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(ends.isEmpty());
 
     ASSERT_TRUE(Module1::baseDatos);
     EXPECT_TRUE(Module1::baseDatos->isOpen());
@@ -49,10 +49,10 @@ TEST_F(Startup, LeavesTheDatabaseOpenAndTheLogInWaiting)
 TEST_F(Startup, WithoutTheSetUpFileShows469AndTouchesNothing)
 {
     creaBase(kAnterior, false);
-    writeFile(programa.file(QStringLiteral("V002.ORV")), "arj");
-    writeFile(programa.file(QStringLiteral("v001.orv")), "db");
+    writeFile(dir.file(QStringLiteral("V002.ORV")), "arj");
+    writeFile(dir.file(QStringLiteral("v001.orv")), "db");
     QFile::remove(habilitacion());
-    const auto before = folderContents(programa.path());
+    const auto before = folderContents(dir.path());
 
     struct Case { const char *name; std::function<void()> prepare; };
     const Case cases[] = {
@@ -71,12 +71,12 @@ TEST_F(Startup, WithoutTheSetUpFileShows469AndTouchesNothing)
         EXPECT_EQ(arranca(), nullptr);
         EXPECT_EQ(script.messageTexts(), QStringList{res(469)});
         EXPECT_EQ(script.shown().value(0).buttons, ui::Buttons::Ok);
-        EXPECT_EQ(fines, QList<int>{0});
+        EXPECT_EQ(ends, QList<int>{0});
         EXPECT_FALSE(Module1::baseDatos);
         EXPECT_EQ(ui::findForm(QStringLiteral("flogo")), nullptr);
-        EXPECT_EQ(folderContents(programa.path()), before);
-        cierraPrograma();
-        fines.clear();
+        EXPECT_EQ(folderContents(dir.path()), before);
+        unloadProgram();
+        ends.clear();
     }
 }
 
@@ -91,15 +91,15 @@ TEST_F(Startup, TheSetUpFileMayBeSpeltInAnyCase)
 // older password.
 TEST_F(Startup, V001BecomesTheOnlyWorkingDatabaseUnderTheCurrentPassword)
 {
-    creaBase(programa.file(QStringLiteral("V001.ORV")), kAnterior, false);
+    creaBase(dir.file(QStringLiteral("V001.ORV")), kAnterior, false);
     ui::DialogScript script;
     script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);   // the upgrade's two messages
     ASSERT_NE(arranca(), nullptr);
-    cierraPrograma();
+    unloadProgram();
 
-    QStringList databases = fileNames(programa.path()).filter(QStringLiteral(".mdb"), Qt::CaseInsensitive);
+    QStringList databases = fileNames(dir.path()).filter(QStringLiteral(".mdb"), Qt::CaseInsensitive);
     EXPECT_EQ(databases, QStringList{QStringLiteral("base1.mdb")});
-    EXPECT_TRUE(fileNames(programa.path()).filter(QStringLiteral(".orv"), Qt::CaseInsensitive).isEmpty());
+    EXPECT_TRUE(fileNames(dir.path()).filter(QStringLiteral(".orv"), Qt::CaseInsensitive).isEmpty());
     EXPECT_NO_THROW(abreBase());
 }
 
@@ -108,12 +108,12 @@ TEST_F(Startup, V001BecomesTheOnlyWorkingDatabaseUnderTheCurrentPassword)
 // program's order.
 TEST_F(Startup, V001FromAnotherProgramIsInstalledWithItsTextIndexesRebuilt)
 {
-    creaBase(programa.file(QStringLiteral("V001.ORV")), kAnterior, false);
-    fixtures::addTeachersAsAnotherProgram(programa.file(QStringLiteral("V001.ORV")), kAnterior);
+    creaBase(dir.file(QStringLiteral("V001.ORV")), kAnterior, false);
+    fixtures::addTeachersAsAnotherProgram(dir.file(QStringLiteral("V001.ORV")), kAnterior);
     ui::DialogScript script;
     script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);   // the upgrade's two messages
     ASSERT_NE(arranca(), nullptr);
-    cierraPrograma();
+    unloadProgram();
 
     auto d = abreBase();
     EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
@@ -125,7 +125,7 @@ TEST_F(Startup, V001FromAnotherProgramIsInstalledWithItsTextIndexesRebuilt)
 // was, not installed.
 TEST_F(Startup, V001WithDuplicatesUnderTheSpanishEqualityIsNotInstalled)
 {
-    const QString v001 = programa.file(QStringLiteral("V001.ORV"));
+    const QString v001 = dir.file(QStringLiteral("V001.ORV"));
     creaBase(v001, kAnterior, false);
     fixtures::writeAsAnotherProgram(v001, kAnterior,
                                     QStringLiteral("insert into tanumero (codcom, period, numero) values (?, 98, 1)"),
@@ -140,7 +140,7 @@ TEST_F(Startup, V001WithDuplicatesUnderTheSpanishEqualityIsNotInstalled)
         << script.messageTexts()[0].toStdString();
     EXPECT_TRUE(script.messageTexts()[0].contains(QStringLiteral("la tabla tanumero")))
         << script.messageTexts()[0].toStdString();
-    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_EQ(ends, QList<int>{1});
     EXPECT_EQ(readFile(v001), before);
     EXPECT_FALSE(QFile::exists(base()));
 }
@@ -154,9 +154,9 @@ TEST_F(Startup, WithoutAnyDatabaseItEndsWithAMessageAndCreatesNoFile)
     EXPECT_EQ(script.shown()[0].icon, ui::Icon::Critical);
     EXPECT_TRUE(script.shown()[0].text.startsWith(QStringLiteral("Error %1: ").arg(ENOENT)))
         << script.shown()[0].text.toStdString();
-    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_EQ(ends, QList<int>{1});
     EXPECT_FALSE(Module1::baseDatos);
-    EXPECT_TRUE(fileNames(programa.path()).isEmpty()) << fileNames(programa.path()).join(' ').toStdString();
+    EXPECT_TRUE(fileNames(dir.path()).isEmpty()) << fileNames(dir.path()).join(' ').toStdString();
 }
 
 // An error the start-up does not expect: its message, then the end with the
@@ -181,13 +181,13 @@ TEST_F(Startup, AnUntrappedFailureEndsTheProgramWithTheDatabaseClosed)
         EXPECT_EQ(arranca(), nullptr);
         ASSERT_EQ(script.shown().size(), 1);
         EXPECT_TRUE(script.shown()[0].text.startsWith(QStringLiteral("Error "))) << script.shown()[0].text.toStdString();
-        EXPECT_EQ(fines, QList<int>{1});
+        EXPECT_EQ(ends, QList<int>{1});
         EXPECT_FALSE(Module1::baseDatos);
         EXPECT_FALSE(Module1::tablaUsuarios);
         // Closed: the test may open the file exclusively.
         EXPECT_NO_THROW(db::Database::open(base(), kClave, db::Sharing::Exclusive));
-        cierraPrograma();
-        fines.clear();
+        unloadProgram();
+        ends.clear();
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(Startup, TheOlderPasswordIsReplacedOnceAndTheFileKeepsOpening)
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
         ASSERT_NE(arranca(), nullptr);
-        cierraPrograma();
+        unloadProgram();
         EXPECT_NO_THROW(abreBase(kClave));
         EXPECT_THROW(abreBase(kAnterior), db::Error);
     }
@@ -209,7 +209,7 @@ TEST_F(Startup, TheRotationChangesNothingWhileAnotherProgramHoldsTheFile)
     creaBase(kAnterior);
     {
         auto other = abreBase(kAnterior);
-        flogo_arranque::rotaClave(programa.path(), kAnterior, kClave);
+        flogo_arranque::rotaClave(dir.path(), kAnterior, kClave);
     }
     EXPECT_NO_THROW(abreBase(kAnterior));
     EXPECT_THROW(abreBase(kClave), db::Error);
@@ -251,7 +251,7 @@ TEST_F(Startup, ProspectsOfOtherBranchesAreDeletedOnlyWithABranchCode)
         ASSERT_NE(arranca(), nullptr);
         EXPECT_EQ(Module1::datosFilial, c.record);
         EXPECT_EQ(count(*Module1::baseDatos, QStringLiteral("select count(*) from intcur")), c.remaining);
-        cierraPrograma();
+        unloadProgram();
     }
 }
 
@@ -301,7 +301,7 @@ TEST_F(Startup, AShippedUsersTableIsRenamedOnceWithItsRows)
         if (start == 1)
             script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);   // the upgrade
         ASSERT_NE(arranca(), nullptr);
-        cierraPrograma();
+        unloadProgram();
         auto d = abreBase();
         EXPECT_TRUE(d->tables().contains(QStringLiteral("usuarios_1")));
         EXPECT_FALSE(d->tables().contains(QStringLiteral("usuarios")));
@@ -322,7 +322,7 @@ TEST_F(Startup, AUsersTableSpeltOtherwiseIsNotRenamed)
     ui::DialogScript script;
     script.answer(ui::Answer::Ok);
     EXPECT_EQ(arranca(), nullptr);   // no usuarios_1 to open
-    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_EQ(ends, QList<int>{1});
     EXPECT_TRUE(abreBase()->tables().contains(QStringLiteral("Usuarios")));
 }
 
@@ -331,7 +331,7 @@ TEST_F(Startup, AUsersTableSpeltOtherwiseIsNotRenamed)
 TEST_F(Startup, ACatalogueFileThatDoesNotOpenIsToldBeforeTheUpgrade)
 {
     creaBase(kClave, false);   // never started: the upgrade runs
-    const QString catalogue = programa.file(QStringLiteral("v009.orv"));
+    const QString catalogue = dir.file(QStringLiteral("v009.orv"));
     writeFile(catalogue, "not a database file");
 
     ui::DialogScript script;
@@ -346,7 +346,7 @@ TEST_F(Startup, ACatalogueFileThatDoesNotOpenIsToldBeforeTheUpgrade)
     EXPECT_TRUE(script.shown()[0].title.isEmpty());
     EXPECT_EQ(script.shown()[0].icon, ui::Icon::None);
     EXPECT_EQ(readFile(catalogue), QByteArray("not a database file"));
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(ends.isEmpty());
 }
 
 // The version marker decides whether the version-2.0.0 upgrade runs.
@@ -388,7 +388,7 @@ TEST_F(Startup, TheVersionMarkerDecidesTheUpgrade)
             EXPECT_EQ(done.icon, ui::Icon::None);
             EXPECT_EQ(done.buttons, ui::Buttons::Ok);
         }
-        cierraPrograma();
+        unloadProgram();
 
         auto d = abreBase();
         EXPECT_EQ(count(*d, QStringLiteral("select count(*) from usuarios_1 where usuario = ?"), {marker}), 1);
@@ -411,10 +411,10 @@ TEST_F(Startup, AFailedUpgradeEndsTheProgramAndRunsAgainNextTime)
         ASSERT_EQ(script.shown().size(), 2);
         EXPECT_EQ(script.shown()[1].icon, ui::Icon::Critical);
         EXPECT_TRUE(script.shown()[1].text.contains(QStringLiteral("Consulta6")));
-        EXPECT_EQ(fines, QList<int>{1});
+        EXPECT_EQ(ends, QList<int>{1});
         EXPECT_FALSE(Module1::baseDatos);
     }
-    cierraPrograma();
+    unloadProgram();
     auto d = abreBase();
     EXPECT_EQ(count(*d, QStringLiteral("select contrasena from usuarios_1 where usuario = 'ZUL001'")),
               datamodel::kVersionBefore200);

@@ -78,7 +78,7 @@ TEST_F(Startup, AStartWaitsWhileAnotherHoldsTheDatabaseToItself)
     EXPECT_EQ(shownWhileWaiting, QStringLiteral("Esperando a que otro puesto libere la base de datos..."));
     EXPECT_FALSE(w->Label3->isVisible());
     EXPECT_EQ(Module1::datosFilial, kFilial);
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(ends.isEmpty());
 }
 
 // Held longer than the start waits: the "in use" error, and the program ends.
@@ -101,7 +101,7 @@ TEST_F(Startup, ADatabaseHeldLongerThanTheWaitIsTheInUseMessage)
     const QString message = script.messageTexts().first();
     EXPECT_TRUE(message.contains(QStringLiteral("está siendo usado por otro programa"))) << qPrintable(message);
     EXPECT_TRUE(message.contains(QString::number(EWOULDBLOCK))) << qPrintable(message);
-    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_EQ(ends, QList<int>{1});
     EXPECT_FALSE(Module1::baseDatos);
 }
 

@@ -134,33 +134,33 @@ TEST(Updates, TwoInstallsAtOnceBothSucceed)
 // place before the database is opened, and a failure ends the program.
 TEST_F(Startup, InstallsTheUpdateFilesBeforeOpeningTheDatabase)
 {
-    creaBase(programa.file(QStringLiteral("v001.orv")), kAnterior);
-    QFile::remove(programa.file(QStringLiteral("v001.lck")));   // left by the test's own open
+    creaBase(dir.file(QStringLiteral("v001.orv")), kAnterior);
+    QFile::remove(dir.file(QStringLiteral("v001.lck")));   // left by the test's own open
     for (const flogo_arranque::Actualizacion &a : flogo_arranque::actualizaciones())
         if (a.archivo != QLatin1String("V001.ORV"))
-            writeFile(programa.file(a.archivo), a.archivo.toLatin1());
-    writeFile(programa.file(QStringLiteral("arj.exe")), "installed earlier");
+            writeFile(dir.file(a.archivo), a.archivo.toLatin1());
+    writeFile(dir.file(QStringLiteral("arj.exe")), "installed earlier");
 
     ASSERT_NE(arranca(), nullptr);
     // v001.lck: the lock of the shipped file's reindexing, which stays.
-    EXPECT_EQ(fileNames(programa.path()),
+    EXPECT_EQ(fileNames(dir.path()),
               (QStringList{"AYUDA.DOC", "ORV901.COB", "ORV902.COB", "ORV903.COB", "RUNCOBOL.EXE",
                            "arj.exe", "asistenciaremota.exe", "base1.lck", "base1.mdb", "v001.lck"}));
-    EXPECT_EQ(readFile(programa.file(QStringLiteral("arj.exe"))), QByteArray("installed earlier"));
-    EXPECT_EQ(readFile(programa.file(QStringLiteral("RUNCOBOL.EXE"))), QByteArray("V008.ORV"));
+    EXPECT_EQ(readFile(dir.file(QStringLiteral("arj.exe"))), QByteArray("installed earlier"));
+    EXPECT_EQ(readFile(dir.file(QStringLiteral("RUNCOBOL.EXE"))), QByteArray("V008.ORV"));
 }
 
 TEST_F(Startup, AnUpdateThatCannotBeInstalledEndsTheProgram)
 {
     creaBase();
-    writeFile(programa.file(QStringLiteral("V004.ORV")), "cob");
-    ASSERT_TRUE(QDir(programa.path()).mkdir(QStringLiteral("ORV901.COB")));
+    writeFile(dir.file(QStringLiteral("V004.ORV")), "cob");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ORV901.COB")));
     ui::DialogScript script;
     script.answer(ui::Answer::Ok);
     EXPECT_EQ(arranca(), nullptr);
     ASSERT_EQ(script.shown().size(), 1);
     EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("ORV901.COB"))) << script.shown()[0].text.toStdString();
-    EXPECT_EQ(fines, QList<int>{1});
+    EXPECT_EQ(ends, QList<int>{1});
     EXPECT_FALSE(Module1::baseDatos);
 }
 
