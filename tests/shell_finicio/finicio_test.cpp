@@ -20,14 +20,7 @@ void FinicioTest::addData(db::Database &database)
 
 finicio *FinicioTest::open(int level)
 {
-    Module1::usuarioActual = QStringLiteral("ADMIN     ");
-    Module1::nivelUsuario = level;
-    w = ui::form<finicio>();
-    w->show();
-    w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-    settle();
-    return w;
+    return w = showLoggedIn<finicio>(QStringLiteral("ADMIN"), level);
 }
 
 QList<int> FinicioTest::listed() const
@@ -51,12 +44,6 @@ void FinicioTest::registerVisit(const QString &name, bool counted)
         f->load();
         return f;
     });
-}
-
-void FinicioTest::settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
 }
 
 void FinicioTest::key(QWidget *target, int k)

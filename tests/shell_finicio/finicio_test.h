@@ -66,7 +66,6 @@ protected:
     // a counted one counts itself in ventanasAbiertas as a work window does.
     void registerVisit(const QString &name, bool counted = false);
 
-    void settle();
     void key(QWidget *target, int k);
     QString focusName() const;
 

@@ -4,19 +4,13 @@
 
 #include "shell/flogo.h"
 
-#include <QProcess>
 
 using namespace finicio_test;
 
 TEST_F(FinicioTest, TheDemoLogInShowsTheMainWindow)
 {
     TestDir demo;
-    QProcess make;
-    make.setProcessChannelMode(QProcess::MergedChannels);
-    make.start(QStringLiteral(FILIAL_SOURCE_DIR "/scripts/make-demo"),
-               {QStringLiteral(FILIAL_BINARY_DIR), demo.path()});
-    ASSERT_TRUE(make.waitForFinished(60000));
-    ASSERT_EQ(make.exitCode(), 0) << make.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeDemo(demo.path()));
 
     Module1::baseDatos.reset();
     Module1::datosFilial.clear();

@@ -46,14 +46,7 @@ int FsegTest::userCount()
 
 fseg *FsegTest::open(const QString &user, int level)
 {
-    Module1::usuarioActual = user.leftJustified(10, QLatin1Char(' '), true);
-    Module1::nivelUsuario = level;
-    w = ui::form<fseg>();
-    w->show();
-    w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-    settle();
-    return w;
+    return w = showLoggedIn<fseg>(user, level);
 }
 
 void FsegTest::key(int k, Qt::KeyboardModifiers mods)
@@ -100,12 +93,6 @@ QStringList FsegTest::entries(const QComboBox *list)
     for (int i = 0; i < list->count(); ++i)
         texts << list->itemText(i);
     return texts;
-}
-
-void FsegTest::settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
 }
 
 void FsegTest::expectMessages(int n)

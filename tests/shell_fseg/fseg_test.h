@@ -51,7 +51,6 @@ protected:
     void choose(ui::ComboBox *list, const QString &text);
     QString focusName() const;
     static QStringList entries(const QComboBox *list);
-    static void settle();
 
     // Queues `n` OK answers.
     void expectMessages(int n);

@@ -136,12 +136,6 @@ QString QsearchTest::focusName()
     return f ? f->objectName() : QString();
 }
 
-void QsearchTest::settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 void QsearchTest::type(const QString &text)
 {
     QTest::keyClicks(QApplication::focusWidget(), text);

@@ -70,7 +70,6 @@ protected:
     // The codes the grid shows, in order, as numbers in text form.
     static QStringList codes(const fBusqRapida &d);
     static QString focusName();
-    static void settle();
     static void type(const QString &text);   // where the keyboard focus is
     static void key(int k);
     static void clickHeader(fBusqRapida &d, int col);

@@ -87,9 +87,12 @@ TEST_F(HayImpresora, WithPrintersAnswersYesSilently)
     EXPECT_TRUE(script.shown().isEmpty());
 }
 
-// The PDF printer of filial.ini counts as a printer.
+// The PDF printer of filial.ini counts as a printer, also once
+// Module1::reset() has forgotten the printers a test had set.
 TEST_F(HayImpresora, ThePdfPrinterOfTheSettingsCounts)
 {
+    Module1::setFuenteImpresoras([] { return std::make_unique<print::RecordingPrinters>(QStringList{}, QString()); });
+    Module1::reset();
     TestDir pdf;
     settings::Settings values;
     values.pdfPrinter = pdf.path();
@@ -133,22 +136,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SetPrintersCase{"none", {}, false, {res(539)}},
                       SetPrintersCase{"pdf", {QStringLiteral("PDF")}, true, {}}),
     ParamName{});
-
-// Module1::reset() forgets the printers a test set: the settings' PDF
-// printer counts again.
-TEST_F(HayImpresora, ResetPutsTheInstalledPrintersBack)
-{
-    Module1::setFuenteImpresoras([] { return std::make_unique<print::RecordingPrinters>(QStringList{}, QString()); });
-    Module1::reset();
-    TestDir pdf;
-    settings::Settings values;
-    values.pdfPrinter = pdf.path();
-    settings::setCurrent(values);
-    ui::DialogScript script;
-    EXPECT_TRUE(Module1::hayImpresora());
-    EXPECT_TRUE(script.shown().isEmpty());
-    settings::setCurrent({});
-}
 
 TEST(Helpers, EjecutaYEsperaRunsFromTheProgramFolderAndReportsTheEnd)
 {

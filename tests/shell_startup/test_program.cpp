@@ -101,12 +101,7 @@ TEST_F(Startup, ProgramWithoutTheSetUpFileEndsAfterItsMessage)
 TEST_F(Startup, TheDemoInstallationShowsTheLogInAndItsAccountLogsIn)
 {
     TestDir demo;
-    QProcess make;
-    make.setProcessChannelMode(QProcess::MergedChannels);
-    make.start(QStringLiteral(FILIAL_SOURCE_DIR "/scripts/make-demo"),
-               {QStringLiteral(FILIAL_BINARY_DIR), demo.path()});
-    ASSERT_TRUE(make.waitForFinished(60000));
-    ASSERT_EQ(make.exitCode(), 0) << make.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeDemo(demo.path()));
 
     settings::setProgramFolder(demo.path());
     settings::setCurrent(settings::readFrom(demo.path()));

@@ -7,7 +7,9 @@
 #include "shell/flogo.h"
 #include "support/fixtures_database.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
 
 void ProgramTest::SetUp()
 {
@@ -53,4 +55,27 @@ void ProgramTest::unloadProgram()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Module1::tablaUsuarios.reset();
     Module1::baseDatos.reset();
+}
+
+void ProgramTest::showActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    settle();
+}
+
+void ProgramTest::settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void ProgramTest::makeDemo(const QString &folder)
+{
+    QProcess make;
+    make.setProcessChannelMode(QProcess::MergedChannels);
+    make.start(QStringLiteral(FILIAL_SOURCE_DIR "/scripts/make-demo"), {QStringLiteral(FILIAL_BINARY_DIR), folder});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAll().toStdString();
 }

@@ -8,6 +8,8 @@
 #include "platform/db/database.h"
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "program/Module1.h"
 #include "support/tempdir.h"
 
 #include <QList>
@@ -40,6 +42,24 @@ protected:
     // What remains of a run of the program: every window unloaded, the
     // users table and the database closed.
     static void unloadProgram();
+
+    // Logs `user` in at `level` as the log-in leaves it, and shows the window
+    // W, active, as the program opens it.
+    template <class W>
+    W *showLoggedIn(const QString &user, int level)
+    {
+        Module1::usuarioActual = user.leftJustified(10, QLatin1Char(' '), true);
+        Module1::nivelUsuario = level;
+        W *window = ui::form<W>();
+        showActive(window);
+        return window;
+    }
+    static void showActive(QWidget *window);
+    // Lets the events that are due run.
+    static void settle();
+
+    // Makes the demo installation in `folder` as scripts/make-demo does.
+    static void makeDemo(const QString &folder);
 
     ui::DialogScript &script() { return *script_; }
     QString base1() const { return dir.file(QStringLiteral("base1.mdb")); }
