@@ -42,7 +42,9 @@ public:
 
 void preferSpanishSystemLocale()
 {
-    if (qEnvironmentVariableIsEmpty("LC_ALL"))
+    // A Spanish locale the user chose (es_AR, es_UY...) stays as it is.
+    const QByteArray time = qgetenv("LC_TIME").isEmpty() ? qgetenv("LANG") : qgetenv("LC_TIME");
+    if (qEnvironmentVariableIsEmpty("LC_ALL") && !time.startsWith("es"))
         qputenv("LC_TIME", "es_ES.UTF-8");
 }
 

@@ -64,7 +64,7 @@ auto guarded(F handler)
 bool useSpanish();
 // Before the application is made: the dates Qt shows with the system's
 // formats (the file dialog's list) are Spanish, day first, unless the user
-// set LC_ALL.
+// set LC_ALL or already chose a Spanish locale.
 void preferSpanishSystemLocale();
 
 class Application : public QApplication
