@@ -24,6 +24,7 @@ long alumnoActual = 0;
 int origenAsignacion = 0;
 int tipoImpresion = 0;
 QString impresoraElegida;
+QString impresoraEnUso;
 int modoBusqueda = 0;
 QString busqCodigo;
 QString busqDescripcion;
@@ -57,6 +58,7 @@ void reset()
     origenAsignacion = 0;
     tipoImpresion = 0;
     impresoraElegida.clear();
+    impresoraEnUso.clear();
     modoBusqueda = 0;
     busqCodigo.clear();
     busqDescripcion.clear();
@@ -100,9 +102,19 @@ bool hayImpresora(const print::Printers &impresoras)
 
 bool hayImpresora()
 {
+    return hayImpresora(*impresoras());
+}
+
+std::unique_ptr<print::Printers> impresoras()
+{
     if (const FuenteImpresoras &fuente = fuenteImpresoras())
-        return hayImpresora(*fuente());
-    return hayImpresora(print::SystemPrinters(settings::current().pdfPrinter));
+        return fuente();
+    return std::make_unique<print::SystemPrinters>(settings::current().pdfPrinter);
+}
+
+QString nombreImpresoraEnUso(const print::Printers &lista)
+{
+    return impresoraEnUso.isEmpty() ? lista.defaultName() : impresoraEnUso;
 }
 
 void setFuenteImpresoras(FuenteImpresoras fuente)

@@ -33,6 +33,9 @@ extern long alumnoActual;       // student handed to course assignment / student
 extern int origenAsignacion;    // who opened course assignment
 extern int tipoImpresion;       // report code for the printing window (0 none)
 extern QString impresoraElegida;// device name of the printer chosen last
+// The printer in use: the one the last report printed on; empty until a
+// report has chosen one, when the default printer is the one in use.
+extern QString impresoraEnUso;
 extern int modoBusqueda;        // 0 students, 1 courses, 2 certificates
 extern QString busqCodigo;
 extern QString busqDescripcion;
@@ -76,6 +79,11 @@ bool hayImpresora(const print::Printers &impresoras);
 // a list of its own. An empty source puts the default back, as reset() does.
 using FuenteImpresoras = std::function<std::unique_ptr<print::Printers>()>;
 void setFuenteImpresoras(FuenteImpresoras fuente);
+// The printers as hayImpresora() sees them, for the printing dialog.
+std::unique_ptr<print::Printers> impresoras();
+// The device name of the printer in use: impresoraEnUso, or the default
+// printer of `lista` while no report has chosen one.
+QString nombreImpresoraEnUso(const print::Printers &lista);
 
 // The key to type for the key `tecla` typed: itself for a digit or Backspace,
 // for "." when permitePunto and for "-" when permiteMenos; 0 (swallowed) for

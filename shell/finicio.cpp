@@ -621,6 +621,21 @@ void finicio::salir()
     finPrograma()(0);
 }
 
+int finicio::cantidadFilas() const
+{
+    return DBGrid1->recordCount();
+}
+
+QVariant finicio::valorCurso(int fila, int columna) const
+{
+    return DBGrid1->value(fila, columna);
+}
+
+QString finicio::textoFiltroCurso() const
+{
+    return Combo1[0]->currentText();
+}
+
 void finicio::cierraDatos()
 {
     DBGrid1->clear();

@@ -44,6 +44,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "printing/reporte_cursos.h"
 #include "shell/finicio_consulta.h"
 
 #include <QColor>
@@ -56,7 +57,7 @@
 
 namespace ui { class DataGrid; }
 
-class finicio : public ui::Form, public BackupHost
+class finicio : public ui::Form, public BackupHost, public printing::FuenteCursos
 {
     Q_OBJECT
 public:
@@ -84,6 +85,11 @@ public:
     // loop. Tests record the call. Returns the previous one.
     using FinPrograma = std::function<void(int codigo)>;
     static FinPrograma setFinPrograma(FinPrograma fin);
+
+    // ---- the printed course list reads the grid's rows and the course filter
+    int cantidadFilas() const override;
+    QVariant valorCurso(int fila, int columna) const override;
+    QString textoFiltroCurso() const override;
 
     // ---- state, for the windows that read it
     int cantidadCursos() const { return cantidadCursos_; }

@@ -1,0 +1,59 @@
+#pragma once
+// The printing dialog: the one way to print. A window that wants a report
+// calls Module1::hayImpresora(), sets Module1::tipoImpresion (and
+// Module1::alumnoActual for the student card) and shows the dialog modally:
+//
+//     if (!Module1::hayImpresora())
+//         return;
+//     Module1::tipoImpresion = 3;
+//     if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
+//         impresion->showModal();
+//
+// Each opening loads the dialog anew: the caption by the report code, the
+// printers in the order the system lists them, and the preselected entry:
+// the printer chosen last in this dialog (Module1::impresoraElegida), else
+// the printer in use (the default printer until a report has printed, then
+// the printer of the last report); no entry when neither is listed. Choosing
+// an entry makes it the printer chosen last, also when the dialog is then
+// cancelled. "Ace&ptar" runs the report of the code on the chosen printer
+// (fimpr_despacho) and closes the dialog when the report returns; with no
+// entry chosen it does nothing. "&Cancelar" and Esc close it, printing
+// nothing. The reports read the requesting window, which stays open beneath.
+// The dialog counts in Module1::ventanasAbiertas while it is loaded.
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/combobox.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+namespace print { class Printers; }
+
+class fimpr : public ui::Form
+{
+    Q_OBJECT
+public:
+    fimpr();
+    ~fimpr() override;
+
+    ui::ControlArray<QLabel> Label1{QStringLiteral("Label1")};
+    ui::ControlArray<ui::ComboBox> Combo1{QStringLiteral("Combo1")};
+    ui::ControlArray<QPushButton> command1{QStringLiteral("command1")};   // 0 cancel, 1 accept
+    ui::ControlArray<QFrame> Line1{QStringLiteral("Line1")};
+    // Holds the student photo while the student card prints it; never shown.
+    QLabel *Image1 = nullptr;
+
+protected:
+    void onLoad() override;
+
+private:
+    void disponeControles();
+    void cargaImpresoras();
+    void eligeImpresora(int indice);   // Combo1(0) Click
+    void aceptar();                    // command1(1)
+    void cancelar();                   // command1(0)
+
+    std::unique_ptr<print::Printers> impresoras_;
+};

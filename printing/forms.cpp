@@ -1,0 +1,16 @@
+#include "printing/forms.h"
+
+#include "platform/ui/form.h"
+#include "printing/fimpr.h"
+#include "printing/fimpr_despacho.h"
+#include "printing/reporte_cursos.h"
+
+namespace printing {
+
+void registerForms()
+{
+    ui::registerFormMaker(QStringLiteral("fimpr"), [] { return ui::form<fimpr>(); });
+    fimpr_despacho::registra(3, [](Impresion &impresion) { imprimeCursos(impresion); });
+}
+
+} // namespace printing

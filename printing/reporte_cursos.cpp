@@ -1,0 +1,82 @@
+#include "printing/reporte_cursos.h"
+
+#include "platform/ui/datagrid_format.h"
+#include "platform/ui/form.h"
+#include "printing/impresion.h"
+#include "printing/marco_lista.h"
+#include "resources/strings.h"
+
+namespace printing {
+
+namespace {
+
+void celda(print::PageCanvas &canvas, double x, double y, const QString &texto)
+{
+    canvas.setCurrentX(x);
+    canvas.setCurrentY(y);
+    canvas.printText(texto);
+}
+
+// A missing value prints nothing, whatever the format.
+QString formato(const QVariant &valor, const QString &patron)
+{
+    if (valor.isNull() || !valor.isValid())
+        return {};
+    return ui::formatValue(valor, patron);
+}
+
+QString texto(const QVariant &valor)
+{
+    return valor.isNull() || !valor.isValid() ? QString() : valor.toString();
+}
+
+// encabezadoCursos: the portrait header with the course filter and today's date.
+void encabezadoCursos(print::PageCanvas &canvas, Paginacion &pag, const FuenteCursos &fuente)
+{
+    static const std::vector<Titulo> columnas = {
+        {14, res(122)}, {22, res(389)}, {42, res(282)}, {72, res(283)}, {85, res(435)},
+        {100, res(436)}, {123, res(170)}, {153, res(438)}, {167, res(175)},
+    };
+    encabezadoLista(canvas, marcoVertical(false),
+                    {res(465), res(419) + fuente.textoFiltroCurso(), fechaDeHoy()}, columnas, pag);
+}
+
+} // namespace
+
+void imprimeCursos(Impresion &impresion, const FuenteCursos &fuente)
+{
+    ReporteLista reporte;
+    reporte.filas = fuente.cantidadFilas();
+    reporte.mensajeVacio = res(473);
+    reporte.marco = marcoVertical(false);
+    reporte.filasPorPagina = 43;
+    reporte.encabezado = [&fuente](print::PageCanvas &canvas, Paginacion &pag) {
+        encabezadoCursos(canvas, pag, fuente);
+    };
+    reporte.fila = [&fuente](print::PageCanvas &canvas, Paginacion &pag, int fila) {
+        auto valor = [&](int columna) { return fuente.valorCurso(fila, columna); };
+        const double y = pag.filaY;
+        celda(canvas, 12, y, formato(valor(0), QStringLiteral("0000")));
+        celda(canvas, 22, y, formato(valor(1), QStringLiteral("000")));
+        celda(canvas, 32, y, texto(valor(2)).left(22));
+        celda(canvas, 75, y, texto(valor(3)));
+        celda(canvas, 85, y, formato(valor(4), QStringLiteral("dd/mm/yy")));
+        celda(canvas, 99, y, formato(valor(5), QStringLiteral("dd/mm/yy")));
+        celda(canvas, 113, y, texto(valor(6)));
+        celda(canvas, 154, y, formato(valor(7), QStringLiteral("000")));
+        celda(canvas, 165, y, texto(valor(8)).left(17));
+    };
+    const int cantidad = reporte.filas;
+    reporte.pie = [cantidad](print::PageCanvas &canvas, Paginacion &) {
+        celda(canvas, 22, 260, res(440) + QLatin1Char(' ') + QString::number(cantidad));
+    };
+    ejecutaLista(impresion, reporte);
+}
+
+void imprimeCursos(Impresion &impresion)
+{
+    if (const auto *fuente = dynamic_cast<const FuenteCursos *>(ui::findForm(QStringLiteral("finicio"))))
+        imprimeCursos(impresion, *fuente);
+}
+
+} // namespace printing
