@@ -4,6 +4,7 @@
 #include "printing/fimpr.h"
 #include "printing/fimpr_despacho.h"
 #include "printing/reporte_cursos.h"
+#include "printing/reporte_ficha.h"
 
 namespace printing {
 
@@ -11,6 +12,7 @@ void registerForms()
 {
     ui::registerFormMaker(QStringLiteral("fimpr"), [] { return ui::form<fimpr>(); });
     fimpr_despacho::registra(3, [](Impresion &impresion) { imprimeCursos(impresion); });
+    fimpr_despacho::registra(6, [](Impresion &impresion) { imprimeFicha(impresion); });
 }
 
 } // namespace printing
