@@ -185,3 +185,20 @@ TEST_F(FcursosTest, TheDetailBoxesTakeNoTyping)
     EXPECT_EQ(box(2), QStringLiteral("TURNO MAÑANA"));
     EXPECT_TRUE(w->text1[0]->isReadOnly());
 }
+
+// Another workstation's import may take a listed row away meanwhile: its
+// detail shows nothing rather than the previous course's.
+TEST_F(FcursosTest, ARowGoneFromTheTableShowsAnEmptyDetail)
+{
+    open(QStringLiteral("40123"));
+    {
+        auto other = db::Database::open(base1(), kKey);
+        other->execute(QStringLiteral("delete from bascur where nrocur = 40124"));
+    }
+    clickCell(w->DBGrid1, 2, 0);
+    ASSERT_EQ(currentKey(w->DBGrid1), 40124);
+    for (const auto &[index, box] : w->text1)
+        EXPECT_EQ(box->text(), QString()) << index;
+    clickCell(w->DBGrid1, 0, 0);
+    EXPECT_EQ(box(0), QStringLiteral("40123"));
+}
