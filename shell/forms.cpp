@@ -1,5 +1,6 @@
 #include "shell/forms.h"
 
+#include "courses/forms.h"
 #include "platform/ui/form.h"
 #include "printing/forms.h"
 #include "shell/fBusqRapida.h"
@@ -21,6 +22,7 @@ void registerAllForms()
 {
     shell::registerForms();
     printing::registerForms();
+    courses::registerForms();
     // database/ opens its one window (fbac) itself, never by name: it has no
     // list. Each further folder with windows opened by name adds its own call
     // here, e.g. students::registerForms().
