@@ -328,8 +328,9 @@ Valores valoresDe(const QVariantMap &registro)
         const QDate d = dates::toDate(registro.value(QString::fromLatin1(campo)));
         v.fechas.insert(QString::fromLatin1(campo), d.isValid() ? dates::dayFirst(d) : kMascaraVacia);
     }
+    // The modification date is shown in a text box, with a two-digit year.
     const QDate modificada = dates::toDate(registro.value(QStringLiteral("fechamodificacion")));
-    v.fechas.insert(QStringLiteral("fechamodificacion"),
+    v.textos.insert(QStringLiteral("fechamodificacion"),
                     modificada.isValid() ? modificada.toString(QStringLiteral("dd/MM/yy")) : QString());
     return v;
 }

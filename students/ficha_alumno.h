@@ -65,11 +65,12 @@ std::optional<qint32> leeNumero(const QString &texto, QChar decimal = QChar());
 // ---- what the form holds
 
 // The content of the form's controls, by maealu field name:
-// - textos: the text of each text box as it stands ("codalu" is the code box);
+// - textos: the text of each text box as it stands ("codalu" is the code box,
+//   "fechamodificacion" the modification window's read-only date box);
 // - codigos: the code of the chosen entry of each list, invalid when none;
 // - si: whether the "Si" button of each flag is chosen;
-// - fechas: the masked text of "fechanacimiento", "fechaalta" ("__/__/____"
-//   when empty) and, in the modification window, "fechamodificacion" as shown.
+// - fechas: the masked text of "fechanacimiento" and "fechaalta"
+//   ("__/__/____" when empty).
 struct Valores
 {
     QHash<QString, QString> textos;

@@ -129,3 +129,13 @@ TEST_F(RegistrationTest, BoxesTakeTheirWidthAndTheCodePageOnly)
     EXPECT_EQ(w->text1[34]->maxLength(), 3);
     EXPECT_TRUE(w->text1[32]->isReadOnly());
 }
+
+TEST_F(RegistrationTest, EnterMovesToTheNextBox)
+{
+    open();
+    type(w->text1[0], QStringLiteral("ROMERO"));
+    QTest::keyClick(w->text1[0], Qt::Key_Return);
+    settle();
+    EXPECT_EQ(focusName(), QStringLiteral("text1(1)"));
+    EXPECT_EQ(w->text1[0]->text(), QStringLiteral("ROMERO"));
+}

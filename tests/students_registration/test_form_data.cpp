@@ -180,7 +180,8 @@ TEST(StudentFormData, RecordShownInTheForm)
     EXPECT_TRUE(v.si.value(QStringLiteral("estsec")));
     EXPECT_EQ(v.fechas.value(QStringLiteral("fechanacimiento")), QStringLiteral("__/__/____"));
     EXPECT_EQ(v.fechas.value(QStringLiteral("fechaalta")), QStringLiteral("13/12/2026"));
-    EXPECT_EQ(v.fechas.value(QStringLiteral("fechamodificacion")), QStringLiteral("13/12/26"));
+    EXPECT_EQ(v.textos.value(QStringLiteral("fechamodificacion")), QStringLiteral("13/12/26"));
+    EXPECT_EQ(valoresDe({}).textos.value(QStringLiteral("fechamodificacion")), QString());
 }
 
 TEST(StudentFormData, EditedRecordKeepsWhatTheModificationDoesNotWrite)
