@@ -85,6 +85,9 @@ public:
     // loop. Tests record the call. Returns the previous one.
     using FinPrograma = std::function<void(int codigo)>;
     static FinPrograma setFinPrograma(FinPrograma fin);
+    // What "&Salir de la Aplicación" does from any window: every window
+    // unloaded, the database closed, the program ended.
+    static void terminaPrograma();
 
     // ---- the printed course list reads the grid's rows and the course filter
     int cantidadFilas() const override;

@@ -6,6 +6,7 @@
 #include "shell/fBusqRapida.h"
 #include "shell/finicio.h"
 #include "shell/fseg.h"
+#include "students/forms.h"
 
 namespace shell {
 
@@ -25,7 +26,8 @@ void registerAllForms()
     courses::registerForms();
     // database/ opens its one window (fbac) itself, never by name: it has no
     // list. Each further folder with windows opened by name adds its own call
-    // here, e.g. students::registerForms().
+    // here.
+    students::registerForms();
 }
 
 void muestraPrincipal()
@@ -34,6 +36,11 @@ void muestraPrincipal()
         principal->show();
         principal->restore();
     }
+}
+
+void saleDelPrograma()
+{
+    finicio::terminaPrograma();
 }
 
 } // namespace shell

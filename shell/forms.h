@@ -13,4 +13,8 @@ void registerAllForms();
 // Shows the main window again, restored when minimised: what a secondary
 // window does when it closes. Does nothing while the program has no main window.
 void muestraPrincipal();
+
+// Closes the database and ends the program, every window unloaded: what
+// "&Salir de la Aplicación" does in any window.
+void saleDelPrograma();
 }

@@ -1,0 +1,51 @@
+#pragma once
+// The student's data form on a window: the registration and the modification
+// windows each make and place their own controls (with their own indexes)
+// and hand them to a FormularioAlumno by the maealu field each one holds. It
+// fills the fixed lists, limits every box to its field's width and to the
+// characters the exchange files can carry, and reads the form into
+// ficha_alumno::Valores or shows Valores in it.
+#include "platform/ui/combobox.h"
+#include "platform/ui/datebox.h"
+#include "students/ficha_alumno.h"
+
+#include <QHash>
+#include <QLineEdit>
+#include <QPair>
+#include <QPointer>
+#include <QRadioButton>
+#include <QString>
+
+class FormularioAlumno
+{
+public:
+    // A text box of `campo`: at most the field's width, only characters of the
+    // exchange code page (typed or pasted).
+    void texto(const QString &campo, QLineEdit *box);
+    // A fixed list of `campo`: sorted, list-only, filled with its entries
+    // (texts of the string table, codes as item data), nothing chosen yet.
+    void lista(const QString &campo, ui::ComboBox *list);
+    // A masked date box of `campo`.
+    void fecha(const QString &campo, ui::DateBox *box);
+    // A yes/no pair of `campo`.
+    void siNo(const QString &campo, QRadioButton *si, QRadioButton *no);
+
+    ficha_alumno::Valores lee() const;
+    // Shows the values: texts, dates, flags ("No" unless "Si"), and the entry of
+    // each stored code; a list whose code matches none of its entries is left
+    // with no entry chosen, never with the previous record's.
+    void muestra(const ficha_alumno::Valores &v);
+
+    // Chooses the entry of `codigo` in the list of `campo` (the list's click
+    // handling runs); false when it has none.
+    bool eligeCodigo(const QString &campo, const QVariant &codigo);
+
+    // Clears a radio button of a pair (the other one is left as it is).
+    static void desmarca(QRadioButton *button);
+
+private:
+    QHash<QString, QPointer<QLineEdit>> textos_;
+    QHash<QString, QPointer<ui::ComboBox>> listas_;
+    QHash<QString, QPointer<ui::DateBox>> fechas_;
+    QHash<QString, QPair<QPointer<QRadioButton>, QPointer<QRadioButton>>> siNo_;
+};

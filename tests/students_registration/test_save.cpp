@@ -1,0 +1,232 @@
+// "Dar de &Alta": the save with its numbering, its two questions and the
+// reset of the window.
+#include "registration_test.h"
+#include "support/param_name.h"
+
+using namespace registration_test;
+
+namespace {
+
+const QString kTaken = QStringLiteral("Número de socio dado de alta recientemente, se cambiará el número.");
+const QString kRequired = QStringLiteral("Verifique si ingresó los datos obligatorios.");
+const QString kAssign = QStringLiteral("Desea Asignarle Cursos ahora?");
+
+} // namespace
+
+TEST_F(RegistrationTest, RegistersWithTheDefaultsAndShowsTheNextCode)
+{
+    open();
+    EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000004"));
+    type(w->text1[0], QStringLiteral(" garcía peña "));
+    type(w->text1[1], QStringLiteral(" ana maría "));
+    saveAnsweringNo();
+
+    EXPECT_EQ(script().messageTexts(),
+              (QStringList{kAssign, res(565), QStringLiteral("El Alumno : ana maría garcía peña ha sido dado de alta.")}));
+    EXPECT_EQ(script().shown().at(0).buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(script().shown().at(1).buttons, ui::Buttons::YesNo);
+
+    const QVariantMap s = student(4);
+    ASSERT_FALSE(s.isEmpty());
+    EXPECT_EQ(s.value(QStringLiteral("apellido")).toString(), QStringLiteral("GARCÍA PEÑA"));
+    EXPECT_EQ(s.value(QStringLiteral("nombres")).toString(), QStringLiteral("ANA MARÍA"));
+    EXPECT_EQ(s.value(QStringLiteral("nacionalidad")).toString(), QStringLiteral("ARGENTINA"));
+    EXPECT_EQ(s.value(QStringLiteral("provinciap")).toString(), QStringLiteral("B"));
+    EXPECT_EQ(s.value(QStringLiteral("estciv")).toString(), QStringLiteral("S"));
+    EXPECT_EQ(s.value(QStringLiteral("tipodocumento")).toInt(), 3);
+    EXPECT_EQ(s.value(QStringLiteral("sexo")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(s.value(QStringLiteral("estado")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(s.value(QStringLiteral("filori")).toInt(), 12);
+    EXPECT_EQ(s.value(QStringLiteral("filact")).toInt(), 12);
+    EXPECT_EQ(s.value(QStringLiteral("estpri")).toString(), QStringLiteral("S"));
+    EXPECT_EQ(s.value(QStringLiteral("estsec")).toString(), QStringLiteral("S"));
+    for (const char *flag : {"estter", "estuni", "alergi", "epilep", "diabet", "asmati", "hipert",
+                             "embara", "tratam", "cobmed"})
+        EXPECT_EQ(s.value(QString::fromLatin1(flag)).toString(), QStringLiteral("N")) << flag;
+    EXPECT_EQ(s.value(QStringLiteral("fechaalta")).toDate(), QDate::currentDate());
+    EXPECT_EQ(s.value(QStringLiteral("fechamodificacion")).toDate(), QDate::currentDate());
+    EXPECT_TRUE(s.value(QStringLiteral("fechanacimiento")).isNull());
+    EXPECT_EQ(s.value(QStringLiteral("nrodocumento")).toInt(), 0);
+    for (const char *text : {"codest4", "callep", "email", "obs2", "telefono"})
+        EXPECT_EQ(s.value(QString::fromLatin1(text)).toString(), QString()) << text;
+    EXPECT_EQ(counter().toInt(), 4);
+
+    // Reset: the next code, the defaults, empty boxes, every "Si" cleared.
+    EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000005"));
+    EXPECT_EQ(w->text1[0]->text(), QString());
+    EXPECT_EQ(w->text1[1]->text(), QString());
+    EXPECT_EQ(w->text1[12]->text(), QStringLiteral("ARGENTINA"));
+    EXPECT_EQ(w->text1[34]->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->Combo1[0]->currentText(), QStringLiteral("Buenos Aires"));
+    EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("Soltero/a"));
+    EXPECT_EQ(w->Combo1[2]->currentText(), QStringLiteral("DNI"));
+    EXPECT_EQ(w->Combo1[3]->currentText(), QStringLiteral("Femenino"));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FALSE(w->Option1[i]->isChecked()) << i;
+    EXPECT_EQ(focusName(), QStringLiteral("text1(0)"));
+    EXPECT_EQ(Module1::alumnoActual, 0);
+
+    // The next student starts with every flag "N".
+    script().clearShown();
+    fillRequired();
+    saveAnsweringNo();
+    EXPECT_EQ(student(5).value(QStringLiteral("estpri")).toString(), QStringLiteral("N"));
+    EXPECT_EQ(counter().toInt(), 5);
+}
+
+TEST_F(RegistrationTest, TypedValuesAreStoredByTheirRules)
+{
+    open();
+    fillRequired();
+    type(w->text1[17], QStringLiteral(" Lucia.Romero@Mail.COM "));
+    type(w->text1[21], QStringLiteral(" a"));
+    type(w->text1[14], QStringLiteral("40111222"));
+    typeDate(w->MaskEdBox1[0], QStringLiteral("21071995"));
+    typeDate(w->MaskEdBox1[1], QStringLiteral("05032024"));
+    w->Combo1[0]->selectText(QStringLiteral("Otro País"));
+    w->Combo1[2]->selectText(QStringLiteral("LC"));
+    w->Combo1[3]->selectText(QStringLiteral("Masculino"));
+    w->Option1[5]->setChecked(true);   // chosen while the frame is hidden
+    w->text1[34]->clear();
+    saveAnsweringNo();
+
+    const QVariantMap s = student(4);
+    EXPECT_EQ(s.value(QStringLiteral("email")).toString(), QStringLiteral("lucia.romero@mail.com"));
+    EXPECT_EQ(s.value(QStringLiteral("codest1")).toString(), QStringLiteral(" A"));
+    EXPECT_EQ(s.value(QStringLiteral("nrodocumento")).toInt(), 40111222);
+    EXPECT_EQ(s.value(QStringLiteral("tipodocumento")).toInt(), 2);
+    EXPECT_EQ(s.value(QStringLiteral("provinciap")).toString(), QStringLiteral("I"));
+    EXPECT_EQ(s.value(QStringLiteral("sexo")).toString(), QStringLiteral("M"));
+    EXPECT_EQ(s.value(QStringLiteral("embara")).toString(), QStringLiteral("S"));
+    EXPECT_EQ(s.value(QStringLiteral("fechanacimiento")).toDate(), QDate(1995, 7, 21));
+    EXPECT_EQ(s.value(QStringLiteral("fechaalta")).toDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(s.value(QStringLiteral("filori")).toInt(), 12);
+}
+
+TEST_F(RegistrationTest, ATakenCodeIsReportedBeforeTheRequiredFields)
+{
+    open();
+    // Another workstation registers student 4 meanwhile.
+    Module1::baseDatos->execute(QStringLiteral("insert into maealu (codalu, apellido, nombres) values (4, 'OTRO', 'PUESTO')"));
+    const int before = studentCount();
+    script().answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(script().messageTexts(), QStringList{kTaken});
+    EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000005"));
+    EXPECT_EQ(focusName(), QStringLiteral("command1(1)"));
+    EXPECT_EQ(studentCount(), before);
+    EXPECT_EQ(counter().toInt(), 3);   // neither read nor written
+
+    script().clearShown();
+    script().answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(script().messageTexts(), QStringList{kRequired});
+    EXPECT_EQ(focusName(), QStringLiteral("text1(0)"));
+    EXPECT_EQ(studentCount(), before);
+
+    fillRequired();
+    saveAnsweringNo();
+    EXPECT_EQ(student(5).value(QStringLiteral("apellido")).toString(), QStringLiteral("ROMERO"));
+    EXPECT_EQ(counter().toInt(), 5);
+    EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000006"));
+}
+
+TEST_F(RegistrationTest, TheResetSkipsCodesGivenElsewhere)
+{
+    open();
+    fillRequired();
+    script().answer(ui::Answer::Yes);
+    script().modal(QStringLiteral("fasig"), [](ui::Form &f) {
+        // Another workstation gives codes up to 9 while the dialog is open.
+        Module1::baseDatos->execute(QStringLiteral("update tanumero set numero = 9"));
+        f.unload();
+    });
+    script().answer(ui::Answer::No).answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000010"));
+}
+
+struct RequiredCase
+{
+    std::string name;
+    QString surname;
+    QString names;
+};
+
+class RequiredFields : public RegistrationTest, public ::testing::WithParamInterface<RequiredCase> {};
+
+TEST_P(RequiredFields, SurnameAndNamesAreRequired)
+{
+    open();
+    type(w->text1[0], GetParam().surname);
+    type(w->text1[1], GetParam().names);
+    script().answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(script().messageTexts(), QStringList{kRequired});
+    EXPECT_EQ(focusName(), QStringLiteral("text1(0)"));
+    EXPECT_TRUE(student(4).isEmpty());
+    EXPECT_EQ(counter().toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Missing, RequiredFields,
+                         ::testing::Values(RequiredCase{"no_names", QStringLiteral("ROMERO"), QString()},
+                                           RequiredCase{"blank_surname", QStringLiteral("   "), QStringLiteral("LUCIA")},
+                                           RequiredCase{"blank_names", QStringLiteral("ROMERO"), QStringLiteral("  ")}),
+                         ParamName{});
+
+TEST_F(RegistrationTest, YesToCourseAssignmentShowsItWithTheNewStudent)
+{
+    open();
+    fillRequired();
+    long student = -1;
+    int origin = -1;
+    int openTransactions = -1;
+    script().answer(ui::Answer::Yes);
+    script().modal(QStringLiteral("fasig"), [&](ui::Form &f) {
+        student = Module1::alumnoActual;
+        origin = Module1::origenAsignacion;
+        openTransactions = Module1::baseDatos->transactionDepth();
+        f.unload();
+    });
+    script().answer(ui::Answer::No).answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(student, 4);
+    EXPECT_EQ(origin, 1);
+    EXPECT_EQ(openTransactions, 0);   // the student is stored before the dialog opens
+    EXPECT_EQ(script().pendingAnswers(), 0);
+    EXPECT_EQ(counter().toInt(), 4);
+}
+
+TEST_F(RegistrationTest, YesToTheCardHandsItToThePrintingDialog)
+{
+    open();
+    fillRequired();
+    long student = -1;
+    int report = -1;
+    script().answer(ui::Answer::No).answer(ui::Answer::Yes);
+    script().modal(QStringLiteral("fimpr"), [&](ui::Form &f) {
+        student = Module1::alumnoActual;
+        report = Module1::tipoImpresion;
+        f.unload();
+    });
+    script().answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(student, 4);
+    EXPECT_EQ(report, 6);
+    EXPECT_EQ(script().pendingAnswers(), 0);
+}
+
+TEST_F(RegistrationTest, WithoutAPrinterTheCardIsSkippedAndTheSaveGoesOn)
+{
+    printers(false);
+    open();
+    fillRequired();
+    script().answer(ui::Answer::No).answer(ui::Answer::Yes).answer(ui::Answer::Ok).answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    const QStringList texts = script().messageTexts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts.at(2), res(539));
+    EXPECT_TRUE(texts.at(3).startsWith(QStringLiteral("El Alumno : ")));
+    EXPECT_EQ(Module1::tipoImpresion, 0);
+    EXPECT_FALSE(student(4).isEmpty());
+}
