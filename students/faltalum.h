@@ -38,7 +38,7 @@ public:
 
     // ---- public members read by the coincidence dialog
     db::Snapshot buscareg1;   // students of the surname: codalu, apellido, nombres, fechanacimiento
-    db::Snapshot buscareg2;   // prospects holding it: nomint, tipdni, nrodni, domint, telint
+    db::Snapshot buscareg2;   // prospects holding it: nomint, tipdni, nrodni, domint, telint, codfil
 
     // ---- controls (names and indexes as the window's design gives them)
     ui::ControlArray<QLabel> Label1{QStringLiteral("Label1")};

@@ -121,7 +121,7 @@ db::Snapshot alumnosDeApellido(db::Database &base, const QString &apellido)
 
 db::Snapshot interesadosConApellido(db::Database &base, const QString &apellido)
 {
-    return base.snapshot(QStringLiteral("select nomint, tipdni, nrodni, domint, telint from intcur"
+    return base.snapshot(QStringLiteral("select nomint, tipdni, nrodni, domint, telint, codfil from intcur"
                                         " where nomint like ? escape '\\' order by nomint"),
                          {QStringLiteral("%") + escapaLike(apellido) + QStringLiteral("%")});
 }

@@ -5,6 +5,7 @@
 #include "program/Module1.h"
 #include "students/faltalum.h"
 #include "students/faltalum_alta.h"
+#include "students/fexist.h"
 
 namespace students {
 
@@ -24,6 +25,7 @@ void registerForms()
         }
         return ui::form<faltalum>();
     });
+    ui::registerFormMaker(QStringLiteral("fexist"), [] { return ui::form<fexist>(); });
 }
 
 } // namespace students
