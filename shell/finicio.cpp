@@ -614,6 +614,13 @@ void finicio::pulsa(int indice)
 void finicio::salir()
 {
     DBGrid1->clear();
+    terminaPrograma();
+}
+
+void finicio::terminaPrograma()
+{
+    if (finicio *principal = ui::loadedForm<finicio>())
+        principal->DBGrid1->clear();
     if (Module1::baseDatos)
         Module1::baseDatos->close();
     Module1::baseDatos.reset();

@@ -84,6 +84,9 @@ public:
     // loop. Tests record the call. Returns the previous one.
     using FinPrograma = std::function<void(int codigo)>;
     static FinPrograma setFinPrograma(FinPrograma fin);
+    // Closes the database, unloads every window and ends the program: the
+    // exit button of this window and of the others.
+    static void terminaPrograma();
 
     // ---- state, for the windows that read it
     int cantidadCursos() const { return cantidadCursos_; }

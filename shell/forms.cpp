@@ -1,6 +1,7 @@
 #include "shell/forms.h"
 
 #include "platform/ui/form.h"
+#include "prospects/forms.h"
 #include "shell/fBusqRapida.h"
 #include "shell/finicio.h"
 #include "shell/fseg.h"
@@ -19,9 +20,15 @@ void registerForms()
 void registerAllForms()
 {
     shell::registerForms();
+    prospects::registerForms();
     // database/ opens its one window (fbac) itself, never by name: it has no
     // list. Each further folder with windows opened by name adds its own call
     // here, e.g. students::registerForms().
+}
+
+void terminaPrograma()
+{
+    finicio::terminaPrograma();
 }
 
 void muestraPrincipal()

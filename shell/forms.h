@@ -13,4 +13,8 @@ void registerAllForms();
 // Shows the main window again, restored when minimised: what a secondary
 // window does when it closes. Does nothing while the program has no main window.
 void muestraPrincipal();
+
+// What "&Salir de la Aplicación" does in any window: closes the database,
+// unloads every window and ends the program.
+void terminaPrograma();
 }
