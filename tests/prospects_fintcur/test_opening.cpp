@@ -180,3 +180,42 @@ TEST_F(FintcurTest, LayoutInViewAndAddMode)
     click(w->command1[3]);
     expectTidyLayout(w, QStringLiteral("fintcur_add.png"), 60);
 }
+
+TEST_F(FintcurTest, ShowsSixCoursesAndEverySlotInItsCell)
+{
+    // Six courses (one twice, one no longer in the catalogue), a date-less
+    // prospect, and slots holding "1", "0", an empty value and another letter.
+    Module1::baseDatos->execute(
+        QStringLiteral("update intcur set codcur1 = 101, codcur2 = 555, codcur3 = 103, codcur4 = 102, "
+                       "codcur5 = 0, codcur6 = 101, fecfor = null, estado = 'I', memo = 'NOTA', "
+                       "emaint = 'ana@correo.com' where nrodni = 30111222"));
+    QString values(72, QLatin1Char('0'));
+    values[disponibilidad::numero({3, 2, 2}) - 1] = QLatin1Char('1');   // mit2
+    values[disponibilidad::numero({6, 3, 3}) - 1] = QLatin1Char('1');   // sn3
+    values[disponibilidad::numero({1, 0, 1}) - 1] = QLatin1Char('x');   // lma
+    setSlots(30111222, values);
+    Module1::baseDatos->execute(QStringLiteral("update intcur set lme2 = '' where nrodni = 30111222"));
+    open();
+
+    EXPECT_EQ(w->Combo1[0]->currentText(), QStringLiteral("0101 - PEINADO"));             // codcur1
+    EXPECT_EQ(w->Combo1[1]->listIndex(), -1);                                            // codcur2: 555
+    EXPECT_EQ(w->Combo1[3]->currentText(), QStringLiteral("0103 - MAQUILLAJE SOCIAL"));  // codcur3
+    EXPECT_EQ(w->Combo1[4]->currentText(), QStringLiteral("0102 - COLORIMETRIA"));       // codcur4
+    EXPECT_EQ(w->Combo1[5]->listIndex(), -1);                                            // codcur5: 0
+    EXPECT_EQ(w->Combo1[6]->currentText(), QStringLiteral("0101 - PEINADO"));             // codcur6
+    EXPECT_EQ(w->Combo1[7]->currentText(), QStringLiteral("Inactivo"));
+    EXPECT_EQ(w->MaskEdBox1[0]->date(), QDate::currentDate());
+    EXPECT_EQ(w->text1_5->toPlainText(), QStringLiteral("NOTA"));
+    EXPECT_EQ(w->text1[4]->text(), QStringLiteral("ana@correo.com"));
+
+    EXPECT_EQ(cell(8, 3), QStringLiteral("Si"));    // Wednesday, Tarde T.2
+    EXPECT_EQ(cellColor(8, 3), QColor(255, 255, 0));
+    EXPECT_EQ(cell(12, 6), QStringLiteral("Si"));   // Saturday, Noche T.3
+    EXPECT_EQ(cell(1, 1), QStringLiteral("No"));    // "x"
+    EXPECT_EQ(cell(5, 1), QStringLiteral("No"));    // empty
+    EXPECT_EQ(cellColor(5, 1), QColor(0, 255, 255));
+    QString expected(72, QLatin1Char('0'));
+    expected[disponibilidad::numero({3, 2, 2}) - 1] = QLatin1Char('1');
+    expected[disponibilidad::numero({6, 3, 3}) - 1] = QLatin1Char('1');
+    EXPECT_EQ(cells(), expected);
+}
