@@ -18,6 +18,7 @@
 #include "support/program_fixture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -53,9 +54,19 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
         settle();
     }
+    // Types as the keyboard does; letters outside ASCII arrive as key events
+    // that carry only their text.
     void type(const QString &text)
     {
-        QTest::keyClicks(QApplication::focusWidget(), text);
+        for (QChar c : text) {
+            QWidget *target = QApplication::focusWidget();
+            if (c.unicode() < 128) {
+                QTest::keyClicks(target, QString(c));
+            } else {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(target, &press);
+            }
+        }
         settle();
     }
     void click(QWidget *control)
