@@ -3,6 +3,7 @@
 #include "courses/forms.h"
 #include "platform/ui/form.h"
 #include "printing/forms.h"
+#include "prospects/forms.h"
 #include "shell/fBusqRapida.h"
 #include "shell/finicio.h"
 #include "shell/fseg.h"
@@ -21,13 +22,14 @@ void registerForms()
 
 void registerAllForms()
 {
-    shell::registerForms();
-    printing::registerForms();
-    courses::registerForms();
     // database/ opens its one window (fbac) itself, never by name: it has no
     // list. Each further folder with windows opened by name adds its own call
     // here.
+    shell::registerForms();
+    printing::registerForms();
     students::registerForms();
+    courses::registerForms();
+    prospects::registerForms();
 }
 
 void muestraPrincipal()

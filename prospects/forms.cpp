@@ -1,0 +1,15 @@
+#include "prospects/forms.h"
+
+#include "platform/ui/form.h"
+#include "prospects/fbuscaint.h"
+#include "prospects/fintcur.h"
+
+namespace prospects {
+
+void registerForms()
+{
+    ui::registerFormMaker(QStringLiteral("fintcur"), [] { return ui::form<fintcur>(); });
+    ui::registerFormMaker(QStringLiteral("fbuscaint"), [] { return ui::form<fbuscaint>(); });
+}
+
+} // namespace prospects
