@@ -3,8 +3,10 @@
 #include "platform/ui/form.h"
 #include "printing/fimpr.h"
 #include "printing/fimpr_despacho.h"
+#include "printing/reporte_alumnos.h"
 #include "printing/reporte_cursos.h"
 #include "printing/reporte_ficha.h"
+#include "printing/reporte_interesados.h"
 
 namespace printing {
 
@@ -12,6 +14,8 @@ void registerForms()
 {
     ui::registerFormMaker(QStringLiteral("fimpr"), [] { return ui::form<fimpr>(); });
     fimpr_despacho::registra(3, [](Impresion &impresion) { imprimeCursos(impresion); });
+    fimpr_despacho::registra(4, [](Impresion &impresion) { imprimeInteresados(impresion); });
+    fimpr_despacho::registra(5, [](Impresion &impresion) { imprimeAlumnos(impresion); });
     fimpr_despacho::registra(6, [](Impresion &impresion) { imprimeFicha(impresion); });
 }
 

@@ -150,7 +150,10 @@ void encabezadoLista(print::PageCanvas &canvas, const Marco &marco, const Encabe
 bool ejecutaLista(Impresion &impresion, const ReporteLista &reporte)
 {
     if (reporte.filas <= 0) {
-        ui::msgBox(reporte.mensajeVacio);
+        // The prospects list has no message of its own: its window refuses
+        // an empty list before it opens the dialog.
+        if (!reporte.mensajeVacio.isEmpty())
+            ui::msgBox(reporte.mensajeVacio);
         return false;
     }
     Paginacion pag = paginacion(reporte.filas, reporte.filasPorPagina);

@@ -107,7 +107,7 @@ QString fechaDeHoy();
 struct ReporteLista
 {
     int filas = 0;                 // the rows of the source
-    QString mensajeVacio;          // shown when there are none
+    QString mensajeVacio;          // shown when there are none (empty: no message)
     Marco marco;
     int filasPorPagina = 43;
     int paso = 5;                  // filaY moves down this much before each row
