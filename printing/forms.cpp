@@ -4,6 +4,7 @@
 #include "printing/fimpr.h"
 #include "printing/fimpr_despacho.h"
 #include "printing/reporte_alumnos.h"
+#include "printing/reporte_asistencia.h"
 #include "printing/reporte_cursos.h"
 #include "printing/reporte_ficha.h"
 #include "printing/reporte_interesados.h"
@@ -13,6 +14,8 @@ namespace printing {
 void registerForms()
 {
     ui::registerFormMaker(QStringLiteral("fimpr"), [] { return ui::form<fimpr>(); });
+    fimpr_despacho::registra(1, [](Impresion &impresion) { imprimeAsistenciaParcial(impresion); });
+    fimpr_despacho::registra(2, [](Impresion &impresion) { imprimeAsistenciaCompleta(impresion); });
     fimpr_despacho::registra(3, [](Impresion &impresion) { imprimeCursos(impresion); });
     fimpr_despacho::registra(4, [](Impresion &impresion) { imprimeInteresados(impresion); });
     fimpr_despacho::registra(5, [](Impresion &impresion) { imprimeAlumnos(impresion); });
