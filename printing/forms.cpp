@@ -8,6 +8,7 @@
 #include "printing/reporte_cursos.h"
 #include "printing/reporte_ficha.h"
 #include "printing/reporte_interesados.h"
+#include "printing/reporte_listado.h"
 
 namespace printing {
 
@@ -20,6 +21,8 @@ void registerForms()
     fimpr_despacho::registra(4, [](Impresion &impresion) { imprimeInteresados(impresion); });
     fimpr_despacho::registra(5, [](Impresion &impresion) { imprimeAlumnos(impresion); });
     fimpr_despacho::registra(6, [](Impresion &impresion) { imprimeFicha(impresion); });
+    fimpr_despacho::registra(7, [](Impresion &impresion) { imprimeListado(impresion); });
+    fimpr_despacho::registra(8, [](Impresion &impresion) { imprimeCobranzasDuplicado(impresion); });
 }
 
 } // namespace printing
