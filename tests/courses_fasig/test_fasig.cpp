@@ -84,6 +84,19 @@ TEST_F(FasigWindow, LinkThenCancelLeavesNothing)
               (QStringList{QStringLiteral("Para desligar debe pedir autorización a central"), res(357)}));
 }
 
+TEST_F(FasigWindow, EscClosesWithoutWriting)
+{
+    open(1, 2, [&](fasig &d) {
+        doubleClick(d.List2, 1004);
+        // Left in the date box with a text that is no date: Esc does not check it.
+        typeDate(d, QStringLiteral("31/02/2016"));
+        QTest::keyClick(d.MaskEdBox1[0], Qt::Key_Escape);
+        settle();
+    });
+    EXPECT_FALSE(enrolment(1004, 1));
+    EXPECT_TRUE(script().messageTexts().isEmpty());
+}
+
 TEST_F(FasigWindow, LinkThenAcceptWritesTheRow)
 {
     open(1, 2, [&](fasig &d) {
