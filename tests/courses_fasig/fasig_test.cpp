@@ -1,5 +1,6 @@
 #include "fasig_test.h"
 
+#include "database/upgrade.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ QString day(const char *iso)
 
 void FasigTest::addData(db::Database &d)
 {
+    d.createTable(datamodel::pagos());
     d.execute(QStringLiteral("insert into bascur (nrocur, codcur, codpro, codfil, estado, horario)"
                              " values (1004, 101, 1, 12, 'A', 'VI 14 A 16')"));
     d.execute(QStringLiteral("insert into bascur (nrocur, codcur, codpro, codfil, estado, horario, fecini, fecfin)"
@@ -51,6 +53,19 @@ void FasigTest::SetUp()
         f->load();
         return f;
     });
+}
+
+void FasigTest::payFromAnotherWorkstation()
+{
+    // Would wait out the busy timeout and fail while this program held a lock.
+    otherWorkstation()->execute(
+        QStringLiteral("insert into pagos (fechahora, curso, alu, descrip, codpag, importe, aux1, aux2)"
+                       " values ('2026-12-07 10:00:00', 1001, 2, 'CUOTA 2', 2, 1500, 'ANA', 0)"));
+}
+
+int FasigTest::payments()
+{
+    return otherWorkstation()->scalar(QStringLiteral("select count(*) from pagos")).toInt();
 }
 
 std::unique_ptr<db::Database> FasigTest::otherWorkstation()

@@ -35,6 +35,7 @@ protected:
     // - student 4 MONTERO LUIS (document 3 22333444), without enrolments;
     // - an absence of student 1 in 1001 on 11/03/2024, and an enrolment of
     //   student 2 in 9999 (no such course instance) with asiste 5;
+    // - the payments table, empty;
     // - prospects of branch 12: MONTERO LUIS with student 4's document and
     //   courses 0, 102, 102; O'MONT with student 2's document and course 102.
     void addData(db::Database &database) override;
@@ -49,6 +50,9 @@ protected:
     QList<int> prospectCourses(qint64 nrodni);
     // A connection of its own to base1.mdb, as another workstation has.
     std::unique_ptr<db::Database> otherWorkstation();
+    // Another workstation commits a payment; the number of payments.
+    void payFromAnotherWorkstation();
+    int payments();
 
     // Shows the dialog modally as registration (1) or modification (2) does,
     // runs `drive` while it is open, and expects it closed afterwards.

@@ -106,8 +106,10 @@ TEST_F(FasigWindow, LinkThenAcceptWritesTheRow)
         EXPECT_EQ(assignedTexts(d).last(),
                   QStringLiteral("01004 - PEINADO - VI 14 A 16 -  -  - A - 15/03/16 - Cursando"));
         EXPECT_FALSE(enrolment(1004, 1));
+        payFromAnotherWorkstation();
         click(d.command1[2]);
     });
+    EXPECT_EQ(payments(), 1);
     const std::optional<Fila> f = enrolment(1004, 1);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->ini.toString(), QStringLiteral("160315"));
@@ -259,6 +261,7 @@ TEST_F(FasigWindow, AConflictOnAcceptWritesNothingAndReloads)
         // Meanwhile another workstation links the same course and pays.
         otherWorkstation()->execute(QStringLiteral(
             "insert into basasi (nrocur, codalu, feccla, ini) values (1004, 1, '1900-01-01 00:00:00', '260301')"));
+        payFromAnotherWorkstation();
         script().answer(ui::Answer::Ok);
         click(d.command1[2]);
         EXPECT_TRUE(d.isVisible()) << "the dialog closed";
@@ -271,6 +274,7 @@ TEST_F(FasigWindow, AConflictOnAcceptWritesNothingAndReloads)
     EXPECT_EQ(script().messageTexts(),
               QStringList{QStringLiteral("Otra terminal cambió los cursos de este alumno mientras tanto. "
                                          "No se guardó ningún cambio; revise la asignación.")});
+    EXPECT_EQ(payments(), 1);
     EXPECT_EQ(enrolment(1004, 1)->ini.toString(), QStringLiteral("260301"));
     EXPECT_EQ(enrolment(1003, 1)->asiste.toInt(), 0);
 }

@@ -303,17 +303,12 @@ TEST_F(FasigData, AnotherWorkstationWritesWhileChangesWait)
     a.liga(1002, QDate(2026, 4, 1), QDate(2026, 12, 7));
     a.desliga(1002);
     a.liga(1004, QDate(2026, 4, 1), QDate(2026, 12, 7));
-    {
-        auto other = otherWorkstation();
-        // Would wait out the busy timeout and fail if a transaction were held.
-        other->execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste)"
-                                      " values (1001, 2, '2024-03-06 00:00:00', 1)"));
-    }
+    payFromAnotherWorkstation();
     EXPECT_EQ(base().transactionDepth(), 0);
     ASSERT_EQ(a.aplica(), Asignacion::Resultado::Aplicado);
     EXPECT_TRUE(enrolment(1004, 4));
     EXPECT_FALSE(enrolment(1002, 4));
-    EXPECT_EQ(classDays(1001, 2).size(), 2);
+    EXPECT_EQ(payments(), 1);
 }
 
 struct ConflictCase
