@@ -318,6 +318,19 @@ bool fasig::registraDesvinculo(qint32 codfil, qint32 tipdni, qint64 nrodni, qint
     return asignacion_ && asignacion_->quitaInteres(codfil, tipdni, nrodni, codcur);
 }
 
+QList<AsignacionConInteresados::Interesado> fasig::interesadosCoincidentes() const
+{
+    QList<AsignacionConInteresados::Interesado> lista;
+    for (const fasig_operaciones::Interesado &i : aux)
+        lista.append({{i.codfil, i.tipdni, i.nrodni}, i.nomint, i.codcur, i.descri});
+    return lista;
+}
+
+void fasig::desvinculaInteresado(const fexist_datos::ClaveInteresado &clave, int codcur)
+{
+    registraDesvinculo(clave.codfil, clave.tipdni, clave.nrodni, codcur);
+}
+
 // ---- the operations
 
 void fasig::ligaCurso()

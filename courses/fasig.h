@@ -33,6 +33,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/form.h"
+#include "students/fexist.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +43,7 @@
 #include <optional>
 #include <vector>
 
-class fasig : public ui::Form
+class fasig : public ui::Form, public AsignacionConInteresados
 {
     Q_OBJECT
 public:
@@ -66,6 +67,9 @@ public:
     // interest when the changes are accepted; false when the prospect is gone
     // or no longer has it.
     bool registraDesvinculo(qint32 codfil, qint32 tipdni, qint64 nrodni, qint32 codcur);
+    // The coincidence dialog's view of aux and its removal of a course.
+    QList<AsignacionConInteresados::Interesado> interesadosCoincidentes() const override;
+    void desvinculaInteresado(const fexist_datos::ClaveInteresado &clave, int codcur) override;
     // The pending changes (tests look at them).
     fasig_operaciones::Asignacion *asignacion() const { return asignacion_.get(); }
 

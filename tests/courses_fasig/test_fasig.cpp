@@ -1,5 +1,6 @@
 // The course-assignment dialog driven as the user drives it.
 #include "fasig_test.h"
+#include "students/fexist.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -322,6 +323,33 @@ TEST_F(FasigWindow, CancelUndoesTheProspectRemovalToo)
     EXPECT_FALSE(enrolment(1002, 4));
     EXPECT_EQ(prospectCourses(22333444), (QList<int>{0, 102, 102, 0, 0, 0}));
     EXPECT_EQ(prospectCourses(28999888), (QList<int>{102, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(FasigWindow, TheCoincidenceDialogRemovesTheChosenProspectsCourseOnAccept)
+{
+    ui::registerFormMaker(QStringLiteral("fexist"), [] { return ui::form<fexist>(); });
+    for (bool accept : {false, true}) {
+        open(4, 2, [&](fasig &d) {
+            script().modal(QStringLiteral("fexist"), [&](ui::Form &f) {
+                auto &dialog = *qobject_cast<fexist *>(&f);
+                ASSERT_EQ(dialog.List1->count(), 2);
+                for (int i = 0; i < dialog.List1->count(); ++i)
+                    if (dialog.List1->item(i)->text().startsWith(QStringLiteral("MONTERO LUIS")))
+                        dialog.List1->setCurrentRow(i);
+                click(dialog.command1[1]);   // "&Desvincular de Interesado"
+            });
+            ASSERT_TRUE(select(d.List2, 1002));
+            click(d.command1[0]);
+            EXPECT_EQ(prospectCourses(22333444), (QList<int>{0, 102, 102, 0, 0, 0}));   // not yet
+            click(d.command1[accept ? 2 : 3]);
+        });
+        if (accept) {
+            EXPECT_EQ(prospectCourses(22333444), (QList<int>{0, 0, 102, 0, 0, 0}));
+            EXPECT_EQ(prospectCourses(28999888), (QList<int>{102, 0, 0, 0, 0, 0}));
+        } else {
+            EXPECT_EQ(prospectCourses(22333444), (QList<int>{0, 102, 102, 0, 0, 0}));
+        }
+    }
 }
 
 TEST_F(FasigWindow, ClickOnAnAssignedLineShowsItAsTooltip)
