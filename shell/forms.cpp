@@ -1,5 +1,6 @@
 #include "shell/forms.h"
 
+#include "exchange/forms.h"
 #include "platform/ui/form.h"
 #include "shell/fBusqRapida.h"
 #include "shell/finicio.h"
@@ -19,6 +20,7 @@ void registerForms()
 void registerAllForms()
 {
     shell::registerForms();
+    exchange::registerForms();
     // database/ opens its one window (fbac) itself, never by name: it has no
     // list. Each further folder with windows opened by name adds its own call
     // here, e.g. students::registerForms().

@@ -1,0 +1,222 @@
+#include "exchange/fimp_maealu.h"
+
+#include "platform/dates.h"
+#include "platform/db/database.h"
+
+namespace fimp_maealu {
+
+namespace {
+
+using lectura::Entero;
+using lectura::Linea;
+
+const QString kTabla = QStringLiteral("maealu");
+const QString kClave = QStringLiteral("codalu");
+
+QString conEnie(const Linea &l, int posicion, int ancho)
+{
+    return lectura::conEnie(l.texto(posicion, ancho));
+}
+
+QString recortadoConEnie(const Linea &l, int posicion, int ancho)
+{
+    return lectura::conEnie(l.recortado(posicion, ancho));
+}
+
+// cargaMaealu: every field but the key, in the order of the layout. A
+// whole-number field that fails ends it with RegistroMalo.
+QVariantList carga(const Linea &l)
+{
+    QVariantList v;
+    v.reserve(55);
+    v << recortadoConEnie(l, 7, 20)          // apellido
+      << recortadoConEnie(l, 27, 30)         // nombres
+      << l.recortado(57, 8)                  // codposp
+      << recortadoConEnie(l, 65, 20)         // callep
+      << l.recortado(85, 10)                 // nrop
+      << l.recortado(95, 5)                  // pisop
+      << l.recortado(100, 5)                 // dptop
+      << recortadoConEnie(l, 105, 15)        // barriop
+      << l.recortado(120, 1)                 // provinciap
+      << recortadoConEnie(l, 121, 20)        // localidad
+      << l.recortado(141, 20)                // telefono
+      << l.recortado(161, 20)                // entre1
+      << l.recortado(181, 20)                // entre2
+      << l.recortado(201, 30)                // horari
+      << l.entero(231, 3, Entero::Corto)     // filori
+      << l.entero(234, 3, Entero::Corto)     // filact
+      << l.texto(237, 1) << l.texto(238, 1) << l.texto(239, 1) << l.texto(240, 1)   // estpri..estuni
+      << l.entero(241, 1, Entero::Byte)      // tipodocumento
+      << l.entero(242, 9, Entero::Largo)     // nrodocumento
+      << l.recortado(251, 20);               // nacionalidad
+    const QVariant nacimiento = l.fecha(271);
+    const QVariant alta = l.fecha(279);
+    const QVariant modificacion = l.fecha(287);
+    v << nacimiento << alta << (modificacion.isValid() ? modificacion : alta);
+    QString estado = l.mayusculas(297, 1);
+    if (lectura::recorta(estado).isEmpty())
+        estado = QStringLiteral("A");
+    v << l.texto(295, 1) << l.texto(296, 1) << estado;   // sexo, estciv, estado
+    for (int p = 298; p <= 308; p += 2)
+        v << l.texto(p, 2);                               // codest1..codest6
+    v << conEnie(l, 310, 60) << conEnie(l, 370, 60) << conEnie(l, 430, 60);   // obs1..obs3
+    for (int p = 490; p <= 496; ++p)
+        v << l.texto(p, 1);                               // alergi..tratam
+    v << conEnie(l, 497, 50)                 // causa
+      << l.texto(547, 1)                     // cobmed
+      << conEnie(l, 548, 30)                 // nomcob
+      << l.texto(578, 15)                    // nrocob
+      << l.texto(593, 20)                    // telcob
+      << l.entero(613, 6, Entero::Largo)     // clave1
+      << l.entero(619, 6, Entero::Largo)     // clave2
+      << l.texto(625, 10)                    // clave3
+      << l.texto(635, 20)                    // clave4
+      << l.texto(655, 30);                   // email
+    return v;
+}
+
+// The statements of the writes, made once.
+struct Sentencias
+{
+    QString alta = lectura::sqlInsercion(kTabla, QStringList{kClave} + columnasCarga());
+    QString completa = lectura::sqlActualizacion(kTabla, columnasCarga(), {kClave});
+    QString parcial = lectura::sqlActualizacion(
+        kTabla, {QStringLiteral("codest4"), QStringLiteral("obs2")}, {kClave});
+};
+
+const Sentencias &sentencias()
+{
+    static const Sentencias s;
+    return s;
+}
+
+} // namespace
+
+const QStringList &columnasCarga()
+{
+    static const QStringList columnas = QStringLiteral(
+        "apellido nombres codposp callep nrop pisop dptop barriop provinciap localidad "
+        "telefono entre1 entre2 horari filori filact estpri estsec estter estuni "
+        "tipodocumento nrodocumento nacionalidad fechanacimiento fechaalta "
+        "fechamodificacion sexo estciv estado codest1 codest2 codest3 codest4 codest5 "
+        "codest6 obs1 obs2 obs3 alergi epilep diabet asmati hipert embara tratam causa "
+        "cobmed nomcob nrocob telcob clave1 clave2 clave3 clave4 email")
+                                            .split(QLatin1Char(' '));
+    return columnas;
+}
+
+Alumno lee(const Linea &linea, int nroFilial)
+{
+    Alumno a;
+    a.codalu = linea.entero(1, 6, Entero::Largo);
+    // Both branch codes are read before either is compared.
+    const qint32 origen = linea.entero(231, 3, Entero::Corto);
+    const qint32 actual = linea.entero(234, 3, Entero::Corto);
+    if (origen != nroFilial && actual != nroFilial)
+        throw lectura::RegistroMalo();
+    try {
+        a.carga = carga(linea);
+    } catch (const lectura::RegistroMalo &) {
+        a.carga.reset();
+    }
+    a.codest4 = linea.texto(304, 2);
+    a.obs2 = conEnie(linea, 370, 60);
+    a.modificacion = linea.fecha(287).toDate();
+    return a;
+}
+
+Accion decide(const Alumno &alumno, const std::optional<QDate> &guardada)
+{
+    if (!guardada)
+        return alumno.carga ? Accion::Alta : Accion::Malo;
+    if (!alumno.modificacion.isValid())
+        return Accion::Intacto;
+    if (guardada->isValid() && alumno.modificacion > *guardada)
+        return alumno.carga ? Accion::Completa : Accion::Malo;
+    return Accion::Parcial;
+}
+
+std::optional<QDate> fechaGuardada(db::Database &base, qint32 codalu)
+{
+    // coalesce tells a stored Null from a missing row.
+    const QVariant v = base.scalar(
+        QStringLiteral("select coalesce(fechamodificacion, '') from maealu where codalu = ?"), {codalu});
+    if (!v.isValid())
+        return std::nullopt;
+    return dates::toDate(v);
+}
+
+void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
+             lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
+{
+    const QList<QByteArray> lineas = lectura::registros(contenido);
+
+    // Every line read and checked first; its bad records told in line order
+    // while no transaction is open.
+    struct Bueno
+    {
+        int numero;
+        Alumno alumno;
+    };
+    QList<Bueno> buenos;
+    buenos.reserve(lineas.size());
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const int numero = int(i + 1);
+        ++cuentas.leidos;
+        try {
+            Alumno a = lee(Linea(lineas[i]), nroFilial);
+            if (decide(a, fechaGuardada(base, a.codalu)) == Accion::Malo)
+                throw lectura::RegistroMalo();
+            buenos.append({numero, std::move(a)});
+        } catch (const lectura::RegistroMalo &) {
+            ++cuentas.errores;
+            registroMalo(numero);
+        }
+    }
+
+    // The good records in one short write transaction, each decided again
+    // on what the table holds now.
+    const Sentencias &sql = sentencias();
+    qint64 altas = 0;
+    qint64 actualizados = 0;
+    QList<int> tardios;
+    {
+        db::Transaction t(base);
+        QVariantList valores;
+        for (const Bueno &b : std::as_const(buenos)) {
+            const Alumno &a = b.alumno;
+            switch (decide(a, fechaGuardada(base, a.codalu))) {
+            case Accion::Alta:
+                valores.clear();
+                valores << a.codalu << *a.carga;
+                base.execute(sql.alta, valores);
+                ++altas;
+                break;
+            case Accion::Completa:
+                valores = *a.carga;
+                valores << a.codalu;
+                base.execute(sql.completa, valores);
+                ++actualizados;
+                break;
+            case Accion::Parcial:
+                base.execute(sql.parcial, {a.codest4, a.obs2, a.codalu});
+                break;
+            case Accion::Intacto:
+                ++actualizados;
+                break;
+            case Accion::Malo:
+                tardios << b.numero;
+                break;
+            }
+        }
+        t.commit();
+    }
+    cuentas.altas += altas;
+    cuentas.actualizados += actualizados;
+    for (int numero : std::as_const(tardios)) {
+        ++cuentas.errores;
+        registroMalo(numero);
+    }
+}
+
+} // namespace fimp_maealu
