@@ -3,6 +3,8 @@
 #include "platform/dates.h"
 #include "platform/db/database.h"
 
+#include <QHash>
+
 namespace fimp_maealu {
 
 namespace {
@@ -23,8 +25,8 @@ QString recortadoConEnie(const Linea &l, int posicion, int ancho)
     return lectura::conEnie(l.recortado(posicion, ancho));
 }
 
-// cargaMaealu: every field but the key, in the order of the layout. A
-// whole-number field that fails ends it with RegistroMalo.
+} // namespace
+
 QVariantList carga(const Linea &l)
 {
     QVariantList v;
@@ -75,6 +77,8 @@ QVariantList carga(const Linea &l)
     return v;
 }
 
+namespace {
+
 // The statements of the writes, made once.
 struct Sentencias
 {
@@ -88,6 +92,25 @@ const Sentencias &sentencias()
 {
     static const Sentencias s;
     return s;
+}
+
+// Every stored student's modification date (a null QDate for Null), by code.
+QHash<qint32, QDate> fechasGuardadas(db::Database &base)
+{
+    QHash<qint32, QDate> fechas;
+    db::Snapshot s = base.snapshot(QStringLiteral("select codalu, fechamodificacion from maealu"));
+    fechas.reserve(s.recordCount());
+    for (; !s.eof(); s.moveNext())
+        fechas.insert(s.value(0).toInt(), dates::toDate(s.value(1)));
+    return fechas;
+}
+
+std::optional<QDate> buscaGuardada(const QHash<qint32, QDate> &fechas, qint32 codalu)
+{
+    const auto it = fechas.constFind(codalu);
+    if (it == fechas.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 } // namespace
@@ -114,13 +137,17 @@ Alumno lee(const Linea &linea, int nroFilial)
     const qint32 actual = linea.entero(234, 3, Entero::Corto);
     if (origen != nroFilial && actual != nroFilial)
         throw lectura::RegistroMalo();
+    // The whole-number fields of cargaMaealu (the branch codes read above);
+    // its other fields cannot fail.
     try {
-        a.carga = carga(linea);
+        linea.entero(241, 1, Entero::Byte);
+        linea.entero(242, 9, Entero::Largo);
+        linea.entero(613, 6, Entero::Largo);
+        linea.entero(619, 6, Entero::Largo);
+        a.cargable = true;
     } catch (const lectura::RegistroMalo &) {
-        a.carga.reset();
+        a.cargable = false;
     }
-    a.codest4 = linea.texto(304, 2);
-    a.obs2 = conEnie(linea, 370, 60);
     a.modificacion = linea.fecha(287).toDate();
     return a;
 }
@@ -128,22 +155,12 @@ Alumno lee(const Linea &linea, int nroFilial)
 Accion decide(const Alumno &alumno, const std::optional<QDate> &guardada)
 {
     if (!guardada)
-        return alumno.carga ? Accion::Alta : Accion::Malo;
+        return alumno.cargable ? Accion::Alta : Accion::Malo;
     if (!alumno.modificacion.isValid())
         return Accion::Intacto;
     if (guardada->isValid() && alumno.modificacion > *guardada)
-        return alumno.carga ? Accion::Completa : Accion::Malo;
+        return alumno.cargable ? Accion::Completa : Accion::Malo;
     return Accion::Parcial;
-}
-
-std::optional<QDate> fechaGuardada(db::Database &base, qint32 codalu)
-{
-    // coalesce tells a stored Null from a missing row.
-    const QVariant v = base.scalar(
-        QStringLiteral("select coalesce(fechamodificacion, '') from maealu where codalu = ?"), {codalu});
-    if (!v.isValid())
-        return std::nullopt;
-    return dates::toDate(v);
 }
 
 void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
@@ -152,10 +169,15 @@ void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
     const QList<QByteArray> lineas = lectura::registros(contenido);
 
     // Every line read and checked first; its bad records told in line order
-    // while no transaction is open.
+    // while no transaction is open. The stored students' modification dates
+    // are read in one statement: a lookup a line outside a transaction would
+    // lock and unlock the file (and check it for changes) once per line.
+    QHash<qint32, QDate> guardadas;
+    if (!lineas.isEmpty())
+        guardadas = fechasGuardadas(base);
     struct Bueno
     {
-        int numero;
+        int indice;       // of the line; its fields are cut again when written
         Alumno alumno;
     };
     QList<Bueno> buenos;
@@ -164,10 +186,10 @@ void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
         const int numero = int(i + 1);
         ++cuentas.leidos;
         try {
-            Alumno a = lee(Linea(lineas[i]), nroFilial);
-            if (decide(a, fechaGuardada(base, a.codalu)) == Accion::Malo)
+            const Alumno a = lee(Linea(lineas[i]), nroFilial);
+            if (decide(a, buscaGuardada(guardadas, a.codalu)) == Accion::Malo)
                 throw lectura::RegistroMalo();
-            buenos.append({numero, std::move(a)});
+            buenos.append({int(i), a});
         } catch (const lectura::RegistroMalo &) {
             ++cuentas.errores;
             registroMalo(numero);
@@ -175,37 +197,41 @@ void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
     }
 
     // The good records in one short write transaction, each decided again
-    // on what the table holds now.
+    // on what the table holds now (another workstation may have changed
+    // students while the messages were shown).
     const Sentencias &sql = sentencias();
     qint64 altas = 0;
     qint64 actualizados = 0;
     QList<int> tardios;
     {
         db::Transaction t(base);
+        if (!buenos.isEmpty())
+            guardadas = fechasGuardadas(base);
         QVariantList valores;
         for (const Bueno &b : std::as_const(buenos)) {
             const Alumno &a = b.alumno;
-            switch (decide(a, fechaGuardada(base, a.codalu))) {
+            const Linea linea(lineas[b.indice]);
+            switch (decide(a, buscaGuardada(guardadas, a.codalu))) {
             case Accion::Alta:
-                valores.clear();
-                valores << a.codalu << *a.carga;
+                valores = carga(linea);
+                valores.prepend(a.codalu);
                 base.execute(sql.alta, valores);
                 ++altas;
                 break;
             case Accion::Completa:
-                valores = *a.carga;
-                valores << a.codalu;
+                valores = carga(linea);
+                valores.append(a.codalu);
                 base.execute(sql.completa, valores);
                 ++actualizados;
                 break;
             case Accion::Parcial:
-                base.execute(sql.parcial, {a.codest4, a.obs2, a.codalu});
+                base.execute(sql.parcial, {linea.texto(304, 2), conEnie(linea, 370, 60), a.codalu});
                 break;
             case Accion::Intacto:
                 ++actualizados;
                 break;
             case Accion::Malo:
-                tardios << b.numero;
+                tardios << b.indice + 1;
                 break;
             }
         }

@@ -45,17 +45,19 @@ const QStringList &columnasCarga();
 struct Alumno
 {
     qint32 codalu = 0;
-    // Values of columnasCarga(), in their order; none when a whole-number
-    // field of the line fails (the line can then only make a partial update).
-    std::optional<QVariantList> carga;
-    QString codest4;   // 304-305 as cut
-    QString obs2;      // 370-429 not trimmed, "¥" to "Ñ"
+    // Whether every whole-number field of the line holds a number of its
+    // range: only then can the line be inserted or make a full update.
+    bool cargable = false;
     QDate modificacion;   // 287-294; null when no valid date
 };
 
 // Reads one line (with the branch's code): the key and the branch rule
 // throw lectura::RegistroMalo when they fail.
 Alumno lee(const lectura::Linea &linea, int nroFilial);
+
+// cargaMaealu: the values of columnasCarga() from the line, in their order.
+// A whole-number field that fails throws lectura::RegistroMalo.
+QVariantList carga(const lectura::Linea &linea);
 
 // What a line does to the table.
 enum class Accion {
@@ -68,9 +70,6 @@ enum class Accion {
 // `guardada`: none when the code is not in maealu; otherwise the stored
 // fechamodificacion (a null QDate when Null).
 Accion decide(const Alumno &alumno, const std::optional<QDate> &guardada);
-
-// The stored student's modification date: none when the code is not stored.
-std::optional<QDate> fechaGuardada(db::Database &base, qint32 codalu);
 
 // Merges `contenido` (the bytes of MAEALU.TXT) into maealu; adds to
 // `cuentas`; `registroMalo` is told of every bad record by its number.

@@ -90,6 +90,19 @@ int parteFecha(const QByteArray &parte)
     return v;
 }
 
+// The one-character texts of the 256 bytes, made once: a file has many
+// one-position fields, and each then shares its text instead of making one.
+const std::array<QString, 256> &textosDeUnByte()
+{
+    static const std::array<QString, 256> textos = [] {
+        std::array<QString, 256> t;
+        for (int i = 0; i < 256; ++i)
+            t[std::size_t(i)] = QString(QChar(tablaCaracteres()[std::size_t(i)]));
+        return t;
+    }();
+    return textos;
+}
+
 } // namespace
 
 const char *RegistroMalo::what() const noexcept
@@ -102,8 +115,12 @@ QString conEnie(QString texto)
     return texto.replace(QChar(0x00A5), QChar(0x00D1));
 }
 
-QString decodifica(const QByteArray &bytes)
+QString decodifica(QByteArrayView bytes)
 {
+    if (bytes.isEmpty())
+        return {};
+    if (bytes.size() == 1)
+        return textosDeUnByte()[std::size_t(uchar(bytes[0]))];
     const auto &tabla = tablaCaracteres();
     QString s(bytes.size(), Qt::Uninitialized);
     QChar *out = s.data();
@@ -132,12 +149,23 @@ QByteArray Linea::corta(int posicion, int ancho) const
 
 QString Linea::texto(int posicion, int ancho) const
 {
-    return decodifica(corta(posicion, ancho));
+    if (posicion < 1 || ancho <= 0 || posicion > bytes_.size())
+        return {};
+    return decodifica(QByteArrayView(bytes_).sliced(posicion - 1, qMin(qsizetype(ancho), bytes_.size() - posicion + 1)));
 }
 
 QString Linea::recortado(int posicion, int ancho) const
 {
-    return recorta(texto(posicion, ancho));
+    // A blank is one byte in the code page: trimmed before decoding.
+    qsizetype inicio = qMax(posicion, 1) - 1;
+    qsizetype fin = qMin(qsizetype(inicio) + qMax(ancho, 0), bytes_.size());
+    if (posicion < 1 || inicio >= fin)
+        return {};
+    while (inicio < fin && bytes_[inicio] == ' ')
+        ++inicio;
+    while (fin > inicio && bytes_[fin - 1] == ' ')
+        --fin;
+    return decodifica(QByteArrayView(bytes_).sliced(inicio, fin - inicio));
 }
 
 QString Linea::mayusculas(int posicion, int ancho) const

@@ -12,6 +12,7 @@
 // (message 508) and nothing of it is stored. A date that is not a calendar
 // date is no failure: it is stored as Null.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -41,7 +42,7 @@ enum class OrdenFecha { AnioMesDia, DiaMesAnio };
 QString conEnie(QString texto);
 
 // Decodes Windows-1252 bytes, one character a byte.
-QString decodifica(const QByteArray &bytes);
+QString decodifica(QByteArrayView bytes);
 
 // Leading and trailing blanks removed (only blanks: other characters stay).
 QString recorta(const QString &texto);

@@ -264,7 +264,7 @@ TEST_F(MaealuTest, AnEmptyFileChangesNothing)
 TEST_F(MaealuTest, WhatALineWithABadNumberDoesDependsOnTheStoredRow)
 {
     const fimp_maealu::Alumno a = fimp_maealu::lee(lectura::Linea(StudentLine(345).blank(242, 9).bytes()), 12);
-    EXPECT_FALSE(a.carga.has_value());
+    EXPECT_FALSE(a.cargable);
     EXPECT_EQ(fimp_maealu::decide(a, std::nullopt), fimp_maealu::Accion::Malo);
     EXPECT_EQ(fimp_maealu::decide(a, QDate(2005, 3, 11)), fimp_maealu::Accion::Parcial);
     EXPECT_EQ(fimp_maealu::decide(a, QDate(2005, 3, 10)), fimp_maealu::Accion::Malo);
