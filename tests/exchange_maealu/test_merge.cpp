@@ -4,6 +4,7 @@
 #include "maealu_test.h"
 
 #include "platform/dates.h"
+#include "platform/fs/cp1252.h"
 #include "support/param_name.h"
 
 namespace {
@@ -268,4 +269,50 @@ TEST_F(MaealuTest, WhatALineWithABadNumberDoesDependsOnTheStoredRow)
     EXPECT_EQ(fimp_maealu::decide(a, std::nullopt), fimp_maealu::Accion::Malo);
     EXPECT_EQ(fimp_maealu::decide(a, QDate(2005, 3, 11)), fimp_maealu::Accion::Parcial);
     EXPECT_EQ(fimp_maealu::decide(a, QDate(2005, 3, 10)), fimp_maealu::Accion::Malo);
+}
+
+// ---- another workstation between the check and the writes
+
+// While the first record's message waits for the user, another workstation
+// registers the code of the second: it is then no insertion (which the
+// unique key would refuse) but a partial update.
+TEST_F(MaealuTest, AStudentStoredMeanwhileIsUpdatedNotInsertedAgain)
+{
+    auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    fimp_maealu::importa(*base, cp1252::joinLines({StudentLine(1, 20, 21).bytes(),
+                                                   StudentLine(345).modificacion(QDate(2005, 3, 11))
+                                                       .codest4(QStringLiteral("77")).bytes()}),
+                         kBranch, counts, [&](int n) {
+                             badRecords << n;
+                             other->execute(QStringLiteral("insert into maealu (codalu, callep, codest4, fechamodificacion) "
+                                                           "values (345, 'DE OTRA CAJA', '99', '2005-03-12 00:00:00')"));
+                         });
+    EXPECT_EQ(badRecords, QList<int>{1});
+    EXPECT_EQ(counts.altas, 0);
+    EXPECT_EQ(counts.actualizados, 0);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(field(345, QStringLiteral("callep")).toString(), QStringLiteral("DE OTRA CAJA"));
+    EXPECT_EQ(field(345, QStringLiteral("codest4")).toString(), QStringLiteral("77"));
+}
+
+// A record that turns bad only when it is written is told after the
+// transaction has ended, and counted.
+TEST_F(MaealuTest, ARecordThatTurnsBadWhenWrittenIsToldAfterTheCommit)
+{
+    store(345, QDate(2006, 1, 1));
+    auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    fimp_maealu::importa(*base, cp1252::joinLines({StudentLine(1, 20, 21).bytes(),
+                                                   StudentLine(345).blank(242, 9).bytes(),
+                                                   StudentLine(346).bytes()}),
+                         kBranch, counts, [&](int n) {
+                             EXPECT_EQ(base->transactionDepth(), 0);
+                             badRecords << n;
+                             if (n == 1)
+                                 other->execute(QStringLiteral("delete from maealu where codalu = 345"));
+                         });
+    EXPECT_EQ(badRecords, (QList<int>{1, 2}));
+    EXPECT_EQ(counts.errores, 2);
+    EXPECT_EQ(counts.altas, 1);
+    EXPECT_FALSE(field(345, QStringLiteral("codalu")).isValid());
+    EXPECT_TRUE(field(346, QStringLiteral("codalu")).isValid());
 }
