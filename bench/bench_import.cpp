@@ -11,7 +11,7 @@
 //         into an empty maealu of a file of the same layout through one
 //         prepared INSERT in one transaction on a bare connection with the
 //         same key, page cache and collation.
-// Each side runs five times, alternately, each time into a new file; the
+// Each side runs seven times, alternately, each time into a new file; the
 // fastest run of each is compared. Prints both, their ratio, and exits with
 // 1 when the import takes more than twice the raw inserts.
 #include "database/shipped_tables.h"
@@ -37,7 +37,7 @@
 namespace {
 
 constexpr int kStudents = 50000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr double kLimit = 2.0;
 constexpr int kBranch = 12;
 const QString kKey = QStringLiteral("clave de prueba");
@@ -268,7 +268,8 @@ int main(int argc, char **argv)
     QElapsedTimer parse;
     parse.start();
     qint64 sum = 0;
-    for (const QByteArray &line : lectura::registros(files::readAll(textPath)))
+    const QByteArray again = files::readAll(textPath);
+    for (const QByteArray &line : lectura::registros(again))
         sum += fimp_maealu::carga(lectura::Linea(line)).size();
     const double parseMs = double(parse.nsecsElapsed()) / 1e6;
 

@@ -31,6 +31,12 @@ QVariantList carga(const Linea &l)
 {
     QVariantList v;
     v.reserve(55);
+    carga(l, v);
+    return v;
+}
+
+void carga(const Linea &l, QVariantList &v)
+{
     v << recortadoConEnie(l, 7, 20)          // apellido
       << recortadoConEnie(l, 27, 30)         // nombres
       << l.recortado(57, 8)                  // codposp
@@ -74,7 +80,6 @@ QVariantList carga(const Linea &l)
       << l.texto(625, 10)                    // clave3
       << l.texto(635, 20)                    // clave4
       << l.texto(655, 30);                   // email
-    return v;
 }
 
 namespace {
@@ -207,19 +212,22 @@ void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
         db::Transaction t(base);
         if (!buenos.isEmpty())
             guardadas = fechasGuardadas(base);
-        QVariantList valores;
+        QVariantList valores;   // reused: one list for every row
+        valores.reserve(columnasCarga().size() + 1);
         for (const Bueno &b : std::as_const(buenos)) {
             const Alumno &a = b.alumno;
             const Linea linea(lineas[b.indice]);
             switch (decide(a, buscaGuardada(guardadas, a.codalu))) {
             case Accion::Alta:
-                valores = carga(linea);
-                valores.prepend(a.codalu);
+                valores.clear();
+                valores.append(a.codalu);
+                carga(linea, valores);
                 base.execute(sql.alta, valores);
                 ++altas;
                 break;
             case Accion::Completa:
-                valores = carga(linea);
+                valores.clear();
+                carga(linea, valores);
                 valores.append(a.codalu);
                 base.execute(sql.completa, valores);
                 ++actualizados;

@@ -55,8 +55,10 @@ struct Alumno
 // throw lectura::RegistroMalo when they fail.
 Alumno lee(const lectura::Linea &linea, int nroFilial);
 
-// cargaMaealu: the values of columnasCarga() from the line, in their order.
-// A whole-number field that fails throws lectura::RegistroMalo.
+// cargaMaealu: the values of columnasCarga() from the line, in their order,
+// appended to `valores`. A whole-number field that fails throws
+// lectura::RegistroMalo.
+void carga(const lectura::Linea &linea, QVariantList &valores);
 QVariantList carga(const lectura::Linea &linea);
 
 // What a line does to the table.

@@ -229,21 +229,32 @@ double Linea::importe(int posicion, int anchoEntero, Signo signo) const
 
 QList<QByteArray> registros(const QByteArray &contenido)
 {
-    QList<QByteArray> lineas = cp1252::splitLines(contenido);
-    for (qsizetype i = 0; i < lineas.size(); ++i) {
-        const QByteArray &l = lineas[i];
+    // The lines of cp1252::splitLines(), as views of the content: a file of
+    // tens of thousands of lines is not copied line by line.
+    QList<QByteArray> lineas;
+    const char *datos = contenido.constData();
+    const qsizetype largo = contenido.size();
+    qsizetype inicio = 0;
+    auto agrega = [&](qsizetype fin) {
         bool blanca = true;
-        for (char c : l) {
-            if (c != ' ') {
-                blanca = false;
-                break;
-            }
-        }
-        if (blanca) {
-            lineas.resize(i);
-            break;
-        }
+        for (qsizetype i = inicio; i < fin && blanca; ++i)
+            blanca = datos[i] == ' ';
+        if (blanca)
+            return false;
+        lineas.append(QByteArray::fromRawData(datos + inicio, fin - inicio));
+        return true;
+    };
+    for (qsizetype i = 0; i < largo; ++i) {
+        if (datos[i] != '\r')
+            continue;
+        if (!agrega(i))
+            return lineas;
+        if (i + 1 < largo && datos[i + 1] == '\n')
+            ++i;
+        inicio = i + 1;
     }
+    if (inicio < largo)
+        agrega(largo);
     return lineas;
 }
 

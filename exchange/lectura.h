@@ -90,7 +90,8 @@ private:
 
 // The records of a file's content: its lines (a line ends at CR or CR LF; a
 // last line without terminator counts) up to the first line that is blank
-// after trimming, which ends the reading. An empty content has none.
+// after trimming, which ends the reading. An empty content has none. The
+// lines share the content's bytes: it must outlive them.
 QList<QByteArray> registros(const QByteArray &contenido);
 
 // The first line of a file's content, or an empty one.
