@@ -1,5 +1,6 @@
 #include "exchange/lectura.h"
 
+#include "platform/db/database.h"
 #include "platform/fs/cp1252.h"
 
 #include <array>
@@ -283,6 +284,48 @@ QString sqlActualizacion(const QString &tabla, const QStringList &columnas, cons
         condiciones << k + QStringLiteral(" = ?");
     return QStringLiteral("update %1 set %2 where %3")
         .arg(tabla, asignaciones.join(QLatin1String(", ")), condiciones.join(QLatin1String(" and ")));
+}
+
+void mezclaPorClave(db::Database &base, const QByteArray &contenido, const TablaPorClave &tabla,
+                    const Cargador &cargador, Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
+{
+    const QList<QByteArray> lineas = registros(contenido);
+    QList<Registro> buenos;
+    buenos.reserve(lineas.size());
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        ++cuentas.leidos;
+        try {
+            buenos.append(cargador(Linea(lineas[i])));
+        } catch (const RegistroMalo &) {
+            ++cuentas.errores;
+            registroMalo(int(i + 1));
+        }
+    }
+    if (buenos.isEmpty())
+        return;
+
+    QStringList condiciones;
+    for (const QString &k : tabla.clave)
+        condiciones << k + QStringLiteral(" = ?");
+    const QString existe = QStringLiteral("select count(*) from %1 where %2")
+                               .arg(tabla.nombre, condiciones.join(QLatin1String(" and ")));
+    const QString inserta = sqlInsercion(tabla.nombre, tabla.clave + tabla.columnas);
+    const QString actualiza = sqlActualizacion(tabla.nombre, tabla.columnas, tabla.clave);
+    qint64 altas = 0;
+    qint64 actualizados = 0;
+    db::Transaction t(base);
+    for (const Registro &r : std::as_const(buenos)) {
+        if (base.scalar(existe, r.clave).toInt() > 0) {
+            base.execute(actualiza, r.valores + r.clave);
+            ++actualizados;
+        } else {
+            base.execute(inserta, r.clave + r.valores);
+            ++altas;
+        }
+    }
+    t.commit();
+    cuentas.altas += altas;
+    cuentas.actualizados += actualizados;
 }
 
 } // namespace lectura

@@ -22,6 +22,8 @@
 #include <exception>
 #include <functional>
 
+namespace db { class Database; }
+
 namespace lectura {
 
 // A record that cannot be stored.
@@ -109,6 +111,30 @@ struct Cuentas
 // Tells the user that record `numero` (1 for the first line of the file) is
 // bad: message 508 in the import window.
 using AvisoRegistroMalo = std::function<void(int numero)>;
+
+// The keyed merge of the master-file readers: a code the table lacks is
+// inserted, a code it holds is overwritten (every column but the key).
+struct TablaPorClave
+{
+    QString nombre;          // fixed table name
+    QStringList clave;       // key columns, in the order of Registro::clave
+    QStringList columnas;    // the other columns the loader sets, in order
+};
+struct Registro
+{
+    QVariantList clave;
+    QVariantList valores;    // one a column of TablaPorClave::columnas
+};
+// Converts one line into its record; throws RegistroMalo for a bad record.
+using Cargador = std::function<Registro(const Linea &linea)>;
+
+// Reads every record of `contenido` with `cargador` first, telling each bad
+// one to `registroMalo` in line order while no transaction is open, then
+// writes the good ones in one write transaction (a record whose key is
+// stored overwrites that row). Adds to `cuentas` (leidos for every record,
+// errores for the bad ones, altas and actualizados once committed).
+void mezclaPorClave(db::Database &base, const QByteArray &contenido, const TablaPorClave &tabla,
+                    const Cargador &cargador, Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);
 
 // SQL of a keyed table for a reader's writes. Table and column names come
 // from the readers' fixed layouts, never from a file; values are bound.
