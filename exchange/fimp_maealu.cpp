@@ -110,6 +110,14 @@ QHash<qint32, QDate> fechasGuardadas(db::Database &base)
     return fechas;
 }
 
+// What the table holds after `accion`: a code met again later in the same
+// file is decided on it, as a lookup after the write would find it.
+void anota(QHash<qint32, QDate> &fechas, const Alumno &a, Accion accion)
+{
+    if (accion == Accion::Alta || accion == Accion::Completa)
+        fechas.insert(a.codalu, a.modificacionCargada);
+}
+
 std::optional<QDate> buscaGuardada(const QHash<qint32, QDate> &fechas, qint32 codalu)
 {
     const auto it = fechas.constFind(codalu);
@@ -154,6 +162,7 @@ Alumno lee(const Linea &linea, int nroFilial)
         a.cargable = false;
     }
     a.modificacion = linea.fecha(287).toDate();
+    a.modificacionCargada = a.modificacion.isValid() ? a.modificacion : linea.fecha(279).toDate();
     return a;
 }
 
@@ -192,8 +201,10 @@ void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
         ++cuentas.leidos;
         try {
             const Alumno a = lee(Linea(lineas[i]), nroFilial);
-            if (decide(a, buscaGuardada(guardadas, a.codalu)) == Accion::Malo)
+            const Accion accion = decide(a, buscaGuardada(guardadas, a.codalu));
+            if (accion == Accion::Malo)
                 throw lectura::RegistroMalo();
+            anota(guardadas, a, accion);
             buenos.append({int(i), a});
         } catch (const lectura::RegistroMalo &) {
             ++cuentas.errores;
@@ -204,20 +215,23 @@ void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
     // The good records in one short write transaction, each decided again
     // on what the table holds now (another workstation may have changed
     // students while the messages were shown).
+    if (buenos.isEmpty())
+        return;
     const Sentencias &sql = sentencias();
     qint64 altas = 0;
     qint64 actualizados = 0;
     QList<int> tardios;
     {
         db::Transaction t(base);
-        if (!buenos.isEmpty())
-            guardadas = fechasGuardadas(base);
+        guardadas = fechasGuardadas(base);
         QVariantList valores;   // reused: one list for every row
         valores.reserve(columnasCarga().size() + 1);
         for (const Bueno &b : std::as_const(buenos)) {
             const Alumno &a = b.alumno;
             const Linea linea(lineas[b.indice]);
-            switch (decide(a, buscaGuardada(guardadas, a.codalu))) {
+            const Accion accion = decide(a, buscaGuardada(guardadas, a.codalu));
+            anota(guardadas, a, accion);
+            switch (accion) {
             case Accion::Alta:
                 valores.clear();
                 valores.append(a.codalu);

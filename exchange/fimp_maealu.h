@@ -49,6 +49,9 @@ struct Alumno
     // range: only then can the line be inserted or make a full update.
     bool cargable = false;
     QDate modificacion;   // 287-294; null when no valid date
+    // The fechamodificacion an insertion or a full update stores: the line's
+    // modification date, else its registration date (279-286), else Null.
+    QDate modificacionCargada;
 };
 
 // Reads one line (with the branch's code): the key and the branch rule

@@ -316,3 +316,18 @@ TEST_F(MaealuTest, ARecordThatTurnsBadWhenWrittenIsToldAfterTheCommit)
     EXPECT_FALSE(field(345, QStringLiteral("codalu")).isValid());
     EXPECT_TRUE(field(346, QStringLiteral("codalu")).isValid());
 }
+
+// A code met twice in one file: the second line is decided on what the
+// first stored, as a lookup after the first write finds it.
+TEST_F(MaealuTest, ACodeTwiceInTheFileIsInsertedThenUpdated)
+{
+    import({StudentLine(345).modificacion(QDate(2005, 3, 10)),
+            StudentLine(345).modificacion(QDate(2005, 3, 11)).callep(QStringLiteral("SEGUNDA")),
+            StudentLine(345).modificacion(QDate(2005, 3, 11)).blank(242, 9).codest4(QStringLiteral("77"))});
+    EXPECT_TRUE(badRecords.isEmpty());
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(counts.altas, 1);
+    EXPECT_EQ(counts.actualizados, 1);
+    EXPECT_EQ(field(345, QStringLiteral("callep")).toString(), QStringLiteral("SEGUNDA"));
+    EXPECT_EQ(field(345, QStringLiteral("codest4")).toString(), QStringLiteral("77"));
+}

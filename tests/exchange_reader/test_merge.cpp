@@ -86,3 +86,11 @@ TEST_F(KeyedMerge, AnEmptyFileChangesNothing)
     EXPECT_EQ(counts.leidos, 0);
     EXPECT_EQ(name(2), QStringLiteral("VIEJO"));
 }
+
+TEST_F(KeyedMerge, ACodeTwiceInTheFileIsInsertedThenOverwritten)
+{
+    merge({line("005", "PRIMERO", "A"), line("005", "SEGUNDO", "I")});
+    EXPECT_EQ(name(5), QStringLiteral("SEGUNDO"));
+    EXPECT_EQ(counts.altas, 1);
+    EXPECT_EQ(counts.actualizados, 1);
+}
