@@ -1,6 +1,7 @@
 #include "shell/forms.h"
 
 #include "courses/forms.h"
+#include "exchange/forms.h"
 #include "platform/ui/form.h"
 #include "printing/forms.h"
 #include "prospects/forms.h"
@@ -30,6 +31,7 @@ void registerAllForms()
     students::registerForms();
     courses::registerForms();
     prospects::registerForms();
+    exchange::registerForms();
 }
 
 void muestraPrincipal()

@@ -376,6 +376,11 @@ QByteArray readAll(const QString &path)
     if (fd.get() < 0)
         throw FileError(errno, operation, *found);
     QByteArray content;
+    // Read straight into a buffer of the file's size when it is known, so a
+    // large file is neither copied again nor grown step by step.
+    struct stat st;
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        content.reserve(qsizetype(st.st_size) + 1);
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), size_t(buffer.size()));

@@ -1,0 +1,269 @@
+#include "exchange/fimp_secuencia.h"
+
+#include "platform/fs/files.h"
+#include "platform/settings.h"
+#include "platform/ui/dialogs.h"
+#include "program/Module1.h"
+#include "resources/strings.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fimp_secuencia {
+
+namespace {
+
+// Until the archiver and the converters are installed in the program, an
+// import can only say so; it changes nothing.
+class PasosNoInstalados : public PasosExternos
+{
+public:
+    bool descomprimeArchivo(int nroFilial, const QString &carpeta, const Entorno &) override
+    {
+        const QString archivo = QStringLiteral("FILIAL.%1").arg(nroFilial, 3, 10, QLatin1Char('0'));
+        if (!files::fileExists(files::joinPath(carpeta, archivo))) {
+            ui::msgBox(res(520));
+            return false;
+        }
+        ui::msgBox(QStringLiteral("Este programa todavía no tiene instalados el descompresor y los "
+                                  "conversores de los archivos de central. No se importó nada."));
+        return false;
+    }
+    void convierte(int, const QString &, const Entorno &) override {}
+    void borraConvertidos(const QString &) override {}
+};
+
+FabricaPasos &fabrica()
+{
+    static FabricaPasos f;
+    return f;
+}
+
+QHash<QString, Lector> &lectores()
+{
+    static QHash<QString, Lector> l;
+    return l;
+}
+
+// Whether `archivo` of `carpeta` is there and can be read; otherwise the
+// message that says what is wrong.
+std::optional<QString> problemaDeArchivo(const QString &carpeta, const QString &archivo)
+{
+    const std::optional<QString> ruta = files::resolve(files::joinPath(carpeta, archivo));
+    if (!ruta || !files::fileExists(*ruta))
+        return QStringLiteral("Falta el archivo %1 en %2. No se importó nada.").arg(archivo, carpeta);
+    const int fd = ::open(QFile::encodeName(*ruta).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int codigo = errno;
+        return QStringLiteral("No se puede leer el archivo %1. Error %2: %3. No se importó nada.")
+            .arg(*ruta)
+            .arg(codigo)
+            .arg(files::systemErrorText(codigo));
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
+void detenida(const Entorno &entorno, const QString &mensaje)
+{
+    ui::msgBox(mensaje);
+    entorno.estado(QString());
+}
+
+} // namespace
+
+void setFabricaPasosExternos(FabricaPasos f)
+{
+    fabrica() = std::move(f);
+}
+
+std::unique_ptr<PasosExternos> creaPasosExternos()
+{
+    if (fabrica())
+        return fabrica()();
+    return std::make_unique<PasosNoInstalados>();
+}
+
+QByteArray Contexto::contenido(const QString &archivo) const
+{
+    return files::readAll(files::joinPath(carpeta, archivo));
+}
+
+const QList<Paso> &pasos()
+{
+    static const QList<Paso> lista = {
+        {QStringLiteral("importaTanumero"), 488, QStringLiteral("TANUMERO.TXT"), true},
+        {QStringLiteral("importaTatitulo"), 489, QStringLiteral("TATITULO.TXT"), true},
+        {QStringLiteral("importaBasasi"), 490, QStringLiteral("BASASI.TXT"), true},
+        {QStringLiteral("importaIntcur"), 491, QStringLiteral("INTCUR.TXT"), true},
+        {QStringLiteral("importaMaefil"), 492, QStringLiteral("MAEFIL.TXT"), false},
+        {QStringLiteral("importaMaealu"), 493, QStringLiteral("MAEALU.TXT"), false},
+        {QStringLiteral("importaBascur"), 494, QStringLiteral("BASCUR.TXT"), false},
+        {QStringLiteral("importaMaecur"), 495, QStringLiteral("MAECUR.TXT"), false},
+        {QStringLiteral("importaMaepro"), 496, QStringLiteral("MAEPRO.TXT"), false},
+        {QStringLiteral("importaMaeact"), 497, QStringLiteral("MAEACT.TXT"), false},
+        {QStringLiteral("importaProcur"), 498, QStringLiteral("PROCUR.TXT"), false},
+    };
+    return lista;
+}
+
+QStringList archivosDelModo(Modo modo)
+{
+    QStringList archivos;
+    for (const Paso &p : pasos())
+        if (!p.soloInicial || modo == kImportacionInicial)
+            archivos << p.archivo;
+    return archivos;
+}
+
+void registraLector(const QString &nombre, Lector l)
+{
+    if (l)
+        lectores().insert(nombre, std::move(l));
+    else
+        lectores().remove(nombre);
+}
+
+Lector lector(const QString &nombre)
+{
+    return lectores().value(nombre);
+}
+
+std::optional<int> validaCodigos(const QString &codigo, const QString &confirmacion)
+{
+    static const QRegularExpression deUnoATres(QStringLiteral("^[0-9]{1,3}$"));
+    const QString c = codigo.trimmed();
+    if (!deUnoATres.match(c).hasMatch() || confirmacion.trimmed() != c)
+        return std::nullopt;
+    return c.toInt();
+}
+
+std::optional<int> filialDeMaefil(const QString &carpeta)
+{
+    QByteArray linea;
+    try {
+        linea = lectura::primeraLinea(files::readAll(files::joinPath(carpeta, QStringLiteral("MAEFIL.TXT"))));
+    } catch (const files::FileError &) {
+        return std::nullopt;
+    }
+    if (linea.size() < 3)
+        return std::nullopt;
+    int codigo = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (linea[i] < '0' || linea[i] > '9')
+            return std::nullopt;
+        codigo = codigo * 10 + (linea[i] - '0');
+    }
+    return codigo;
+}
+
+QString resumen(const lectura::Cuentas &c)
+{
+    return res(503) + QString::number(c.leidos) + QLatin1Char('.') + QString(105, QLatin1Char(' '))
+           + res(504) + QString::number(c.altas) + res(505) + QString::number(c.actualizados)
+           + res(506) + QString::number(c.errores) + QLatin1Char('.');
+}
+
+Resultado importa(db::Database &base, const QString &codigo, const QString &confirmacion,
+                  PasosExternos &externos, const Entorno &entorno)
+{
+    Resultado r;
+    const std::optional<int> nro = validaCodigos(codigo, confirmacion);
+    if (!nro) {
+        ui::msgBox(res(500));
+        r.fin = Fin::CodigosInvalidos;
+        return r;
+    }
+    r.nroFilial = *nro;
+    const QString carpeta = settings::current().filialFolder();
+
+    if (!externos.descomprimeArchivo(r.nroFilial, carpeta, entorno)) {
+        r.fin = Fin::SinArchivo;
+        return r;
+    }
+
+    const QString tatitulo = files::joinPath(carpeta, QStringLiteral("TATITULO.TXT"));
+    const bool inicial = !files::fileExists(tatitulo);
+    entorno.estado(res(487));
+    if (inicial) {
+        r.modo = kImportacionInicial;
+        externos.convierte(1, carpeta, entorno);
+        externos.convierte(2, carpeta, entorno);
+        if (entorno.alFrente)
+            entorno.alFrente();
+        if (filialDeMaefil(carpeta) != r.nroFilial) {
+            detenida(entorno, res(501));
+            // So that the next attempt is a first import again.
+            if (files::fileExists(tatitulo)) {
+                try {
+                    files::remove(tatitulo);
+                } catch (const files::FileError &e) {
+                    ui::msgBox(QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
+                                   .arg(e.path())
+                                   .arg(e.code())
+                                   .arg(e.message()));
+                }
+            }
+            r.fin = Fin::OtraFilial;
+            return r;
+        }
+    } else {
+        r.modo = kImportacionRegular;
+        // The MAEFIL.TXT the previous import left names the branch.
+        if (filialDeMaefil(carpeta) != r.nroFilial) {
+            detenida(entorno, res(501));
+            r.fin = Fin::OtraFilial;
+            return r;
+        }
+        externos.convierte(2, carpeta, entorno);
+        if (entorno.alFrente)
+            entorno.alFrente();
+    }
+
+    // Every file of the mode before the first reader: a missing one stops
+    // the import before anything has changed.
+    for (const QString &archivo : archivosDelModo(r.modo)) {
+        if (const std::optional<QString> problema = problemaDeArchivo(carpeta, archivo)) {
+            detenida(entorno, *problema);
+            r.fin = Fin::FaltaArchivo;
+            return r;
+        }
+    }
+
+    Contexto contexto{base, carpeta, r.nroFilial, r.modo, r.cuentas,
+                      [](int numero) { ui::msgBox(res(508) + QString::number(numero)); }};
+    for (const Paso &paso : pasos()) {
+        if (paso.soloInicial && r.modo != kImportacionInicial)
+            continue;
+        entorno.estado(res(paso.texto));
+        const Lector l = lector(paso.lector);
+        if (!l)
+            continue;
+        try {
+            l(contexto, paso.archivo);
+        } catch (const files::FileError &e) {
+            detenida(entorno, QStringLiteral("No se puede leer el archivo %1. Error %2: %3. La importación se detuvo.")
+                                  .arg(e.path())
+                                  .arg(e.code())
+                                  .arg(e.message()));
+            r.fin = Fin::FaltaArchivo;
+            return r;
+        }
+    }
+
+    entorno.estado(res(502));
+    ui::msgBox(resumen(r.cuentas), ui::Buttons::Ok, ui::Icon::Information, res(507));
+    ui::msgBox(res(499));
+    entorno.estado(QString());
+    Module1::datosImportados = r.modo;
+    externos.borraConvertidos(carpeta);
+    r.fin = Fin::Terminada;
+    return r;
+}
+
+} // namespace fimp_secuencia

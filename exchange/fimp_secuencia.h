@@ -1,0 +1,125 @@
+#pragma once
+// The import's run, from the typed branch code to the summary, without the
+// window: the code check, the archive and the converters (PasosExternos),
+// the choice between a first and a regular import, the branch checks, the
+// files of the mode checked before anything is written, the readers in their
+// fixed order with their status texts, the summary and the end.
+//
+// The readers are steps of one fixed list. Each step names its reader; a
+// reader is plugged in by name (registraLector) and runs with the import's
+// context; a step whose reader is not plugged shows its status text and
+// reads nothing. The student reader is plugged in by exchange::registerForms().
+#include "exchange/lectura.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace db { class Database; }
+
+namespace fimp_secuencia {
+
+enum Modo { kSinDecidir = 0, kImportacionInicial = 1, kImportacionRegular = 2 };
+
+// What the import window shows while it runs.
+struct Entorno
+{
+    // Sets the status label and repaints it at once.
+    std::function<void(const QString &)> estado;
+    // Shows the import window again and brings it to the front (after the
+    // converters, whose windows were in front).
+    std::function<void()> alFrente;
+};
+
+// The work of the external programs: the archiver and the converters.
+class PasosExternos
+{
+public:
+    virtual ~PasosExternos() = default;
+    // Extracts the archive "FILIAL." + the three-digit code into `carpeta`
+    // (the FILIAL folder). False when the archive is missing, after message
+    // 520 has been shown.
+    virtual bool descomprimeArchivo(int nroFilial, const QString &carpeta, const Entorno &entorno) = 0;
+    // Runs converter ORV901 (`convertidor` 1) or ORV902 (2) and waits for its end.
+    virtual void convierte(int convertidor, const QString &carpeta, const Entorno &entorno) = 0;
+    // Deletes the intermediate files after a finished import.
+    virtual void borraConvertidos(const QString &carpeta) = 0;
+};
+
+// Makes the external steps of one import window; the import window asks for
+// them when it loads.
+using FabricaPasos = std::function<std::unique_ptr<PasosExternos>()>;
+void setFabricaPasosExternos(FabricaPasos fabrica);   // empty: the default back
+std::unique_ptr<PasosExternos> creaPasosExternos();
+
+// What a reader works with.
+struct Contexto
+{
+    db::Database &base;
+    QString carpeta;        // the FILIAL folder
+    int nroFilial = 0;
+    Modo modo = kSinDecidir;
+    lectura::Cuentas &cuentas;
+    lectura::AvisoRegistroMalo registroMalo;   // message 508 with the record's number
+
+    // The bytes of the step's file in `carpeta` (name found without regard to
+    // letter case). Throws files::FileError.
+    QByteArray contenido(const QString &archivo) const;
+};
+using Lector = std::function<void(Contexto &contexto, const QString &archivo)>;
+
+// One step of the reader list.
+struct Paso
+{
+    QString lector;        // "importaMaealu" ...
+    int texto = 0;         // its status text
+    QString archivo;       // "MAEALU.TXT" ...
+    bool soloInicial = false;
+};
+// The eleven steps in their order.
+const QList<Paso> &pasos();
+// The files a mode reads, in the order of the steps.
+QStringList archivosDelModo(Modo modo);
+
+// Plugs in (or with an empty reader takes out) the reader of a step.
+void registraLector(const QString &nombre, Lector lector);
+Lector lector(const QString &nombre);
+
+// The typed codes: the branch code when the first box holds one to three
+// digits (blanks around aside) and the second box the same text.
+std::optional<int> validaCodigos(const QString &codigo, const QString &confirmacion);
+
+// The branch code of MAEFIL.TXT in `carpeta`: its first line's first three
+// characters, when they are three digits. None when the file is missing,
+// unreadable, empty or holds anything else there.
+std::optional<int> filialDeMaefil(const QString &carpeta);
+
+// The summary's text.
+QString resumen(const lectura::Cuentas &cuentas);
+
+// How a run ended.
+enum class Fin {
+    CodigosInvalidos,   // message 500; the window stays idle
+    SinArchivo,         // message 520; the window closes
+    OtraFilial,         // message 501; the window stays idle
+    FaltaArchivo,       // a file of the mode missing or unreadable; idle
+    Terminada,          // summary shown; the window closes
+};
+struct Resultado
+{
+    Fin fin = Fin::CodigosInvalidos;
+    Modo modo = kSinDecidir;
+    int nroFilial = 0;
+    lectura::Cuentas cuentas;
+};
+
+// The whole run (the Click of "Iniciar &Importación"). Messages go through
+// the dialog seam. When it ends with Terminada, Module1::datosImportados is
+// the mode.
+Resultado importa(db::Database &base, const QString &codigo, const QString &confirmacion,
+                  PasosExternos &externos, const Entorno &entorno);
+
+} // namespace fimp_secuencia

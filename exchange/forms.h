@@ -1,0 +1,8 @@
+#pragma once
+// The head-office exchange's windows by name, and its readers plugged into
+// the import's steps.
+namespace exchange {
+// The import window "fimp" (the main window's "Im&portación") and the
+// student reader of its steps.
+void registerForms();
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The reader frame of the head office's exchange text files: how a file is
+// cut into records and a record into fields, and what a reader counts.
+//
+// The files are single-byte Windows-1252 text, one record a line, fields at
+// fixed 1-based positions. A field is cut by bytes first and decoded after,
+// so one byte is always one position, whatever characters the line holds.
+// A field that runs past the end of a short line takes the bytes there are;
+// one that begins past the end is empty.
+//
+// Conversions that cannot give a value throw RegistroMalo: the record is bad
+// (message 508) and nothing of it is stored. A date that is not a calendar
+// date is no failure: it is stored as Null.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <exception>
+#include <functional>
+
+namespace db { class Database; }
+
+namespace lectura {
+
+// A record that cannot be stored.
+class RegistroMalo : public std::exception
+{
+public:
+    const char *what() const noexcept override;
+};
+
+// The range of a whole-number field: Byte 0..255, Corto 16-bit, Largo 32-bit.
+enum class Entero { Byte, Corto, Largo };
+// Whether a field may carry a sign ("-" or "+" before its digits).
+enum class Signo { No, Si };
+// The order of a date's eight characters.
+enum class OrdenFecha { AnioMesDia, DiaMesAnio };
+
+// "Ñ" in place of every "¥": how the head office writes the letter.
+QString conEnie(QString texto);
+
+// Decodes Windows-1252 bytes, one character a byte.
+QString decodifica(QByteArrayView bytes);
+
+// Leading and trailing blanks removed (only blanks: other characters stay).
+QString recorta(const QString &texto);
+
+// One line of an exchange file (without its terminator).
+class Linea
+{
+public:
+    Linea() = default;
+    explicit Linea(QByteArray bytes) : bytes_(std::move(bytes)) {}
+
+    const QByteArray &bytes() const { return bytes_; }
+    qsizetype largo() const { return bytes_.size(); }
+
+    // The bytes of the field at `posicion` (1-based), `ancho` wide.
+    QByteArray corta(int posicion, int ancho) const;
+
+    // Text as cut, blanks included.
+    QString texto(int posicion, int ancho) const;
+    // Text trimmed; a field of blanks gives an empty text.
+    QString recortado(int posicion, int ancho) const;
+    // Text upper-cased.
+    QString mayusculas(int posicion, int ancho) const;
+
+    // A whole number: optional blanks, a sign only with Signo::Si, ASCII
+    // digits, optional blanks. Blank, anything else, or a value out of the
+    // range of `tipo`: RegistroMalo.
+    qint32 entero(int posicion, int ancho, Entero tipo, Signo signo = Signo::No) const;
+
+    // Eight characters of year, month and day (or day, month, year), each
+    // part trimmed: the date when they form a calendar date, otherwise an
+    // invalid QVariant (stored as Null).
+    QVariant fecha(int posicion, OrdenFecha orden = OrdenFecha::AnioMesDia) const;
+
+    // An amount: a whole part `anchoEntero` wide (optional leading blanks, a
+    // sign only with Signo::Si, at least one digit) followed at once by two
+    // digits of hundredths. Built from the digits, whatever the system's
+    // decimal separator: "0001500" and "50" give 1500.5. Anything else:
+    // RegistroMalo.
+    double importe(int posicion, int anchoEntero, Signo signo = Signo::No) const;
+
+private:
+    QByteArray bytes_;
+};
+
+// The records of a file's content: its lines (a line ends at CR or CR LF; a
+// last line without terminator counts) up to the first line that is blank
+// after trimming, which ends the reading. An empty content has none. The
+// lines share the content's bytes: it must outlive them.
+QList<QByteArray> registros(const QByteArray &contenido);
+
+// The first line of a file's content, or an empty one.
+QByteArray primeraLinea(const QByteArray &contenido);
+
+// What the readers of one import count, summed over all of them.
+struct Cuentas
+{
+    qint64 leidos = 0;
+    qint64 altas = 0;
+    qint64 actualizados = 0;
+    qint64 errores = 0;
+};
+
+// Tells the user that record `numero` (1 for the first line of the file) is
+// bad: message 508 in the import window.
+using AvisoRegistroMalo = std::function<void(int numero)>;
+
+// The keyed merge of the master-file readers: a code the table lacks is
+// inserted, a code it holds is overwritten (every column but the key).
+struct TablaPorClave
+{
+    QString nombre;          // fixed table name
+    QStringList clave;       // key columns, in the order of Registro::clave
+    QStringList columnas;    // the other columns the loader sets, in order
+};
+struct Registro
+{
+    QVariantList clave;
+    QVariantList valores;    // one a column of TablaPorClave::columnas
+};
+// Converts one line into its record; throws RegistroMalo for a bad record.
+using Cargador = std::function<Registro(const Linea &linea)>;
+
+// Reads every record of `contenido` with `cargador` first, telling each bad
+// one to `registroMalo` in line order while no transaction is open, then
+// writes the good ones in one write transaction (a record whose key is
+// stored overwrites that row). Adds to `cuentas` (leidos for every record,
+// errores for the bad ones, altas and actualizados once committed).
+void mezclaPorClave(db::Database &base, const QByteArray &contenido, const TablaPorClave &tabla,
+                    const Cargador &cargador, Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);
+
+// SQL of a keyed table for a reader's writes. Table and column names come
+// from the readers' fixed layouts, never from a file; values are bound.
+QString sqlInsercion(const QString &tabla, const QStringList &columnas);
+// "update T set c1 = ?, ... where k1 = ? and ...": the values first, the key after.
+QString sqlActualizacion(const QString &tabla, const QStringList &columnas, const QStringList &clave);
+
+} // namespace lectura

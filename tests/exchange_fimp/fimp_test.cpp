@@ -1,0 +1,156 @@
+#include "fimp_test.h"
+
+#include "platform/fs/cp1252.h"
+#include "platform/fs/files.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace fimp_test {
+
+namespace {
+
+// Hands the fixture's fake to the window (which owns what it is given).
+class Forward : public fimp_secuencia::PasosExternos
+{
+public:
+    explicit Forward(FakeSteps &f) : f_(f) {}
+    bool descomprimeArchivo(int n, const QString &c, const fimp_secuencia::Entorno &e) override
+    {
+        return f_.descomprimeArchivo(n, c, e);
+    }
+    void convierte(int n, const QString &c, const fimp_secuencia::Entorno &e) override
+    {
+        f_.convierte(n, c, e);
+    }
+    void borraConvertidos(const QString &c) override { f_.borraConvertidos(c); }
+
+private:
+    FakeSteps &f_;
+};
+
+// A student line of branch 012: 684 positions, new code 345.
+QByteArray studentLine(int codalu)
+{
+    QByteArray l(684, ' ');
+    auto put = [&l](int position, const QByteArray &v) { l.replace(position - 1, v.size(), v); };
+    put(1, QByteArray::number(codalu).rightJustified(6, '0'));
+    put(7, "NUEVO");
+    put(231, "012012");
+    put(241, "1");
+    put(242, "030111222");
+    put(287, "20250101");
+    put(613, "000000000000");
+    return l;
+}
+
+} // namespace
+
+bool FakeSteps::descomprimeArchivo(int nroFilial, const QString &carpeta, const fimp_secuencia::Entorno &entorno)
+{
+    const QString archivo = QStringLiteral("FILIAL.%1").arg(nroFilial, 3, 10, QLatin1Char('0'));
+    calls << archivo;
+    const QString ruta = files::joinPath(carpeta, archivo);
+    if (!files::fileExists(ruta)) {
+        ui::msgBox(res(520));
+        return false;
+    }
+    entorno.estado(res(521));
+    files::remove(ruta);
+    entorno.estado(res(522));
+    return true;
+}
+
+void FakeSteps::convierte(int convertidor, const QString &carpeta, const fimp_secuencia::Entorno &)
+{
+    calls << QStringLiteral("ORV90%1").arg(convertidor);
+    const QMap<QString, QByteArray> files = drops.value(convertidor);
+    for (auto it = files.begin(); it != files.end(); ++it)
+        files::writeAtomically(files::joinPath(carpeta, it.key()), it.value());
+}
+
+void FakeSteps::borraConvertidos(const QString &)
+{
+    calls << QStringLiteral("borra");
+}
+
+void FimpTest::SetUp()
+{
+    values.orvRoot = dir.file(QStringLiteral("ORV"));
+    ProgramTest::SetUp();
+    ASSERT_TRUE(QDir().mkpath(files::joinPath(values.orvRoot, QStringLiteral("FILIAL"))));
+    fimp_secuencia::setFabricaPasosExternos([this] { return std::make_unique<Forward>(fake); });
+
+    studentReader = fimp_secuencia::lector(QStringLiteral("importaMaealu"));
+    ASSERT_TRUE(studentReader) << "the student reader is plugged in at start";
+    for (const fimp_secuencia::Paso &paso : fimp_secuencia::pasos()) {
+        const fimp_secuencia::Lector real = fimp_secuencia::lector(paso.lector);
+        fimp_secuencia::registraLector(paso.lector, [this, real](fimp_secuencia::Contexto &c, const QString &archivo) {
+            statusAtSteps << w->Label1[0]->text();
+            if (real)
+                real(c, archivo);
+        });
+    }
+}
+
+void FimpTest::TearDown()
+{
+    ProgramTest::TearDown();
+    for (const fimp_secuencia::Paso &paso : fimp_secuencia::pasos())
+        fimp_secuencia::registraLector(paso.lector, {});
+    fimp_secuencia::registraLector(QStringLiteral("importaMaealu"), studentReader);
+    fimp_secuencia::setFabricaPasosExternos({});
+}
+
+void FimpTest::writeFile(const QString &name, const QByteArray &content)
+{
+    files::writeAtomically(files::joinPath(filial(), name), content);
+}
+
+bool FimpTest::fileThere(const QString &name) const
+{
+    return files::fileExists(files::joinPath(filial(), name));
+}
+
+void FimpTest::prepare(bool firstImport)
+{
+    writeFile(QStringLiteral("FILIAL.012"), "archivo");
+    const QByteArray maefil = "012CENTRO\r\n";
+    if (!firstImport) {
+        writeFile(QStringLiteral("TATITULO.TXT"), "ORV FILIAL 012\r\n");
+        writeFile(QStringLiteral("MAEFIL.TXT"), maefil);
+    } else {
+        for (const char *name : {"TANUMERO.TXT", "TATITULO.TXT", "BASASI.TXT", "INTCUR.TXT"})
+            fake.drops[1][QString::fromLatin1(name)] = QByteArray();
+    }
+    fake.drops[2][QStringLiteral("MAEFIL.TXT")] = maefil;
+    fake.drops[2][QStringLiteral("MAEALU.TXT")] = cp1252::joinLines({studentLine(345)});
+    for (const char *name : {"BASCUR.TXT", "MAECUR.TXT", "MAEPRO.TXT", "MAEACT.TXT", "PROCUR.TXT"})
+        fake.drops[2][QString::fromLatin1(name)] = QByteArray();
+}
+
+fimp *FimpTest::open(const QString &user)
+{
+    w = showLoggedIn<fimp>(user, 1);
+    return w;
+}
+
+void FimpTest::typeCodes(const QString &first, const QString &second)
+{
+    w->Text1[0]->setText(first);
+    w->Text1[1]->setText(second);
+}
+
+void FimpTest::start()
+{
+    QTest::mouseClick(w->command1[0], Qt::LeftButton);
+    settle();
+}
+
+void FimpTest::expectMessages(int n)
+{
+    for (int i = 0; i < n; ++i)
+        script().answer(ui::Answer::Ok);
+}
+
+} // namespace fimp_test

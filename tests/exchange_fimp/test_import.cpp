@@ -1,0 +1,287 @@
+// The import's run through the window: the typed codes, the archive, the
+// first and the regular import with their converters and reader steps, the
+// branch checks, the files of the mode, a bad record and the summary.
+#include "fimp_test.h"
+
+#include "platform/fs/cp1252.h"
+#include "platform/fs/files.h"
+
+#include <QFile>
+#include <unistd.h>
+#include "support/param_name.h"
+
+using namespace fimp_test;
+
+namespace {
+
+QStringList texts(std::initializer_list<int> numbers)
+{
+    QStringList t;
+    for (int n : numbers)
+        t << res(n);
+    return t;
+}
+
+QString summary(int read, int added, int updated, int bad)
+{
+    return QStringLiteral("Registros leídos: %1.").arg(read) + QString(105, QLatin1Char(' '))
+           + QStringLiteral("Registros dados de alta: %1. Registros actualizados: %2. Registros con errores: %3.")
+                 .arg(added)
+                 .arg(updated)
+                 .arg(bad);
+}
+
+int students(db::Database &base)
+{
+    return base.scalar(QStringLiteral("select count(*) from maealu")).toInt();
+}
+
+struct CodesCase
+{
+    std::string name;
+    const char *first;
+    const char *second;
+};
+
+class FimpCodes : public FimpTest, public ::testing::WithParamInterface<CodesCase>
+{
+};
+
+} // namespace
+
+TEST_P(FimpCodes, AreCheckedBeforeAnythingElse)
+{
+    prepare(false);
+    open();
+    typeCodes(QString::fromLatin1(GetParam().first), QString::fromLatin1(GetParam().second));
+    expectMessages(1);
+    start();
+    EXPECT_EQ(script().messageTexts(), texts({500}));
+    EXPECT_TRUE(fake.calls.isEmpty());
+    EXPECT_TRUE(fileThere(QStringLiteral("FILIAL.012")));
+    EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), w);   // still open, idle
+    EXPECT_TRUE(w->isVisible());
+}
+
+const CodesCase kCodesCases[] = {
+    {"empty", "", ""},
+    {"different", "12", "13"},
+    {"same_number_other_text", "12", "012"},
+    {"not_a_number", "1a", "1a"},
+    {"first_empty", "", "12"},
+};
+INSTANTIATE_TEST_SUITE_P(Import, FimpCodes, ::testing::ValuesIn(kCodesCases), ParamName{});
+
+TEST_F(FimpTest, AMissingArchiveClosesTheWindow)
+{
+    open();
+    typeCodes(QStringLiteral("7"), QStringLiteral("7"));
+    expectMessages(1);
+    start();
+    EXPECT_EQ(fake.calls, QStringList{QStringLiteral("FILIAL.007")});
+    EXPECT_EQ(script().messageTexts(), texts({520}));
+    EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), nullptr);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(Module1::datosImportados, 0);
+}
+
+TEST_F(FimpTest, ARegularImportRunsORV902AndTheStepsOfEveryImport)
+{
+    prepare(false);
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(2);
+    start();
+    EXPECT_EQ(fake.calls, (QStringList{"FILIAL.012", "ORV902", "borra"}));
+    EXPECT_EQ(statusAtSteps, texts({492, 493, 494, 495, 496, 497, 498}));
+    ASSERT_EQ(script().shown().size(), 2);
+    const ui::ShownDialog &box = script().shown().at(0);
+    EXPECT_EQ(box.text, summary(1, 1, 0, 0));
+    EXPECT_EQ(box.title, res(507));
+    EXPECT_EQ(box.icon, ui::Icon::Information);
+    EXPECT_EQ(box.buttons, ui::Buttons::Ok);
+    EXPECT_EQ(script().shown().at(1).text, res(499));
+    EXPECT_EQ(Module1::datosImportados, 2);
+    EXPECT_EQ(students(*Module1::baseDatos), 4);   // the sample's three and 345
+    EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), nullptr);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+}
+
+TEST_F(FimpTest, AFirstImportRunsBothConvertersAndAllElevenSteps)
+{
+    prepare(true);
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(2);
+    start();
+    EXPECT_EQ(fake.calls, (QStringList{"FILIAL.012", "ORV901", "ORV902", "borra"}));
+    EXPECT_EQ(statusAtSteps, texts({488, 489, 490, 491, 492, 493, 494, 495, 496, 497, 498}));
+    EXPECT_EQ(Module1::datosImportados, 1);
+}
+
+// Every status text of a run, in order, as the sequence sets them (the
+// archive's two come from the extraction).
+TEST_F(FimpTest, TheStatusTextsOfARun)
+{
+    prepare(false);
+    open();
+    QStringList statuses;
+    fimp_secuencia::Entorno entorno;
+    entorno.estado = [&](const QString &t) { statuses << t; };
+    int broughtToFront = 0;
+    entorno.alFrente = [&] { ++broughtToFront; };
+    expectMessages(2);
+    const fimp_secuencia::Resultado r =
+        fimp_secuencia::importa(*Module1::baseDatos, QStringLiteral("12"), QStringLiteral("12"), fake, entorno);
+    EXPECT_EQ(r.fin, fimp_secuencia::Fin::Terminada);
+    EXPECT_EQ(r.modo, fimp_secuencia::kImportacionRegular);
+    EXPECT_EQ(r.cuentas.altas, 1);
+    QStringList expected = texts({521, 522, 487, 492, 493, 494, 495, 496, 497, 498, 502});
+    expected << QString();
+    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(broughtToFront, 1);
+}
+
+TEST_F(FimpTest, ARegularImportOfAnotherBranchStopsBeforeTheConverter)
+{
+    prepare(false);
+    writeFile(QStringLiteral("MAEFIL.TXT"), "007OTRA\r\n");
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(1);
+    start();
+    EXPECT_EQ(fake.calls, QStringList{QStringLiteral("FILIAL.012")});
+    EXPECT_EQ(script().messageTexts(), texts({501}));
+    EXPECT_TRUE(statusAtSteps.isEmpty());
+    EXPECT_EQ(w->Label1[0]->text(), QString());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Module1::datosImportados, 0);
+    EXPECT_TRUE(fileThere(QStringLiteral("TATITULO.TXT")));
+
+    // Again: the archive is gone.
+    expectMessages(1);
+    start();
+    EXPECT_EQ(script().messageTexts(), texts({501, 520}));
+    EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), nullptr);
+}
+
+// A regular import whose MAEFIL.TXT is missing or empty cannot tell the
+// branch: it is taken as another branch's.
+TEST_F(FimpTest, ARegularImportWithoutTheBranchFileStops)
+{
+    for (const QByteArray &content : {QByteArray(), QByteArray("\r\n"), QByteArray("none")}) {
+        SCOPED_TRACE(content.toStdString());
+        prepare(false);
+        if (content == "none")
+            files::remove(files::joinPath(filial(), QStringLiteral("MAEFIL.TXT")));
+        else
+            writeFile(QStringLiteral("MAEFIL.TXT"), content);
+        open();
+        typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+        expectMessages(1);
+        start();
+        EXPECT_EQ(script().messageTexts(), texts({501}));
+        EXPECT_TRUE(statusAtSteps.isEmpty());
+        script().clearShown();
+    }
+}
+
+TEST_F(FimpTest, AFirstImportOfAnotherBranchDeletesTheTitleFile)
+{
+    prepare(true);
+    fake.drops[2][QStringLiteral("MAEFIL.TXT")] = "007OTRA\r\n";
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(1);
+    start();
+    EXPECT_EQ(fake.calls, (QStringList{"FILIAL.012", "ORV901", "ORV902"}));
+    EXPECT_EQ(script().messageTexts(), texts({501}));
+    EXPECT_FALSE(fileThere(QStringLiteral("TATITULO.TXT")));
+    EXPECT_TRUE(fileThere(QStringLiteral("MAEALU.TXT")));
+    EXPECT_TRUE(statusAtSteps.isEmpty());
+    EXPECT_EQ(w->Label1[0]->text(), QString());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(FimpTest, AMissingFileOfTheModeStopsTheImportBeforeAnyReader)
+{
+    prepare(false);
+    fake.drops[2].remove(QStringLiteral("PROCUR.TXT"));
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(1);
+    start();
+    ASSERT_EQ(script().messageTexts().size(), 1);
+    EXPECT_TRUE(script().messageTexts().at(0).startsWith(QStringLiteral("Falta el archivo PROCUR.TXT")));
+    EXPECT_TRUE(statusAtSteps.isEmpty());
+    EXPECT_EQ(students(*Module1::baseDatos), 3);
+    EXPECT_EQ(Module1::datosImportados, 0);
+    EXPECT_EQ(w->Label1[0]->text(), QString());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(FimpTest, AnUnreadableFileOfTheModeStopsTheImport)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    prepare(false);
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    fake.drops[2].remove(QStringLiteral("BASCUR.TXT"));
+    writeFile(QStringLiteral("BASCUR.TXT"), "");
+    QFile::setPermissions(files::joinPath(filial(), QStringLiteral("BASCUR.TXT")), QFileDevice::Permissions());
+    expectMessages(1);
+    start();
+    ASSERT_EQ(script().messageTexts().size(), 1);
+    EXPECT_TRUE(script().messageTexts().at(0).startsWith(QStringLiteral("No se puede leer el archivo")));
+    EXPECT_TRUE(statusAtSteps.isEmpty());
+}
+
+TEST_F(FimpTest, ABadRecordIsToldByItsNumberAndCounted)
+{
+    prepare(false);
+    QByteArray bad(684, ' ');
+    bad.replace(0, 6, "000346");
+    bad.replace(230, 6, "020021");   // another branch
+    QList<QByteArray> lines = cp1252::splitLines(fake.drops[2][QStringLiteral("MAEALU.TXT")]);
+    lines.prepend(bad);
+    fake.drops[2][QStringLiteral("MAEALU.TXT")] = cp1252::joinLines(lines);
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(3);
+    start();
+    EXPECT_EQ(script().messageTexts(), (QStringList{QStringLiteral("Error en registro: 1"), summary(2, 1, 0, 1), res(499)}));
+    EXPECT_EQ(script().shown().at(0).icon, ui::Icon::None);
+    EXPECT_EQ(students(*Module1::baseDatos), 4);
+}
+
+TEST_F(FimpTest, AnImportThatReadsNothingShowsZeros)
+{
+    prepare(false);
+    fake.drops[2][QStringLiteral("MAEALU.TXT")] = QByteArray();
+    open();
+    typeCodes(QStringLiteral("012"), QStringLiteral("012"));
+    expectMessages(2);
+    start();
+    EXPECT_EQ(script().messageTexts().value(0), summary(0, 0, 0, 0));
+}
+
+// Until the archiver and the converters are installed, the program's own
+// external steps say so and leave the archive and the database alone.
+TEST_F(FimpTest, WithoutTheExternalProgramsNothingIsImported)
+{
+    fimp_secuencia::setFabricaPasosExternos({});
+    prepare(false);
+    std::unique_ptr<fimp_secuencia::PasosExternos> steps = fimp_secuencia::creaPasosExternos();
+    fimp_secuencia::Entorno entorno;
+    entorno.estado = [](const QString &) {};
+    expectMessages(1);
+    EXPECT_FALSE(steps->descomprimeArchivo(12, filial(), entorno));
+    EXPECT_TRUE(fileThere(QStringLiteral("FILIAL.012")));
+    ASSERT_EQ(script().messageTexts().size(), 1);
+    EXPECT_NE(script().messageTexts().at(0), res(520));
+    expectMessages(1);
+    EXPECT_FALSE(steps->descomprimeArchivo(7, filial(), entorno));
+    EXPECT_EQ(script().messageTexts().value(1), res(520));
+    EXPECT_EQ(students(*Module1::baseDatos), 3);
+}
