@@ -1,6 +1,7 @@
 #include "shell/forms.h"
 
 #include "courses/forms.h"
+#include "lists/forms.h"
 #include "platform/ui/form.h"
 #include "printing/forms.h"
 #include "shell/fBusqRapida.h"
@@ -28,6 +29,7 @@ void registerAllForms()
     // list. Each further folder with windows opened by name adds its own call
     // here.
     students::registerForms();
+    lists::registerForms();
 }
 
 void muestraPrincipal()
