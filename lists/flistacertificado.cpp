@@ -263,6 +263,21 @@ int flistacertificado::cantidadCertificados() const
     return DBGrid1->recordCount();
 }
 
+QVariant flistacertificado::valorCertificado(int fila, int columna) const
+{
+    return DBGrid1->value(fila, columna);
+}
+
+QString flistacertificado::fechaCertificados() const
+{
+    return MaskEdBox1->maskedText();
+}
+
+QString flistacertificado::profesorCertificados() const
+{
+    return Combo1[1]->currentText();
+}
+
 // ---- checks
 
 bool flistacertificado::validaCurso()

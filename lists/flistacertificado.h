@@ -10,12 +10,13 @@
 // table (flistacertificado_datos), refused when the same line is there
 // already. "Eliminar Registro" / "Eliminar Todos" delete lines. "&Impresión"
 // checks the list, the date and the teacher and hands the list to the
-// printing dialog (report 18). The work table is made anew at every opening
+// printing dialog (report 18), which reads the list back from this window. The work table is made anew at every opening
 // and dropped at closing.
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/form.h"
+#include "printing/reporte_certificados.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -25,16 +26,20 @@
 
 namespace ui { class DataGrid; }
 
-class flistacertificado : public ui::Form
+class flistacertificado : public ui::Form, public printing::FuenteCertificados
 {
     Q_OBJECT
 public:
     flistacertificado();
 
-    // The work table of this computer.
-    QString tablaTrabajo() const { return tabla_; }
-    // The count of certificates the list shows.
-    int cantidadCertificados() const;
+    // What the certificates print and log: the list's lines (0 nroreg,
+    // 1 codalu, 2 nombre, 3 curso, 4 marca, 5 tipo), the date as typed, the
+    // teacher's box and the work table.
+    int cantidadCertificados() const override;
+    QVariant valorCertificado(int fila, int columna) const override;
+    QString fechaCertificados() const override;
+    QString profesorCertificados() const override;
+    QString tablaCertificados() const override { return tabla_; }
 
     // ---- controls (names and indexes as the window's design gives them)
     ui::ControlArray<QLabel> Label1{QStringLiteral("Label1")};            // 0-3, 18

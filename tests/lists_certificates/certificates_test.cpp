@@ -18,6 +18,7 @@ public:
 void addCatalogue(db::Database &d)
 {
     d.createTable(datamodel::maecerti());
+    d.createTable(datamodel::certiemitidos());
     struct Row { int code; const char *type; const char *text; };
     for (const Row &r : {Row{1, "T", "PEINADO - Recogidos"}, Row{2, "T", "UÑAS - Gel's"},
                          Row{12, "T", "COLOR - Mechas"}, Row{2, "A", "MAQUILLAJE - Social"},
@@ -88,7 +89,7 @@ QStringList CertificatesTest::rows()
 {
     QStringList out;
     db::Snapshot s = Module1::baseDatos->snapshot(
-        QStringLiteral("select * from %1 order by nroreg").arg(db::quoteIdentifier(w->tablaTrabajo())));
+        QStringLiteral("select * from %1 order by nroreg").arg(db::quoteIdentifier(w->tablaCertificados())));
     for (; !s.eof(); s.moveNext()) {
         QStringList f;
         for (int i = 0; i < s.fieldCount(); ++i)

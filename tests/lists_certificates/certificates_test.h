@@ -4,7 +4,7 @@
 // active teachers GOMEZ MARIA and PEREZ JUAN, LOPEZ ANA inactive) with a
 // small certificate catalogue: workshops ("T") 1 "PEINADO - Recogidos",
 // 2 "UÑAS - Gel's", 12 "COLOR - Mechas"; ateliers ("A") 2 "MAQUILLAJE -
-// Social", 155 "CAMPEONATO DE PELUQUERÍA". The window is opened as the main
+// Social", 155 "CAMPEONATO DE PELUQUERÍA"; and an empty certificate log. The window is opened as the main
 // window opens it; the printing dialog is a stand-in.
 #include "lists/flistacertificado.h"
 #include "lists/flistacertificado_datos.h"

@@ -1,7 +1,26 @@
 // The checks of "&Impresión" and the hand-over to the printing dialog.
 #include "certificates_test.h"
+#include "platform/print/recording_canvas.h"
+#include "printing/fimpr.h"
 
 using namespace certificates_test;
+
+namespace {
+
+// The printers the program sees, recording into one list the test reads.
+class Compartida : public print::Printers
+{
+public:
+    explicit Compartida(std::shared_ptr<print::RecordingPrinters> p) : p_(std::move(p)) {}
+    QStringList names() const override { return p_->names(); }
+    QString defaultName() const override { return p_->defaultName(); }
+    std::unique_ptr<print::PageCanvas> open(const QString &name) override { return p_->open(name); }
+
+private:
+    std::shared_ptr<print::RecordingPrinters> p_;
+};
+
+} // namespace
 
 TEST_F(CertificatesTest, AnEmptyListIsRefusedFirst)
 {
@@ -104,4 +123,38 @@ TEST_F(CertificatesTest, TheDateBoxCannotBeLeftWithAnImpossibleDate)
     QTest::mouseClick(w->Combo1[1], Qt::LeftButton);
     settle();
     EXPECT_EQ(script().messageTexts().size(), 1);
+}
+
+TEST_F(CertificatesTest, ThePrintingDialogPrintsTheListAndLogsIt)
+{
+    ui::registerFormMaker(QStringLiteral("fimpr"), [] { return ui::form<fimpr>(); });
+    auto recorder = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("LASER")},
+                                                               QStringLiteral("LASER"));
+    Module1::setFuenteImpresoras([recorder] { return std::make_unique<Compartida>(recorder); });
+    open();
+    addStudent("001", "000001");
+    addPerson("012", QStringLiteral("luz o'brien"));
+    choose(w->Combo1[1], "PEREZ");
+    w->MaskEdBox1->setDate(QDate(2024, 3, 15));
+    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) {
+        auto &dialogo = static_cast<fimpr &>(f);
+        QTest::mouseClick(dialogo.command1[1], Qt::LeftButton);
+    });
+    click(w->command1[1]);
+
+    ASSERT_EQ(recorder->recordings().size(), 1u);
+    const print::Recording &r = *recorder->recordings().front();
+    EXPECT_EQ(r.documents(), 1);
+    EXPECT_TRUE(r.texts().contains(QStringLiteral("GARCIA ANA")));
+    EXPECT_TRUE(r.texts().contains(QStringLiteral("LUZ O´BRIEN")));
+    EXPECT_TRUE(r.texts().contains(QStringLiteral("15/03/2024")));
+    EXPECT_TRUE(r.texts().contains(QStringLiteral("PEREZ JUAN")));
+    EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select count(*) from certiemitidos")).toInt(), 2);
+    EXPECT_EQ(Module1::baseDatos
+                  ->scalar(QStringLiteral("select CERTEMI_NOMBREALU from certiemitidos where CERTEMI_COD = 2"))
+                  .toString(),
+              QStringLiteral("LUZ O´BRIEN"));
+    // The dialog has closed; the list is as it was.
+    EXPECT_EQ(ui::findForm(QStringLiteral("fimpr")), nullptr);
+    EXPECT_EQ(w->cantidadCertificados(), 2);
 }

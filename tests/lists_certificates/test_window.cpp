@@ -14,7 +14,7 @@ TEST_F(CertificatesTest, OpensFromTheMainWindowWithItsListsAndAnEmptyList)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(Module1::ventanasAbiertas, 1);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Impresión de Certificados - CENTRO"));
-    EXPECT_TRUE(Module1::baseDatos->tables().contains(w->tablaTrabajo()));
+    EXPECT_TRUE(Module1::baseDatos->tables().contains(w->tablaCertificados()));
 
     QStringList certificates;
     for (int i = 0; i < w->Combo1[0]->count(); ++i)
@@ -43,7 +43,7 @@ TEST_F(CertificatesTest, OpensFromTheMainWindowWithItsListsAndAnEmptyList)
     EXPECT_EQ(w->DBGrid1->columnCaption(2), QStringLiteral("Apellido y Nombre/s (a IMPRIMIR)"));
 
     // "&Cancelar" goes back to the main window and drops the table.
-    const QString table = w->tablaTrabajo();
+    const QString table = w->tablaCertificados();
     principal->showMinimized();
     settle();
     click(w->command1[0]);
@@ -201,7 +201,7 @@ TEST_F(CertificatesTest, ClosingFromTheTitleBarDropsTheTableAndLeavesTheMainWind
     w = ui::loadedForm<flistacertificado>();
     ASSERT_NE(w, nullptr);
     addStudent("001", "000001");
-    const QString table = w->tablaTrabajo();
+    const QString table = w->tablaCertificados();
     principal->showMinimized();
     settle();
     w->close();
