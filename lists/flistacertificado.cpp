@@ -530,7 +530,9 @@ void flistacertificado::disponeControles()
 
     // The dotted separator and the buttons beside the box.
     Line1->setFrameShape(QFrame::NoFrame);
-    Line1->setStyleSheet(QStringLiteral("border-left: 1px dotted white;"));
+    Line1->setAttribute(Qt::WA_StyledBackground);
+    Line1->setStyleSheet(QStringLiteral("QFrame { border: none; border-left: 1px dotted white; "
+                                        "background: transparent; }"));
     ubica(Line1, 8760, 600, 30, 1200);
     int anchoBoton = ui::twips(1935);
     for (int i : {4, 2, 3})
