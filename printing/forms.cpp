@@ -5,6 +5,7 @@
 #include "printing/fimpr_despacho.h"
 #include "printing/reporte_alumnos.h"
 #include "printing/reporte_asistencia.h"
+#include "printing/reporte_certificados.h"
 #include "printing/reporte_cursos.h"
 #include "printing/reporte_ficha.h"
 #include "printing/reporte_interesados.h"
@@ -23,6 +24,7 @@ void registerForms()
     fimpr_despacho::registra(6, [](Impresion &impresion) { imprimeFicha(impresion); });
     fimpr_despacho::registra(7, [](Impresion &impresion) { imprimeListado(impresion); });
     fimpr_despacho::registra(8, [](Impresion &impresion) { imprimeCobranzasDuplicado(impresion); });
+    fimpr_despacho::registra(18, [](Impresion &impresion) { imprimeCertificados(impresion); });
 }
 
 } // namespace printing

@@ -2,6 +2,7 @@
 
 #include "courses/forms.h"
 #include "exchange/forms.h"
+#include "lists/forms.h"
 #include "platform/ui/form.h"
 #include "printing/forms.h"
 #include "prospects/forms.h"
@@ -32,6 +33,7 @@ void registerAllForms()
     courses::registerForms();
     prospects::registerForms();
     exchange::registerForms();
+    lists::registerForms();
 }
 
 void muestraPrincipal()

@@ -59,6 +59,8 @@ QPaintDevice *RecordingCanvas::measureDevice() const
 
 QMarginsF RecordingCanvas::minimumMargins() const
 {
+    if (margins_)
+        return *margins_;
     return minimumMarginsMm(*metricsPrinter_);
 }
 
@@ -151,6 +153,7 @@ std::unique_ptr<PageCanvas> RecordingPrinters::open(const QString &name)
     if (!names_.contains(name))
         return nullptr;
     auto canvas = std::make_unique<RecordingCanvas>(name);
+    canvas->setMinimumMargins(margins_);
     recordings_.push_back(canvas->sharedRecording());
     return canvas;
 }

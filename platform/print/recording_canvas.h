@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -63,6 +64,11 @@ public:
     explicit RecordingCanvas(const QString &printerName = QStringLiteral("Recorder"));
     ~RecordingCanvas() override;
 
+    // The printer's minimum margins in millimetres, for a test that lays out
+    // for a printer that cannot print to the paper's edge (printableWidth()).
+    // By default those of the PDF printer, at the current paper and orientation.
+    void setMinimumMargins(const std::optional<QMarginsF> &margins) { margins_ = margins; }
+
     const Recording &recording() const { return *recording_; }
     std::shared_ptr<const Recording> sharedRecording() const { return recording_; }
 
@@ -84,6 +90,7 @@ private:
 
     std::unique_ptr<QPrinter> metricsPrinter_;
     std::shared_ptr<Recording> recording_;
+    std::optional<QMarginsF> margins_;
 };
 
 class RecordingPrinters : public Printers
@@ -95,6 +102,10 @@ public:
     QString defaultName() const override { return default_; }
     std::unique_ptr<PageCanvas> open(const QString &name) override;
 
+    // The minimum margins of every canvas opened from now on (see
+    // RecordingCanvas::setMinimumMargins).
+    void setMinimumMargins(const std::optional<QMarginsF> &margins) { margins_ = margins; }
+
     // One recording per canvas opened, in the order they were opened.
     const std::vector<std::shared_ptr<const Recording>> &recordings() const { return recordings_; }
 
@@ -102,6 +113,7 @@ private:
     QStringList names_;
     QString default_;
     std::vector<std::shared_ptr<const Recording>> recordings_;
+    std::optional<QMarginsF> margins_;
 };
 
 } // namespace print
