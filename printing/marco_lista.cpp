@@ -22,13 +22,6 @@ void fuenteCuerpo(print::PageCanvas &canvas)
     canvas.setUnderline(false);
 }
 
-void escribe(print::PageCanvas &canvas, double x, double y, const QString &texto)
-{
-    canvas.setCurrentX(x);
-    canvas.setCurrentY(y);
-    canvas.printText(texto);
-}
-
 // Paper, font and orientation of a list report's document.
 std::unique_ptr<print::PageCanvas> preparaImpresora(Impresion &impresion,
                                                      print::Orientation orientacion)
@@ -75,6 +68,18 @@ int totalPaginas(const QString &cociente)
 QString numeroSolo(qint64 numero)
 {
     return numero < 0 ? QString::number(numero) : QLatin1Char(' ') + QString::number(numero);
+}
+
+QString textoDe(const QVariant &valor)
+{
+    return valor.isNull() || !valor.isValid() ? QString() : valor.toString();
+}
+
+void escribe(print::PageCanvas &canvas, double x, double y, const QString &texto)
+{
+    canvas.setCurrentX(x);
+    canvas.setCurrentY(y);
+    canvas.printText(texto);
 }
 
 Marco marcoVertical(bool reglaPie)

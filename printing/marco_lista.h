@@ -31,6 +31,7 @@
 #include "platform/print/canvas.h"
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 namespace printing {
@@ -46,6 +47,12 @@ int totalPaginas(const QString &cociente);
 
 // The number as a report prints it on its own: " 7", " 12345", "-3".
 QString numeroSolo(qint64 numero);
+
+// A value as a report prints it as text: nothing for a missing value.
+QString textoDe(const QVariant &valor);
+
+// Prints `texto` with its top left corner at (x, y).
+void escribe(print::PageCanvas &canvas, double x, double y, const QString &texto);
 
 // The dialog's variables that the list reports share while one of them runs.
 struct Paginacion

@@ -10,18 +10,6 @@ namespace printing {
 
 namespace {
 
-void celda(print::PageCanvas &canvas, double x, double y, const QString &texto)
-{
-    canvas.setCurrentX(x);
-    canvas.setCurrentY(y);
-    canvas.printText(texto);
-}
-
-QString texto(const QVariant &v)
-{
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
 } // namespace
 
 void imprimeAlumnos(Impresion &impresion, const FuenteAlumnos &fuente)
@@ -45,19 +33,19 @@ void imprimeAlumnos(Impresion &impresion, const FuenteAlumnos &fuente)
         auto valor = [&](int columna) { return fuente.valorAlumno(fila, columna); };
         const double y = pag.filaY;
         const QVariant codigo = valor(0);
-        celda(canvas, 12, y, codigo.isNull() ? QString() : numeroSolo(codigo.toLongLong()));
-        celda(canvas, 25, y, texto(valor(1)).left(12) + QLatin1Char('-') + texto(valor(2)).left(15));
-        celda(canvas, 82, y, texto(valor(4)).left(15));
+        escribe(canvas, 12, y, codigo.isNull() ? QString() : numeroSolo(codigo.toLongLong()));
+        escribe(canvas, 25, y, textoDe(valor(1)).left(12) + QLatin1Char('-') + textoDe(valor(2)).left(15));
+        escribe(canvas, 82, y, textoDe(valor(4)).left(15));
         const QVariant nacimiento = valor(5);
-        celda(canvas, 107, y,
+        escribe(canvas, 107, y,
               nacimiento.isNull() ? QString() : ui::formatValue(nacimiento, QStringLiteral("dd/mm/yyyy")));
-        celda(canvas, 124, y, texto(valor(7)).left(23));
-        celda(canvas, 155, y, texto(valor(3)).left(23));
-        const QString estado = texto(valor(6));
-        celda(canvas, 196, y, estado == QLatin1String("A") ? QString() : estado.left(1));
+        escribe(canvas, 124, y, textoDe(valor(7)).left(23));
+        escribe(canvas, 155, y, textoDe(valor(3)).left(23));
+        const QString estado = textoDe(valor(6));
+        escribe(canvas, 196, y, estado == QLatin1String("A") ? QString() : estado.left(1));
     };
     reporte.pie = [&fuente](print::PageCanvas &canvas, Paginacion &) {
-        celda(canvas, 12, 260, fuente.textoTotalAlumnos());
+        escribe(canvas, 12, 260, fuente.textoTotalAlumnos());
     };
     ejecutaLista(impresion, reporte);
 }

@@ -10,18 +10,6 @@ namespace printing {
 
 namespace {
 
-void en(print::PageCanvas &canvas, double x, double y, const QString &texto)
-{
-    canvas.setCurrentX(x);
-    canvas.setCurrentY(y);
-    canvas.printText(texto);
-}
-
-QString texto(const QVariant &v)
-{
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
 // An amount starts at its column's x; one that would cross the frame's right
 // side moves left just enough. It is never cut.
 void importe(print::PageCanvas &canvas, double x, double y, const QVariant &valor)
@@ -29,7 +17,7 @@ void importe(print::PageCanvas &canvas, double x, double y, const QVariant &valo
     if (valor.isNull() || !valor.isValid())
         return;
     const QString t = ui::formatValue(valor, QStringLiteral("###0.00"));
-    en(canvas, qMin(x, 198 - canvas.textWidth(t)), y, t);
+    escribe(canvas, qMin(x, 198 - canvas.textWidth(t)), y, t);
 }
 
 void encabezadoAsistencia(print::PageCanvas &canvas, Paginacion &pag, const FuenteAsistencia &fuente,
@@ -45,16 +33,16 @@ void encabezadoAsistencia(print::PageCanvas &canvas, Paginacion &pag, const Fuen
     if (completa)
         canvas.line(157, 30, 157, 258);
     pag.filaY = 35;
-    en(canvas, 12, 35, res(281));
-    en(canvas, 35, 35, res(274));
-    en(canvas, 70, 35, res(275));
-    en(canvas, 105, 35, res(329));
+    escribe(canvas, 12, 35, res(281));
+    escribe(canvas, 35, 35, res(274));
+    escribe(canvas, 70, 35, res(275));
+    escribe(canvas, 105, 35, res(329));
     if (completa) {
-        en(canvas, 127, 35, res(289));
-        en(canvas, 165, 35, res(476));
-        en(canvas, 185, 35, res(477));
+        escribe(canvas, 127, 35, res(289));
+        escribe(canvas, 165, 35, res(476));
+        escribe(canvas, 185, 35, res(477));
     } else {
-        en(canvas, 145, 35, res(289));
+        escribe(canvas, 145, 35, res(289));
     }
     encabezadoInferior(canvas, marco);
     pag.filaY = 40;
@@ -73,12 +61,12 @@ void imprimeAsistencia(Impresion &impresion, const FuenteAsistencia &fuente, boo
     reporte.fila = [&fuente, completa](print::PageCanvas &canvas, Paginacion &pag, int fila) {
         const double y = pag.filaY;
         const QVariant codigo = fuente.valorLista(fila, 0);
-        en(canvas, 12, y, codigo.isNull() ? QString() : numeroSolo(codigo.toLongLong()));
-        en(canvas, 25, y, texto(fuente.valorLista(fila, 1)).left(19));
-        en(canvas, 60, y, texto(fuente.valorLista(fila, 2)).left(23));
+        escribe(canvas, 12, y, codigo.isNull() ? QString() : numeroSolo(codigo.toLongLong()));
+        escribe(canvas, 25, y, textoDe(fuente.valorLista(fila, 1)).left(19));
+        escribe(canvas, 60, y, textoDe(fuente.valorLista(fila, 2)).left(23));
         if (completa) {
             const QVariant asiste = fuente.valorLista(fila, 3);
-            en(canvas, 109, y, res(!asiste.isNull() && asiste.toInt() == 1 ? 158 : 159));
+            escribe(canvas, 109, y, res(!asiste.isNull() && asiste.toInt() == 1 ? 158 : 159));
             if (!codigo.isNull()) {
                 importe(canvas, 164, y, fuente.importeMes(codigo.toLongLong()));
                 importe(canvas, 184, y, fuente.importeCurso(codigo.toLongLong()));
@@ -88,7 +76,7 @@ void imprimeAsistencia(Impresion &impresion, const FuenteAsistencia &fuente, boo
     };
     reporte.pie = [&fuente, completa](print::PageCanvas &canvas, Paginacion &) {
         auto item = [&](double x, int titulo, int etiqueta) {
-            en(canvas, x, 260, res(titulo) + QStringLiteral(": ") + fuente.etiquetaAsistencia(etiqueta));
+            escribe(canvas, x, 260, res(titulo) + QStringLiteral(": ") + fuente.etiquetaAsistencia(etiqueta));
         };
         item(12, 333, 0);
         if (completa) {

@@ -10,24 +10,12 @@ namespace printing {
 
 namespace {
 
-void celda(print::PageCanvas &canvas, double x, double y, const QString &texto)
-{
-    canvas.setCurrentX(x);
-    canvas.setCurrentY(y);
-    canvas.printText(texto);
-}
-
 // A missing value prints nothing, whatever the format.
 QString formato(const QVariant &valor, const QString &patron)
 {
     if (valor.isNull() || !valor.isValid())
         return {};
     return ui::formatValue(valor, patron);
-}
-
-QString texto(const QVariant &valor)
-{
-    return valor.isNull() || !valor.isValid() ? QString() : valor.toString();
 }
 
 // encabezadoCursos: the portrait header with the course filter and today's date.
@@ -56,19 +44,19 @@ void imprimeCursos(Impresion &impresion, const FuenteCursos &fuente)
     reporte.fila = [&fuente](print::PageCanvas &canvas, Paginacion &pag, int fila) {
         auto valor = [&](int columna) { return fuente.valorCurso(fila, columna); };
         const double y = pag.filaY;
-        celda(canvas, 12, y, formato(valor(0), QStringLiteral("0000")));
-        celda(canvas, 22, y, formato(valor(1), QStringLiteral("000")));
-        celda(canvas, 32, y, texto(valor(2)).left(22));
-        celda(canvas, 75, y, texto(valor(3)));
-        celda(canvas, 85, y, formato(valor(4), QStringLiteral("dd/mm/yy")));
-        celda(canvas, 99, y, formato(valor(5), QStringLiteral("dd/mm/yy")));
-        celda(canvas, 113, y, texto(valor(6)));
-        celda(canvas, 154, y, formato(valor(7), QStringLiteral("000")));
-        celda(canvas, 165, y, texto(valor(8)).left(17));
+        escribe(canvas, 12, y, formato(valor(0), QStringLiteral("0000")));
+        escribe(canvas, 22, y, formato(valor(1), QStringLiteral("000")));
+        escribe(canvas, 32, y, textoDe(valor(2)).left(22));
+        escribe(canvas, 75, y, textoDe(valor(3)));
+        escribe(canvas, 85, y, formato(valor(4), QStringLiteral("dd/mm/yy")));
+        escribe(canvas, 99, y, formato(valor(5), QStringLiteral("dd/mm/yy")));
+        escribe(canvas, 113, y, textoDe(valor(6)));
+        escribe(canvas, 154, y, formato(valor(7), QStringLiteral("000")));
+        escribe(canvas, 165, y, textoDe(valor(8)).left(17));
     };
     const int cantidad = reporte.filas;
     reporte.pie = [cantidad](print::PageCanvas &canvas, Paginacion &) {
-        celda(canvas, 22, 260, res(440) + QLatin1Char(' ') + QString::number(cantidad));
+        escribe(canvas, 22, 260, res(440) + QLatin1Char(' ') + QString::number(cantidad));
     };
     ejecutaLista(impresion, reporte);
 }

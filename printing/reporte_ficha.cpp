@@ -6,6 +6,7 @@
 #include "platform/ui/datagrid_format.h"
 #include "platform/ui/dialogs.h"
 #include "printing/impresion.h"
+#include "printing/marco_lista.h"
 #include "program/Module1.h"
 #include "resources/strings.h"
 
@@ -40,11 +41,6 @@ struct CursoAbierto
     QString profesor;
 };
 
-QString texto(const QVariant &valor)
-{
-    return valor.isNull() || !valor.isValid() ? QString() : valor.toString();
-}
-
 QString numero(const QVariant &valor)
 {
     return valor.isNull() || !valor.isValid() ? QString() : QString::number(valor.toLongLong());
@@ -57,12 +53,7 @@ public:
 
     void tamano(double puntos) { c_.setFontSize(puntos); }
     void subrayado(bool on) { c_.setUnderline(on); }
-    void en(double x, double y, const QString &t)
-    {
-        c_.setCurrentX(x);
-        c_.setCurrentY(y);
-        c_.printText(t);
-    }
+    void en(double x, double y, const QString &t) { escribe(c_, x, y, t); }
 
 private:
     print::PageCanvas &c_;
@@ -70,7 +61,7 @@ private:
 
 QString siNo(const QVariant &valor)
 {
-    return texto(valor) == QLatin1String("S") ? QStringLiteral(": SI") : QStringLiteral(": NO");
+    return textoDe(valor) == QLatin1String("S") ? QStringLiteral(": SI") : QStringLiteral(": NO");
 }
 
 QString documento(const QVariant &tipo)
@@ -190,16 +181,16 @@ void imprimeFicha(Impresion &impresion, db::Database &base, long codalu)
     db::Snapshot cursos = base.snapshot(kSqlCursos, {qint64(codalu), kFechaInscripcion});
     std::vector<CursoAbierto> abiertos;
     for (cursos.moveFirst(); !cursos.eof() && abiertos.size() < 6; cursos.moveNext()) {
-        if (texto(cursos.value(QStringLiteral("estado"))) != QLatin1String("A"))
+        if (textoDe(cursos.value(QStringLiteral("estado"))) != QLatin1String("A"))
             continue;
         abiertos.push_back(
             {(numero(cursos.value(QStringLiteral("nrocur"))) + QLatin1Char(' ')
-              + texto(cursos.value(QStringLiteral("descri"))).trimmed())
+              + textoDe(cursos.value(QStringLiteral("descri"))).trimmed())
                  .left(35)
                  .trimmed(),
-             texto(cursos.value(QStringLiteral("horario"))).trimmed().left(60),
+             textoDe(cursos.value(QStringLiteral("horario"))).trimmed().left(60),
              (numero(cursos.value(QStringLiteral("codigo"))) + QStringLiteral(" - ")
-              + texto(cursos.value(QStringLiteral("nombre"))))
+              + textoDe(cursos.value(QStringLiteral("nombre"))))
                  .left(35)
                  .trimmed()});
     }
@@ -209,18 +200,18 @@ void imprimeFicha(Impresion &impresion, db::Database &base, long codalu)
     int terminado = 0;
     cursos.moveFirst();
     for (int fila = 0; fila < 6 && !cursos.eof(); ++fila, cursos.moveNext()) {
-        if (texto(cursos.value(QStringLiteral("estado"))) != QLatin1String("T"))
+        if (textoDe(cursos.value(QStringLiteral("estado"))) != QLatin1String("T"))
             continue;
         ++terminado;
         const double x = 40.0 * (terminado <= 3 ? terminado : terminado - 3);
         const double y = terminado <= 3 ? 81 : 85;
         f.en(x, y, numero(cursos.value(QStringLiteral("nrocur"))) + QLatin1Char(' ')
-                       + texto(cursos.value(QStringLiteral("descri"))).left(17) + QLatin1Char('.'));
+                       + textoDe(cursos.value(QStringLiteral("descri"))).left(17) + QLatin1Char('.'));
     }
     cursos.close();
 
     auto campo = [&alumno](const char *nombre) { return alumno.value(QString::fromLatin1(nombre)); };
-    auto t = [&](const char *nombre) { return texto(campo(nombre)); };
+    auto t = [&](const char *nombre) { return textoDe(campo(nombre)); };
     const QString dosPuntos = QStringLiteral(": ");
 
     f.tamano(10);

@@ -10,18 +10,6 @@ namespace printing {
 
 namespace {
 
-void en(print::PageCanvas &canvas, double x, double y, const QString &texto)
-{
-    canvas.setCurrentX(x);
-    canvas.setCurrentY(y);
-    canvas.printText(texto);
-}
-
-QString texto(const QVariant &v)
-{
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
 // encabezadoInteresados: the landscape frame with the grid of the 72 slots.
 void encabezadoInteresados(print::PageCanvas &canvas, Paginacion &pag, const FuenteInteresados &fuente)
 {
@@ -32,18 +20,18 @@ void encabezadoInteresados(print::PageCanvas &canvas, Paginacion &pag, const Fue
                                               fuente.textoFiltroInteresados()),
                         res(418) + fechaDeHoy()},
                        pag);
-    en(canvas, 12, 32, res(446));
-    en(canvas, 60, 32, res(271));
-    en(canvas, 102, 32, res(127));
-    en(canvas, 12, 36, QStringLiteral("Memo"));
+    escribe(canvas, 12, 32, res(446));
+    escribe(canvas, 60, 32, res(271));
+    escribe(canvas, 102, 32, res(127));
+    escribe(canvas, 12, 36, QStringLiteral("Memo"));
     const double xDias[] = {148, 171, 193, 219, 242, 268};
     for (int d = 0; d < 6; ++d)
-        en(canvas, xDias[d], 32, res(375 + d).toUpper());
+        escribe(canvas, xDias[d], 32, res(375 + d).toUpper());
     const char *periodos[] = {"MA", "ME", "TA", "NO"};
     const double xPeriodos[] = {142, 147.5, 154, 159.5};
     for (int d = 0; d < 6; ++d)
         for (int p = 0; p < 4; ++p)
-            en(canvas, xPeriodos[p] + 24 * d, 36.5, QString::fromLatin1(periodos[p]));
+            escribe(canvas, xPeriodos[p] + 24 * d, 36.5, QString::fromLatin1(periodos[p]));
     canvas.line(141, 30, 141, 171);
     canvas.line(10, 40, 285, 40);
     canvas.line(141, 36, 285, 36);
@@ -81,33 +69,33 @@ void imprimeInteresados(Impresion &impresion, const FuenteInteresados &fuente)
         encabezadoInteresados(canvas, pag, fuente);
     };
     reporte.fila = [&fuente](print::PageCanvas &canvas, Paginacion &pag, int fila) {
-        auto campo = [&](const QString &nombre) { return texto(fuente.campoInteresado(fila, nombre)); };
+        auto campo = [&](const QString &nombre) { return textoDe(fuente.campoInteresado(fila, nombre)); };
         const double y = pag.filaY;
-        en(canvas, 12, y, campo(QStringLiteral("nomint")));
+        escribe(canvas, 12, y, campo(QStringLiteral("nomint")));
         canvas.setFontSize(7);
-        en(canvas, 60, y + 0.5, campo(QStringLiteral("emaint")));
+        escribe(canvas, 60, y + 0.5, campo(QStringLiteral("emaint")));
         canvas.setFontSize(8);
-        en(canvas, 102, y, campo(QStringLiteral("telint")));
+        escribe(canvas, 102, y, campo(QStringLiteral("telint")));
         for (int k = 1; k <= disponibilidad::kCantidad; ++k)
             if (campo(disponibilidad::nombreListado(k)) == QLatin1String("I"))
-                en(canvas, xMarca(k), y, QStringLiteral("x"));
+                escribe(canvas, xMarca(k), y, QStringLiteral("x"));
         pag.filaY += 5;
         const double y2 = pag.filaY;
         QString nota = campo(QStringLiteral("memo")).trimmed();
         if (nota.size() > 64)
             nota = nota.left(64) + QStringLiteral("...");
-        en(canvas, 12, y2, nota);
+        escribe(canvas, 12, y2, nota);
         canvas.setCurrentX(10);
         canvas.setCurrentY(y2 + 4);
         canvas.lineTo(285, y2 + 4);
     };
     const int cantidad = reporte.filas;
     reporte.pie = [&fuente, cantidad](print::PageCanvas &canvas, Paginacion &) {
-        en(canvas, 12, 173, QStringLiteral("Tot. Int.: ") + QString::number(cantidad));
+        escribe(canvas, 12, 173, QStringLiteral("Tot. Int.: ") + QString::number(cantidad));
         canvas.setFontSize(7);
         const QStringList lineas = fuente.lineasConteo();
         for (int i = 0; i < lineas.size(); ++i)
-            en(canvas, 35 + 20.7 * (i / 6), 173 + 3.5 * (i % 6), lineas[i]);
+            escribe(canvas, 35 + 20.7 * (i / 6), 173 + 3.5 * (i % 6), lineas[i]);
         canvas.setFontSize(8);
     };
     ejecutaLista(impresion, reporte);

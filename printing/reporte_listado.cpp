@@ -11,18 +11,6 @@ namespace printing {
 
 namespace {
 
-void en(print::PageCanvas &canvas, double x, double y, const QString &texto)
-{
-    canvas.setCurrentX(x);
-    canvas.setCurrentY(y);
-    canvas.printText(texto);
-}
-
-QString texto(const QVariant &v)
-{
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
 // A number's text as it comes, without a blank: cut by characters.
 QString numeroCortado(const QVariant &v, int largo)
 {
@@ -54,15 +42,15 @@ void filaCobranzas(print::PageCanvas &canvas, const FuenteListado &fuente, int f
 {
     auto campo = [&](const char *nombre) { return fuente.campoListado(fila, QString::fromLatin1(nombre)); };
     if (detallado) {
-        en(canvas, 13, y, texto(fuente.primeraColumnaListado(fila)));
-        en(canvas, 95, y, texto(campo("descrip")).left(25));
+        escribe(canvas, 13, y, textoDe(fuente.primeraColumnaListado(fila)));
+        escribe(canvas, 95, y, textoDe(campo("descrip")).left(25));
     }
-    en(canvas, 35, y, numeroCortado(campo("codalu"), 7));
-    en(canvas, 50, y, texto(campo("nom")).left(22));
-    en(canvas, 148, y, numeroCortado(campo("codpag"), 40));
+    escribe(canvas, 35, y, numeroCortado(campo("codalu"), 7));
+    escribe(canvas, 50, y, textoDe(campo("nom")).left(22));
+    escribe(canvas, 148, y, numeroCortado(campo("codpag"), 40));
     const QVariant impo = campo("impo");
     const QString importe = impo.isNull() ? QString() : ui::formatValue(impo, QStringLiteral("0.00"));
-    en(canvas, xImporte(importe.size()), y, importe);
+    escribe(canvas, xImporte(importe.size()), y, importe);
 }
 
 } // namespace
@@ -99,25 +87,25 @@ void imprimeAsistenciaCurso(Impresion &impresion, const FuenteListado &fuente)
         auto campo = [&](const char *nombre) { return fuente.campoListado(fila, QString::fromLatin1(nombre)); };
         const bool detallado = fuente.listadoDetallado();
         if (detallado)
-            en(canvas, 13, y, texto(fuente.primeraColumnaListado(fila)));
-        en(canvas, 35, y, numeroCortado(campo("codalu"), 7));
-        en(canvas, 55, y, texto(campo("nom")).left(40));
+            escribe(canvas, 13, y, textoDe(fuente.primeraColumnaListado(fila)));
+        escribe(canvas, 35, y, numeroCortado(campo("codalu"), 7));
+        escribe(canvas, 55, y, textoDe(campo("nom")).left(40));
         if (detallado) {
             const QVariant asiste = campo("asiste");
-            en(canvas, 145, y, !asiste.isNull() && asiste.toInt() == 0 ? QStringLiteral("No") : QStringLiteral("Si"));
+            escribe(canvas, 145, y, !asiste.isNull() && asiste.toInt() == 0 ? QStringLiteral("No") : QStringLiteral("Si"));
         } else {
             const QVariant suma = campo("sumasist");
-            en(canvas, 145, y, suma.isNull() ? QString() : numeroSolo(suma.toLongLong()));
+            escribe(canvas, 145, y, suma.isNull() ? QString() : numeroSolo(suma.toLongLong()));
         }
         if (fuente.indiceCursoListado() == 0) {
             const QVariant curso = campo("nrocur");
-            en(canvas, 165, y, curso.isNull() ? QString() : numeroSolo(curso.toLongLong()));
+            escribe(canvas, 165, y, curso.isNull() ? QString() : numeroSolo(curso.toLongLong()));
         }
     };
     reporte.pie = [&fuente](print::PageCanvas &canvas, Paginacion &) {
-        en(canvas, 12, 260, fuente.etiquetaListado(5));
-        en(canvas, 70, 260, fuente.etiquetaListado(9));
-        en(canvas, 130, 260, fuente.etiquetaListado(8));
+        escribe(canvas, 12, 260, fuente.etiquetaListado(5));
+        escribe(canvas, 70, 260, fuente.etiquetaListado(9));
+        escribe(canvas, 130, 260, fuente.etiquetaListado(8));
     };
     ejecutaLista(impresion, reporte);
 }
@@ -139,12 +127,12 @@ void imprimeCobranzas(Impresion &impresion, const FuenteListado &fuente)
         filaCobranzas(canvas, fuente, fila, pag.filaY, detallado);
     };
     reporte.pie = [&fuente](print::PageCanvas &canvas, Paginacion &) {
-        en(canvas, 12, 260, fuente.etiquetaListado(5));
-        en(canvas, 70, 260, fuente.etiquetaListado(9));
-        en(canvas, 130, 260, fuente.etiquetaListado(8));
-        en(canvas, 130, 265, fuente.etiquetaListado(22));
-        en(canvas, 170, 260, fuente.etiquetaListado(6));
-        en(canvas, 160, 265, fuente.etiquetaListado(25));
+        escribe(canvas, 12, 260, fuente.etiquetaListado(5));
+        escribe(canvas, 70, 260, fuente.etiquetaListado(9));
+        escribe(canvas, 130, 260, fuente.etiquetaListado(8));
+        escribe(canvas, 130, 265, fuente.etiquetaListado(22));
+        escribe(canvas, 170, 260, fuente.etiquetaListado(6));
+        escribe(canvas, 160, 265, fuente.etiquetaListado(25));
     };
     ejecutaLista(impresion, reporte);
 }
@@ -175,22 +163,22 @@ void imprimeCobranzasDuplicado(Impresion &impresion, const FuenteListado &fuente
             canvas.line(10, m.arriba, 198, m.arriba);
             canvas.line(10, m.arriba, 10, m.abajo);
             canvas.line(198, m.arriba, 198, m.abajo);
-            en(canvas, 12, m.yFilial, Module1::nombreFilial());
-            en(canvas, 170, m.yFilial, pagina);
+            escribe(canvas, 12, m.yFilial, Module1::nombreFilial());
+            escribe(canvas, 170, m.yFilial, pagina);
             canvas.setFontSize(12);
             canvas.setUnderline(true);
-            en(canvas, 85, m.yTitulo, tituloCobranzas());
+            escribe(canvas, 85, m.yTitulo, tituloCobranzas());
             canvas.setFontSize(8);
             canvas.setUnderline(false);
             pag.filaY = int(m.yFiltro);
-            en(canvas, 12, m.yFiltro, lineaFiltroCobranzas(fuente));
-            en(canvas, 170, m.yMarca, QString::fromLatin1(m.marca));
-            en(canvas, 170, m.yFiltro, res(418) + fechaDeHoy());
+            escribe(canvas, 12, m.yFiltro, lineaFiltroCobranzas(fuente));
+            escribe(canvas, 170, m.yMarca, QString::fromLatin1(m.marca));
+            escribe(canvas, 170, m.yFiltro, res(418) + fechaDeHoy());
             pag.filaY = int(m.yRegla);
             canvas.line(10, m.yRegla, 198, m.yRegla);
             pag.filaY = int(m.yTitulos);
             for (const Titulo &t : titulosCobranzas(detallado))
-                en(canvas, t.x, m.yTitulos, t.texto);
+                escribe(canvas, t.x, m.yTitulos, t.texto);
             pag.filaY = int(m.yReglaTitulos);
             canvas.line(10, m.yReglaTitulos, 198, m.yReglaTitulos);
             canvas.line(10, m.yReglaTotales, 198, m.yReglaTotales);
@@ -204,8 +192,8 @@ void imprimeCobranzasDuplicado(Impresion &impresion, const FuenteListado &fuente
     };
     reporte.totales = [&fuente](print::PageCanvas &canvas, Paginacion &) {
         for (double y : {125.0, 260.0}) {
-            en(canvas, 12, y, fuente.etiquetaListado(5));
-            en(canvas, 130, y, fuente.etiquetaListado(8));
+            escribe(canvas, 12, y, fuente.etiquetaListado(5));
+            escribe(canvas, 130, y, fuente.etiquetaListado(8));
         }
     };
     ejecutaDosCopias(impresion, reporte);
