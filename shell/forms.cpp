@@ -1,5 +1,6 @@
 #include "shell/forms.h"
 
+#include "attendance/forms.h"
 #include "courses/forms.h"
 #include "platform/ui/form.h"
 #include "printing/forms.h"
@@ -28,6 +29,7 @@ void registerAllForms()
     // list. Each further folder with windows opened by name adds its own call
     // here.
     students::registerForms();
+    attendance::registerForms();
 }
 
 void muestraPrincipal()
