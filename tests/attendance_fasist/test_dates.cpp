@@ -192,3 +192,33 @@ TEST_F(FasistTest, WithoutACourseNothingIsWritten)
     EXPECT_EQ(count(QStringLiteral("select count(*) from clases")), rows);
     EXPECT_EQ(roll(), QList<int>{});
 }
+
+TEST_F(FasistTest, RetypingTheDateShownAppliesNothing)
+{
+    open(QStringLiteral("1001"));
+    loadMode();
+    script().answer(ui::Answer::No);
+    typeDate(QStringLiteral("15/03/2024"));
+    ASSERT_EQ(script().messageTexts().size(), 1);
+    // The box shows 15/03/2024 when it takes the focus again: no question.
+    typeDate(QStringLiteral("15/3/2024"));
+    EXPECT_EQ(script().messageTexts().size(), 1);
+    EXPECT_EQ(w->textoFecha(), QStringLiteral("15/03/2024"));
+}
+
+TEST_F(FasistTest, TheScrollBarCoversTheRowsThatDoNotFit)
+{
+    for (int codalu = 10; codalu < 40; ++codalu) {
+        Module1::baseDatos->execute(QStringLiteral("insert into maealu (codalu, apellido, nombres) values (?, ?, 'X')"),
+                                    {codalu, QStringLiteral("ZZ%1").arg(codalu)});
+        Module1::baseDatos->execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) "
+                                                   "values (1001, ?, ?, 1)"),
+                                    {codalu, QDate(2024, 3, 4)});
+    }
+    open(QStringLiteral("1001"));
+    EXPECT_EQ(w->cantidadAlumnos(), 32);
+    EXPECT_EQ(w->VScroll1->maximum(), 32 - w->DBGrid2->visibleRowCount());
+    w->Combo1[1]->setListIndex(2);   // 11/03/2024: nothing on the roll
+    settle();
+    EXPECT_EQ(w->VScroll1->maximum(), 0);
+}
