@@ -491,12 +491,15 @@ QDate fasist::fechaDeCaja() const
     return dates::parseDayFirstDate(Combo1[1]->currentText());
 }
 
+// The date box taking the focus: the date it shows is the date on entry.
 bool fasist::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Combo1[1] && event->type() == QEvent::FocusIn) {
-        const QDate fecha = fechaDeCaja();
-        if (fecha.isValid())
-            fechaAlEntrar = fecha;
+        ui::guarded([this] {
+            const QDate fecha = fechaDeCaja();
+            if (fecha.isValid())
+                fechaAlEntrar = fecha;
+        })();
     }
     return ui::Form::eventFilter(watched, event);
 }
