@@ -662,9 +662,11 @@ void fasist::marcaPresencia(int asiste)
 {
     // Written at once; the grid's after-update counts again. A write the grid
     // could not make (another user changed the row) it has reported; the row
-    // then shows what is stored.
-    if (!DBGrid2->setCellValue(3, asiste) || !DBGrid2->commitLine())
+    // then shows what is stored, and the counts are taken again.
+    if (!DBGrid2->setCellValue(3, asiste) || !DBGrid2->commitLine()) {
         DBGrid2->cancelLine();
+        cuentaAsistencia();
+    }
 }
 
 void fasist::cuentaAsistencia()

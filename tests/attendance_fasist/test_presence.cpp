@@ -121,3 +121,20 @@ TEST_F(FasistTest, ARowWhoseStudentIsMissingIsCountedButNotListed)
     EXPECT_EQ(label(2), QStringLiteral("2"));
     EXPECT_EQ(label(1), QStringLiteral("1"));
 }
+
+TEST_F(FasistTest, APresenceAnotherUserChangedMeanwhileIsNotOverwritten)
+{
+    open(QStringLiteral("1001"));
+    loadMode();
+    // Another workstation marks student 1 absent after the roll was read.
+    Module1::baseDatos->execute(
+        QStringLiteral("update basasi set asiste = 0 where nrocur = 1001 and codalu = 1 and feccla = ?"), {k04});
+    script().answer(ui::Answer::Ok);
+    keyOnRoll(0, 's');
+    EXPECT_EQ(script().messageTexts().size(), 1);
+    EXPECT_EQ(presence(1001, 1, k04), QVariant(0));
+    EXPECT_EQ(w->DBGrid2->text(0, 3), QStringLiteral("No"));
+    EXPECT_FALSE(w->DBGrid2->isLineDirty());
+    EXPECT_EQ(label(2), QStringLiteral("1"));
+    EXPECT_EQ(label(1), QStringLiteral("1"));
+}
