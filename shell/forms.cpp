@@ -1,5 +1,6 @@
 #include "shell/forms.h"
 
+#include "attendance/forms.h"
 #include "courses/forms.h"
 #include "exchange/forms.h"
 #include "lists/forms.h"
@@ -34,6 +35,7 @@ void registerAllForms()
     prospects::registerForms();
     exchange::registerForms();
     lists::registerForms();
+    attendance::registerForms();
 }
 
 void muestraPrincipal()

@@ -1,0 +1,702 @@
+#include "attendance/fasist.h"
+
+#include "attendance/fasist_asistencia.h"
+#include "attendance/fasist_curso.h"
+#include "platform/dates.h"
+#include "platform/db/database.h"
+#include "platform/ui/application.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/dialogs.h"
+#include "program/Module1.h"
+#include "resources/strings.h"
+#include "shell/finicio.h"
+#include "shell/forms.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kFondo(0, 0, 128);          // &H00800000&
+const QColor kCeleste(128, 255, 255);    // &H00FFFF80&, the value labels
+const QColor kAzul(0, 0, 255);
+
+// The roll grid's columns: caption and width in twips.
+struct ColumnaLista
+{
+    QString titulo;
+    int twips;
+};
+
+QFont fuenteGrande(const QWidget *w)
+{
+    QFont f = w->font();
+    f.setPointSizeF(9.75);
+    return f;
+}
+
+int anchoTexto(const QWidget *w)
+{
+    return w->sizeHint().width();
+}
+
+} // namespace
+
+fasist::fasist()
+{
+    setObjectName(QStringLiteral("fasist"));
+    setCounted(true);
+    setEnterMovesFocus(true);
+    // A fixed border without a maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    QPalette fondo = palette();
+    fondo.setColor(QPalette::Window, kFondo);
+    fondo.setColor(QPalette::WindowText, Qt::white);
+    setPalette(fondo);
+    setAutoFillBackground(true);
+
+    for (int i = 0; i <= 17; ++i)
+        Label4.create(i, this);
+    for (int i = 0; i <= 13; ++i) {
+        QLabel *valor = Label1.create(i, this);
+        valor->setAutoFillBackground(true);
+        QPalette p = valor->palette();
+        p.setColor(QPalette::Window, kCeleste);
+        p.setColor(QPalette::WindowText, Qt::black);
+        valor->setPalette(p);
+        valor->setFrameShape(QFrame::Box);
+        valor->setLineWidth(1);
+        const bool derecha = i <= 7 || i == 12 || i == 13;
+        valor->setAlignment((derecha ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        valor->setContentsMargins(2, 0, 2, 0);
+    }
+
+    // In the order the focus travels: course, "Solo Cur. Activos", date, the
+    // roll, the view, the mode, the print buttons, the closing buttons.
+    Combo1.create(0, this);
+    Check1 = new QCheckBox(this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setText(QStringLiteral("Solo Cur. Activos"));
+    Check1->setChecked(true);
+    Combo1.create(1, this);
+    Combo1[1]->setEditable(true);
+    Combo1[1]->setInsertPolicy(QComboBox::NoInsert);
+    Combo1[1]->installEventFilter(this);
+
+    DBGrid2 = new ui::DataGrid(this);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid1 = new ui::DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid3 = new ui::DataGrid(this);
+    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setRange(0, 0);
+    VScroll1->setPageStep(10);
+    DBGrid4 = new ui::DataGrid(this);
+    DBGrid4->setObjectName(QStringLiteral("DBGrid4"));
+    DBGrid5 = new ui::DataGrid(this);
+    DBGrid5->setObjectName(QStringLiteral("DBGrid5"));
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+
+    Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Option2.create(0, Frame2);
+    Option2.create(1, Frame2);
+    Option2[1]->setChecked(true);
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Option1.create(0, Frame1);
+    Option1.create(1, Frame1);
+    Option1[0]->setChecked(true);
+    for (QGroupBox *marco : {Frame1, Frame2}) {
+        QPalette p = marco->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        marco->setPalette(p);
+    }
+
+    Command2.create(0, this);
+    Command2.create(1, this);
+    command1 = new QPushButton(this);
+    command1->setObjectName(QStringLiteral("command1"));
+    butsalir = new QPushButton(this);
+    butsalir->setObjectName(QStringLiteral("butsalir"));
+    for (QPushButton *boton : {command1, butsalir})
+        boton->setFont(fuenteGrande(this));
+    for (int i = 0; i < 3; ++i) {
+        QFrame *regla = Line1.create(i, this);
+        regla->setFrameShape(QFrame::HLine);
+        regla->setFrameShadow(QFrame::Plain);
+        QPalette p = regla->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 0xC0, 0xC0));
+        regla->setPalette(p);
+    }
+
+    // The roll: presence is written into basasi by the row's key (course,
+    // student, date), only through the keys and the cell button of the
+    // presence column; no cell takes typing.
+    DBGrid2->setKeepsEnter(true);
+    DBGrid2->setAllowAddNew(false);
+    DBGrid2->setAllowDelete(false);
+    DBGrid2->setAllowUpdate(true);
+    connect(DBGrid2, &ui::DataGrid::gotFocus, this, ui::guarded([this] {
+        grillaAsistenciaConFoco = true;
+        if (DBGrid2->currentColumn() < 3)
+            DBGrid2->setCurrentColumn(3);
+    }));
+    connect(DBGrid2, &ui::DataGrid::lostFocus, this, ui::guarded([this] { grillaAsistenciaConFoco = false; }));
+    connect(DBGrid2, &ui::DataGrid::rowColChanged, this, ui::guarded([this] { cambioEnLista(); }));
+    connect(DBGrid2, &ui::DataGrid::buttonClicked, this, ui::guarded([this](int columna) { botonEnLista(columna); }));
+    connect(DBGrid2, &ui::DataGrid::afterUpdate, this, ui::guarded([this] { cuentaAsistencia(); }));
+    DBGrid2->setKeyHook([this](QKeyEvent *event) {
+        teclaEnLista(event);
+        return false;
+    });
+
+    // The totals grids line up with the roll's rows, without selectors.
+    DBGrid1->setRecordSelectors(false);
+    DBGrid3->setRecordSelectors(false);
+    for (ui::DataGrid *grilla : {DBGrid1, DBGrid3, DBGrid5}) {
+        grilla->setAllowUpdate(false);
+        grilla->setAllowAddNew(false);
+        grilla->setAllowDelete(false);
+    }
+    DBGrid4->setKeepsEnter(true);
+    connect(DBGrid4, &ui::DataGrid::gotFocus, this, ui::guarded([this] { grillaPagosConFoco = true; }));
+    connect(DBGrid4, &ui::DataGrid::lostFocus, this, ui::guarded([this] { grillaPagosConFoco = false; }));
+
+    // The payment controls are hidden at open, the payments grid disabled.
+    for (QWidget *w : std::initializer_list<QWidget *>{DBGrid4, DBGrid5, List1, Label1[12], Label1[13],
+                                                       Label4[15], Label4[16], Label4[17]})
+        w->setVisible(false);
+    DBGrid4->setEnabled(false);
+
+    connect(Check1, &QCheckBox::toggled, this, ui::guarded([this] { cambiaSoloActivos(); }));
+    connect(Combo1[0], &ui::ComboBox::clicked, this, ui::guarded([this] { eligeCurso(); }));
+    connect(Combo1[1], &ui::ComboBox::clicked, this, ui::guarded([this] { eligeFecha(); }));
+    setCheck(Combo1[1], [this] { return validaFecha(); });
+    for (int i : {0, 1}) {
+        connect(Option1[i], &QRadioButton::toggled, this,
+                ui::guarded([this, i](bool elegida) { if (elegida) eligeModo(i); }));
+        connect(Option2[i], &QRadioButton::toggled, this,
+                ui::guarded([this, i](bool elegida) { if (elegida) eligeVista(i); }));
+        onClick(Command2[i], [this, i] { imprime(i); });
+    }
+    onClick(command1, [this] { cancelar(); });
+    onClick(butsalir, [this] { salir(); });
+    setCausesValidation(command1, false);
+    setCausesValidation(butsalir, false);
+}
+
+// ---------------------------------------------------------------- load
+
+void fasist::onLoad()
+{
+    cargado_ = false;
+    fechaOperacion = QDate::currentDate();
+    grillaAsistenciaConFoco = false;
+    Module1::tipoImpresion = 0;
+    setCaption(res(327));
+    Combo1[1]->setEditText(dates::dayFirst(QDate::currentDate()));
+    cargaTextosAsistencia();
+    disponeControles();
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
+    // The open course instances, none chosen: the first activation chooses
+    // the pending one.
+    llenaCursos();
+    cargado_ = true;
+}
+
+void fasist::onUnload()
+{
+    cargado_ = false;
+    for (ui::DataGrid *grilla : {DBGrid2, DBGrid1, DBGrid3, DBGrid4, DBGrid5})
+        grilla->clear();
+}
+
+void fasist::cargaTextosAsistencia()
+{
+    const struct { int label; int texto; } etiquetas[] = {
+        {0, 122}, {2, 169}, {13, 332}, {1, 283}, {6, 335}, {3, 170}, {4, 179}, {5, 398}, {14, 361},
+        {7, 333}, {8, 336}, {9, 337}, {10, 338}, {11, 340}, {12, 339}, {15, 585}, {16, 612}};
+    for (const auto &e : etiquetas)
+        Label4[e.label]->setText(res(e.texto));
+    Label4[17]->setText(QStringLiteral("Bonif."));
+    Frame1->setTitle(res(363));
+    Option1[0]->setText(res(364));
+    Option1[1]->setText(res(365));
+    Frame2->setTitle(res(597));
+    Option2[0]->setText(res(596));
+    Option2[1]->setText(res(595));
+    Command2[0]->setText(res(415));
+    Command2[1]->setText(res(416));
+    command1->setText(res(163));
+    butsalir->setText(res(103));
+    butsalir->setToolTip(res(104));
+
+    const QString blancos12(12, QLatin1Char(' '));
+    const ColumnaLista lista[4] = {{res(281) + QStringLiteral("  "), 720},
+                                   {blancos12 + res(274), 1530},
+                                   {blancos12 + res(275), 1530},
+                                   {res(329), 705}};
+    for (int c = 0; c < 4; ++c) {
+        DBGrid2->setColumnCaption(c, lista[c].titulo);
+        DBGrid2->setColumnWidth(c, lista[c].twips);
+        DBGrid2->setColumnLocked(c, true);
+    }
+    // The rest of the row's key, by which presence is written.
+    DBGrid2->setColumnVisible(4, false);
+    DBGrid2->setColumnVisible(5, false);
+    DBGrid2->setColumnFormat(3, QStringLiteral("Yes/No"));
+    DBGrid2->setColumnButton(3, true);
+    // Centred, so the cell's button leaves the value in sight.
+    DBGrid2->setColumnAlignment(3, Qt::AlignCenter);
+    DBGrid1->setColumnCaption(0, res(343));
+    DBGrid3->setColumnCaption(0, res(360));
+    DBGrid4->setColumnCaption(0, QStringLiteral("   ") + res(332));
+    DBGrid4->setColumnCaption(1, QStringLiteral(" ") + res(598));
+    DBGrid4->setColumnCaption(2, QString(8, QLatin1Char(' ')) + res(282));
+    DBGrid4->setColumnCaption(3, res(474) + QStringLiteral("  "));
+    DBGrid5->setColumnCaption(0, res(598));
+    DBGrid5->setColumnCaption(1, res(613) + QStringLiteral("  "));
+
+    // White grids; the roll and the totals in the main window's list colour,
+    // the payments in blue.
+    for (ui::DataGrid *grilla : {DBGrid2, DBGrid1, DBGrid3, DBGrid4, DBGrid5})
+        grilla->setBackColor(QColor(255, 255, 255));
+    for (ui::DataGrid *grilla : {DBGrid2, DBGrid1, DBGrid3})
+        grilla->setForeColor(finicio::colorListado());
+    DBGrid4->setForeColor(kAzul);
+    DBGrid5->setForeColor(kAzul);
+
+    List1->clear();
+    for (int texto : {599, 600, 601, 602, 603, 604, 605, 606, 607, 675, 674, 673, 610, 609, 608, 611})
+        List1->addItem(res(texto));
+    List1->addItem(QStringLiteral("50 - Talleres"));
+    List1->addItem(QStringLiteral("51 - Atelieres"));
+}
+
+void fasist::disponeControles()
+{
+    const int m = 4;
+    const int gap = 6;
+    const int alto = qMax(ui::twips(315), Combo1[0]->sizeHint().height());
+    const int altoTitulo = Label4[0]->sizeHint().height();
+    auto ancho = [](QWidget *w, int twips) { return qMax(ui::twips(twips), anchoTexto(w) + 4); };
+
+    // Header, left: the course with its captions above, then "Solo Cur.
+    // Activos" and the date.
+    const int anchoFecha = qMax(ui::twips(1275), fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 30);
+    const int anchoEtiquetaFecha = anchoTexto(Label4[13]) + 4;
+    const int anchoCurso = qMax(ui::twips(3435), anchoTexto(Check1) + 4 + gap + anchoEtiquetaFecha + 2 + anchoFecha);
+    Label4[0]->setGeometry(m + ui::twips(180), m, ancho(Label4[0], 600), altoTitulo);
+    Label4[2]->setGeometry(m + ui::twips(1200), m, anchoCurso - ui::twips(1200), altoTitulo);
+    const int yCurso = m + altoTitulo + 2;
+    Combo1[0]->setGeometry(m, yCurso, anchoCurso, alto);
+    const int yFecha = yCurso + alto + 4;
+    Combo1[1]->setGeometry(m + anchoCurso - anchoFecha, yFecha, anchoFecha, alto);
+    Label4[13]->setGeometry(Combo1[1]->x() - anchoEtiquetaFecha - 2, yFecha, anchoEtiquetaFecha, alto);
+    Check1->setGeometry(m, yFecha, anchoTexto(Check1) + 4, alto);
+
+    // Header, middle and right: a caption before each value, three rows.
+    const int filas[3] = {m, m + alto + 4, m + 2 * (alto + 4)};
+    int x = m + anchoCurso + 2 * gap;
+    int anchoTitulos = 0;
+    for (int i : {1, 6, 3})
+        anchoTitulos = qMax(anchoTitulos, anchoTexto(Label4[i]) + 4);
+    const int xValores = x + anchoTitulos + 2;
+    const int filaMedia[3][3] = {{1, 8, 1230}, {6, 9, 2490}, {3, 10, 2490}};
+    for (int f = 0; f < 3; ++f) {
+        Label4[filaMedia[f][0]]->setGeometry(x, filas[f], anchoTitulos, alto);
+        Label1[filaMedia[f][1]]->setGeometry(xValores, filas[f], ui::twips(filaMedia[f][2]), alto);
+    }
+    x = xValores + ui::twips(2490) + 2 * gap;
+    anchoTitulos = 0;
+    for (int i : {4, 5, 14})
+        anchoTitulos = qMax(anchoTitulos, anchoTexto(Label4[i]) + 4);
+    const int anchoDia = qMax(ui::twips(990), fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 10);
+    // The course amount as a course of many quotas writes it.
+    const int anchoImporte = qMax(ui::twips(1245),
+                                  fontMetrics().horizontalAdvance(QStringLiteral(" 999999 (48 x 99999)")) + 10);
+    const int filaDerecha[3][3] = {{4, 6, 0}, {5, 7, 0}, {14, 11, 1}};
+    int finCabecera = 0;
+    for (int f = 0; f < 3; ++f) {
+        Label4[filaDerecha[f][0]]->setGeometry(x, filas[f], anchoTitulos, alto);
+        const int anchoValor = filaDerecha[f][2] ? anchoImporte : anchoDia;
+        Label1[filaDerecha[f][1]]->setGeometry(x + anchoTitulos + 2, filas[f], anchoValor, alto);
+        finCabecera = qMax(finCabecera, x + anchoTitulos + 2 + anchoValor);
+    }
+    for (int i : {1, 6, 3, 4, 5, 14, 13})
+        Label4[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // Body: the roll, the totals beside it, the scroll bar, the view choice;
+    // the payment controls (hidden) over the totals area.
+    const int yRegla1 = filas[2] + alto + 4;
+    const int yCuerpo = yRegla1 + 3;
+    const int altoCuerpo = ui::twips(4395);
+    DBGrid2->setGeometry(0, yCuerpo, ui::twips(5000), altoCuerpo);
+    const int anchoScroll = ui::twips(315);
+    const int xTotales = DBGrid2->width() + anchoScroll;
+    DBGrid1->setGeometry(xTotales, yCuerpo, ui::twips(1065), altoCuerpo);
+    DBGrid3->setGeometry(DBGrid1->geometry().right() + 1, yCuerpo, ui::twips(1200), altoCuerpo);
+    VScroll1->setGeometry(DBGrid3->geometry().right() + 1, yCuerpo, anchoScroll, altoCuerpo);
+    int anchoOpciones = 0;
+    for (int i : {0, 1})
+        anchoOpciones = qMax(anchoOpciones, anchoTexto(Option2[i]) + 4);
+    const int anchoMarco2 = qMax(ui::twips(1650), anchoOpciones + 16);
+    const int xMarco2 = VScroll1->geometry().right() + 1 + gap;
+    const int altoOpcion = Option2[0]->sizeHint().height();
+    Frame2->setGeometry(xMarco2, yCuerpo, anchoMarco2, qMax(ui::twips(870), 2 * altoOpcion + 26));
+    Option2[1]->setGeometry(8, 18, anchoTexto(Option2[1]) + 4, altoOpcion);
+    Option2[0]->setGeometry(8, 20 + altoOpcion, anchoTexto(Option2[0]) + 4, altoOpcion);
+
+    // The detail view: the payments under the student's totals, the sums per
+    // code beside them, the code help under the view choice.
+    const int xPagos = DBGrid2->width() + anchoScroll + 2;
+    const int anchoPagos = xMarco2 - gap - xPagos;
+    const int altoFila = alto;
+    Label4[16]->setGeometry(xPagos, yCuerpo, anchoPagos - ui::twips(870) - 2, altoFila);
+    Label1[12]->setGeometry(xPagos + anchoPagos - ui::twips(870), yCuerpo, ui::twips(870), altoFila);
+    Label4[17]->setGeometry(xPagos, yCuerpo + altoFila + 2, anchoPagos - ui::twips(870) - 2, altoFila);
+    Label1[13]->setGeometry(xPagos + anchoPagos - ui::twips(870), yCuerpo + altoFila + 2, ui::twips(870), altoFila);
+    for (int i : {16, 17})
+        Label4[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int yGrillaPagos = yCuerpo + 2 * (altoFila + 2) + 2;
+    const int altoPagos = yCuerpo + altoCuerpo - yGrillaPagos;
+    DBGrid4->setGeometry(xPagos, yGrillaPagos, anchoPagos, altoPagos * 3 / 5);
+    DBGrid5->setGeometry(xPagos, DBGrid4->geometry().bottom() + 3, anchoPagos,
+                         yCuerpo + altoCuerpo - DBGrid4->geometry().bottom() - 3);
+    const int yAyuda = Frame2->geometry().bottom() + gap;
+    Label4[15]->setGeometry(xMarco2, yAyuda, anchoMarco2, altoTitulo);
+    List1->setGeometry(xMarco2, yAyuda + altoTitulo + 2, anchoMarco2, yCuerpo + altoCuerpo - yAyuda - altoTitulo - 2);
+
+    // Counters: caption and value, six pairs in a row.
+    const int yRegla2 = yCuerpo + altoCuerpo + 3;
+    const int yContadores = yRegla2 + 6;
+    const int pares[6][3] = {{7, 0, 450}, {8, 1, 450}, {9, 2, 450}, {10, 3, 870}, {11, 5, 870}, {12, 4, 870}};
+    x = m;
+    for (const auto &par : pares) {
+        const int anchoTitulo = anchoTexto(Label4[par[0]]) + 2;
+        Label4[par[0]]->setGeometry(x, yContadores, anchoTitulo, alto);
+        Label4[par[0]]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        x += anchoTitulo + 3;
+        Label1[par[1]]->setGeometry(x, yContadores, ui::twips(par[2]), alto);
+        x += ui::twips(par[2]) + 2 * gap;
+    }
+    const int finContadores = x - 2 * gap + m;
+
+    // Bottom: the mode, the print buttons, the closing buttons at the right.
+    const int yRegla3 = yContadores + alto + 4;
+    const int yBajo = yRegla3 + 4;
+    anchoOpciones = 0;
+    for (int i : {0, 1})
+        anchoOpciones = qMax(anchoOpciones, anchoTexto(Option1[i]) + 4);
+    const int altoMarco1 = qMax(ui::twips(675), 2 * altoOpcion + 26);
+    const int anchoMarco1 = qMax(ui::twips(3660), anchoOpciones + 16);
+    Frame1->setGeometry(m, yBajo, anchoMarco1, altoMarco1);
+    Option1[0]->setGeometry(8, 18, anchoTexto(Option1[0]) + 4, altoOpcion);
+    Option1[1]->setGeometry(8, 20 + altoOpcion, anchoTexto(Option1[1]) + 4, altoOpcion);
+    const int anchoImprimir = qMax(ui::twips(2295), qMax(anchoTexto(Command2[0]), anchoTexto(Command2[1])) + 8);
+    const int altoImprimir = (altoMarco1 - 2) / 2;
+    const int xImprimir = Frame1->geometry().right() + 1 + 2 * gap;
+    Command2[0]->setGeometry(xImprimir, yBajo, anchoImprimir, altoImprimir);
+    Command2[1]->setGeometry(xImprimir, yBajo + altoImprimir + 2, anchoImprimir, altoImprimir);
+    const int anchoCancelar = qMax(ui::twips(1455), anchoTexto(command1) + 8);
+    const int anchoSalir = qMax(ui::twips(1455), anchoTexto(butsalir) + 8);
+    const int finBajo = xImprimir + anchoImprimir + 2 * gap + anchoCancelar + gap + anchoSalir + m;
+
+    const int anchoVentana = std::max({ui::twips(9480), finCabecera + m, Frame2->geometry().right() + 1 + m,
+                                   finContadores, finBajo});
+    const int altoBoton = qMin(ui::twips(615), altoMarco1);
+    butsalir->setGeometry(anchoVentana - m - anchoSalir, yBajo + (altoMarco1 - altoBoton) / 2, anchoSalir, altoBoton);
+    command1->setGeometry(butsalir->x() - gap - anchoCancelar, butsalir->y(), anchoCancelar, altoBoton);
+
+    Line1[0]->setGeometry(0, yRegla1, anchoVentana, 1);
+    Line1[1]->setGeometry(0, yRegla2, anchoVentana, 1);
+    Line1[2]->setGeometry(0, yRegla3, anchoVentana, 1);
+    setFixedSize(anchoVentana, yBajo + altoMarco1 + m);
+}
+
+void fasist::llenaCursos()
+{
+    Combo1[0]->clear();
+    for (const fasist_curso::ItemCurso &item : fasist_curso::listaCursos(*Module1::baseDatos, Check1->isChecked()))
+        Combo1[0]->addEntry(item.texto, item.nrocur);
+}
+
+// ---------------------------------------------------------------- activation
+
+void fasist::onActivate()
+{
+    // The main window's state filter on anything but "A-Abierto" lists every
+    // course instance here too; nothing sets Check1 again but the user.
+    if (const finicio *principal = ui::loadedForm<finicio>()) {
+        if (principal->Combo1[1]->listIndex() != 1 && Check1->isChecked())
+            Check1->setChecked(false);
+    }
+    // The main window's current course, when it is listed and not the one shown.
+    if (Module1::seleccion.trimmed().isEmpty() || Combo1[0]->count() == 0)
+        return;
+    const std::optional<qint32> pendiente = fasist_curso::leeSeleccion(Module1::seleccion);
+    if (!pendiente)
+        return;
+    const int posicion = Combo1[0]->findData(*pendiente);
+    if (posicion >= 0 && posicion != Combo1[0]->listIndex())
+        Combo1[0]->setListIndex(posicion);
+}
+
+// ---------------------------------------------------------------- course and date
+
+void fasist::cambiaSoloActivos()
+{
+    if (!cargado_)
+        return;
+    llenaCursos();
+    if (Combo1[0]->count() > 0)
+        Combo1[0]->setListIndex(0);
+}
+
+void fasist::tomaCursoActual()
+{
+    const int i = Combo1[0]->listIndex();
+    cursoActual = i >= 0 ? Combo1[0]->itemData(i).toInt() : 0;
+}
+
+void fasist::eligeCurso()
+{
+    tomaCursoActual();
+    cargaFechasClase();
+    if (fechaPendiente) {
+        cambiaFecha();
+        fechaPendiente = false;
+    }
+}
+
+void fasist::eligeFecha()
+{
+    tomaCursoActual();
+    cambiaFecha();
+}
+
+QDate fasist::fechaDeCaja() const
+{
+    return dates::parseDayFirstDate(Combo1[1]->currentText());
+}
+
+// The date box taking the focus: the date it shows is the date on entry.
+bool fasist::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Combo1[1] && event->type() == QEvent::FocusIn) {
+        ui::guarded([this] {
+            const QDate fecha = fechaDeCaja();
+            if (fecha.isValid())
+                fechaAlEntrar = fecha;
+        })();
+    }
+    return ui::Form::eventFilter(watched, event);
+}
+
+bool fasist::validaFecha()
+{
+    if (Combo1[1]->currentText().trimmed().isEmpty())
+        Combo1[1]->setEditText(dates::dayFirst(QDate::currentDate()));
+    const QDate fecha = fechaDeCaja();
+    if (!fecha.isValid()) {
+        ui::msgBox(res(260));
+        return false;
+    }
+    Combo1[1]->setEditText(dates::dayFirst(fecha));
+    if (fecha != fechaAlEntrar)
+        cambiaFecha();
+    return true;
+}
+
+void fasist::cargaFechasClase()
+{
+    const QList<QDate> fechas = fasist_asistencia::fechasDeClase(*Module1::baseDatos, cursoActual);
+    Combo1[1]->clear();
+    for (const QDate &fecha : fechas)
+        Combo1[1]->addEntry(dates::dayFirst(fecha));
+    if (fechas.isEmpty()) {
+        Combo1[1]->setEditText(dates::dayFirst(QDate::currentDate()));
+        fechaPendiente = true;
+        return;
+    }
+    Combo1[1]->setListIndex(fasist_asistencia::posicionInicial(fechas, QDate::currentDate()));
+}
+
+void fasist::cambiaFecha()
+{
+    const QDate fecha = fechaDeCaja();
+    if (!fecha.isValid())
+        return;
+    fechaConsulta = fecha;
+    // Without a course nothing is written: a calendar row of course 0 would
+    // belong to no course.
+    if (modoCarga() && cursoActual != 0) {
+        db::Database &base = *Module1::baseDatos;
+        if (!fasist_asistencia::esFechaDeClase(base, cursoActual, fecha)) {
+            // Asked before anything is written: no transaction waits on the user.
+            if (ui::msgBox(res(362), ui::Buttons::YesNo) == ui::Answer::Yes) {
+                db::Transaction transaccion(base);
+                fasist_asistencia::agregaClase(base, cursoActual, fecha);
+                fasist_asistencia::generaAsistencia(base, cursoActual, fecha);
+                transaccion.commit();
+            }
+        } else {
+            fasist_asistencia::generaAsistencia(base, cursoActual, fecha);
+        }
+    }
+    muestraCursoYAlumnos();
+    cuentaAsistencia();
+    totalesRecaudacion();
+}
+
+void fasist::muestraCursoYAlumnos()
+{
+    if (!DBGrid4->isHidden())
+        totalesPendientes = true;
+
+    const fasist_curso::Cabecera cabecera = fasist_curso::leeCabecera(*Module1::baseDatos, cursoActual);
+    Label1[8]->setText(cabecera.estado);
+    Label1[9]->setText(cabecera.profesor);
+    Label1[9]->setToolTip(cabecera.profesor);
+    Label1[10]->setText(cabecera.horario);
+    Label1[10]->setToolTip(cabecera.horario);
+    Label1[11]->setText(cabecera.importe);
+    Label1[11]->setToolTip(cabecera.importe);
+    Label1[6]->setText(cabecera.inicio);
+    Label1[7]->setText(cabecera.fin);
+    Combo1[0]->setToolTip(Combo1[0]->currentText());
+
+    const fasist_asistencia::Consulta lista = fasist_asistencia::consultaLista(cursoActual, fechaConsulta);
+    DBGrid2->setSql(lista.sql, lista.parametros);
+    DBGrid2->setWriteTarget(QStringLiteral("basasi"),
+                            {QStringLiteral("nrocur"), QStringLiteral("codalu"), QStringLiteral("feccla")});
+
+    if (DBGrid2->recordCount() == 0)
+        DBGrid4->setEnabled(false);
+    else if (modoCarga())
+        DBGrid4->setEnabled(true);
+
+    llenaTabla1();
+    if (Option2[1]->isChecked())
+        muestraTotales();
+    else if (DBGrid2->currentRow() < 0)
+        limpiaPagos();
+    else
+        muestraPagos();
+
+    // The scroll bar scrolls the roll by the rows that do not fit.
+    const int filas = DBGrid2->recordCount();
+    const int visibles = DBGrid2->visibleRowCount();
+    VScroll1->setMaximum(filas > visibles ? filas - visibles : 0);
+    posicionScroll = VScroll1->value();
+}
+
+void fasist::eligeModo(int indice)
+{
+    if (!cargado_)
+        return;
+    if (indice == 1) {
+        cambiaFecha();
+        DBGrid4->setEnabled(DBGrid2->recordCount() > 0);
+    } else {
+        DBGrid4->setEnabled(false);
+    }
+}
+
+// ---------------------------------------------------------------- the roll
+
+int fasist::cantidadAlumnos() const
+{
+    return DBGrid2->recordCount();
+}
+
+QVariant fasist::valorLista(int fila, int campo) const
+{
+    return DBGrid2->value(fila, campo);
+}
+
+void fasist::cambioEnLista()
+{
+    // The presence column is the only one worked in.
+    if (DBGrid2->currentColumn() < 3) {
+        DBGrid2->setCurrentColumn(3);
+        if (DBGrid2->currentRow() >= 0)
+            return;   // the move comes back here
+    }
+    if (Option2[1]->isChecked())
+        alineaGrillas();
+    else if (DBGrid2->currentRow() >= 0)
+        muestraPagos();
+}
+
+void fasist::teclaEnLista(QKeyEvent *event)
+{
+    if (!modoCarga() || DBGrid2->currentColumn() != 3 || DBGrid2->currentRow() < 0)
+        return;
+    const QString tecla = event->text();
+    if (tecla.compare(QLatin1String("s"), Qt::CaseInsensitive) == 0)
+        marcaPresencia(1);
+    else if (tecla.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0)
+        marcaPresencia(0);
+}
+
+void fasist::botonEnLista(int columna)
+{
+    if (!modoCarga() || columna != 3 || DBGrid2->currentRow() < 0)
+        return;
+    marcaPresencia(DBGrid2->cellValue(3).toInt() != 0 ? 0 : 1);
+}
+
+void fasist::marcaPresencia(int asiste)
+{
+    // Written at once; the grid's after-update counts again. A write the grid
+    // could not make (another user changed the row) it has reported; the row
+    // then shows what is stored, and the counts are taken again.
+    if (!DBGrid2->setCellValue(3, asiste) || !DBGrid2->commitLine()) {
+        DBGrid2->cancelLine();
+        cuentaAsistencia();
+    }
+}
+
+void fasist::cuentaAsistencia()
+{
+    const int alumnos = DBGrid2->recordCount();
+    Label1[0]->setText(QString::number(alumnos));
+    const fasist_asistencia::Cuentas cuentas =
+        fasist_asistencia::cuenta(*Module1::baseDatos, cursoActual, fechaConsulta);
+    Label1[2]->setText(alumnos != 0 ? QString::number(cuentas.presentes) : QString());
+    Label1[1]->setText(alumnos != 0 ? QString::number(cuentas.ausentes) : QString());
+}
+
+// ---------------------------------------------------------------- buttons
+
+void fasist::imprime(int indice)
+{
+    if (!Module1::hayImpresora())
+        return;
+    Module1::tipoImpresion = indice == 0 ? 1 : 2;
+    if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
+        impresion->showModal();
+}
+
+void fasist::cancelar()
+{
+    unload();
+    shell::muestraPrincipal();
+}
+
+void fasist::salir()
+{
+    shell::saleDelPrograma();
+}

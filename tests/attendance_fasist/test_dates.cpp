@@ -1,0 +1,224 @@
+// Choosing and typing class dates, view and load modes, the roll generation
+// and the question for a date outside the class calendar.
+#include "fasist_test.h"
+
+using namespace fasist_test;
+
+namespace {
+
+const QDate k04(2024, 3, 4);
+const QDate k11(2024, 3, 11);
+const QDate k15(2024, 3, 15);
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+TEST_F(FasistTest, ATypedDateIsRewrittenAndApplied)
+{
+    open(QStringLiteral("1001"));
+    typeDate(QStringLiteral("6/3/2024"));
+    EXPECT_EQ(w->textoFecha(), QStringLiteral("06/03/2024"));
+    EXPECT_EQ(roll(), QList<int>{1});
+    typeDate(QStringLiteral("1/2/24"));
+    EXPECT_EQ(w->textoFecha(), QStringLiteral("01/02/2024"));
+    EXPECT_EQ(roll(), QList<int>{});
+    EXPECT_EQ(label(0), QStringLiteral("0"));
+}
+
+TEST_F(FasistTest, AnEmptyDateBoxTakesTodaysDate)
+{
+    open(QStringLiteral("1001"));
+    typeDate(QString());
+    EXPECT_EQ(w->textoFecha(), today());
+}
+
+TEST_F(FasistTest, ATextThatIsNoDateIsRefusedAndKeepsTheFocus)
+{
+    open(QStringLiteral("1001"));
+    script().answer(ui::Answer::Ok);
+    typeDate(QStringLiteral("31/02/2024"));
+    EXPECT_EQ(script().messageTexts(), QStringList{res(260)});
+    EXPECT_EQ(focusName(), QStringLiteral("Combo1(1)"));
+    EXPECT_EQ(roll(), (QList<int>{1, 2}));   // 04/03 still shown
+}
+
+TEST_F(FasistTest, EnterInTheDateBoxMovesOnAndAppliesTheDate)
+{
+    open(QStringLiteral("1001"));
+    QLineEdit *edit = w->Combo1[1]->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("06/03/2024"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_NE(focusName(), QStringLiteral("Combo1(1)"));
+    EXPECT_EQ(roll(), QList<int>{1});
+}
+
+TEST_F(FasistTest, ViewModeWritesNothing)
+{
+    open(QStringLiteral("1001"));
+    const int before = count(QStringLiteral("select count(*) from basasi"));
+    w->Combo1[1]->setListIndex(2);   // 11/03/2024: no roll yet
+    settle();
+    typeDate(QStringLiteral("15/03/2024"));   // outside the calendar: no question
+    EXPECT_EQ(count(QStringLiteral("select count(*) from basasi")), before);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from clases")), 3);
+    EXPECT_TRUE(script().messageTexts().isEmpty());
+}
+
+TEST_F(FasistTest, LoadModeGeneratesTheRollOfAClassDate)
+{
+    open(QStringLiteral("1001"));
+    w->Combo1[1]->setListIndex(2);   // 11/03/2024
+    settle();
+    EXPECT_EQ(roll(), QList<int>{});
+    loadMode();
+    // Student 1 studies from 240304; student 2 abandoned.
+    EXPECT_EQ(roll(), QList<int>{1});
+    EXPECT_EQ(presence(1001, 1, k11), QVariant(1));
+    EXPECT_FALSE(presence(1001, 2, k11).isValid());
+    EXPECT_EQ(label(0), QStringLiteral("1"));
+    EXPECT_EQ(label(2), QStringLiteral("1"));
+    EXPECT_EQ(label(1), QStringLiteral("0"));
+    EXPECT_TRUE(w->DBGrid4->isEnabled());
+
+    // Choosing the date again adds nothing.
+    const int rows = count(QStringLiteral("select count(*) from basasi"));
+    w->Combo1[1]->setListIndex(2);
+    settle();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from basasi")), rows);
+
+    // Back to view mode: the payments grid closes, the roll stays.
+    click(w->Option1[0]);
+    EXPECT_FALSE(w->DBGrid4->isEnabled());
+    EXPECT_EQ(roll(), QList<int>{1});
+}
+
+TEST_F(FasistTest, AStudentEnrolledAfterTheRollWasMadeIsAddedNextTime)
+{
+    open(QStringLiteral("1001"));
+    loadMode();   // 04/03/2024: students 1 and 2 have their rows
+    Module1::baseDatos->execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste, ini) "
+                                               "values (1001, 3, ?, 0, '240301')"),
+                                {QDate(1900, 1, 1)});
+    w->Combo1[1]->setListIndex(0);
+    settle();
+    EXPECT_EQ(roll(), (QList<int>{1, 3, 2}));   // GARCIA, MUÑOZ, PEREZ
+    EXPECT_EQ(presence(1001, 3, k04), QVariant(1));
+}
+
+TEST_F(FasistTest, ADateOutsideTheCalendarAnsweredNoWritesNothing)
+{
+    open(QStringLiteral("1001"));
+    loadMode();
+    const int before = count(QStringLiteral("select count(*) from basasi"));
+    script().answer(ui::Answer::No);
+    typeDate(QStringLiteral("15/03/2024"));
+    EXPECT_EQ(script().messageTexts(), QStringList{res(362)});
+    EXPECT_EQ(script().shown().value(0).buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from basasi")), before);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from clases")), 3);
+    EXPECT_EQ(roll(), QList<int>{});
+    EXPECT_EQ(w->textoCurso(), QStringLiteral("01001 - PEINADO"));
+}
+
+TEST_F(FasistTest, ADateOutsideTheCalendarAnsweredYesAddsTheClassAndItsRoll)
+{
+    open(QStringLiteral("1001"));
+    loadMode();
+    script().answer(ui::Answer::Yes);
+    typeDate(QStringLiteral("15/03/2024"));
+    EXPECT_EQ(script().messageTexts(), QStringList{res(362)});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from clases where nrocur = 1001 and feccla = ? "
+                                   "and diasem = '6' and aula = 0 and cancla = 0 and hordes = '' and horhas = ''"),
+                    {k15}),
+              1);
+    EXPECT_EQ(roll(), QList<int>{1});
+    EXPECT_EQ(presence(1001, 1, k15), QVariant(1));
+    // Now a class date: applied again, no question.
+    w->Combo1[1]->setListIndex(0);
+    settle();
+    typeDate(QStringLiteral("15/03/2024"));
+    EXPECT_EQ(script().messageTexts().size(), 1);
+}
+
+TEST_F(FasistTest, ADateWithAttendanceRowsButNoCalendarRowAsksNothing)
+{
+    Module1::baseDatos->execute(QStringLiteral("delete from clases where nrocur = 1001 and feccla = ?"),
+                                {QDate(2024, 3, 6)});
+    open(QStringLiteral("1001"));
+    loadMode();
+    typeDate(QStringLiteral("06/03/2024"));
+    EXPECT_TRUE(script().messageTexts().isEmpty());
+    EXPECT_EQ(roll(), QList<int>{1});
+}
+
+TEST_F(FasistTest, ACourseWithoutClassDatesAsksForTodayInLoadMode)
+{
+    open(QStringLiteral("1001"));
+    loadMode();
+    script().answer(ui::Answer::Yes);
+    w->Combo1[0]->setListIndex(0);   // 1002: no class dates
+    settle();
+    EXPECT_EQ(script().messageTexts(), QStringList{res(362)});
+    EXPECT_EQ(w->textoFecha(), today());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from clases where nrocur = 1002")), 1);
+    // Student 3 studies 1002 from 250303, with no end.
+    EXPECT_EQ(roll(), QList<int>{3});
+}
+
+TEST_F(FasistTest, TodaysClassDateIsChosenFirst)
+{
+    Module1::baseDatos->execute(QStringLiteral("insert into clases (nrocur, feccla, diasem, aula, cancla, hordes, "
+                                               "horhas) values (1001, ?, '1', 0, 0, '', '')"),
+                                {QDate::currentDate()});
+    open(QStringLiteral("1001"));
+    EXPECT_EQ(w->Combo1[1]->listIndex(), 3);
+    EXPECT_EQ(w->textoFecha(), today());
+}
+
+TEST_F(FasistTest, WithoutACourseNothingIsWritten)
+{
+    open(QStringLiteral("1003"));   // not open: nothing chosen
+    ASSERT_EQ(w->Combo1[0]->listIndex(), -1);
+    const int rows = count(QStringLiteral("select count(*) from clases"));
+    loadMode();
+    EXPECT_TRUE(script().messageTexts().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from clases")), rows);
+    EXPECT_EQ(roll(), QList<int>{});
+}
+
+TEST_F(FasistTest, RetypingTheDateShownAppliesNothing)
+{
+    open(QStringLiteral("1001"));
+    loadMode();
+    script().answer(ui::Answer::No);
+    typeDate(QStringLiteral("15/03/2024"));
+    ASSERT_EQ(script().messageTexts().size(), 1);
+    // The box shows 15/03/2024 when it takes the focus again: no question.
+    typeDate(QStringLiteral("15/3/2024"));
+    EXPECT_EQ(script().messageTexts().size(), 1);
+    EXPECT_EQ(w->textoFecha(), QStringLiteral("15/03/2024"));
+}
+
+TEST_F(FasistTest, TheScrollBarCoversTheRowsThatDoNotFit)
+{
+    for (int codalu = 10; codalu < 40; ++codalu) {
+        Module1::baseDatos->execute(QStringLiteral("insert into maealu (codalu, apellido, nombres) values (?, ?, 'X')"),
+                                    {codalu, QStringLiteral("ZZ%1").arg(codalu)});
+        Module1::baseDatos->execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) "
+                                                   "values (1001, ?, ?, 1)"),
+                                    {codalu, QDate(2024, 3, 4)});
+    }
+    open(QStringLiteral("1001"));
+    EXPECT_EQ(w->cantidadAlumnos(), 32);
+    EXPECT_EQ(w->VScroll1->maximum(), 32 - w->DBGrid2->visibleRowCount());
+    w->Combo1[1]->setListIndex(2);   // 11/03/2024: nothing on the roll
+    settle();
+    EXPECT_EQ(w->VScroll1->maximum(), 0);
+}
