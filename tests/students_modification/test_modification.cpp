@@ -9,6 +9,7 @@
 #include "students/fbuscaalu.h"
 #include "students/fmodalu.h"
 #include "students/fmodalu_datos.h"
+#include "shell/finicio.h"
 #include "support/layout_check.h"
 #include "support/program_fixture.h"
 
@@ -137,6 +138,26 @@ TEST_F(ModificationTest, OpensFromTheMainWindowInSurnameOrder)
     EXPECT_EQ(w->text1[18]->text(), QStringLiteral("20/02/24"));
     EXPECT_EQ(Module1::seleccion, QStringLiteral("1001"));
     expectTidyLayout(w, QStringLiteral("fmodalu.png"));
+}
+
+TEST_F(ModificationTest, TheMainWindowsButtonOpensItAndCancelReturns)
+{
+    auto *principal = showLoggedIn<finicio>(QStringLiteral("ADMIN"), 2);
+    click(principal->command1[3]);
+    w = ui::loadedForm<fmodalu>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Module1::ventanasAbiertas, 1);
+    EXPECT_TRUE(w->text1[0]->isReadOnly());
+    principal->showMinimized();
+    settle();
+    w->activateWindow();
+    w->text1[2]->setFocus();
+    QTest::keyClick(w->text1[2], Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(ui::findForm(QStringLiteral("fmodalu")), nullptr);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_FALSE(principal->isMinimized());
 }
 
 TEST_F(ModificationTest, HeaderClicksChangeTheOrder)
@@ -354,6 +375,34 @@ TEST_F(ModificationTest, SearchNotFoundKeepsTheRow)
     });
     click(w->command1[3]);
     EXPECT_EQ(w->DBGrid1->currentRow(), 1);
+}
+
+TEST_F(ModificationTest, EscClosesTheSearchWithoutMovingTheList)
+{
+    open();
+    w->DBGrid1->setCurrentRow(2);
+    settle();
+    script().modal(QStringLiteral("fbuscaalu"), [](ui::Form &f) {
+        auto &d = static_cast<fbuscaalu &>(f);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Búsqueda de alumnos - CENTRO"));
+        d.Text1->setText(QStringLiteral("   "));
+        d.command1[0]->click();
+        EXPECT_TRUE(d.isVisible());
+        QTest::keyClick(d.Text1, Qt::Key_Escape);
+    });
+    click(w->command1[3]);
+    EXPECT_EQ(w->DBGrid1->currentRow(), 2);
+    EXPECT_EQ(ui::findForm(QStringLiteral("fbuscaalu")), nullptr);
+}
+
+TEST_F(ModificationTest, SearchDialogLayout)
+{
+    open();
+    script().modal(QStringLiteral("fbuscaalu"), [](ui::Form &f) {
+        expectTidyLayout(&f, QStringLiteral("fbuscaalu.png"));
+        f.unload();
+    });
+    click(w->command1[3]);
 }
 
 TEST_F(ModificationTest, PhotoShowAssignReplaceAndFailure)
