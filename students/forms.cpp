@@ -5,7 +5,9 @@
 #include "program/Module1.h"
 #include "students/faltalum.h"
 #include "students/faltalum_alta.h"
+#include "students/fbuscaalu.h"
 #include "students/fexist.h"
+#include "students/fmodalu.h"
 
 namespace students {
 
@@ -26,6 +28,8 @@ void registerForms()
         return ui::form<faltalum>();
     });
     ui::registerFormMaker(QStringLiteral("fexist"), [] { return ui::form<fexist>(); });
+    ui::registerFormMaker(QStringLiteral("fmodalu"), [] { return ui::form<fmodalu>(); });
+    ui::registerFormMaker(QStringLiteral("fbuscaalu"), [] { return ui::form<fbuscaalu>(); });
 }
 
 } // namespace students

@@ -1,0 +1,126 @@
+#include "students/fbuscaalu.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "resources/strings.h"
+#include "students/ficha_alumno.h"
+#include "students/fmodalu.h"
+
+#include <QPalette>
+
+namespace fbuscaalu_busqueda {
+
+std::optional<qint32> codigoBuscado(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (!ficha_alumno::leeNumero(t))
+        return std::nullopt;
+    return ficha_alumno::leeNumero(t.left(6));
+}
+
+bool empiezaCon(const QString &apellido, const QString &texto)
+{
+    const QString prefijo = ficha_alumno::mayusculas(texto.trimmed());
+    return apellido.size() >= prefijo.size() && apellido.left(prefijo.size()) == prefijo;
+}
+
+} // namespace fbuscaalu_busqueda
+
+fbuscaalu::fbuscaalu()
+{
+    setObjectName(QStringLiteral("fbuscaalu"));
+    setEnterMovesFocus(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QPalette fondo = palette();
+    fondo.setColor(QPalette::Window, QColor(0, 0, 128));
+    fondo.setColor(QPalette::WindowText, Qt::white);
+    setPalette(fondo);
+    setAutoFillBackground(true);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setMaxLength(20);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QPalette cian = Label2->palette();
+    cian.setColor(QPalette::WindowText, QColor(0, 255, 255));
+    Label2->setPalette(cian);
+    command1.create(0, this);
+    command1.create(1, this);
+
+    onClick(command1[0], [this] {
+        if (!Text1->text().trimmed().isEmpty())
+            buscaAlumno();
+    });
+    onClick(command1[1], [this] { unload(); });
+    setCancelButton(command1[1]);
+}
+
+void fbuscaalu::onLoad()
+{
+    setCaption(res(532));
+    Label1->setText(res(533));
+    command1[0]->setText(res(534));
+    command1[1]->setText(res(163));
+
+    auto ubica = [](QWidget *w, int x, int y, int ancho, int alto) {
+        w->setGeometry(ui::twips(x), ui::twips(y), ui::twips(ancho), ui::twips(alto));
+    };
+    ubica(Label1, 120, 360, 2055, 375);
+    Label1->resize(Label1->width(), qMax(Label1->height(), Label1->heightForWidth(Label1->width())));
+    ubica(Text1, 2340, 360, 2115, 375);
+    ubica(Label2, 180, 1020, 1455, 435);
+    const int alto = qMax(ui::twips(495), command1[0]->sizeHint().height());
+    ubica(command1[0], 1920, 1260, 1395, 495);
+    ubica(command1[1], 3300, 1260, 1395, 495);
+    for (int i : {0, 1})
+        command1[i]->resize(qMax(command1[i]->width(), command1[i]->sizeHint().width()), alto);
+    command1[1]->move(qMax(command1[1]->x(), command1[0]->geometry().right() + 1), command1[1]->y());
+    const int y = qMax(ui::twips(1260), Label1->geometry().bottom() + ui::twips(90));
+    for (int i : {0, 1})
+        command1[i]->move(command1[i]->x(), y);
+    Label2->move(Label2->x(), qMin(Label2->y(), y - Label2->height() + ui::twips(200)));
+    Label2->resize(qMin(Label2->width(), command1[0]->x() - Label2->x() - 2), Label2->height());
+    setFixedSize(qMax(ui::twips(4680), command1[1]->geometry().right() + ui::twips(60)),
+                 qMax(ui::twips(1740), command1[1]->geometry().bottom() + ui::twips(120)));
+    Text1->setFocus();
+}
+
+void fbuscaalu::buscaAlumno()
+{
+    fmodalu *modificacion = ui::loadedForm<fmodalu>();
+    if (!modificacion)
+        return;
+    ui::DataGrid *lista = modificacion->DBGrid1;
+    const int recordada = lista->currentRow();
+    Label2->setText(res(538));
+    Label2->repaint();
+
+    int hallada = -1;
+    const QString texto = Text1->text();
+    if (const auto codigo = fbuscaalu_busqueda::codigoBuscado(texto)) {
+        for (int fila = 0; fila < lista->recordCount() && hallada < 0; ++fila)
+            if (lista->value(fila, 0).toLongLong() == *codigo)
+                hallada = fila;
+    } else {
+        modificacion->ordena(fmodalu_datos::Orden::Apellido);
+        for (int fila = 0; fila < lista->recordCount() && hallada < 0; ++fila)
+            if (fbuscaalu_busqueda::empiezaCon(lista->value(fila, 1).toString(), texto))
+                hallada = fila;
+    }
+    Label2->clear();
+    Label2->repaint();
+
+    if (hallada >= 0) {
+        lista->setCurrentRow(hallada);
+        unload();
+        return;
+    }
+    if (recordada >= 0 && lista->recordCount() > 0)
+        lista->setCurrentRow(qMin(recordada, lista->recordCount() - 1));
+    ui::msgBox(res(535));
+    Text1->setFocus();
+}

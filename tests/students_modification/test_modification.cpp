@@ -1,0 +1,467 @@
+// The student modification window, its photo and its search dialog.
+#include "platform/db/database.h"
+#include "platform/print/recording_canvas.h"
+#include "platform/settings.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "program/Module1.h"
+#include "resources/strings.h"
+#include "students/fbuscaalu.h"
+#include "students/fmodalu.h"
+#include "students/fmodalu_datos.h"
+#include "shell/finicio.h"
+#include "support/layout_check.h"
+#include "support/program_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Suplente : public ui::Form
+{
+public:
+    explicit Suplente(const QString &name) { setObjectName(name); }
+};
+
+class ModificationTest : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        for (const char *name : {"fasig", "fimpr", "flistalum"}) {
+            const QString n = QString::fromLatin1(name);
+            ui::registerFormMaker(n, [n]() -> ui::Form * {
+                if (ui::Form *loaded = ui::findForm(n))
+                    return loaded;
+                auto *f = new Suplente(n);
+                f->load();
+                return f;
+            });
+        }
+        Module1::setFuenteImpresoras([] {
+            return std::make_unique<print::RecordingPrinters>(QStringList{QStringLiteral("LASER")},
+                                                              QStringLiteral("LASER"));
+        });
+    }
+
+    fmodalu *open(int level = 1)
+    {
+        return w = showLoggedIn<fmodalu>(QStringLiteral("ADMIN"), level);
+    }
+    QVariantMap student(int code)
+    {
+        return fmodalu_datos::leeAlumno(*Module1::baseDatos, code);
+    }
+    void click(QWidget *b)
+    {
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    void type(QLineEdit *box, const QString &text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->clear();
+        QTest::keyClicks(box, text);
+        settle();
+    }
+    void leave(QWidget *box)
+    {
+        QTest::keyClick(box, Qt::Key_Tab);
+        settle();
+    }
+    QString currentCode() const
+    {
+        return QString::number(w->DBGrid1->value(w->DBGrid1->currentRow(), 0).toLongLong());
+    }
+    QString writeJpeg(const QString &name, QColor color = Qt::red)
+    {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(color);
+        const QString path = tmp_.filePath(name);
+        img.save(path, "JPEG");
+        return path;
+    }
+
+    fmodalu *w = nullptr;
+    QTemporaryDir tmp_;
+};
+
+// ---- logic
+
+TEST(ModificationLogic, PendingSelection)
+{
+    EXPECT_EQ(fmodalu_datos::codigoPendiente(QStringLiteral("A123")), 123);
+    EXPECT_EQ(fmodalu_datos::codigoPendiente(QStringLiteral("B7")), 7);
+    EXPECT_FALSE(fmodalu_datos::codigoPendiente(QStringLiteral("1001")));
+    EXPECT_FALSE(fmodalu_datos::codigoPendiente(QStringLiteral("a")));
+    EXPECT_EQ(fmodalu_datos::seleccionAtendida(QStringLiteral("A123")), QStringLiteral("a"));
+    EXPECT_EQ(fmodalu_datos::seleccionAtendida(QStringLiteral("B123")), QStringLiteral("b"));
+    EXPECT_EQ(fmodalu_datos::seleccionAtendida(QStringLiteral("1001")), QStringLiteral("1001"));
+}
+
+TEST(ModificationLogic, PhotoNameNeedsAThreeDigitBranch)
+{
+    EXPECT_EQ(fmodalu_datos::nombreFoto(QStringLiteral("012CENTRO"), 7), QStringLiteral("012000007.jpg"));
+    EXPECT_TRUE(fmodalu_datos::nombreFoto(QStringLiteral("../x"), 7).isEmpty());
+    EXPECT_TRUE(fmodalu_datos::nombreFoto(QString(), 7).isEmpty());
+}
+
+TEST(ModificationLogic, SearchText)
+{
+    EXPECT_EQ(fbuscaalu_busqueda::codigoBuscado(QStringLiteral(" 123 ")), 123);
+    EXPECT_EQ(fbuscaalu_busqueda::codigoBuscado(QStringLiteral("12345678")), 123456);
+    EXPECT_FALSE(fbuscaalu_busqueda::codigoBuscado(QStringLiteral("gar")));
+    EXPECT_TRUE(fbuscaalu_busqueda::empiezaCon(QStringLiteral("GARCIA"), QStringLiteral(" gar ")));
+    EXPECT_FALSE(fbuscaalu_busqueda::empiezaCon(QStringLiteral("GA"), QStringLiteral("gar")));
+    EXPECT_TRUE(fbuscaalu_busqueda::empiezaCon(QStringLiteral("MUÑOZ"), QStringLiteral("muñ")));
+}
+
+// ---- the window
+
+TEST_F(ModificationTest, OpensFromTheMainWindowInSurnameOrder)
+{
+    Module1::seleccion = QStringLiteral("1001");
+    open();
+    EXPECT_EQ(Module1::ventanasAbiertas, 1);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Modificación de Alumnos - CENTRO"));
+    ASSERT_EQ(w->DBGrid1->recordCount(), 3);
+    EXPECT_EQ(currentCode(), QStringLiteral("1"));
+    EXPECT_EQ(w->text1[0]->text(), QStringLiteral("GARCIA"));
+    EXPECT_EQ(w->text1[14]->text(), QStringLiteral("30111222"));
+    EXPECT_EQ(w->MaskEdBox1[0]->maskedText(), QStringLiteral("21/07/1995"));
+    EXPECT_EQ(w->text1[18]->text(), QStringLiteral("20/02/24"));
+    EXPECT_EQ(Module1::seleccion, QStringLiteral("1001"));
+    expectTidyLayout(w, QStringLiteral("fmodalu.png"));
+}
+
+TEST_F(ModificationTest, TheMainWindowsButtonOpensItAndCancelReturns)
+{
+    auto *principal = showLoggedIn<finicio>(QStringLiteral("ADMIN"), 2);
+    click(principal->command1[3]);
+    w = ui::loadedForm<fmodalu>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Module1::ventanasAbiertas, 1);
+    EXPECT_TRUE(w->text1[0]->isReadOnly());
+    principal->showMinimized();
+    settle();
+    w->activateWindow();
+    w->text1[2]->setFocus();
+    QTest::keyClick(w->text1[2], Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(ui::findForm(QStringLiteral("fmodalu")), nullptr);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_FALSE(principal->isMinimized());
+}
+
+TEST_F(ModificationTest, HeaderClicksChangeTheOrder)
+{
+    open();
+    emit w->DBGrid1->headClick(0);
+    settle();
+    EXPECT_EQ(w->DBGrid1->value(2, 0).toInt(), 3);
+    emit w->DBGrid1->headClick(2);
+    settle();
+    EXPECT_EQ(w->DBGrid1->value(0, 2).toString(), QStringLiteral("ANA"));
+    emit w->DBGrid1->headClick(3);
+    settle();
+    EXPECT_EQ(w->DBGrid1->value(0, 2).toString(), QStringLiteral("ANA"));
+    emit w->DBGrid1->headClick(1);
+    settle();
+    EXPECT_EQ(w->DBGrid1->value(0, 1).toString(), QStringLiteral("GARCIA"));
+}
+
+TEST_F(ModificationTest, PendingSelectionFromTheListAndReturn)
+{
+    auto *lista = ui::formByName(QStringLiteral("flistalum"));
+    lista->show();
+    Module1::seleccion = QStringLiteral("A2");
+    open();
+    EXPECT_EQ(currentCode(), QStringLiteral("2"));
+    EXPECT_EQ(w->text1[0]->text(), QStringLiteral("PEREZ"));
+    EXPECT_EQ(Module1::seleccion, QStringLiteral("a"));
+    lista->hide();
+    click(w->command1[0]);
+    EXPECT_EQ(ui::findForm(QStringLiteral("fmodalu")), nullptr);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_TRUE(lista->isVisible());
+}
+
+TEST_F(ModificationTest, PendingSelectionFromTheCoincidenceDialogRestoresRegistration)
+{
+    auto *registro = ui::formByName(QStringLiteral("faltalum"));
+    ASSERT_NE(registro, nullptr);
+    registro->show();
+    settle();
+    registro->minimize();
+    Module1::seleccion = QStringLiteral("B3");
+    open();
+    EXPECT_EQ(w->text1[0]->text(), QString::fromUtf8("MUÑOZ"));
+    EXPECT_EQ(Module1::seleccion, QStringLiteral("b"));
+    click(w->command1[0]);
+    EXPECT_FALSE(registro->isMinimized());
+}
+
+TEST_F(ModificationTest, SavesTheFormWithAClearedBirthDate)
+{
+    open();
+    w->MaskEdBox1[0]->clearDate();
+    type(w->text1[2], QStringLiteral("corrientes"));
+    w->text1[22]->setText(QStringLiteral("ZZ"));
+    w->text1[30]->setText(QStringLiteral("NO SE GUARDA"));
+    script().answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(script().messageTexts(), QStringList{res(279)});
+    const QVariantMap s = student(1);
+    EXPECT_TRUE(s.value(QStringLiteral("fechanacimiento")).isNull());
+    EXPECT_EQ(s.value(QStringLiteral("callep")).toString(), QStringLiteral("CORRIENTES"));
+    EXPECT_EQ(s.value(QStringLiteral("codest4")).toString(), QString());
+    EXPECT_EQ(s.value(QStringLiteral("obs2")).toString(), QString());
+    EXPECT_TRUE(s.value(QStringLiteral("fechaalta")).toString().startsWith(QStringLiteral("2024-02-20")));
+    EXPECT_TRUE(s.value(QStringLiteral("fechamodificacion"))
+                    .toString()
+                    .startsWith(QDate::currentDate().toString(Qt::ISODate)));
+}
+
+TEST_F(ModificationTest, LevelTwoNeverWritesSurnameOrNames)
+{
+    open(2);
+    EXPECT_TRUE(w->text1[0]->isReadOnly());
+    w->text1[0]->setText(QStringLiteral("OTRO"));
+    script().answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(student(1).value(QStringLiteral("apellido")).toString(), QStringLiteral("GARCIA"));
+}
+
+TEST_F(ModificationTest, AnotherUsersChangeIsNotOverwritten)
+{
+    open();
+    Module1::baseDatos->execute(QStringLiteral("update maealu set callep = 'OTRA' where codalu = 1"));
+    type(w->text1[2], QStringLiteral("MIA"));
+    script().answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(student(1).value(QStringLiteral("callep")).toString(), QStringLiteral("OTRA"));
+    EXPECT_EQ(w->text1[2]->text(), QStringLiteral("OTRA"));
+}
+
+struct DocCase
+{
+    const char *name;
+    const char *text;
+    bool accepted;
+};
+
+class DocumentCheck : public ModificationTest, public testing::WithParamInterface<DocCase>
+{
+};
+
+TEST_P(DocumentCheck, Leaves)
+{
+    open();
+    const DocCase c = GetParam();
+    if (!c.accepted)
+        script().answer(ui::Answer::Ok);
+    type(w->text1[14], QString::fromLatin1(c.text));
+    leave(w->text1[14]);
+    EXPECT_EQ(QApplication::focusWidget() != w->text1[14], c.accepted);
+    EXPECT_EQ(script().messageTexts().size(), c.accepted ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocumentCheck,
+                         testing::Values(DocCase{"own", "30111222", true}, DocCase{"free", "1234", true},
+                                         DocCase{"zero", "0", true}, DocCase{"other", "28999888", false},
+                                         DocCase{"empty", "", false}, DocCase{"letters", "abc", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ModificationTest, AnotherStudentsDocumentNamesHim)
+{
+    open();
+    script().answer(ui::Answer::Ok);
+    type(w->text1[14], QStringLiteral("28999888"));
+    leave(w->text1[14]);
+    ASSERT_EQ(script().messageTexts().size(), 1);
+    EXPECT_EQ(script().messageTexts().at(0), res(525) + QStringLiteral("\r2 PEREZ JOSE LUIS"));
+}
+
+TEST_F(ModificationTest, BirthYearLimitsAndEmptyBranch)
+{
+    open();
+    const int y = QDate::currentDate().year();
+    for (const auto &[year, ok] : {std::pair{y - 10, true}, {y - 100, true}, {y - 9, false}, {y - 101, false}}) {
+        script().clearShown();
+        if (!ok)
+            script().answer(ui::Answer::Ok);
+        w->MaskEdBox1[0]->setDate(QDate(year, 1, 2));
+        w->MaskEdBox1[0]->setFocus();
+        settle();
+        leave(w->MaskEdBox1[0]);
+        EXPECT_EQ(script().messageTexts().isEmpty(), ok) << year;
+        EXPECT_EQ(QApplication::focusWidget() != w->MaskEdBox1[0], ok) << year;
+        w->MaskEdBox1[0]->clearDate();
+        leave(w->MaskEdBox1[0]);
+    }
+    script().answer(ui::Answer::Ok);
+    type(w->text1[13], QStringLiteral("1"));
+    w->text1[13]->clear();
+    leave(w->text1[13]);
+    EXPECT_EQ(QApplication::focusWidget(), w->text1[13]);
+    EXPECT_EQ(script().messageTexts().last(), res(326));
+}
+
+TEST_F(ModificationTest, CourseAssignmentAndCard)
+{
+    open();
+    w->DBGrid1->setCurrentRow(2);
+    settle();
+    script().modal(QStringLiteral("fasig"), [](ui::Form &f) {
+        EXPECT_EQ(Module1::alumnoActual, 2);
+        EXPECT_EQ(Module1::origenAsignacion, 2);
+        f.unload();
+    });
+    click(w->command1[2]);
+    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) {
+        EXPECT_EQ(Module1::tipoImpresion, 6);
+        EXPECT_EQ(Module1::alumnoActual, 2);
+        f.unload();
+    });
+    click(w->command1[4]);
+    EXPECT_EQ(script().pendingAnswers(), 0);
+}
+
+TEST_F(ModificationTest, SearchByCodeAndSurname)
+{
+    open();
+    script().modal(QStringLiteral("fbuscaalu"), [this](ui::Form &f) {
+        auto &d = static_cast<fbuscaalu &>(f);
+        d.Text1->setText(QStringLiteral("3"));
+        d.command1[0]->click();
+    });
+    click(w->command1[3]);
+    EXPECT_EQ(currentCode(), QStringLiteral("3"));
+    EXPECT_EQ(w->text1[0]->text(), QString::fromUtf8("MUÑOZ"));
+
+    emit w->DBGrid1->headClick(0);
+    settle();
+    script().modal(QStringLiteral("fbuscaalu"), [](ui::Form &f) {
+        auto &d = static_cast<fbuscaalu &>(f);
+        d.Text1->setText(QStringLiteral(" per "));
+        d.command1[0]->click();
+    });
+    click(w->command1[3]);
+    EXPECT_EQ(currentCode(), QStringLiteral("2"));
+    EXPECT_EQ(w->orden(), fmodalu_datos::Orden::Apellido);
+}
+
+TEST_F(ModificationTest, SearchNotFoundKeepsTheRow)
+{
+    open();
+    w->DBGrid1->setCurrentRow(1);
+    settle();
+    script().modal(QStringLiteral("fbuscaalu"), [this](ui::Form &f) {
+        auto &d = static_cast<fbuscaalu &>(f);
+        script().answer(ui::Answer::Ok);
+        d.Text1->setText(QStringLiteral("zz"));
+        d.command1[0]->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(script().messageTexts().last(), res(535));
+        EXPECT_EQ(w->DBGrid1->currentRow(), 1);
+        d.command1[1]->click();
+    });
+    click(w->command1[3]);
+    EXPECT_EQ(w->DBGrid1->currentRow(), 1);
+}
+
+TEST_F(ModificationTest, EscClosesTheSearchWithoutMovingTheList)
+{
+    open();
+    w->DBGrid1->setCurrentRow(2);
+    settle();
+    script().modal(QStringLiteral("fbuscaalu"), [](ui::Form &f) {
+        auto &d = static_cast<fbuscaalu &>(f);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Búsqueda de alumnos - CENTRO"));
+        d.Text1->setText(QStringLiteral("   "));
+        d.command1[0]->click();
+        EXPECT_TRUE(d.isVisible());
+        QTest::keyClick(d.Text1, Qt::Key_Escape);
+    });
+    click(w->command1[3]);
+    EXPECT_EQ(w->DBGrid1->currentRow(), 2);
+    EXPECT_EQ(ui::findForm(QStringLiteral("fbuscaalu")), nullptr);
+}
+
+TEST_F(ModificationTest, SearchDialogLayout)
+{
+    open();
+    script().modal(QStringLiteral("fbuscaalu"), [](ui::Form &f) {
+        expectTidyLayout(&f, QStringLiteral("fbuscaalu.png"));
+        f.unload();
+    });
+    click(w->command1[3]);
+}
+
+TEST_F(ModificationTest, PhotoShowAssignReplaceAndFailure)
+{
+    open();
+    const QString carpeta = settings::current().fotosFolder();
+    QDir(carpeta).removeRecursively();
+
+    click(w->Check1);
+    EXPECT_TRUE(w->Label1[33]->isVisible());
+    EXPECT_TRUE(w->Image1->pixmap().isNull());
+
+    // Assign: the folder is made, the file copied and the student saved.
+    const QString roja = writeJpeg(QStringLiteral("a.jpg"));
+    script().saveFile(roja).answer(ui::Answer::Ok);
+    click(w->command1[5]);
+    EXPECT_EQ(script().messageTexts().last(), res(279));
+    const QString foto = QDir(carpeta).filePath(QStringLiteral("012000001.jpg"));
+    ASSERT_TRUE(QFile::exists(foto));
+    EXPECT_FALSE(w->Image1->pixmap().isNull());
+
+    // Replace.
+    const QString azul = writeJpeg(QStringLiteral("b.jpg"), Qt::blue);
+    script().saveFile(azul).answer(ui::Answer::Ok);
+    click(w->command1[5]);
+    EXPECT_EQ(QImage(foto).pixel(4, 4) & 0xff, QImage(azul).pixel(4, 4) & 0xff);
+
+    // A file that is no JPEG: a message, and the old photo stays.
+    const QString texto = tmp_.filePath(QStringLiteral("c.jpg"));
+    QFile f(texto);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no soy una foto");
+    f.close();
+    script().clearShown();
+    script().saveFile(texto).answer(ui::Answer::Ok);
+    click(w->command1[5]);
+    ASSERT_EQ(script().messageTexts().size(), 1);
+    EXPECT_NE(script().messageTexts().at(0), res(279));
+    EXPECT_FALSE(QImage(foto).isNull());
+
+    // Cancelled: nothing.
+    script().clearShown();
+    script().cancelSaveFile();
+    click(w->command1[5]);
+    EXPECT_TRUE(script().messageTexts().isEmpty());
+
+    click(w->Check1);
+    EXPECT_FALSE(w->Label1[33]->isVisible());
+    EXPECT_TRUE(w->Image1->pixmap().isNull());
+}
+
+TEST_F(ModificationTest, EmptyListShowsNothing)
+{
+    Module1::baseDatos->execute(QStringLiteral("delete from maealu"));
+    open();
+    EXPECT_EQ(w->DBGrid1->recordCount(), 0);
+    click(w->command1[2]);
+    click(w->command1[5]);
+    EXPECT_TRUE(script().shown().isEmpty());
+}
+
+} // namespace
