@@ -234,6 +234,14 @@ void flistaint::armaListaInteresados()
     Label1[0]->setText(flistaint_consulta::total(DBGrid1->recordCount()));
 }
 
+QStringList flistaint::leyenda() const
+{
+    QStringList lineas;
+    for (int i = 0; i < List2->count(); ++i)
+        lineas.append(List2->item(i)->text());
+    return lineas;
+}
+
 void flistaint::eligeCurso(int indice)
 {
     ui::ComboBox *lista = Combo1[0];

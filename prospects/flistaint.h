@@ -47,6 +47,12 @@ public:
     // counts in both lists and the total.
     void armaListaInteresados();
 
+    // What the printed prospects list reads besides the rows of DBGrid1: the
+    // lines of List2 in list order, and the text of the chosen course entry
+    // (Combo1(0)'s list index 0 is every course).
+    QStringList leyenda() const;
+    QString textoCurso() const { return Combo1[0]->currentText(); }
+
     // The course condition of the choice made in the course list.
     flistaint_consulta::Filtro filtroCurso;
     // The listing without course condition and without order.

@@ -162,3 +162,16 @@ TEST_F(FlistaintTest, NoActiveProspectLeavesOnlyTheAllCoursesEntry)
     EXPECT_EQ(w->Label1[0]->text(), QStringLiteral("Cant. Alumnos: 0"));
     EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select count(*) from tablati")).toInt(), 0);
 }
+
+TEST_F(FlistaintTest, EachLoadRebuildsTheWorkTable)
+{
+    const QList<EntradaCurso> first = preparaCursos(*Module1::baseDatos);
+    Module1::baseDatos->execute(QStringLiteral("update intcur set estado = 'I' where nrodni = 2"));
+    const QList<EntradaCurso> second = preparaCursos(*Module1::baseDatos);
+    EXPECT_EQ(first.size(), 3);
+    // BRAVO no longer counts: 102 is named twice, 101 by nobody.
+    EXPECT_EQ(second, (QList<EntradaCurso>{{QStringLiteral("002 - COLORIMETRIA \u00B7 0102"), 102},
+                                           {QStringLiteral("001 - ALISADO Y TRATAMIENTOS CAPILAR \u00B7 0104"), 104}}));
+    EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select count(*) from tablati")).toInt(), 4);
+    EXPECT_EQ(Module1::baseDatos->transactionDepth(), 0);
+}

@@ -76,9 +76,11 @@ TEST_F(FlistaintTest, PrintingNeedsAPrinterThenHandsTheListingOver)
             typeSeen = Module1::tipoImpresion;
             // What the prospects list reads from the window beneath it.
             flistaint *listing = ui::loadedForm<flistaint>();
-            legend = lines(listing->List2);
+            legend = listing->leyenda();
+            EXPECT_EQ(legend, lines(listing->List2));
             EXPECT_EQ(listing->DBGrid1->recordCount(), 4);
             EXPECT_EQ(listing->Combo1[0]->listIndex(), 0);
+            EXPECT_EQ(listing->textoCurso(), res(588));
             f.unload();
         });
         QTest::mouseClick(w->command1[1], Qt::LeftButton);
