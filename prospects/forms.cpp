@@ -3,6 +3,7 @@
 #include "platform/ui/form.h"
 #include "prospects/fbuscaint.h"
 #include "prospects/fintcur.h"
+#include "prospects/flistaint.h"
 
 namespace prospects {
 
@@ -10,6 +11,7 @@ void registerForms()
 {
     ui::registerFormMaker(QStringLiteral("fintcur"), [] { return ui::form<fintcur>(); });
     ui::registerFormMaker(QStringLiteral("fbuscaint"), [] { return ui::form<fbuscaint>(); });
+    ui::registerFormMaker(QStringLiteral("flistaint"), [] { return ui::form<flistaint>(); });
 }
 
 } // namespace prospects
