@@ -290,3 +290,13 @@ void flistaint::salir()
     unload();
     shell::saleDelPrograma();
 }
+
+int flistaint::cantidadInteresados() const
+{
+    return DBGrid1->recordCount();
+}
+
+QVariant flistaint::campoInteresado(int fila, const QString &campo) const
+{
+    return DBGrid1->value(fila, campo);
+}

@@ -30,6 +30,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "printing/reporte_interesados.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -37,7 +38,7 @@
 
 namespace ui { class DataGrid; }
 
-class flistaint : public ui::Form
+class flistaint : public ui::Form, public printing::FuenteInteresados
 {
     Q_OBJECT
 public:
@@ -52,6 +53,13 @@ public:
     // (Combo1(0)'s list index 0 is every course).
     QStringList leyenda() const;
     QString textoCurso() const { return Combo1[0]->currentText(); }
+
+    // ---- the printed prospects list reads these
+    int cantidadInteresados() const override;
+    QVariant campoInteresado(int fila, const QString &campo) const override;
+    QStringList lineasConteo() const override { return leyenda(); }
+    int indiceFiltroInteresados() const override { return Combo1[0]->listIndex(); }
+    QString textoFiltroInteresados() const override { return textoCurso(); }
 
     // The course condition of the choice made in the course list.
     flistaint_consulta::Filtro filtroCurso;

@@ -93,6 +93,40 @@ TEST_F(FlistaintTest, PrintingNeedsAPrinterThenHandsTheListingOver)
     Module1::setFuenteImpresoras({});
 }
 
+TEST_F(FlistaintTest, ThePrintingDialogPrintsTheListingItShows)
+{
+    open();
+    auto printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},
+                                                                QStringLiteral("Laser"));
+    struct Shared : print::Printers
+    {
+        std::shared_ptr<print::RecordingPrinters> p;
+        QStringList names() const override { return p->names(); }
+        QString defaultName() const override { return p->defaultName(); }
+        std::unique_ptr<print::PageCanvas> open(const QString &n) override { return p->open(n); }
+    };
+    Module1::setFuenteImpresoras([printers] {
+        auto s = std::make_unique<Shared>();
+        s->p = printers;
+        return s;
+    });
+    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) {
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("command1(1)")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->command1[1], Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printers->recordings().size(), 1u);
+    const print::Recording &r = *printers->recordings()[0];
+    QStringList printed;
+    for (const print::RecordedOp &op : r.ofKind(print::RecordedOp::Kind::Text))
+        if (op.x == 12 && op.y >= 42 && op.y < 171 && int(op.y) % 10 == 2)
+            printed << op.text;
+    EXPECT_EQ(printed, names());
+    ASSERT_NE(r.findText(QStringLiteral("Tot. Int.: 4")), nullptr);
+    EXPECT_NE(r.findText(w->leyenda().at(0)), nullptr);
+    Module1::setFuenteImpresoras({});
+}
+
 TEST_F(FlistaintTest, ExitEndsTheProgram)
 {
     open();
