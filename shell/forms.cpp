@@ -1,6 +1,7 @@
 #include "shell/forms.h"
 
 #include "courses/forms.h"
+#include "lists/forms.h"
 #include "platform/ui/form.h"
 #include "printing/forms.h"
 #include "prospects/forms.h"
@@ -30,6 +31,7 @@ void registerAllForms()
     students::registerForms();
     courses::registerForms();
     prospects::registerForms();
+    lists::registerForms();
 }
 
 void muestraPrincipal()

@@ -1,0 +1,5 @@
+#pragma once
+// The student lists' windows opened by name: flistalum.
+namespace lists {
+void registerForms();
+}
