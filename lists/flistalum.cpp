@@ -19,6 +19,9 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QColor kFondo(0, 0, 128);
@@ -182,62 +185,60 @@ void flistalum::onLoad()
 
 void flistalum::disponeControles()
 {
-    using ui::points;
-    const double alto = 15.75;
-    auto pon = [](QWidget *w, double x, double y, double ancho, double altoW) {
-        w->setGeometry(points(x), points(y), points(ancho), points(altoW));
+    // The window's own plan in points, widened and heightened so that our
+    // font's captions and entries fit; touching neighbours keep a small gap.
+    const double kx = 1.35;
+    const double ky = 1.2;
+    const int hueco = 3;
+    auto px = [](double puntos) { return ui::points(puntos); };
+    struct Lugar
+    {
+        QWidget *control;
+        double x;
+        double ancho;
     };
-    // Labels reach up to the next control of their row.
-    pon(Label1[1], 3, 0, 66, alto);
-    pon(Combo1[0], 69, 0, 123.75, alto);
-    pon(Combo1[10], 192, 0, 63.75, alto);
-    pon(Label1[0], 262.5, 0, 46.5, alto);
-    const double xEst[6] = {309, 337.5, 363, 390, 417, 444};
-    for (int i = 0; i < 6; ++i)
-        pon(Combo1[4 + i], xEst[i], 0, 28, alto);
-
-    pon(Label1[2], 3, 15.75, 66, alto);
-    pon(Combo1[1], 69, 15.75, 123.75, alto);
-    pon(Combo1[11], 192, 15.75, 63.75, alto);
-    pon(Combo1[3], 255, 15.75, 120.75, alto);
-    pon(Combo1[2], 375, 15.75, 96.75, alto);
-
-    pon(Label1[3], 3, 36, 110.25, alto);
-    pon(MaskEdBox1[1], 113.25, 36, 33.75, alto);
-    pon(Label1[4], 156.75, 36, 45.75, alto);
-    pon(MaskEdBox1[0], 202.5, 36, 33.75, alto);
-    pon(Check1, 240, 35.25, 86.25, 17.25);
-    pon(Label1[6], 326.25, 36, 81.75, alto);
-    pon(Combo1[12], 408, 36, 63.75, alto);
-
-    pon(Label1[7], 3, 54, 45, alto);
-    pon(MaskEdBox1[2], 48, 54, 40, alto);
-    pon(Label1[8], 90.75, 54, 22.5, alto);
-    pon(MaskEdBox1[3], 113.25, 54, 39.75, alto);
-    pon(Label1[10], 156, 54, 46.5, alto);
-    pon(MaskEdBox1[4], 202.5, 54, 39.75, alto);
-    pon(Label1[9], 244.5, 54, 22.5, alto);
-    pon(MaskEdBox1[5], 267, 54, 39.75, alto);
-    pon(Label1[11], 310.5, 54, 33, alto);
-    pon(Combo1[19], 343.5, 54, 128.25, alto);
-
-    const double xExtra[6] = {12, 90, 165, 243, 321, 399};
-    const double anchoExtra[6] = {69.75, 68.25, 69.75, 69.75, 69.75, 72.75};
-    const int enPantalla[6] = {13, 14, 16, 17, 15, 18};
-    for (int i = 0; i < 6; ++i)
-        pon(Combo1[enPantalla[i]], xExtra[i], 75, anchoExtra[i], alto);
-    pon(DBGrid1, 0, 72, 474.75, 215.25);
+    auto fila = [&](double y, double alto, std::vector<Lugar> lugares) {
+        std::sort(lugares.begin(), lugares.end(), [](const Lugar &a, const Lugar &b) { return a.x < b.x; });
+        for (std::size_t i = 0; i < lugares.size(); ++i) {
+            double ancho = lugares[i].ancho;
+            if (i + 1 < lugares.size())
+                ancho = std::min(ancho, lugares[i + 1].x - lugares[i].x);
+            const int x1 = px(lugares[i].x * kx);
+            const int x2 = px((lugares[i].x + ancho) * kx) - hueco;
+            lugares[i].control->setGeometry(x1, px(y * ky), x2 - x1, px(alto * ky) - 2);
+        }
+    };
+    const double alto = 15.75;
+    fila(0, alto, {{Label1[1], 3, 66}, {Combo1[0], 69, 123.75}, {Combo1[10], 192, 63.75}, {Label1[0], 262.5, 46.5},
+                   {Combo1[4], 309, 28}, {Combo1[5], 337.5, 28}, {Combo1[6], 363, 28}, {Combo1[7], 390, 28},
+                   {Combo1[8], 417, 28}, {Combo1[9], 444, 28}});
+    fila(15.75, alto, {{Label1[2], 3, 66}, {Combo1[1], 69, 123.75}, {Combo1[11], 192, 63.75},
+                       {Combo1[3], 255, 120.75}, {Combo1[2], 375, 96.75}});
+    fila(36, alto, {{Label1[3], 3, 110.25}, {MaskEdBox1[1], 113.25, 33.75}, {Label1[4], 156.75, 45.75},
+                    {MaskEdBox1[0], 202.5, 33.75}, {Check1, 240, 86.25}, {Label1[6], 326.25, 81.75},
+                    {Combo1[12], 408, 63.75}});
+    fila(54, alto, {{Label1[7], 3, 45}, {MaskEdBox1[2], 48, 40}, {Label1[8], 90.75, 22.5},
+                    {MaskEdBox1[3], 113.25, 39.75}, {Label1[10], 156, 46.5}, {MaskEdBox1[4], 202.5, 39.75},
+                    {Label1[9], 244.5, 22.5}, {MaskEdBox1[5], 267, 39.75}, {Label1[11], 310.5, 33},
+                    {Combo1[19], 343.5, 128.25}});
+    fila(75, alto, {{Combo1[13], 12, 69.75}, {Combo1[14], 90, 68.25}, {Combo1[16], 165, 69.75},
+                    {Combo1[17], 243, 69.75}, {Combo1[15], 321, 69.75}, {Combo1[18], 399, 72.75}});
+    fila(291, 14, {{Label1[5], 45, 360}});
+    fila(307.5, 30.75, {{command1[4], 39, 72.75}, {command1[3], 111.7, 72.75}, {command1[2], 184.5, 72.75},
+                        {command1[1], 256.5, 72.75}, {command1[0], 328.5, 72.75}, {butsalir, 400.5, 72.75}});
+    const int anchoVentana = px(474.75 * kx);
+    altoGrillaNormal_ = px(215.25 * ky);
+    topeGrillaNormal_ = px(72 * ky);
+    topeGrillaAbierta_ = px(96 * ky);
+    DBGrid1->setGeometry(0, topeGrillaNormal_, anchoVentana, altoGrillaNormal_);
     DBGrid1->raise();
+    // The two rules that mark off the button row.
+    const int yRegla = px(306 * ky) - 1;
+    const int altoVentana = px(339.75 * ky);
+    Line1->setGeometry(px(39 * kx) - 4, yRegla, 2, altoVentana - yRegla - 2);
+    Line2->setGeometry(px(39 * kx), yRegla, anchoVentana - px(39 * kx), 2);
 
-    pon(Label1[5], 45, 291, 360, alto);
-    const double xBoton[5] = {328.5, 256.5, 184.5, 111.7, 39};
-    for (int boton = 0; boton <= 4; ++boton)
-        pon(command1[boton], xBoton[boton], 307.5, 72.75, 30.75);
-    pon(butsalir, 400.5, 307.5, 72.75, 30.75);
-    pon(Line1, 37.5, 306, 1.5, 32.25);
-    pon(Line2, 39, 305.25, 435, 1.5);
-
-    setFixedSize(points(474.75), points(339.75));
+    setFixedSize(anchoVentana, altoVentana);
     if (QWidget *dueno = parentWidget())
         move(dueno->geometry().center() - rect().center());
 }
@@ -496,7 +497,9 @@ void flistalum::validaFecha(int caja)
 void flistalum::marcaCheck()
 {
     if (Check1->isChecked()) {
-        DBGrid1->setGeometry(0, ui::points(96), DBGrid1->width(), ui::points(191.25));
+        // The grid starts below the extra lists and keeps its bottom edge.
+        DBGrid1->setGeometry(0, topeGrillaAbierta_, DBGrid1->width(),
+                             altoGrillaNormal_ - (topeGrillaAbierta_ - topeGrillaNormal_));
         for (int i : {13, 14, 15, 16, 17, 18}) {
             Combo1[i]->setEnabled(true);
             Combo1[i]->setVisible(true);
@@ -508,7 +511,7 @@ void flistalum::marcaCheck()
         Combo1[i]->setEnabled(false);
         Combo1[i]->setVisible(false);
     }
-    DBGrid1->setGeometry(0, ui::points(72), DBGrid1->width(), ui::points(215.25));
+    DBGrid1->setGeometry(0, topeGrillaNormal_, DBGrid1->width(), altoGrillaNormal_);
     for (int i = 13; i <= 18; ++i)
         if (Combo1[i]->count() > 0)
             Combo1[i]->setListIndex(0);

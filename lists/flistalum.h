@@ -57,6 +57,10 @@ public:
     QString textoFiltroAlumnos() const override;
     QString textoTotalAlumnos() const override;
 
+    // The grid's top over the extra lists and below them (Check1 ticked).
+    int topeGrilla(bool abierta) const { return abierta ? topeGrillaAbierta_ : topeGrillaNormal_; }
+    int altoGrilla() const { return altoGrillaNormal_; }
+
     // ---- state, for tests and the benchmark
     const flistalum_consulta::Consulta &consultaLista() const { return consulta_; }
     QString sqlLista() const { return consulta_.sql; }
@@ -104,4 +108,7 @@ private:
     flistalum_consulta::Filtros filtros_;
     flistalum_consulta::Consulta consulta_;
     QString textoPrevio_;
+    int topeGrillaNormal_ = 0;    // the grid over the extra lists
+    int topeGrillaAbierta_ = 0;   // the grid below them
+    int altoGrillaNormal_ = 0;
 };

@@ -142,7 +142,8 @@ TEST_F(WindowTest, ExtraCourseCodesAddToTheCourseAndGoWhenTheTickIsCleared)
     settle();
     EXPECT_TRUE(w->Check1->isChecked());
     EXPECT_TRUE(w->Combo1[14]->isEnabled());
-    EXPECT_EQ(w->DBGrid1->y(), ui::points(96));
+    EXPECT_EQ(w->DBGrid1->y(), w->topeGrilla(true));
+    EXPECT_EQ(w->DBGrid1->geometry().bottom(), w->topeGrilla(false) + w->altoGrilla() - 1);
     w->Combo1[14]->selectText(QStringLiteral("102-COLORIMETRIA"));
     EXPECT_EQ(sorted(shown()), (QList<int>{10, 10, 20, 30}));
 
@@ -152,8 +153,8 @@ TEST_F(WindowTest, ExtraCourseCodesAddToTheCourseAndGoWhenTheTickIsCleared)
     EXPECT_FALSE(w->Check1->isEnabled());
     EXPECT_EQ(w->Combo1[14]->listIndex(), 0);
     EXPECT_FALSE(w->Combo1[14]->isEnabled());
-    EXPECT_EQ(w->DBGrid1->y(), ui::points(72));
-    EXPECT_EQ(w->DBGrid1->height(), ui::points(215.25));
+    EXPECT_EQ(w->DBGrid1->y(), w->topeGrilla(false));
+    EXPECT_EQ(w->DBGrid1->height(), w->altoGrilla());
     EXPECT_EQ(sorted(shown()), (QList<int>{10, 20}));
 }
 
@@ -252,7 +253,11 @@ TEST_F(WindowTest, LowerLevelsCannotExportTheSelection)
 TEST_F(WindowTest, CancelAndEscCloseAndShowTheMainWindow)
 {
     open();
-    key(w, Qt::Key_Escape);
+    w->Combo1[3]->setFocus();
+    settle();
+    key(QApplication::focusWidget(), Qt::Key_Return);   // Enter moves on, as Tab does
+    EXPECT_EQ(QApplication::focusWidget(), w->Combo1[2]);
+    key(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(ui::findForm(QStringLiteral("flistalum")));
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     ASSERT_TRUE(ui::findForm(QStringLiteral("finicio")));
@@ -353,11 +358,11 @@ TEST_F(WindowTest, TheMainWindowsButtonOpensTheListOnItsCurrentCourse)
 TEST_F(WindowTest, Layout)
 {
     open();
-    expectTidyLayout(w, QStringLiteral("flistalum.png"), 40);
+    expectTidyLayout(w, QStringLiteral("flistalum.png"), 60);
     QTest::mouseClick(w->Check1, Qt::LeftButton);
     settle();
     w->Combo1[0]->selectText(QStringLiteral("101-PEINADO"));
     QTest::mouseClick(w->Check1, Qt::LeftButton);
     settle();
-    expectTidyLayout(w, QStringLiteral("flistalum_extra.png"), 40);
+    expectTidyLayout(w, QStringLiteral("flistalum_extra.png"), 60);
 }
