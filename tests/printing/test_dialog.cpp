@@ -185,8 +185,8 @@ TEST_F(PrintingDialogTest, AcceptPrintsTheStudentListWindowsRowsAndCount)
     const print::Recording &r = *printers->recordings()[0];
     const std::vector<double> ys = rowsAt(r, 12, 1);
     ASSERT_GE(ys.size(), 2u);
-    EXPECT_EQ(textsAt(r, 12, ys[0]), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(textsAt(r, 12, ys[1]), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(textsAt(r, 12, ys[0]), QStringList{QStringLiteral(" 1")});
+    EXPECT_EQ(textsAt(r, 12, ys[1]), QStringList{QStringLiteral(" 2")});
     EXPECT_EQ(textsAt(r, 12, 260), QStringList{res(464) + QStringLiteral("2")});
     // The list stays open beneath, as it was.
     EXPECT_EQ(ui::findForm(QStringLiteral("flistalum")), list);
