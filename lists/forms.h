@@ -1,6 +1,5 @@
 #pragma once
-// The windows of the lists that other windows open by name.
+// The list windows other windows open by name: flistalum, flistacertificado.
 namespace lists {
-// flistacertificado.
 void registerForms();
 }

@@ -3,6 +3,7 @@
 // it prints for the main window.
 #include "printing_test.h"
 
+#include "lists/flistalum.h"
 #include "platform/ui/datagrid.h"
 #include "printing/fimpr.h"
 #include "printing/fimpr_despacho.h"
@@ -168,6 +169,29 @@ TEST_F(PrintingDialogTest, AcceptPrintsTheMainWindowsCoursesOnThePickedPrinter)
         EXPECT_EQ(d.Combo1[0]->currentText(), QStringLiteral("Laser"));
         cancel(d);
     });
+}
+
+TEST_F(PrintingDialogTest, AcceptPrintsTheStudentListWindowsRowsAndCount)
+{
+    Module1::seleccion = QStringLiteral("1001");
+    flistalum *list = showLoggedIn<flistalum>(QStringLiteral("ADMIN"), 1);
+    emit list->DBGrid1->headClick(0);
+    ASSERT_EQ(list->DBGrid1->recordCount(), 2);
+    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) { accept(*qobject_cast<fimpr *>(&f)); });
+    QTest::mouseClick(list->command1[1], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(Module1::tipoImpresion, 5);
+    ASSERT_EQ(printers->recordings().size(), 1u);
+    const print::Recording &r = *printers->recordings()[0];
+    const std::vector<double> ys = rowsAt(r, 12, 1);
+    ASSERT_GE(ys.size(), 2u);
+    EXPECT_EQ(textsAt(r, 12, ys[0]), QStringList{QStringLiteral(" 1")});
+    EXPECT_EQ(textsAt(r, 12, ys[1]), QStringList{QStringLiteral(" 2")});
+    EXPECT_EQ(textsAt(r, 12, 260), QStringList{res(464) + QStringLiteral("2")});
+    // The list stays open beneath, as it was.
+    EXPECT_EQ(ui::findForm(QStringLiteral("flistalum")), list);
+    EXPECT_EQ(list->DBGrid1->recordCount(), 2);
+    EXPECT_EQ(Module1::ventanasAbiertas, 1);
 }
 
 TEST_F(PrintingDialogTest, AnEmptyCourseListSaysSoAndPrintsNothing)
