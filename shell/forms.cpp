@@ -1,5 +1,6 @@
 #include "shell/forms.h"
 
+#include "attendance/forms.h"
 #include "courses/forms.h"
 #include "platform/ui/form.h"
 #include "printing/forms.h"
@@ -30,6 +31,7 @@ void registerAllForms()
     students::registerForms();
     courses::registerForms();
     prospects::registerForms();
+    attendance::registerForms();
 }
 
 void muestraPrincipal()

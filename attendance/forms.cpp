@@ -1,0 +1,13 @@
+#include "attendance/forms.h"
+
+#include "attendance/fpag.h"
+#include "platform/ui/form.h"
+
+namespace attendance {
+
+void registerForms()
+{
+    ui::registerFormMaker(QStringLiteral("fpag"), [] { return ui::form<fpag>(); });
+}
+
+} // namespace attendance
