@@ -16,6 +16,7 @@
 #include "platform/settings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/form.h"
 #include "program/Module1.h"
 
