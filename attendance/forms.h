@@ -1,6 +1,6 @@
 #pragma once
-// The attendance windows that other windows open by name.
+// The attendance and collections windows other windows open by name: fasist
+// (class days and attendance) and fpag (the listings).
 namespace attendance {
-// fasist (class days and attendance).
 void registerForms();
 }

@@ -1,0 +1,793 @@
+#include "attendance/fpag.h"
+
+#include "attendance/fpag_grilla.h"
+#include "platform/db/database.h"
+#include "platform/ui/application.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
+#include "platform/ui/dialogs.h"
+#include "program/Module1.h"
+#include "resources/strings.h"
+#include "shell/fBusqRapida.h"
+#include "shell/finicio.h"
+#include "shell/forms.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+using fpag_consulta::Modo;
+
+namespace {
+
+const QColor kFondo(0, 0, 128);
+
+// Fixed texts of the window.
+const char *const kTitulo = "Listado de Asistencia y Cobranzas";
+const char *const kTodosLosPagos = "Todos los pagos";
+
+// The window's size and its columns, in pixels.
+constexpr int kAncho = 640;
+constexpr int kAlto = 448;
+
+void blanco(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Window, kFondo);
+    w->setPalette(p);
+}
+
+} // namespace
+
+fpag::fpag()
+{
+    setObjectName(QStringLiteral("fpag"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setEnterMovesFocus(true);
+    setCounted(true);
+    blanco(this);
+    setAutoFillBackground(true);
+
+    Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    for (int i = 0; i < 3; ++i)
+        Option1.create(i, Frame2);
+    Option1[0]->setChecked(true);
+
+    Frame4 = new QGroupBox(this);
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    text1.create(4, Frame4);
+    text1.create(1, Frame4)->setEnabled(false);
+    text1.create(0, Frame4);
+    for (int i : {23, 24})
+        Label1.create(i, Frame4);
+
+    for (int i : {17, 0, 3, 2, 1, 10, 7, 4, 5, 6, 8, 9, 22, 25})
+        Label1.create(i, this);
+    for (int i : {0, 1, 2, 3, 4, 5})
+        Combo1.create(i, this);
+    for (int i : {0, 1, 2})
+        MaskEdBox1.create(i, this);
+    Command2 = new QPushButton(QStringLiteral("Trae Curso"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+
+    DBGrid1 = new ui::DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAllowUpdate(false);
+    DBGrid1->setAllowAddNew(false);
+    DBGrid1->setAllowDelete(false);
+    DBGrid1->setKeepsEnter(false);
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Label2 = new QLabel(Frame1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Frame3 = new QFrame(this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    Frame3->setFrameShape(QFrame::NoFrame);
+    for (int i = 0; i <= 8; ++i)
+        Label3.create(i, Frame3);
+    for (int i : {11, 12, 13, 14, 15, 16, 18, 19, 20})
+        Label1.create(i, Frame3);
+    command1.create(4, Frame3)->setText(QStringLiteral("E&xportar"));
+    for (int i : {2, 1, 3, 0})
+        command1.create(i, this);
+    QPalette verde = command1[3]->palette();
+    verde.setColor(QPalette::Button, QColor(192, 255, 192));
+    command1[3]->setPalette(verde);
+    command1[3]->setAutoFillBackground(true);
+
+    for (QWidget *w : std::initializer_list<QWidget *>{Frame2, Frame4, Frame1, Frame3})
+        blanco(w);
+
+    // Handlers.
+    for (const auto &[i, lista] : Combo1) {
+        const int l = i;
+        connect(lista, &ui::ComboBox::clicked, this, ui::guarded([this, l] { eligeEntrada(l); }));
+    }
+    setF1Handler(Combo1[3], [this] { buscaAlumno(); });
+    for (const auto &[i, opcion] : Option1)
+        connect(opcion, &QRadioButton::clicked, this, ui::guarded([this] { cambiaModo(); }));
+    for (const auto &[i, caja] : MaskEdBox1) {
+        const int c = i;
+        caja->installEventFilter(this);
+        setCheck(caja, [this, c] { return validaFecha(c); });
+    }
+    for (const auto &[i, boton] : command1) {
+        const int b = i;
+        onClick(boton, [this, b] { pulsa(b); });
+    }
+    for (int b : {0, 3, 4})
+        setCausesValidation(command1[b], false);
+    setCancelButton(command1[3]);
+    onClick(Command2, [this] { traeCurso(); });
+    connect(DBGrid1, &ui::DataGrid::headClick, this, ui::guarded([this](int columna) { ordenaPor(columna); }));
+    connect(DBGrid1, &ui::DataGrid::rowColChanged, this, ui::guarded([this] {
+        DBGrid1->setToolTip(DBGrid1->text(DBGrid1->currentRow(), DBGrid1->currentColumn()));
+    }));
+
+    // Tab order: as the user moves with Enter.
+    QList<QWidget *> orden{text1[4], Combo1[0], Combo1[2], Combo1[3], Combo1[1], MaskEdBox1[0],
+                           MaskEdBox1[1], Combo1[4], DBGrid1, command1[1], command1[0], Option1[0],
+                           Option1[1], Option1[2], command1[2], Combo1[5], command1[3], command1[4],
+                           Command2, text1[0], text1[1], MaskEdBox1[2]};
+    for (int i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
+}
+
+Modo fpag::modo() const
+{
+    if (Option1[1]->isChecked())
+        return Modo::Asistencia;
+    if (Option1[2]->isChecked())
+        return Modo::Deudas;
+    return Modo::Cobranzas;
+}
+
+bool fpag::detallado() const
+{
+    return Combo1[1]->currentText() == res(576);
+}
+
+// ---------------------------------------------------------------- load
+
+void fpag::onLoad()
+{
+    setCaption(QString::fromUtf8(kTitulo));
+    const bool nivel1 = Module1::nivelUsuario == 1;
+    Label1[10]->setVisible(nivel1);
+    Combo1[4]->setVisible(nivel1);
+    // The cut-off date shows only in the debts mode, where the to date hides.
+    MaskEdBox1[2]->setVisible(false);
+
+    cargadoListado = 0;
+    preparaListado();
+    cargadoListado = 1;
+    MaskEdBox1[0]->setDate(QDate(QDate::currentDate().year(), 1, 1));
+    ordenListado = fpag_consulta::ordenNombre();
+    disponeControles();
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
+    armaConsultaListado();
+    armaGrillaListado();
+    text1[4]->setFocus();
+}
+
+void fpag::onUnload()
+{
+    alumnoBuscado = 0;
+    DBGrid1->clear();
+}
+
+void fpag::preparaListado()
+{
+    Option1[0]->setText(res(635));
+    Option1[1]->setText(QStringLiteral("&Asistencia"));
+    Option1[2]->setText(QStringLiteral("&Deudas"));
+    Label1[0]->setText(res(460));
+    Label1[1]->setText(QStringLiteral("Concepto"));
+    Label1[2]->setText(QStringLiteral("Tipo de listado"));
+    Label1[3]->setText(QStringLiteral("Alumno"));
+    Label1[4]->setText(res(113));
+    Label1[5]->setText(res(464));
+    Label1[7]->setText(QStringLiteral("Desde"));
+    Label1[17]->setText(res(459));
+    Frame1->setTitle(res(585));
+    command1[0]->setText(res(163));
+    command1[1]->setText(res(443));
+    command1[3]->setText(QStringLiteral("&Actualizar Listado"));
+    command1[2]->setText(res(670));
+    command1[2]->setEnabled(false);
+
+    QStringList ayuda;
+    for (int t = 599; t <= 610; ++t)
+        ayuda.append(res(t));
+    Label2->setText(ayuda.join(QStringLiteral(" | ")) + QStringLiteral(" | 50 - Talleres | 51 - Atelieres | ")
+                    + res(611));
+
+    const int textos[6] = {663, 664, 660, 661, 665, 662};
+    for (int i = 0; i < 6; ++i)
+        Label3[i]->setText(res(textos[i]) + QStringLiteral(" :"));
+    Label3[8]->setText(QStringLiteral("B. Cuotas :"));
+    Label3[7]->setText(QStringLiteral("B. Carp. / Mat. :"));
+    Label3[6]->setText(QStringLiteral("B. O. Pagos :"));
+    for (const auto &[i, l] : Label3)
+        l->setVisible(false);
+    Frame3->setVisible(false);
+    command1[4]->setVisible(false);
+    command1[3]->setVisible(false);
+    command1[3]->setEnabled(false);
+
+    cargaCodigos();
+
+    Combo1[1]->addEntry(res(576));
+    Combo1[1]->addEntry(res(577));
+    Combo1[1]->setListIndex(1);
+
+    Combo1[2]->addEntry(QString::fromUtf8(kTodosLosPagos));
+    for (int t = 599; t <= 610; ++t)
+        Combo1[2]->addEntry(res(t));
+    Combo1[2]->addEntry(QStringLiteral("50 - Talleres"));
+    Combo1[2]->addEntry(QStringLiteral("51 - Atelieres"));
+    Combo1[2]->addEntry(res(611));
+    Combo1[2]->setListIndex(0);
+
+    DBGrid1->setBackColor(Qt::white);
+    DBGrid1->setForeColor(finicio::colorListado());
+
+    Label1[10]->setText(res(236));
+    cargaUsuarios();
+}
+
+// The course-code list: "(todos)" and the catalogue by description; the main
+// window's course code, when it is a number in the list, is chosen.
+void fpag::cargaCodigos()
+{
+    Combo1[5]->addEntry(res(108));
+    bool esNumero = false;
+    const QString elegido = Module1::cursoSeleccionado.trimmed();
+    const double codigo = elegido.toDouble(&esNumero);
+    int posicion = 0;
+    const fpag_consulta::Consulta c = fpag_consulta::consultaCodigosCurso();
+    db::Snapshot filas = Module1::baseDatos->snapshot(c.sql, c.parametros);
+    for (; !filas.eof(); filas.moveNext()) {
+        const long codcur = filas.value(0).toLongLong();
+        const int i = Combo1[5]->addEntry(fpag_consulta::entradaCodigo(codcur, filas.value(1).toString()), qlonglong(codcur));
+        if (esNumero && !elegido.isEmpty() && double(codcur) == codigo && posicion == 0)
+            posicion = i;
+    }
+    Combo1[5]->setListIndex(posicion);
+}
+
+void fpag::cargaUsuarios()
+{
+    Combo1[4]->addEntry(res(547));
+    const fpag_consulta::Consulta c = fpag_consulta::consultaUsuarios();
+    db::Snapshot filas = Module1::baseDatos->snapshot(c.sql, c.parametros);
+    for (; !filas.eof(); filas.moveNext())
+        Combo1[4]->addEntry(filas.value(0).toString());
+    const QString actual = Module1::usuarioActual;
+    QString sinBlancos = actual;
+    while (sinBlancos.endsWith(QLatin1Char(' ')))
+        sinBlancos.chop(1);
+    for (int i = 1; i < Combo1[4]->count(); ++i) {
+        if (Combo1[4]->itemText(i) == sinBlancos) {
+            Combo1[4]->setListIndex(i);
+            break;
+        }
+    }
+}
+
+void fpag::cargaAlumnos()
+{
+    Combo1[3]->clear();
+    const fpag_consulta::Consulta c = fpag_consulta::consultaAlumnos(nroCursoElegido, codCursoElegido);
+    QStringList entradas;
+    {
+        db::Snapshot filas = Module1::baseDatos->snapshot(c.sql, c.parametros);
+        for (; !filas.eof(); filas.moveNext())
+            entradas.append(fpag_consulta::entradaAlumno(filas.value(QStringLiteral("codalu")).toLongLong(),
+                                                         filas.value(QStringLiteral("apellido")).toString(),
+                                                         filas.value(QStringLiteral("nombres")).toString()));
+    }
+    if (entradas.isEmpty())
+        return;
+    Combo1[3]->addEntry(res(547));
+    for (const QString &e : entradas)
+        Combo1[3]->addEntry(e);
+    Combo1[3]->setListIndex(0);
+}
+
+// ---------------------------------------------------------------- layout
+
+void fpag::disponeControles()
+{
+    const int m = 4;
+    const int alto = 21;
+    const int paso = 22;
+
+    // Top: the modes and the document search.
+    Frame2->setGeometry(m, 2, 300, 40);
+    for (int i = 0; i < 3; ++i)
+        Option1[i]->setGeometry(10 + i * 96, 16, 92, 18);
+    Frame4->setGeometry(310, 2, kAncho - 310 - m, 40);
+    text1[4]->setGeometry(8, 15, 80, 20);
+    text1[1]->setGeometry(92, 15, 56, 20);
+    text1[0]->setGeometry(152, 15, Frame4->width() - 160, 20);
+    // The document search's captions come with the search itself.
+    for (int i : {23, 24})
+        Label1[i]->setVisible(false);
+
+    // The filters: two columns of labelled lists.
+    const int xLista = 92;
+    const int anchoLista = 200;
+    const int xEtiquetaDerecha = 376;
+    const int xListaDerecha = 456;
+    const int anchoListaDerecha = kAncho - m - xListaDerecha;
+    auto etiqueta = [&](int i, int x, int y, int ancho) {
+        Label1[i]->setGeometry(x, y, ancho, alto);
+        Label1[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    int y = 48;
+    etiqueta(17, m, y, xLista - m - 2);
+    Combo1[5]->setGeometry(xLista, y, anchoLista, alto);
+    Command2->setGeometry(xLista + anchoLista + 6, y, qMax(84, Command2->sizeHint().width()), alto);
+    y += paso;
+    etiqueta(0, m, y, xLista - m - 2);
+    Combo1[0]->setGeometry(xLista, y, anchoLista, alto);
+    etiqueta(1, xEtiquetaDerecha, y, xListaDerecha - xEtiquetaDerecha - 2);
+    Combo1[2]->setGeometry(xListaDerecha, y, anchoListaDerecha, alto);
+    y += paso;
+    etiqueta(3, m, y, xLista - m - 2);
+    Combo1[3]->setGeometry(xLista, y, anchoLista, alto);
+    etiqueta(2, xEtiquetaDerecha, y, xListaDerecha - xEtiquetaDerecha - 2);
+    Combo1[1]->setGeometry(xListaDerecha, y, anchoListaDerecha, alto);
+    y += paso;
+    etiqueta(7, m, y, xLista - m - 2);
+    MaskEdBox1[0]->setGeometry(xLista, y, 80, alto);
+    etiqueta(4, xLista + 90, y, 36);
+    MaskEdBox1[1]->setGeometry(xLista + 128, y, 80, alto);
+    MaskEdBox1[2]->setGeometry(xLista + 128, y, 80, alto);
+    etiqueta(10, xEtiquetaDerecha, y, xListaDerecha - xEtiquetaDerecha - 2);
+    Combo1[4]->setGeometry(xListaDerecha, y, anchoListaDerecha, alto);
+    y += paso + 4;
+
+    // The grid.
+    const int yAbajo = kAlto - 4 - 3 * 46;
+    DBGrid1->setGeometry(m, y, kAncho - 2 * m, yAbajo - y - 6);
+
+    // Below: the totals at the left, the code help or the debts in the
+    // middle, the buttons at the right.
+    const int anchoTotales = 210;
+    int yl = yAbajo;
+    for (int i : {5, 6, 8, 9, 22, 25}) {
+        Label1[i]->setGeometry(m, yl, anchoTotales, 18);
+        yl += 20;
+    }
+    const int xBotones = kAncho - m - 104;
+    const int xMedio = m + anchoTotales + 4;
+    const int anchoMedio = xBotones - 6 - xMedio;
+    Frame1->setGeometry(xMedio, yAbajo - 4, anchoMedio, kAlto - yAbajo);
+    Label2->setGeometry(6, 16, anchoMedio - 12, Frame1->height() - 20);
+    Frame3->setGeometry(xMedio, yAbajo - 4, anchoMedio, kAlto - yAbajo);
+    const int anchoCol = (anchoMedio - 8) / 2;
+    const int anchoTitulo = anchoCol - 56;
+    const int filas[2][5] = {{0, 1, 2, 8, 7}, {3, 4, 5, 6, -1}};
+    const int valores[2][5] = {{11, 12, 13, 14, 15}, {16, 18, 19, 20, -1}};
+    for (int c = 0; c < 2; ++c) {
+        for (int f = 0; f < 5; ++f) {
+            if (filas[c][f] < 0)
+                continue;
+            const int x = 4 + c * (anchoCol + 4);
+            Label3[filas[c][f]]->setGeometry(x, 4 + f * 20, anchoTitulo, 18);
+            Label1[valores[c][f]]->setGeometry(x + anchoTitulo, 4 + f * 20, 54, 18);
+            Label1[valores[c][f]]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    command1[4]->setGeometry(anchoMedio - 4 - 100, Frame3->height() - 4 - 40, 100, 40);
+
+    command1[2]->setGeometry(xBotones, yAbajo, 104, 42);
+    command1[1]->setGeometry(xBotones, yAbajo + 46, 104, 42);
+    command1[3]->setGeometry(xBotones, yAbajo + 46, 104, 42);
+    command1[0]->setGeometry(xBotones, yAbajo + 92, 104, 42);
+
+    setFixedSize(kAncho, kAlto);
+}
+
+// ---------------------------------------------------------------- filters
+
+void fpag::eligeEntrada(int lista)
+{
+    switch (lista) {
+    case 5:
+        eligeCodigo();
+        break;
+    case 0:
+        eligeNumero();
+        break;
+    case 2: {
+        const bool ultimo = Combo1[2]->listIndex() == Combo1[2]->count() - 1;
+        const bool muestra = Module1::nivelUsuario == 1 && !ultimo;
+        Label1[10]->setVisible(muestra);
+        Combo1[4]->setVisible(muestra);
+        break;
+    }
+    case 3:
+        if (Combo1[3]->listIndex() >= 0)
+            command1[2]->setEnabled(Combo1[3]->listIndex() != 0);
+        break;
+    default:
+        break;
+    }
+    ordenListado = fpag_consulta::ordenNombre();
+    armaConsultaListado();
+    armaGrillaListado();
+    Combo1[lista]->setToolTip(Combo1[lista]->currentText());
+}
+
+void fpag::eligeCodigo()
+{
+    const int elegida = Combo1[5]->listIndex();
+    const long codigo = elegida > 0 ? fpag_consulta::numeroDeEntrada(Combo1[5]->currentText(), 3) : 0;
+    const fpag_consulta::Consulta c = fpag_consulta::consultaNumerosCurso(codigo);
+    bool esNumero = false;
+    const QString pendiente = Module1::seleccion.trimmed();
+    const double seleccion = pendiente.toDouble(&esNumero);
+    Combo1[0]->clear();
+    Combo1[0]->addEntry(res(452));
+    int posicion = 0;
+    {
+        db::Snapshot filas = Module1::baseDatos->snapshot(c.sql, c.parametros);
+        for (; !filas.eof(); filas.moveNext()) {
+            const long nrocur = filas.value(0).toLongLong();
+            const int i = Combo1[0]->addEntry(fpag_consulta::entradaNumero(nrocur, filas.value(1).toString()), qlonglong(nrocur));
+            if (esNumero && !pendiente.isEmpty() && double(nrocur) == seleccion && posicion == 0)
+                posicion = i;
+        }
+    }
+    Combo1[0]->setListIndex(posicion);
+    codCursoElegido = codigo;
+    cargaAlumnos();
+}
+
+void fpag::eligeNumero()
+{
+    nroCursoElegido = Combo1[0]->listIndex() > 0 ? fpag_consulta::numeroDeEntrada(Combo1[0]->currentText(), 5) : 0;
+    const int antes = cargadoListado;
+    cargadoListado = 0;
+    cargaAlumnos();
+    cargadoListado = antes;
+}
+
+void fpag::buscaAlumno()
+{
+    if (Combo1[3]->count() == 0)
+        return;
+    const fpag_consulta::Consulta c = fpag_consulta::busquedaAlumnos(nroCursoElegido);
+    fBusqRapida::titulo = QStringLiteral("Alumnos");
+    fBusqRapida::sql = c.sql;
+    fBusqRapida::parametros = c.parametros;
+    Module1::modoBusqueda = 0;
+    ui::form<fBusqRapida>()->showModal();
+
+    const QString codigo = Module1::busqCodigo.trimmed();
+    if (codigo.isEmpty())
+        return;
+    const long buscado = fpag_consulta::numeroInicial(codigo);
+    int encontrada = -1;
+    for (int i = 0; i < Combo1[3]->count() && encontrada < 0; ++i) {
+        const QString entrada = Combo1[3]->itemText(i);
+        if (!entrada.isEmpty() && entrada.at(0).isDigit() && fpag_consulta::numeroDeEntrada(entrada, 6) == buscado)
+            encontrada = i;
+    }
+    if (encontrada >= 0) {
+        Combo1[3]->setListIndex(encontrada);
+    } else {
+        // No entry chosen: the listing loses its student condition.
+        Combo1[3]->setListIndex(-1);
+        eligeEntrada(3);
+    }
+    focusNext();
+}
+
+// ---------------------------------------------------------------- modes
+
+void fpag::cambiaModo()
+{
+    const Modo m = modo();
+    const bool nivel1 = Module1::nivelUsuario == 1;
+    const bool cobranzas = m == Modo::Cobranzas;
+    const bool deudas = m == Modo::Deudas;
+
+    MaskEdBox1[1]->setVisible(!deudas);
+    MaskEdBox1[2]->setVisible(deudas);
+    if (deudas)
+        MaskEdBox1[2]->setDate(QDate::currentDate());
+    Label1[2]->setVisible(!deudas);
+    Combo1[1]->setVisible(!deudas);
+    Label1[1]->setVisible(cobranzas);
+    Combo1[2]->setVisible(cobranzas);
+    Frame1->setVisible(cobranzas);
+    Label1[10]->setVisible(!deudas && nivel1);
+    Combo1[4]->setVisible(!deudas && nivel1);
+    Label1[6]->setVisible(!deudas);
+    const bool totales = m == Modo::Asistencia || (cobranzas && nivel1);
+    Label1[8]->setVisible(totales);
+    Label1[9]->setVisible(totales);
+    command1[1]->setVisible(!deudas);
+    command1[2]->setVisible(cobranzas);
+    Frame3->setVisible(deudas);
+    command1[4]->setVisible(deudas);
+    for (const auto &[i, l] : Label3)
+        l->setVisible(deudas);
+    for (int i : {11, 12, 13, 14, 15, 16, 18, 19, 20})
+        Label1[i]->setVisible(deudas);
+    command1[3]->setVisible(deudas);
+    command1[3]->setEnabled(deudas);
+
+    ordenListado = fpag_consulta::ordenNombre();
+    borraDeudas();
+    armaConsultaListado();
+    armaGrillaListado();
+    if (deudas) {
+        const QString codigo = text1[1]->text().trimmed();
+        if (!codigo.isEmpty() && codigo != QLatin1String("0")) {
+            recalculaDeudas();
+            alumnoBuscado = 0;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- dates
+
+bool fpag::eventFilter(QObject *watched, QEvent *event)
+{
+    bool tomado = false;
+    ui::guarded([&] { tomado = filtraEvento(watched, event); })();
+    return tomado || ui::Form::eventFilter(watched, event);
+}
+
+bool fpag::filtraEvento(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && MaskEdBox1.indexOf(watched) >= 0)
+        fechaAnterior_ = static_cast<ui::DateBox *>(watched)->maskedText();
+    return false;
+}
+
+bool fpag::validaFecha(int caja)
+{
+    bool valida = true;
+    if (MaskEdBox1[caja]->state() == ui::DateBox::State::NotADate) {
+        ui::msgBox(res(260));
+        valida = false;
+    }
+    const QString texto = MaskEdBox1[caja]->maskedText();
+    if (texto != fechaAnterior_) {
+        fechaAnterior_ = texto;
+        armaConsultaListado();
+        armaGrillaListado();
+    }
+    return valida;
+}
+
+// ---------------------------------------------------------------- listing
+
+void fpag::armaConsultaListado()
+{
+    using fpag_consulta::Concepto;
+    fpag_consulta::Filtros f;
+    f.modo = modo();
+    f.detallado = detallado();
+    nroCursoElegido = Combo1[0]->listIndex() > 0 ? fpag_consulta::numeroDeEntrada(Combo1[0]->currentText(), 5) : 0;
+    codCursoElegido = Combo1[5]->listIndex() > 0 ? fpag_consulta::numeroDeEntrada(Combo1[5]->currentText(), 3) : 0;
+    f.nroCurso = nroCursoElegido;
+    f.codCurso = codCursoElegido;
+    if (Combo1[4]->listIndex() > 0)
+        f.usuario = Combo1[4]->currentText();
+    f.concepto = fpag_consulta::conceptoDePosicion(Combo1[2]->listIndex(), &f.codigoConcepto);
+    if (Combo1[3]->listIndex() > 0)
+        f.alumno = fpag_consulta::numeroDeEntrada(Combo1[3]->currentText(), 6);
+    if (MaskEdBox1[0]->state() == ui::DateBox::State::Date)
+        f.desde = MaskEdBox1[0]->date();
+    if (MaskEdBox1[1]->state() == ui::DateBox::State::Date)
+        f.hasta = MaskEdBox1[1]->date();
+    f.nivelUsuario = Module1::nivelUsuario;
+    f.usuarioActual = Module1::usuarioActual;
+    filtros = f;
+    if (cargadoListado != 1)
+        return;
+    consultaListado = fpag_consulta::consultaListado(f, ordenListado, ordenDeudas);
+    DBGrid1->setSql(consultaListado.sql, consultaListado.parametros);
+}
+
+void fpag::armaGrillaListado()
+{
+    if (cargadoListado != 1)
+        return;
+    const Modo m = modo();
+    const bool det = detallado();
+    const bool todos = Combo1[0]->listIndex() <= 0;
+    const QList<fpag_grilla::Columna> columnas = fpag_grilla::disposicion(m, det, todos);
+    for (int c = 0; c < columnas.size(); ++c) {
+        DBGrid1->setColumnCaption(c, columnas[c].titulo);
+        DBGrid1->setColumnWidth(c, columnas[c].ancho);
+        DBGrid1->setColumnAlignment(c, columnas[c].alineacion);
+        DBGrid1->setColumnFormat(c, columnas[c].formato);
+        DBGrid1->setColumnVisible(c, columnas[c].visible);
+    }
+    if (m == Modo::Deudas)
+        return;
+
+    const int n = DBGrid1->recordCount();
+    fpag_grilla::Totales t;
+    if (m == Modo::Cobranzas) {
+        const int impo = DBGrid1->fieldIndex(QStringLiteral("impo"));
+        const int codpag = DBGrid1->fieldIndex(QStringLiteral("codpag"));
+        QList<fpag_grilla::Pago> pagos;
+        pagos.reserve(n);
+        for (int r = 0; r < n; ++r)
+            pagos.append({DBGrid1->value(r, impo).toDouble(), DBGrid1->value(r, codpag).toInt()});
+        t = fpag_grilla::totalesCobranzas(pagos);
+    } else {
+        const int col = DBGrid1->fieldIndex(det ? QStringLiteral("asiste") : QStringLiteral("sumasist"));
+        QList<double> valores;
+        valores.reserve(n);
+        for (int r = 0; r < n; ++r)
+            valores.append(DBGrid1->value(r, col).toDouble());
+        t = fpag_grilla::totalesAsistencia(valores, det);
+    }
+    Label1[5]->setText(t.registros);
+    Label1[6]->setText(t.l6);
+    Label1[8]->setText(t.total);
+    Label1[9]->setText(t.promedio);
+    Label1[22]->setText(t.bonif);
+    Label1[25]->setText(t.cobrado);
+}
+
+void fpag::ordenaPor(int columna)
+{
+    const Modo m = modo();
+    if (const std::optional<QString> orden = fpag_consulta::ordenPorColumna(m, detallado(), columna)) {
+        if (m == Modo::Deudas)
+            ordenDeudas = *orden;
+        else
+            ordenListado = *orden;
+    }
+    armaConsultaListado();
+    armaGrillaListado();
+}
+
+// ---------------------------------------------------------------- debts
+
+void fpag::borraDeudas()
+{
+    ordenDeudas = fpag_consulta::ordenDeudasInicial();
+}
+
+void fpag::recalculaDeudas()
+{
+}
+
+void fpag::exportaDeudas()
+{
+}
+
+// ---------------------------------------------------------------- buttons
+
+void fpag::pulsa(int boton)
+{
+    switch (boton) {
+    case 0:
+        alumnoBuscado = 0;
+        unload();
+        shell::muestraPrincipal();
+        break;
+    case 1:
+    case 2:
+        if (!Module1::hayImpresora())
+            return;
+        Module1::tipoImpresion = boton == 1 ? 7 : 8;
+        if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
+            impresion->showModal();
+        break;
+    case 3:
+        if (MaskEdBox1[2]->state() != ui::DateBox::State::Date)
+            MaskEdBox1[2]->setDate(QDate::currentDate());
+        text1[4]->clear();
+        text1[0]->clear();
+        text1[1]->clear();
+        recalculaDeudas();
+        break;
+    case 4:
+        exportaDeudas();
+        break;
+    default:
+        break;
+    }
+}
+
+// "Trae Curso": the main window's current course, its code chosen again.
+void fpag::traeCurso()
+{
+    finicio *principal = ui::loadedForm<finicio>();
+    if (!principal || principal->DBGrid1->currentRow() < 0)
+        return;
+    ui::DataGrid *grilla = principal->DBGrid1;
+    const int fila = grilla->currentRow();
+    grilla->setCurrentColumn(0);
+    Module1::seleccion = grilla->text(fila, 0);
+    grilla->setCurrentColumn(1);
+    Module1::cursoSeleccionado = grilla->text(fila, 1);
+    const long codigo = fpag_consulta::numeroInicial(Module1::cursoSeleccionado.trimmed());
+    for (int i = 1; i < Combo1[5]->count(); ++i) {
+        if (fpag_consulta::numeroInicial(Combo1[5]->itemText(i)) == codigo) {
+            Combo1[5]->setListIndex(i);
+            return;
+        }
+    }
+}
+
+// ---- what the printed listings read
+
+bool fpag::modoCobranzas() const
+{
+    return Option1[0]->isChecked();
+}
+
+bool fpag::listadoDetallado() const
+{
+    return Combo1[1]->listIndex() == 0;
+}
+
+int fpag::filasListado() const
+{
+    return DBGrid1->recordCount();
+}
+
+QVariant fpag::primeraColumnaListado(int fila) const
+{
+    return DBGrid1->value(fila, 0);
+}
+
+QVariant fpag::campoListado(int fila, const QString &campo) const
+{
+    const int columna = DBGrid1->fieldIndex(campo);
+    return columna < 0 ? QVariant() : DBGrid1->value(fila, columna);
+}
+
+int fpag::indiceCursoListado() const
+{
+    return Combo1[0]->listIndex();
+}
+
+QString fpag::textoCursoListado() const
+{
+    return Combo1[0]->currentText();
+}
+
+bool fpag::usuarioVisibleListado() const
+{
+    // Shown by the window's own rules, whether or not the window is on screen.
+    return !Combo1[4]->isHidden();
+}
+
+QString fpag::etiquetaUsuarioListado() const
+{
+    return Label1[10]->text();
+}
+
+QString fpag::textoUsuarioListado() const
+{
+    return Combo1[4]->currentText();
+}
+
+QString fpag::etiquetaListado(int indice) const
+{
+    return Label1.contains(indice) ? Label1[indice]->text() : QString();
+}

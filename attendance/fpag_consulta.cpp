@@ -1,0 +1,308 @@
+#include "attendance/fpag_consulta.h"
+
+#include "platform/dates.h"
+
+namespace fpag_consulta {
+
+namespace {
+
+// Day, month and two-digit year of a stored date ("dd/mm/yy").
+QString fechaCorta(const char *campo)
+{
+    return QStringLiteral("strftime('%d/%m/',%1)||substr(strftime('%Y',%1),3,2)").arg(QLatin1String(campo));
+}
+
+const QString kNombre = QStringLiteral("(apellido || ' ' || nombres)");
+const QString kCurso = QStringLiteral("(bascur.nrocur || ' ' || ifnull(maecur.descri,''))");
+// The enrolment row of a student in a course instance, which is no class day.
+const QString kInscripcion = QStringLiteral("1900-01-01 00:00:00");
+
+QString texto(const QDate &fecha, QTime hora)
+{
+    return dates::canonical(fecha, hora);
+}
+
+// Adds " and <condicion>" with its value.
+void agrega(QString &sql, QVariantList &params, const QString &condicion, const QVariant &valor)
+{
+    sql += QStringLiteral(" and ") + condicion;
+    params.append(valor);
+}
+
+Consulta cobranzas(const Filtros &f, const QString &orden)
+{
+    Consulta c;
+    if (f.detallado) {
+        c.sql = QStringLiteral("select %1 as Expr1000, %2 as Expr1001, codalu, %3 as nom, descrip, codpag, importe as impo"
+                               " from pagos, maealu, bascur, maecur")
+                    .arg(fechaCorta("fechahora"), kCurso, kNombre);
+    } else {
+        c.sql = QStringLiteral("select codalu, %1 as nom, codpag, sum(importe) as impo, %2 as Expr1004"
+                               " from pagos, maealu, bascur, maecur")
+                    .arg(kNombre, kCurso);
+    }
+    c.sql += QStringLiteral(" where codalu = alu and bascur.nrocur = pagos.curso and bascur.codcur = maecur.codcur");
+
+    if (f.desde)
+        agrega(c.sql, c.parametros, QStringLiteral("fechahora >= ?"), texto(*f.desde, QTime(0, 0)));
+    if (f.hasta)
+        agrega(c.sql, c.parametros, QStringLiteral("fechahora <= ?"), texto(*f.hasta, QTime(23, 59, 59)));
+
+    // Who entered the movement: levels 2 and 3 see their own movements only.
+    if (f.nivelUsuario != 1) {
+        agrega(c.sql, c.parametros, QStringLiteral("rtrim(aux1) = ?"), f.usuarioActual.trimmed());
+    } else if (!f.usuario.isEmpty()) {
+        agrega(c.sql, c.parametros, QStringLiteral("rtrim(aux1) = ?"), f.usuario.trimmed());
+    }
+
+    // The course, course-code and student conditions of the ordinary payments.
+    QString propias;
+    QVariantList valoresPropios;
+    auto propia = [&](const QString &condicion, const QVariant &valor) {
+        propias += QStringLiteral(" and ") + condicion;
+        valoresPropios.append(valor);
+    };
+    if (f.nroCurso != 0)
+        propia(QStringLiteral("curso = ?"), qlonglong(f.nroCurso));
+    if (f.codCurso != 0)
+        propia(QStringLiteral("bascur.codcur = ?"), qlonglong(f.codCurso));
+    if (f.alumno != 0)
+        propia(QStringLiteral("alu = ?"), qlonglong(f.alumno));
+
+    switch (f.concepto) {
+    case Concepto::Talleres:
+        c.sql += QStringLiteral(" and codpag = 50");
+        break;
+    case Concepto::Atelieres:
+        c.sql += QStringLiteral(" and codpag = 51");
+        break;
+    case Concepto::Codigo:
+        c.sql += propias;
+        c.parametros += valoresPropios;
+        agrega(c.sql, c.parametros, QStringLiteral("codpag = ?"), f.codigoConcepto);
+        break;
+    case Concepto::Cuotas:
+        c.sql += propias + QStringLiteral(" and codpag <= 48 and codpag > 0");
+        c.parametros += valoresPropios;
+        break;
+    case Concepto::Todos: {
+        // Each payment once: the ordinary ones within the filters, the
+        // workshops and ateliers of every course (of the chosen student in
+        // the detailed listing).
+        c.sql += QStringLiteral(" and ((codpag not in (50, 51)") + propias + QStringLiteral(")");
+        c.parametros += valoresPropios;
+        c.sql += QStringLiteral(" or (codpag in (50, 51)");
+        if (f.detallado && f.alumno != 0)
+            agrega(c.sql, c.parametros, QStringLiteral("alu = ?"), qlonglong(f.alumno));
+        c.sql += QStringLiteral("))");
+        break;
+    }
+    }
+
+    if (!f.detallado)
+        c.sql += QStringLiteral(" group by codalu, %1, %2, codpag").arg(kNombre, kCurso);
+    c.sql += orden;
+    return c;
+}
+
+Consulta asistencia(const Filtros &f, const QString &orden)
+{
+    Consulta c;
+    if (f.detallado) {
+        c.sql = QStringLiteral("select %1 as Expr1, maealu.codalu, %2 as nom, basasi.asiste, basasi.nrocur")
+                    .arg(fechaCorta("feccla"), kNombre);
+    } else {
+        c.sql = QStringLiteral("select maealu.codalu, %1 as nom, sum(basasi.asiste) as sumasist, basasi.nrocur").arg(kNombre);
+    }
+    c.sql += QStringLiteral(" from maealu, basasi, bascur"
+                            " where maealu.codalu = basasi.codalu and bascur.nrocur = basasi.nrocur"
+                            " and basasi.feccla <> ?");
+    c.parametros.append(kInscripcion);
+    if (f.desde)
+        agrega(c.sql, c.parametros, QStringLiteral("basasi.feccla >= ?"), texto(*f.desde, QTime(0, 0)));
+    if (f.hasta)
+        agrega(c.sql, c.parametros, QStringLiteral("basasi.feccla <= ?"), texto(*f.hasta, QTime(0, 0)));
+    if (f.nroCurso != 0)
+        agrega(c.sql, c.parametros, QStringLiteral("basasi.nrocur = ?"), qlonglong(f.nroCurso));
+    if (f.codCurso != 0)
+        agrega(c.sql, c.parametros, QStringLiteral("bascur.codcur = ?"), qlonglong(f.codCurso));
+    if (f.alumno != 0)
+        agrega(c.sql, c.parametros, QStringLiteral("maealu.codalu = ?"), qlonglong(f.alumno));
+    if (!f.detallado)
+        c.sql += QStringLiteral(" group by maealu.codalu, %1, basasi.nrocur").arg(kNombre);
+    c.sql += orden;
+    return c;
+}
+
+} // namespace
+
+QString ordenNombre()
+{
+    return QStringLiteral(" order by (apellido || ' ' || nombres) collate NOCASE");
+}
+
+QString ordenDeudasInicial()
+{
+    return QStringLiteral(" order by DEUDAS_NROCUR");
+}
+
+Consulta consultaListado(const Filtros &filtros, const QString &orden, const QString &ordenDeudas)
+{
+    switch (filtros.modo) {
+    case Modo::Cobranzas:
+        return cobranzas(filtros, orden);
+    case Modo::Asistencia:
+        return asistencia(filtros, orden);
+    case Modo::Deudas:
+        break;
+    }
+    return {QStringLiteral("select deudas.DEUDAS_NROCUR, deudas.DEUDAS_DESCRI, deudas.DEUDAS_FECINI,"
+                           " deudas.DEUDAS_PAGADOCUOTA, deudas.DEUDAS_PAGADOCARPETA, deudas.DEUDAS_PAGADOOPAGOS,"
+                           " deudas.DEUDAS_DEUDACUOTA, deudas.DEUDAS_DEUDACARPETA, deudas.DEUDAS_TOTAL,"
+                           " deudas.DEUDAS_CODALU, maealu.apellido || ' ' || maealu.nombres as Expr1010"
+                           " from deudas left join maealu on deudas.DEUDAS_CODALU = maealu.codalu")
+                + ordenDeudas,
+            {}};
+}
+
+std::optional<QString> ordenPorColumna(Modo modo, bool detallado, int columna)
+{
+    const QString nombre = QStringLiteral("(apellido || ' ' || nombres) collate NOCASE");
+    const QString curso = QStringLiteral("(bascur.nrocur || ' ' || ifnull(maecur.descri,'')) collate NOCASE");
+    QStringList textos;
+    switch (modo) {
+    case Modo::Cobranzas:
+        if (detallado)
+            textos = {QStringLiteral("fechahora, ") + nombre, curso, QStringLiteral("codalu"), nombre,
+                      QString(), QStringLiteral("codpag"), QStringLiteral("importe, ") + nombre};
+        else
+            textos = {QStringLiteral("codalu"), nombre, QStringLiteral("codpag"), QStringLiteral("sum(importe)"), curso};
+        break;
+    case Modo::Asistencia:
+        if (detallado)
+            textos = {QStringLiteral("feccla, ") + nombre, QStringLiteral("maealu.codalu"), nombre,
+                      QStringLiteral("asiste"), QStringLiteral("basasi.nrocur")};
+        else
+            textos = {QStringLiteral("maealu.codalu"), nombre, QStringLiteral("sum(asiste)"), QStringLiteral("basasi.nrocur")};
+        break;
+    case Modo::Deudas:
+        textos = {QStringLiteral("DEUDAS_NROCUR"), QStringLiteral("DEUDAS_DESCRI"), QStringLiteral("DEUDAS_FECINI"),
+                  QStringLiteral("DEUDAS_PAGADOCUOTA"), QStringLiteral("DEUDAS_PAGADOCARPETA"),
+                  QStringLiteral("DEUDAS_PAGADOOPAGOS"), QStringLiteral("DEUDAS_DEUDACUOTA"),
+                  QStringLiteral("DEUDAS_DEUDACARPETA"), QStringLiteral("DEUDAS_TOTAL")};
+        break;
+    }
+    if (columna < 0 || columna >= textos.size())
+        return std::nullopt;
+    if (textos[columna].isEmpty())
+        return QString();
+    return QStringLiteral(" order by ") + textos[columna];
+}
+
+Concepto conceptoDePosicion(int posicion, int *codigo)
+{
+    static const int codigos[] = {0, 99, 98, 97, 96, 95, 94, 93, 92, 91, 71, 72, 73};
+    if (codigo)
+        *codigo = 0;
+    if (posicion <= 0)
+        return Concepto::Todos;
+    if (posicion <= 12) {
+        if (codigo)
+            *codigo = codigos[posicion];
+        return Concepto::Codigo;
+    }
+    if (posicion == 13)
+        return Concepto::Talleres;
+    if (posicion == 14)
+        return Concepto::Atelieres;
+    return Concepto::Cuotas;
+}
+
+Consulta consultaCodigosCurso()
+{
+    return {QStringLiteral("select codcur, descri from maecur order by descri"), {}};
+}
+
+Consulta consultaNumerosCurso(long codCurso)
+{
+    Consulta c{QStringLiteral("select nrocur, descri from bascur, maecur where bascur.codcur = maecur.codcur"), {}};
+    if (codCurso != 0)
+        agrega(c.sql, c.parametros, QStringLiteral("maecur.codcur = ?"), qlonglong(codCurso));
+    c.sql += QStringLiteral(" order by descri, nrocur");
+    return c;
+}
+
+Consulta consultaAlumnos(long nroCurso, long codCurso)
+{
+    Consulta c;
+    if (nroCurso == 0 && codCurso == 0) {
+        c.sql = QStringLiteral("select codalu, apellido, nombres from maealu order by apellido, nombres");
+        return c;
+    }
+    if (codCurso == 0) {
+        c.sql = QStringLiteral("select maealu.codalu as codalu, apellido, nombres from maealu, basasi"
+                               " where basasi.codalu = maealu.codalu and basasi.nrocur = ?");
+        c.parametros.append(qlonglong(nroCurso));
+    } else {
+        c.sql = QStringLiteral("select maealu.codalu as codalu, apellido, nombres, basasi.nrocur"
+                               " from maealu, basasi, bascur where basasi.codalu = maealu.codalu"
+                               " and basasi.nrocur = bascur.nrocur and bascur.codcur = ?");
+        c.parametros.append(qlonglong(codCurso));
+        if (nroCurso != 0)
+            agrega(c.sql, c.parametros, QStringLiteral("basasi.nrocur = ?"), qlonglong(nroCurso));
+    }
+    agrega(c.sql, c.parametros, QStringLiteral("basasi.feccla = ?"), kInscripcion);
+    c.sql += QStringLiteral(" order by apellido, nombres");
+    return c;
+}
+
+Consulta consultaUsuarios()
+{
+    return {QStringLiteral("select usuario from usuarios_1 where usuario not like 'ZUL0%' and usuario not like 'QX'"
+                           " order by usuario"),
+            {}};
+}
+
+Consulta busquedaAlumnos(long nroCurso)
+{
+    if (nroCurso == 0)
+        return {QStringLiteral("select codalu, apellido, nombres from maealu"), {}};
+    return {QStringLiteral("select maealu.codalu, apellido, nombres from maealu, basasi"
+                           " where basasi.codalu = maealu.codalu and basasi.nrocur = ? and basasi.feccla = ?"),
+            {qlonglong(nroCurso), kInscripcion}};
+}
+
+QString entradaCodigo(long codcur, const QString &descri)
+{
+    return QStringLiteral("%1-%2").arg(codcur, 3, 10, QLatin1Char('0')).arg(descri.trimmed());
+}
+
+QString entradaNumero(long nrocur, const QString &descri)
+{
+    return QStringLiteral("%1-%2").arg(nrocur, 5, 10, QLatin1Char('0')).arg(descri.trimmed());
+}
+
+QString entradaAlumno(long codalu, const QString &apellido, const QString &nombres)
+{
+    return QStringLiteral("%1-%2 %3").arg(codalu, 6, 10, QLatin1Char('0')).arg(apellido, nombres);
+}
+
+long numeroDeEntrada(const QString &entrada, int digitos)
+{
+    return numeroInicial(entrada.left(digitos));
+}
+
+long numeroInicial(const QString &entrada)
+{
+    long n = 0;
+    for (QChar ch : entrada) {
+        if (!ch.isDigit() || ch.unicode() > 127)
+            break;
+        n = n * 10 + (ch.unicode() - '0');
+        if (n > 999999999)
+            break;
+    }
+    return n;
+}
+
+} // namespace fpag_consulta

@@ -1,0 +1,87 @@
+#pragma once
+// The fixture of the listings window's tests: the sample installation with
+// the payments table, the debts table, and a year of payments and class days
+// of this year.
+#include "attendance/fpag.h"
+#include "attendance/fpag_consulta.h"
+#include "database/schema_steps.h"
+#include "database/upgrade.h"
+#include "platform/db/database.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
+#include "program/Module1.h"
+#include "resources/strings.h"
+#include "support/program_fixture.h"
+
+#include <QTest>
+#include <algorithm>
+
+namespace listings_test {
+
+inline int year() { return QDate::currentDate().year(); }
+
+inline QString stamp(int y, int m, int d, const char *time = "10:00:00")
+{
+    return QStringLiteral("%1-%2-%3 %4")
+        .arg(y, 4, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(d, 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(time));
+}
+
+class ListingsTest : public ProgramTest
+{
+protected:
+    void addData(db::Database &database) override
+    {
+        // As the first start leaves it.
+        database.execute(QStringLiteral("alter table usuarios rename to usuarios_1"));
+        database.createTable(datamodel::pagos());
+        database.createTable(datamodel::deudas());
+        const int y = year();
+        // Amounts tell the payments apart.
+        const struct { QString when; int curso; int alu; int codpag; double importe; const char *user; } pagos[] = {
+            {stamp(y, 2, 10), 1001, 1, 1, 100, "ADMIN     "},
+            {stamp(y, 2, 11), 1001, 2, 92, 50, "ANA       "},
+            {stamp(y, 2, 12), 1002, 3, 50, 30, "ADMIN     "},   // workshop of another course
+            {stamp(y, 2, 13), 1001, 1, 51, 20, "ANA       "},   // atelier
+            {stamp(y, 2, 14), 1001, 1, 80, 10, "ADMIN     "},   // quota bonus
+            {stamp(y - 1, 12, 31, "23:00:00"), 1001, 2, 2, 70, "ADMIN     "},
+            {stamp(y, 2, 14, "23:59:30"), 1002, 3, 3, 40, "O'BRIEN   "},
+            {stamp(y, 2, 15), 1001, 1, 1, 5, "ADMIN     "},
+        };
+        for (const auto &p : pagos)
+            database.execute(QStringLiteral("insert into pagos (fechahora, curso, alu, descrip, codpag, importe, aux1) "
+                                            "values (?, ?, ?, ?, ?, ?, ?)"),
+                             {p.when, p.curso, p.alu, QStringLiteral("pago"), p.codpag, p.importe,
+                              QString::fromLatin1(p.user)});
+        // Four class days of course 1002 for student 3: three present.
+        const int presente[] = {1, 0, 1, 1};
+        for (int d = 0; d < 4; ++d)
+            database.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (1002, 3, ?, ?)"),
+                             {stamp(y, 3, 2 + d, "00:00:00"), presente[d]});
+        database.execute(QStringLiteral("insert into usuarios_1 (usuario) values ('O''BRIEN')"));
+    }
+
+    // The amounts of a collections listing, or the presences of an
+    // attendance one, sorted.
+    static QList<double> column(const fpag_consulta::Consulta &c, const QString &name)
+    {
+        QList<double> values;
+        db::Snapshot rows = Module1::baseDatos->snapshot(c.sql, c.parametros);
+        for (; !rows.eof(); rows.moveNext())
+            values.append(rows.value(name).toDouble());
+        std::sort(values.begin(), values.end());
+        return values;
+    }
+    static int count(const fpag_consulta::Consulta &c)
+    {
+        int n = 0;
+        db::Snapshot rows = Module1::baseDatos->snapshot(c.sql, c.parametros);
+        for (; !rows.eof(); rows.moveNext())
+            ++n;
+        return n;
+    }
+};
+
+} // namespace listings_test
