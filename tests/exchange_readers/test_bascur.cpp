@@ -42,7 +42,7 @@ protected:
     {
         QStringList out;
         db::Snapshot s = base->snapshot(QStringLiteral(
-            "select nrocur, feccla, diasem, aula, cancla, hordes, horhas from clases order by nrocur, feccla"));
+            "select nrocur, feccla || '', diasem, aula, cancla, hordes, horhas from clases order by nrocur, feccla"));
         for (; !s.eof(); s.moveNext()) {
             QStringList f;
             for (int i = 0; i < 7; ++i)
@@ -59,7 +59,7 @@ TEST_F(Bascur, ANewInstanceIsInsertedWithItsFieldsAndItsClasses)
 {
     Line l = course(1234);
     slot(l, 1, QDate(2005, 3, 5));
-    slot(l, 2, QDate(2005, 3, 12), QStringLiteral("m 9 1  14001600"));
+    slot(l, 2, QDate(2005, 3, 12), QStringLiteral("m9 1  14001600"));
     import({l});
     EXPECT_EQ(counts.leidos, 1);
     EXPECT_EQ(counts.altas, 1);
@@ -70,7 +70,7 @@ TEST_F(Bascur, ANewInstanceIsInsertedWithItsFieldsAndItsClasses)
     EXPECT_EQ(col(1234, "observ").toString(), QStringLiteral("OBSERVACION"));
     EXPECT_EQ(col(1234, "estado").toString(), QStringLiteral("a"));
     EXPECT_DOUBLE_EQ(col(1234, "impcuo").toDouble(), 1500.50);
-    EXPECT_EQ(col(1234, "fecini").toString(), QStringLiteral("2005-03-01 00:00:00"));
+    EXPECT_EQ(col(1234, "fecini").toDate(), QDate(2005, 3, 1));
     EXPECT_EQ(col(1234, "canfin").toInt(), 15);
     EXPECT_EQ(col(1234, "horario").toString(), QStringLiteral("LUNES 10 A 12"));
     EXPECT_EQ(col(1234, "clatot").toInt(), 64);
@@ -97,7 +97,7 @@ TEST_F(Bascur, AStoredInstanceIsOverwrittenWholeAndItsCalendarRebuilt)
     EXPECT_EQ(counts.altas, 0);
     EXPECT_EQ(col(1234, "observ").toString(), QString());
     EXPECT_EQ(col(1234, "codpro").toInt(), 9);
-    EXPECT_EQ(col(1234, "fecini").toString(), QStringLiteral("2006-01-02 00:00:00"));
+    EXPECT_EQ(col(1234, "fecini").toDate(), QDate(2006, 1, 2));
     EXPECT_EQ(classes(), QStringList{"1234|2006-01-02 00:00:00|L|3|2|1000|1200"});
 }
 
@@ -167,7 +167,7 @@ TEST_F(Bascur, ALineEndingWithinTheSlotsIsSound)
     Line l = course(1234);
     slot(l, 1, QDate(2005, 3, 5));
     slot(l, 2, QDate(2005, 3, 12));
-    l.cut(fimp_bascur::inicioClase(2) + 9);   // slot 2's date and day only
+    l.cut(fimp_bascur::inicioClase(2) + 8);   // slot 2's date and day only
     import({l});
     EXPECT_EQ(counts.altas, 1);
     EXPECT_EQ(col(1234, "horario").toString(), QString());

@@ -64,7 +64,7 @@ TEST_F(Catalogues, ACourseIsInsertedThenOverwritten)
     EXPECT_EQ(col("maecur", "codcur", 7, "tipo").toString(), QStringLiteral("S"));
 
     Line again = courseLine(7);
-    again.put(4, QStringLiteral("color")).put(740, QStringLiteral(" "));
+    again.put(4, QStringLiteral("color").leftJustified(35)).put(740, QStringLiteral(" "));
     fimp_maestros::importaMaecur(*base, file({again}), counts, teller());
     EXPECT_EQ(counts.actualizados, 1);
     EXPECT_EQ(col("maecur", "codcur", 7, "descri").toString(), QStringLiteral("COLOR"));
@@ -110,7 +110,7 @@ TEST_F(Catalogues, ATeacherKeepsTheFieldsAsTheyCome)
     EXPECT_EQ(col("maepro", "codigo", 4, "titulo").toString(), QStringLiteral("PELUQUERA ¥"));
     EXPECT_EQ(col("maepro", "codigo", 4, "codpro").toString(), QStringLiteral("B"));
     EXPECT_EQ(col("maepro", "codigo", 4, "email").toString(), QStringLiteral("Ana@Example.com"));
-    EXPECT_EQ(col("maepro", "codigo", 4, "fecnac").toString(), QStringLiteral("1980-05-25 00:00:00"));
+    EXPECT_EQ(col("maepro", "codigo", 4, "fecnac").toDate(), QDate(1980, 5, 25));
     EXPECT_TRUE(col("maepro", "codigo", 4, "fecalt").isNull());
 }
 

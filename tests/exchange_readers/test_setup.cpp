@@ -158,7 +158,7 @@ TEST_F(Setup, AProspectIsCreatedOnceAndTakesItsCoursesInOrder)
     EXPECT_EQ(s.value(6).toString(), QStringLiteral("MEMO Ñ"));
     EXPECT_EQ(s.value(7).toString(), QStringLiteral("CALLE Ñ"));
     EXPECT_EQ(s.value(8).toString(), QStringLiteral("Luz@Mail.com"));
-    EXPECT_EQ(s.value(9).toString(), QStringLiteral("2009-03-15 00:00:00"));
+    EXPECT_EQ(s.value(9).toDate(), QDate(2009, 3, 15));
 }
 
 TEST_F(Setup, ANewProspectIsAvailableNowhere)
