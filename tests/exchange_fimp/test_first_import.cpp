@@ -2,6 +2,7 @@
 // first import that fails in its set-up.
 #include "fimp_test.h"
 
+#include "platform/db/error.h"
 #include "platform/fs/cp1252.h"
 #include "platform/fs/files.h"
 
@@ -120,4 +121,20 @@ TEST_F(FirstImport, ThatFailsInItsSetUpLeavesNothingAndStaysAFirstImport)
     EXPECT_EQ(Module1::baseDatos->transactionDepth(), 0);
     EXPECT_EQ(Module1::datosImportados, 0);
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(FirstImport, ThatMeetsADatabaseErrorInItsSetUpLeavesNothingAndStaysAFirstImport)
+{
+    setUpFiles();
+    Module1::baseDatos->execute(QStringLiteral("drop table intcur"));
+    open();
+    fimp_secuencia::Entorno entorno;
+    entorno.estado = [](const QString &) {};
+    // The error goes on to the program's handling of unexpected errors.
+    EXPECT_THROW(fimp_secuencia::importa(*Module1::baseDatos, QStringLiteral("12"), QStringLiteral("12"), fake, entorno),
+                 db::Error);
+    EXPECT_EQ(Module1::baseDatos->transactionDepth(), 0);
+    EXPECT_FALSE(fileThere(QStringLiteral("TATITULO.TXT")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from tanumero")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from basasi where nrocur = 900")).toInt(), 0);
 }
