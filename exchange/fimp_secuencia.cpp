@@ -1,5 +1,6 @@
 #include "exchange/fimp_secuencia.h"
 
+#include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
@@ -17,6 +18,9 @@
 namespace fimp_secuencia {
 
 namespace {
+
+// The last step of a first import's set-up transaction.
+constexpr const char *kFinDeLaAlta = "importaMaefil";
 
 // Until the archiver and the converters are installed in the program, an
 // import can only say so; it changes nothing.
@@ -73,6 +77,22 @@ void detenida(const Entorno &entorno, const QString &mensaje)
 {
     ui::msgBox(mensaje);
     entorno.estado(QString());
+}
+
+// Deletes the title file a first import brought, so that the next attempt
+// is a first import again.
+void quitaTatitulo(const QString &tatitulo)
+{
+    if (!files::fileExists(tatitulo))
+        return;
+    try {
+        files::remove(tatitulo);
+    } catch (const files::FileError &e) {
+        ui::msgBox(QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
+                       .arg(e.path())
+                       .arg(e.code())
+                       .arg(e.message()));
+    }
 }
 
 } // namespace
@@ -198,17 +218,7 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
             entorno.alFrente();
         if (filialDeMaefil(carpeta) != r.nroFilial) {
             detenida(entorno, res(501));
-            // So that the next attempt is a first import again.
-            if (files::fileExists(tatitulo)) {
-                try {
-                    files::remove(tatitulo);
-                } catch (const files::FileError &e) {
-                    ui::msgBox(QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
-                                   .arg(e.path())
-                                   .arg(e.code())
-                                   .arg(e.message()));
-                }
-            }
+            quitaTatitulo(tatitulo);
             r.fin = Fin::OtraFilial;
             return r;
         }
@@ -237,22 +247,42 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
 
     Contexto contexto{base, carpeta, r.nroFilial, r.modo, r.cuentas,
                       [](int numero) { ui::msgBox(res(508) + QString::number(numero)); }};
+    // A first import sets the branch up in one transaction: its set-up
+    // steps, up to and including the branch record, show no message, and
+    // either all of them are stored or none, with the title file removed so
+    // that the next attempt is a first import again.
+    std::optional<db::Transaction> alta;
+    if (r.modo == kImportacionInicial)
+        alta.emplace(base);
     for (const Paso &paso : pasos()) {
         if (paso.soloInicial && r.modo != kImportacionInicial)
             continue;
         entorno.estado(res(paso.texto));
         const Lector l = lector(paso.lector);
-        if (!l)
-            continue;
         try {
-            l(contexto, paso.archivo);
+            if (l)
+                l(contexto, paso.archivo);
+            if (alta && paso.lector == QLatin1String(kFinDeLaAlta)) {
+                alta->commit();
+                alta.reset();
+            }
         } catch (const files::FileError &e) {
+            if (alta) {
+                alta.reset();
+                quitaTatitulo(tatitulo);
+            }
             detenida(entorno, QStringLiteral("No se puede leer el archivo %1. Error %2: %3. La importación se detuvo.")
                                   .arg(e.path())
                                   .arg(e.code())
                                   .arg(e.message()));
             r.fin = Fin::FaltaArchivo;
             return r;
+        } catch (...) {
+            if (alta) {
+                alta.reset();
+                quitaTatitulo(tatitulo);
+            }
+            throw;
         }
     }
 

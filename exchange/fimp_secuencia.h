@@ -8,7 +8,7 @@
 // The readers are steps of one fixed list. Each step names its reader; a
 // reader is plugged in by name (registraLector) and runs with the import's
 // context; a step whose reader is not plugged shows its status text and
-// reads nothing. The student reader is plugged in by exchange::registerForms().
+// reads nothing. The readers are plugged in by exchange::registerForms().
 #include "exchange/lectura.h"
 
 #include <QByteArray>
@@ -117,7 +117,9 @@ struct Resultado
 };
 
 // The whole run (the Click of "Iniciar &Importación"). Messages go through
-// the dialog seam. When it ends with Terminada, Module1::datosImportados is
+// the dialog seam. A first import stores its set-up steps (up to the branch
+// record) all or none: when one fails, nothing of them stays and TATITULO.TXT
+// is removed, so the next attempt is a first import again. When it ends with Terminada, Module1::datosImportados is
 // the mode.
 Resultado importa(db::Database &base, const QString &codigo, const QString &confirmacion,
                   PasosExternos &externos, const Entorno &entorno);

@@ -81,10 +81,10 @@ void FimpTest::SetUp()
     ASSERT_TRUE(QDir().mkpath(files::joinPath(values.orvRoot, QStringLiteral("FILIAL"))));
     fimp_secuencia::setFabricaPasosExternos([this] { return std::make_unique<Forward>(fake); });
 
-    studentReader = fimp_secuencia::lector(QStringLiteral("importaMaealu"));
-    ASSERT_TRUE(studentReader) << "the student reader is plugged in at start";
     for (const fimp_secuencia::Paso &paso : fimp_secuencia::pasos()) {
         const fimp_secuencia::Lector real = fimp_secuencia::lector(paso.lector);
+        ASSERT_TRUE(real) << "every reader is plugged in at start: " << paso.lector.toStdString();
+        realReaders.insert(paso.lector, real);
         fimp_secuencia::registraLector(paso.lector, [this, real](fimp_secuencia::Contexto &c, const QString &archivo) {
             statusAtSteps << w->Label1[0]->text();
             if (real)
@@ -96,9 +96,8 @@ void FimpTest::SetUp()
 void FimpTest::TearDown()
 {
     ProgramTest::TearDown();
-    for (const fimp_secuencia::Paso &paso : fimp_secuencia::pasos())
-        fimp_secuencia::registraLector(paso.lector, {});
-    fimp_secuencia::registraLector(QStringLiteral("importaMaealu"), studentReader);
+    for (auto it = realReaders.cbegin(); it != realReaders.cend(); ++it)
+        fimp_secuencia::registraLector(it.key(), it.value());
     fimp_secuencia::setFabricaPasosExternos({});
 }
 

@@ -3,7 +3,7 @@
 // (branch 012) with its exchange folder, the external steps replaced by a
 // fake that extracts by deleting the archive and converts by dropping
 // prepared text files, and every reader step recording the status text it
-// ran under (the student reader still runs).
+// ran under (the readers still run).
 #include "exchange/fimp.h"
 #include "exchange/fimp_secuencia.h"
 #include "platform/db/database.h"
@@ -60,7 +60,7 @@ protected:
     FakeSteps fake;
     fimp *w = nullptr;
     QStringList statusAtSteps;   // the status label when each reader step ran
-    fimp_secuencia::Lector studentReader;
+    QMap<QString, fimp_secuencia::Lector> realReaders;   // as plugged in at start
 };
 
 } // namespace fimp_test

@@ -1,0 +1,158 @@
+#include "exchange/fimp_bascur.h"
+
+#include "platform/db/database.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace fimp_bascur {
+
+namespace {
+
+using lectura::Entero;
+using lectura::Linea;
+
+// A one-character number: its digit, or 0 for anything else.
+int digito(const Linea &l, int posicion)
+{
+    const QByteArray c = l.corta(posicion, 1);
+    return c.size() == 1 && c[0] >= '0' && c[0] <= '9' ? c[0] - '0' : 0;
+}
+
+bool enBlanco(const Linea &l, int posicion, int ancho)
+{
+    for (char c : l.corta(posicion, ancho))
+        if (c != ' ')
+            return false;
+    return true;
+}
+
+struct ClaveClase
+{
+    qint32 nrocur;
+    QDate feccla;
+    bool operator==(const ClaveClase &o) const { return nrocur == o.nrocur && feccla == o.feccla; }
+};
+size_t qHash(const ClaveClase &c, size_t semilla = 0)
+{
+    return ::qHash(c.nrocur, semilla) ^ ::qHash(c.feccla.toJulianDay(), semilla + 1);
+}
+
+} // namespace
+
+const QStringList &columnas()
+{
+    static const QStringList c = QStringLiteral(
+        "codcur codpro codfil observ estado cancuo impcuo fecres fecini canini fecfin canfin "
+        "horario clatot valcur")
+                                     .split(QLatin1Char(' '));
+    return c;
+}
+
+std::optional<Clase> clase(const Linea &l, int k)
+{
+    const int p = inicioClase(k);
+    if (l.largo() < p + 7)
+        return std::nullopt;
+    const QVariant fecha = l.fecha(p, lectura::OrdenFecha::DiaMesAnio);
+    if (!fecha.isValid())
+        return std::nullopt;
+    Clase c;
+    c.feccla = fecha.toDate();
+    c.diasem = l.mayusculas(p + 8, 1);
+    c.aula = digito(l, p + 9);
+    c.cancla = digito(l, p + 11);
+    c.hordes = l.texto(p + 14, 4);
+    c.horhas = l.texto(p + 18, 4);
+    return c;
+}
+
+Curso lee(const Linea &l, int nroFilial)
+{
+    Curso c;
+    c.nrocur = l.entero(1, 6, Entero::Largo);
+    const qint32 codfil = l.entero(13, 3, Entero::Corto);
+    if (codfil != nroFilial)
+        throw lectura::RegistroMalo();
+    c.valores << l.entero(7, 3, Entero::Corto)     // codcur
+              << l.entero(10, 3, Entero::Corto)    // codpro
+              << codfil
+              << l.recortado(16, 180)              // observ
+              << l.texto(196, 1)                   // estado, as cut
+              << l.entero(197, 2, Entero::Byte)    // cancuo
+              << l.importe(199, 7)                 // impcuo
+              << l.fecha(208)                      // fecres
+              << l.fecha(216)                      // fecini
+              << l.entero(224, 2, Entero::Byte)    // canini
+              << l.fecha(226)                      // fecfin
+              << l.entero(234, 2, Entero::Byte);   // canfin
+    for (int k = 1; k <= kClases; ++k)
+        if (const std::optional<Clase> cl = clase(l, k))
+            c.clases.append(*cl);
+    c.valores << l.recortado(3756, 60)             // horario
+              << (enBlanco(l, 3816, 3) ? 0 : l.entero(3816, 3, Entero::Corto))                 // clatot
+              << (enBlanco(l, 3819, 7) ? 0.0 : l.importe(3819, 5));                           // valcur
+    return c;
+}
+
+void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
+             lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
+{
+    const QList<QByteArray> lineas = lectura::registros(contenido);
+
+    // Every line read and checked first; bad records told in line order
+    // while no transaction is open.
+    QList<Curso> buenos;
+    buenos.reserve(lineas.size());
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        ++cuentas.leidos;
+        const Linea linea(lineas[i]);
+        try {
+            linea.entero(1, 6, Entero::Largo);
+        } catch (const lectura::RegistroMalo &) {
+            continue;   // no course number: passed over without a word
+        }
+        try {
+            buenos.append(lee(linea, nroFilial));
+        } catch (const lectura::RegistroMalo &) {
+            ++cuentas.errores;
+            registroMalo(int(i + 1));
+        }
+    }
+
+    // The calendar is emptied and rebuilt in the same transaction as the
+    // course instances, so it is never seen half made.
+    const QString existe = QStringLiteral("select count(*) from bascur where nrocur = ?");
+    const QString inserta = lectura::sqlInsercion(QStringLiteral("bascur"), QStringList{QStringLiteral("nrocur")} + columnas());
+    const QString actualiza = lectura::sqlActualizacion(QStringLiteral("bascur"), columnas(), {QStringLiteral("nrocur")});
+    const QString insertaClase = lectura::sqlInsercion(
+        QStringLiteral("clases"),
+        QString::fromLatin1("nrocur feccla diasem aula cancla hordes horhas").split(QLatin1Char(' ')));
+    qint64 altas = 0;
+    qint64 actualizados = 0;
+    db::Transaction t(base);
+    base.execute(QStringLiteral("delete from clases"));
+    QSet<ClaveClase> clasesPuestas;
+    for (const Curso &c : std::as_const(buenos)) {
+        for (const Clase &cl : c.clases) {
+            const ClaveClase clave{c.nrocur, cl.feccla};
+            if (clasesPuestas.contains(clave))
+                continue;   // the first slot with a date wins
+            clasesPuestas.insert(clave);
+            base.execute(insertaClase,
+                         {c.nrocur, cl.feccla, cl.diasem, cl.aula, cl.cancla, cl.hordes, cl.horhas});
+        }
+        if (base.scalar(existe, {c.nrocur}).toInt() > 0) {
+            base.execute(actualiza, c.valores + QVariantList{c.nrocur});
+            ++actualizados;
+        } else {
+            base.execute(inserta, QVariantList{c.nrocur} + c.valores);
+            ++altas;
+        }
+    }
+    t.commit();
+    cuentas.altas += altas;
+    cuentas.actualizados += actualizados;
+}
+
+} // namespace fimp_bascur

@@ -1,0 +1,79 @@
+#pragma once
+// The course-instance reader of the import: BASCUR.TXT, one course instance
+// a line of 3825 positions, merged into bascur by nrocur, and the class
+// calendar clases rebuilt from the 160 class slots of the lines.
+//
+// - A line whose course number (1-6) is no whole number is passed over: it
+//   counts as read and nothing else.
+// - The branch rule: the instance belongs to the branch when codfil (13-15)
+//   is the branch's code; another branch's instance is a bad record.
+// - A new number is inserted, a stored one wholly overwritten (all but
+//   nrocur), whatever the row held.
+// - Class slot k (1-160) starts at 236 + 22 (k - 1): its date written day
+//   first; a slot whose date is no calendar date adds nothing, and a date the
+//   course already has from an earlier slot (or line) adds nothing either.
+// - A bad record (message 508) stores nothing: neither its bascur row nor
+//   its class rows.
+//
+// The whole file is read and checked first, its bad records told while no
+// transaction is open; then one write transaction empties clases and writes
+// the good records and their class rows. A file that cannot be read leaves
+// the calendar as it was.
+#include "exchange/lectura.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QVariant>
+
+#include <optional>
+
+namespace db { class Database; }
+
+namespace fimp_bascur {
+
+inline constexpr int kLargoLinea = 3825;
+inline constexpr int kClases = 160;
+
+// Where class slot `k` (1-based) begins.
+constexpr int inicioClase(int k)
+{
+    return 236 + 22 * (k - 1);
+}
+
+// One class row of clases (without nrocur).
+struct Clase
+{
+    QDate feccla;
+    QString diasem;
+    int aula = 0;
+    int cancla = 0;
+    QString hordes;
+    QString horhas;
+};
+
+// The class of slot `k`, or none when the slot's date is no calendar date
+// (or its eight characters are not all within the line).
+std::optional<Clase> clase(const lectura::Linea &linea, int k);
+
+// One line read.
+struct Curso
+{
+    qint32 nrocur = 0;
+    QVariantList valores;   // the 15 columns of columnas(), in their order
+    QList<Clase> clases;    // the line's class rows, first date first
+};
+
+// The columns cargaBascur sets (all but nrocur), in the order of the layout.
+const QStringList &columnas();
+
+// Reads a line whose key reads. Throws lectura::RegistroMalo for a bad
+// record (another branch, a field that fails).
+Curso lee(const lectura::Linea &linea, int nroFilial);
+
+// Merges `contenido` (the bytes of BASCUR.TXT) into bascur and rebuilds
+// clases; adds to `cuentas`; `registroMalo` is told of every bad record.
+void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
+             lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo);
+
+} // namespace fimp_bascur

@@ -1,0 +1,274 @@
+#include "exchange/fimp_inicial.h"
+
+#include "platform/db/database.h"
+#include "platform/fs/cp1252.h"
+
+namespace fimp_inicial {
+
+namespace {
+
+using lectura::Entero;
+using lectura::Linea;
+
+// A field that must hold a whole number of its type (blanks around it
+// allowed); none when it holds anything else.
+std::optional<qint32> numero(const Linea &l, int posicion, int ancho, Entero tipo)
+{
+    try {
+        return l.entero(posicion, ancho, tipo);
+    } catch (const lectura::RegistroMalo &) {
+        return std::nullopt;
+    }
+}
+
+// A field whose number is 0 when it does not read.
+qint32 numeroOCero(const Linea &l, int posicion, int ancho, Entero tipo)
+{
+    return numero(l, posicion, ancho, tipo).value_or(0);
+}
+
+bool soloDigitos(const QByteArray &b)
+{
+    if (b.isEmpty())
+        return false;
+    for (char c : b)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The amount of 23-29: its integer part 23-27 and its decimals 28-29, each
+// trimmed, when the whole field trimmed is a number; otherwise 0.
+double importePago(const Linea &l)
+{
+    if (!soloDigitos(l.corta(23, 7).trimmed()))
+        return 0;
+    const QByteArray entera = l.corta(23, 5).trimmed();
+    const QByteArray decimales = l.corta(28, 2).trimmed();
+    double v = 0;
+    for (char c : entera)
+        v = v * 10 + (c - '0');
+    double escala = 1;
+    for (char c : decimales) {
+        escala /= 10;
+        v += (c - '0') * escala;
+    }
+    return v;
+}
+
+QByteArray primera(const QByteArray &contenido)
+{
+    return lectura::primeraLinea(contenido);
+}
+
+bool enBlanco(const QByteArray &linea)
+{
+    for (char c : linea)
+        if (c != ' ')
+            return false;
+    return true;
+}
+
+} // namespace
+
+void importaTatitulo(db::Database &base, const QByteArray &contenido)
+{
+    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
+    if (lineas.isEmpty())
+        return;
+    const QString tatitulo = lectura::conEnie(Linea(lineas.first()).texto(1, 128));
+    db::Transaction t(base);
+    base.execute(QStringLiteral("insert into tatitulomaefil (tatitulo) values (?)"), {tatitulo});
+    t.commit();
+}
+
+void importaMaefil(db::Database &base, const QByteArray &contenido)
+{
+    if (cp1252::splitLines(contenido).isEmpty())
+        return;
+    const Linea linea(primera(contenido));
+    const QString maefil1 = lectura::conEnie(linea.texto(1, 255));
+    const QString maefil2 = lectura::conEnie(linea.texto(256, 213));
+    db::Transaction t(base);
+    const int cambiadas = base.execute(
+        QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ? "
+                       "where rowid = (select min(rowid) from tatitulomaefil)"),
+        {maefil1, maefil2});
+    // The branch's identity lives in the first row: an empty table gets it.
+    if (cambiadas == 0)
+        base.execute(QStringLiteral("insert into tatitulomaefil (maefil1, maefil2) values (?, ?)"),
+                     {maefil1, maefil2});
+    t.commit();
+}
+
+void importaTanumero(db::Database &base, const QByteArray &contenido)
+{
+    struct Numero
+    {
+        QString codcom;
+        qint32 period;
+        qint32 numero;
+    };
+    QList<Numero> filas;
+    for (const QByteArray &bytes : cp1252::splitLines(contenido)) {
+        if (enBlanco(bytes))
+            continue;   // it would only be a row of nothing
+        const Linea l(bytes);
+        filas.append({l.texto(1, 1), numeroOCero(l, 2, 2, Entero::Byte),
+                      numeroOCero(l, 4, 6, Entero::Largo)});
+    }
+    if (filas.isEmpty())
+        return;
+    db::Transaction t(base);
+    for (const Numero &n : std::as_const(filas)) {
+        // A counter the table already holds keeps its value.
+        base.execute(QStringLiteral("insert into tanumero (codcom, period, numero) select ?, ?, ? "
+                                    "where not exists (select 1 from tanumero where codcom = ? and period = ?)"),
+                     {n.codcom, n.period, n.numero, n.codcom, n.period});
+    }
+    t.commit();
+}
+
+std::optional<Asistencia> leeBasasi(const Linea &l)
+{
+    const std::optional<qint32> nrocur = numero(l, 1, 6, Entero::Largo);
+    const std::optional<qint32> codalu = numero(l, 7, 6, Entero::Largo);
+    const QVariant feccla = l.fecha(13);
+    if (!nrocur || !codalu || !feccla.isValid())
+        return std::nullopt;
+    Asistencia a;
+    a.nrocur = *nrocur;
+    a.codalu = *codalu;
+    a.feccla = feccla.toDate();
+    a.cuopag = numeroOCero(l, 21, 2, Entero::Byte);
+    a.imppag = importePago(l);
+    const QByteArray asiste = l.corta(30, 1);
+    a.asiste = asiste == "P" || asiste == "p" ? 1 : 0;
+    return a;
+}
+
+void importaBasasi(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas)
+{
+    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
+    QList<Asistencia> validas;
+    for (const QByteArray &bytes : lineas)
+        if (const std::optional<Asistencia> a = leeBasasi(Linea(bytes)))
+            validas.append(*a);
+    qint64 altas = 0;
+    if (!validas.isEmpty()) {
+        db::Transaction t(base);
+        for (const Asistencia &a : std::as_const(validas)) {
+            // A row the table already holds is skipped like an invalid line.
+            altas += base.execute(
+                QStringLiteral("insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste) "
+                               "select ?, ?, ?, ?, ?, ? where not exists (select 1 from basasi "
+                               "where nrocur = ? and codalu = ? and feccla = ?)"),
+                {a.nrocur, a.codalu, a.feccla, a.cuopag, a.imppag, a.asiste, a.nrocur, a.codalu, a.feccla});
+        }
+        t.commit();
+    }
+    cuentas.leidos += lineas.size();
+    cuentas.altas += altas;
+}
+
+const QStringList &columnasDatos()
+{
+    static const QStringList c =
+        QStringLiteral("fecfor memo defasi estado nomint domint telint emaint").split(QLatin1Char(' '));
+    return c;
+}
+
+QStringList columnasDisponibilidad()
+{
+    QStringList turno1;
+    for (const char *dia : {"l", "ma", "mi", "j", "v", "s"})
+        for (const char *momento : {"ma", "me", "t", "n"})
+            turno1 << QString::fromLatin1(dia) + QString::fromLatin1(momento);
+    QStringList todas = turno1;
+    for (const QString &c : std::as_const(turno1))
+        todas << c + QLatin1Char('2') << c + QLatin1Char('3');
+    return todas;
+}
+
+std::optional<Interesado> leeIntcur(const Linea &l)
+{
+    const std::optional<qint32> nrodni = numero(l, 8, 8, Entero::Largo);
+    const std::optional<qint32> tipdni = numero(l, 7, 1, Entero::Byte);
+    const std::optional<qint32> codfil = numero(l, 4, 3, Entero::Corto);
+    const std::optional<qint32> codcur = numero(l, 1, 3, Entero::Corto);
+    if (!nrodni || !tipdni || !codfil || !codcur)
+        return std::nullopt;
+    Interesado i;
+    i.codcur = *codcur;
+    i.codfil = *codfil;
+    i.tipdni = *tipdni;
+    i.nrodni = *nrodni;
+    QString estado = l.recortado(145, 1);
+    if (estado != QLatin1String("A") && estado != QLatin1String("I"))
+        estado = QStringLiteral("A");
+    i.datos << l.fecha(16)                                   // fecfor
+            << lectura::conEnie(l.recortado(24, 120))        // memo
+            << l.recortado(144, 1)                           // defasi
+            << estado
+            << lectura::conEnie(l.recortado(146, 30))        // nomint
+            << lectura::conEnie(l.recortado(176, 40))        // domint
+            << l.recortado(216, 30)                          // telint
+            << l.recortado(246, 30);                         // emaint
+    return i;
+}
+
+void importaIntcur(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas)
+{
+    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
+    QList<Interesado> validas;
+    for (const QByteArray &bytes : lineas)
+        if (const std::optional<Interesado> i = leeIntcur(Linea(bytes)))
+            validas.append(*i);
+    qint64 altas = 0;
+    if (!validas.isEmpty()) {
+        // The availability columns the table has (a file not yet given the
+        // second and third shifts has only the first's).
+        QStringList disponibilidad;
+        for (const QString &c : columnasDisponibilidad())
+            if (base.hasField(QStringLiteral("intcur"), c))
+                disponibilidad << c;
+        QVariantList ceros;
+        for (qsizetype k = 0; k < disponibilidad.size(); ++k)
+            ceros << QStringLiteral("0");
+        const QString inserta = lectura::sqlInsercion(
+            QStringLiteral("intcur"),
+            QStringList{QStringLiteral("codfil"), QStringLiteral("tipdni"), QStringLiteral("nrodni"),
+                        QStringLiteral("codcur1")}
+                + columnasDatos() + disponibilidad);
+        const QString cursos = QStringLiteral(
+            "select codcur1, codcur2, codcur3, codcur4, codcur5, codcur6 from intcur "
+            "where codfil = ? and tipdni = ? and nrodni = ?");
+
+        db::Transaction t(base);
+        for (const Interesado &i : std::as_const(validas)) {
+            const QVariantList clave{i.codfil, i.tipdni, i.nrodni};
+            db::Snapshot s = base.snapshot(cursos, clave);
+            if (s.eof()) {
+                base.execute(inserta, clave + QVariantList{i.codcur} + i.datos + ceros);
+                ++altas;
+                continue;
+            }
+            // The course goes into the first free column, whatever the
+            // others hold; with none free it is dropped.
+            for (int n = 0; n < 6; ++n) {
+                if (s.value(n).toInt() == 0) {
+                    base.execute(QStringLiteral("update intcur set codcur%1 = ? "
+                                                "where codfil = ? and tipdni = ? and nrodni = ?")
+                                     .arg(n + 1),
+                                 QVariantList{i.codcur} + clave);
+                    break;
+                }
+            }
+        }
+        t.commit();
+    }
+    cuentas.leidos += lineas.size();
+    cuentas.altas += altas;
+}
+
+} // namespace fimp_inicial

@@ -1,0 +1,72 @@
+#pragma once
+// The branch set-up readers of the import and the head office's enrolments
+// and prospects of a first import:
+//
+// - TATITULO.TXT: its first line (1-128, not trimmed, "¥" read as "Ñ")
+//   appended to tatitulomaefil as a row holding only tatitulo;
+// - MAEFIL.TXT: its first line into maefil1 (1-255) and maefil2 (256-468) of
+//   the first row of tatitulomaefil (the lowest rowid), tatitulo untouched;
+//   an empty table gets that row. Read at every import;
+// - TANUMERO.TXT: every line appended to tanumero (codcom 1, period 2-3,
+//   numero 4-9; a number that does not read is 0); a line whose key is
+//   already there, and a blank line, are skipped;
+// - BASASI.TXT: every valid line appended to basasi (course and student
+//   numbers, a class date written year first); an invalid line, and one
+//   whose key is already there, is skipped;
+// - INTCUR.TXT: one prospect and course of interest a line; the first line
+//   of a prospect creates it (unavailable in every availability slot), a
+//   further line puts its course in the prospect's first free codcurN.
+//
+// None of them shows a message: the set-up readers count nothing; the
+// BASASI and INTCUR readers count every line read and every row they add.
+// Each reads and checks its whole file before it writes, then writes in one
+// transaction (a savepoint when the import holds one open).
+#include "exchange/lectura.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace db { class Database; }
+
+namespace fimp_inicial {
+
+void importaTatitulo(db::Database &base, const QByteArray &contenido);
+void importaMaefil(db::Database &base, const QByteArray &contenido);
+void importaTanumero(db::Database &base, const QByteArray &contenido);
+void importaBasasi(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas);
+void importaIntcur(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas);
+
+// One line of BASASI.TXT; none when it is invalid.
+struct Asistencia
+{
+    qint32 nrocur = 0;
+    qint32 codalu = 0;
+    QDate feccla;
+    int cuopag = 0;
+    double imppag = 0;
+    int asiste = 0;
+};
+std::optional<Asistencia> leeBasasi(const lectura::Linea &linea);
+
+// One line of INTCUR.TXT; none when it is invalid.
+struct Interesado
+{
+    qint32 codcur = 0;
+    qint32 codfil = 0;
+    qint32 tipdni = 0;
+    qint32 nrodni = 0;
+    QVariantList datos;   // fecfor .. emaint, in the order of columnasDatos()
+};
+std::optional<Interesado> leeIntcur(const lectura::Linea &linea);
+const QStringList &columnasDatos();
+
+// The 72 availability columns of a prospect: the first shift's 24 (lma, lme,
+// lt, ln, mama, ... sn), then each of them with "2" and with "3".
+QStringList columnasDisponibilidad();
+
+} // namespace fimp_inicial
