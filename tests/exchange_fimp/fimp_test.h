@@ -24,9 +24,9 @@ namespace fimp_test {
 class FakeSteps : public fimp_secuencia::PasosExternos
 {
 public:
-    bool descomprimeArchivo(int nroFilial, const QString &carpeta,
-                            const fimp_secuencia::Entorno &entorno) override;
-    void convierte(int convertidor, const QString &carpeta, const fimp_secuencia::Entorno &entorno) override;
+    fimp_secuencia::Extraccion descomprimeArchivo(int nroFilial, const QString &carpeta,
+                                                  const fimp_secuencia::Entorno &entorno) override;
+    bool convierte(int convertidor, const QString &carpeta, const fimp_secuencia::Entorno &entorno) override;
     void borraConvertidos(const QString &carpeta) override;
 
     QMap<int, QMap<QString, QByteArray>> drops;   // files each converter writes

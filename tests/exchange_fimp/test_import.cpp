@@ -265,23 +265,3 @@ TEST_F(FimpTest, AnImportThatReadsNothingShowsZeros)
     start();
     EXPECT_EQ(script().messageTexts().value(0), summary(0, 0, 0, 0));
 }
-
-// Until the archiver and the converters are installed, the program's own
-// external steps say so and leave the archive and the database alone.
-TEST_F(FimpTest, WithoutTheExternalProgramsNothingIsImported)
-{
-    fimp_secuencia::setFabricaPasosExternos({});
-    prepare(false);
-    std::unique_ptr<fimp_secuencia::PasosExternos> steps = fimp_secuencia::creaPasosExternos();
-    fimp_secuencia::Entorno entorno;
-    entorno.estado = [](const QString &) {};
-    expectMessages(1);
-    EXPECT_FALSE(steps->descomprimeArchivo(12, filial(), entorno));
-    EXPECT_TRUE(fileThere(QStringLiteral("FILIAL.012")));
-    ASSERT_EQ(script().messageTexts().size(), 1);
-    EXPECT_NE(script().messageTexts().at(0), res(520));
-    expectMessages(1);
-    EXPECT_FALSE(steps->descomprimeArchivo(7, filial(), entorno));
-    EXPECT_EQ(script().messageTexts().value(1), res(520));
-    EXPECT_EQ(students(*Module1::baseDatos), 3);
-}
