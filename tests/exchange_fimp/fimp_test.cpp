@@ -65,6 +65,10 @@ fimp_secuencia::Extraccion FakeSteps::descomprimeArchivo(int nroFilial, const QS
 bool FakeSteps::convierte(int convertidor, const QString &carpeta, const fimp_secuencia::Entorno &)
 {
     calls << QStringLiteral("ORV90%1").arg(convertidor);
+    if (convertidor == failing) {
+        ui::msgBox(QStringLiteral("El conversor falló."));
+        return false;
+    }
     const QMap<QString, QByteArray> files = drops.value(convertidor);
     for (auto it = files.begin(); it != files.end(); ++it)
         files::writeAtomically(files::joinPath(carpeta, it.key()), it.value());

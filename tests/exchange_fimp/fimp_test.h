@@ -30,6 +30,7 @@ public:
     void borraConvertidos(const QString &carpeta) override;
 
     QMap<int, QMap<QString, QByteArray>> drops;   // files each converter writes
+    int failing = 0;                              // the converter that fails (says so, writes nothing)
     QStringList calls;                            // "FILIAL.012", "ORV901", "ORV902", "borra"
 };
 

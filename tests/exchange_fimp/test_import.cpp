@@ -265,3 +265,30 @@ TEST_F(FimpTest, AnImportThatReadsNothingShowsZeros)
     start();
     EXPECT_EQ(script().messageTexts().value(0), summary(0, 0, 0, 0));
 }
+
+// A converter that fails has said why; the window stays idle, no reader runs
+// and nothing is deleted.
+TEST_F(FimpTest, AFailedConverterStopsTheImportAndLeavesTheWindowIdle)
+{
+    for (const int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        prepare(true);
+        fake.failing = failing;
+        fake.calls.clear();
+        statusAtSteps.clear();
+        if (!w)
+            open();
+        typeCodes(QStringLiteral("012"), QStringLiteral("012"));
+        expectMessages(1);
+        start();
+        EXPECT_EQ(w->resultado().fin, fimp_secuencia::Fin::FallaExterna);
+        EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(statusAtSteps.isEmpty());
+        EXPECT_FALSE(fake.calls.contains(QStringLiteral("borra")));
+        EXPECT_EQ(fake.calls.last(), QStringLiteral("ORV90%1").arg(failing));
+        EXPECT_EQ(w->Label1[0]->text(), QString());
+        EXPECT_EQ(students(*Module1::baseDatos), 3);
+        EXPECT_EQ(Module1::datosImportados, 0);
+    }
+}
