@@ -7,8 +7,9 @@
 // (fimp_secuencia::importa): archive, converters, mode and branch checks,
 // the readers in their order with their status texts in Label1(0), the
 // summary. A finished import sets Module1::datosImportados and closes the
-// window; a missing archive closes it; a wrong code or a branch check leaves
-// it idle. "&Cancelar" (also Esc) closes it.
+// window; a missing archive closes it; a wrong code, a branch check or a
+// failed archiver or converter (fimp_archivo) leaves it idle. "&Cancelar"
+// (also Esc) closes it.
 //
 // For the privileged account "QX" the window is taller and shows a console
 // (Text2, Command3 "accionar") whose text runs as one SQL statement on the

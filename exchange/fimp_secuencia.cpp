@@ -1,5 +1,6 @@
 #include "exchange/fimp_secuencia.h"
 
+#include "exchange/fimp_archivo.h"
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "platform/settings.h"
@@ -21,26 +22,6 @@ namespace {
 
 // The last step of a first import's set-up transaction.
 constexpr const char *kFinDeLaAlta = "importaMaefil";
-
-// Until the archiver and the converters are installed in the program, an
-// import can only say so; it changes nothing.
-class PasosNoInstalados : public PasosExternos
-{
-public:
-    bool descomprimeArchivo(int nroFilial, const QString &carpeta, const Entorno &) override
-    {
-        const QString archivo = QStringLiteral("FILIAL.%1").arg(nroFilial, 3, 10, QLatin1Char('0'));
-        if (!files::fileExists(files::joinPath(carpeta, archivo))) {
-            ui::msgBox(res(520));
-            return false;
-        }
-        ui::msgBox(QStringLiteral("Este programa todavía no tiene instalados el descompresor y los "
-                                  "conversores de los archivos de central. No se importó nada."));
-        return false;
-    }
-    void convierte(int, const QString &, const Entorno &) override {}
-    void borraConvertidos(const QString &) override {}
-};
 
 FabricaPasos &fabrica()
 {
@@ -106,7 +87,7 @@ std::unique_ptr<PasosExternos> creaPasosExternos()
 {
     if (fabrica())
         return fabrica()();
-    return std::make_unique<PasosNoInstalados>();
+    return fimp_archivo::creaPasos(fimp_archivo::programasInstalados());
 }
 
 QByteArray Contexto::contenido(const QString &archivo) const
@@ -202,18 +183,33 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     r.nroFilial = *nro;
     const QString carpeta = settings::current().filialFolder();
 
-    if (!externos.descomprimeArchivo(r.nroFilial, carpeta, entorno)) {
+    switch (externos.descomprimeArchivo(r.nroFilial, carpeta, entorno)) {
+    case Extraccion::Hecha:
+        break;
+    case Extraccion::SinArchivo:
         r.fin = Fin::SinArchivo;
         return r;
+    case Extraccion::Fallida:
+        entorno.estado(QString());
+        r.fin = Fin::FallaExterna;
+        return r;
     }
+    // A converter that failed has said why; the import stops before any reader.
+    const auto convierte = [&](int convertidor) {
+        if (externos.convierte(convertidor, carpeta, entorno))
+            return true;
+        entorno.estado(QString());
+        r.fin = Fin::FallaExterna;
+        return false;
+    };
 
     const QString tatitulo = files::joinPath(carpeta, QStringLiteral("TATITULO.TXT"));
     const bool inicial = !files::fileExists(tatitulo);
     entorno.estado(res(487));
     if (inicial) {
         r.modo = kImportacionInicial;
-        externos.convierte(1, carpeta, entorno);
-        externos.convierte(2, carpeta, entorno);
+        if (!convierte(1) || !convierte(2))
+            return r;
         if (entorno.alFrente)
             entorno.alFrente();
         if (filialDeMaefil(carpeta) != r.nroFilial) {
@@ -230,7 +226,8 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
             r.fin = Fin::OtraFilial;
             return r;
         }
-        externos.convierte(2, carpeta, entorno);
+        if (!convierte(2))
+            return r;
         if (entorno.alFrente)
             entorno.alFrente();
     }

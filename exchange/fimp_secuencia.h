@@ -34,23 +34,32 @@ struct Entorno
     std::function<void()> alFrente;
 };
 
+// How the extraction of the archive ended.
+enum class Extraccion {
+    Hecha,        // the archive's files are in place and the archive is gone
+    SinArchivo,   // no archive: message 520 has been shown
+    Fallida,      // the archive was refused or the archiver failed: its
+                  // message has been shown, nothing was imported
+};
+
 // The work of the external programs: the archiver and the converters.
 class PasosExternos
 {
 public:
     virtual ~PasosExternos() = default;
     // Extracts the archive "FILIAL." + the three-digit code into `carpeta`
-    // (the FILIAL folder). False when the archive is missing, after message
-    // 520 has been shown.
-    virtual bool descomprimeArchivo(int nroFilial, const QString &carpeta, const Entorno &entorno) = 0;
-    // Runs converter ORV901 (`convertidor` 1) or ORV902 (2) and waits for its end.
-    virtual void convierte(int convertidor, const QString &carpeta, const Entorno &entorno) = 0;
+    // (the FILIAL folder).
+    virtual Extraccion descomprimeArchivo(int nroFilial, const QString &carpeta, const Entorno &entorno) = 0;
+    // Runs converter ORV901 (`convertidor` 1) or ORV902 (2) and waits for its
+    // end. False when it failed, after its message has been shown.
+    virtual bool convierte(int convertidor, const QString &carpeta, const Entorno &entorno) = 0;
     // Deletes the intermediate files after a finished import.
     virtual void borraConvertidos(const QString &carpeta) = 0;
 };
 
 // Makes the external steps of one import window; the import window asks for
-// them when it loads.
+// them when it loads. By default they are the installed programs of the
+// settings (fimp_archivo).
 using FabricaPasos = std::function<std::unique_ptr<PasosExternos>()>;
 void setFabricaPasosExternos(FabricaPasos fabrica);   // empty: the default back
 std::unique_ptr<PasosExternos> creaPasosExternos();
@@ -106,6 +115,7 @@ enum class Fin {
     SinArchivo,         // message 520; the window closes
     OtraFilial,         // message 501; the window stays idle
     FaltaArchivo,       // a file of the mode missing or unreadable; idle
+    FallaExterna,       // the archiver or a converter failed; idle
     Terminada,          // summary shown; the window closes
 };
 struct Resultado

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -156,6 +157,15 @@ Settings parse(const QByteArray &content, const QString &file)
                                                "completa (que empiece en /).")
                                     .arg(keyName(section, key), file));
         values.*rule.field = value;
+    }
+    const QString limit = found.value(QStringLiteral("programs/time_limit")).trimmed();
+    if (!limit.isEmpty()) {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+        if (!digits.match(limit).hasMatch() || limit.toInt() < 1)
+            throw SettingsError(QStringLiteral("La clave %1 del archivo de configuración %2 debe ser un número "
+                                               "entero de segundos, de 1 a 999999.")
+                                    .arg(keyName(QStringLiteral("programs"), QStringLiteral("time_limit")), file));
+        values.timeLimitSeconds = limit.toInt();
     }
     return values;
 }

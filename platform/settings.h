@@ -10,7 +10,7 @@
 //   - lines whose first non-blank character is "#" or ";" are comments, blank
 //     lines are skipped; lines may end in CR LF.
 // Section and key names are matched without regard to letter case. Every key
-// but [folders] pdf_printer is required; a missing file, a missing or empty
+// but [folders] pdf_printer and [programs] time_limit is required; a missing file, a missing or empty
 // required key, a key given twice or a line that is none of the above is a
 // SettingsError whose message names the key (or line) and the file.
 //
@@ -41,6 +41,11 @@ struct Settings
     QString pdfPrinter;    // [folders] pdf_printer: empty when not set
     QString archiver;      // [programs] archiver: absolute path
     QString cobolRuntime;  // [programs] cobol_runtime: absolute path
+    // [programs] time_limit: seconds an external program (the archiver, a
+    // converter) may run before it is stopped and its step counts as failed;
+    // optional, a whole number from 1 on, kDefaultTimeLimit when not set.
+    static constexpr int kDefaultTimeLimit = 600;
+    int timeLimitSeconds = kDefaultTimeLimit;
 
     // The folders under the exchange root, with their fixed names. An existing
     // folder is given as spelt on disk (letter case aside).

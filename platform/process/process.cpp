@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -18,6 +19,14 @@ StartError::StartError(const QString &program, const QString &message)
 
 Outcome run(const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
+    Options options;
+    options.workingFolder = workingFolder;
+    return run(program, arguments, options);
+}
+
+Outcome run(const QString &program, const QStringList &arguments, const Options &options)
+{
+    const QString &workingFolder = options.workingFolder;
     if (!QDir::isAbsolutePath(program))
         throw StartError(program, QStringLiteral("no es una ruta completa"));
     const auto found = files::resolve(program);
@@ -36,15 +45,38 @@ Outcome run(const QString &program, const QStringList &arguments, const QString 
     child.setArguments(arguments);
     child.setWorkingDirectory(*resolvedFolder);
     child.setStandardInputFile(QProcess::nullDevice());
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setProcessChannelMode(options.captureOutput ? QProcess::ForwardedErrorChannel
+                                                      : QProcess::ForwardedChannels);
     child.start();
     if (!child.waitForStarted(-1))
         throw StartError(program, child.errorString());
-    // Blocks in the system's wait for the child's end: no polling loop.
-    if (!child.waitForFinished(-1) && child.state() != QProcess::NotRunning)
-        throw StartError(program, child.errorString());
-
     Outcome outcome;
+    // Blocks in the system's wait for the child's end: no polling loop. (The
+    // wait returns early when there is output to read, so it goes on, within
+    // the same limit, until the child has ended.)
+    QElapsedTimer clock;
+    clock.start();
+    while (child.state() != QProcess::NotRunning) {
+        int left = -1;
+        if (options.timeLimitMs >= 0) {
+            left = int(qMax<qint64>(0, options.timeLimitMs - clock.elapsed()));
+            if (left == 0) {
+                child.kill();
+                child.waitForFinished(-1);
+                outcome.timedOut = true;
+                outcome.output = child.readAllStandardOutput();
+                return outcome;
+            }
+        }
+        const bool ended = options.captureOutput ? child.waitForReadyRead(left) || child.waitForFinished(0)
+                                                 : child.waitForFinished(left);
+        if (options.captureOutput)
+            outcome.output += child.readAllStandardOutput();
+        if (!ended && child.state() != QProcess::NotRunning && child.error() != QProcess::Timedout)
+            throw StartError(program, child.errorString());
+    }
+    outcome.output += child.readAllStandardOutput();
+
     outcome.crashed = child.exitStatus() == QProcess::CrashExit;
     outcome.exitCode = child.exitCode();
     return outcome;

@@ -3,6 +3,7 @@
 // its end. The program is started directly by its absolute path with an
 // argument list: no shell ever sees the arguments, so file names and other
 // data passed to it cannot change what is run.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -29,9 +30,22 @@ struct Outcome
 {
     bool crashed = false;  // ended by a signal: exitCode means nothing then
     int exitCode = 0;
+    bool timedOut = false;  // still running at the time limit: it was killed
+    QByteArray output;      // its standard output, when it was asked for
 
     // Only a normal end with exit code 0 is a success.
-    bool succeeded() const { return !crashed && exitCode == 0; }
+    bool succeeded() const { return !crashed && !timedOut && exitCode == 0; }
+};
+
+// How to run a program: its working folder (the program folder when empty),
+// how long to wait for it (no limit when negative; at the limit the program is
+// killed and the outcome says it timed out), and whether its standard output
+// is kept in the outcome instead of going to this program's output.
+struct Options
+{
+    QString workingFolder;
+    int timeLimitMs = -1;
+    bool captureOutput = false;
 };
 
 // Starts `program` (an absolute path; its name is matched without regard to
@@ -40,5 +54,8 @@ struct Outcome
 // Throws StartError when it cannot be started. The program's input is empty;
 // its output goes to this program's output.
 Outcome run(const QString &program, const QStringList &arguments, const QString &workingFolder = {});
+
+// The same with the options above. The program's input is empty.
+Outcome run(const QString &program, const QStringList &arguments, const Options &options);
 
 } // namespace process

@@ -15,13 +15,13 @@ class Forward : public fimp_secuencia::PasosExternos
 {
 public:
     explicit Forward(FakeSteps &f) : f_(f) {}
-    bool descomprimeArchivo(int n, const QString &c, const fimp_secuencia::Entorno &e) override
+    fimp_secuencia::Extraccion descomprimeArchivo(int n, const QString &c, const fimp_secuencia::Entorno &e) override
     {
         return f_.descomprimeArchivo(n, c, e);
     }
-    void convierte(int n, const QString &c, const fimp_secuencia::Entorno &e) override
+    bool convierte(int n, const QString &c, const fimp_secuencia::Entorno &e) override
     {
-        f_.convierte(n, c, e);
+        return f_.convierte(n, c, e);
     }
     void borraConvertidos(const QString &c) override { f_.borraConvertidos(c); }
 
@@ -46,27 +46,33 @@ QByteArray studentLine(int codalu)
 
 } // namespace
 
-bool FakeSteps::descomprimeArchivo(int nroFilial, const QString &carpeta, const fimp_secuencia::Entorno &entorno)
+fimp_secuencia::Extraccion FakeSteps::descomprimeArchivo(int nroFilial, const QString &carpeta,
+                                                         const fimp_secuencia::Entorno &entorno)
 {
     const QString archivo = QStringLiteral("FILIAL.%1").arg(nroFilial, 3, 10, QLatin1Char('0'));
     calls << archivo;
     const QString ruta = files::joinPath(carpeta, archivo);
     if (!files::fileExists(ruta)) {
         ui::msgBox(res(520));
-        return false;
+        return fimp_secuencia::Extraccion::SinArchivo;
     }
     entorno.estado(res(521));
     files::remove(ruta);
     entorno.estado(res(522));
-    return true;
+    return fimp_secuencia::Extraccion::Hecha;
 }
 
-void FakeSteps::convierte(int convertidor, const QString &carpeta, const fimp_secuencia::Entorno &)
+bool FakeSteps::convierte(int convertidor, const QString &carpeta, const fimp_secuencia::Entorno &)
 {
     calls << QStringLiteral("ORV90%1").arg(convertidor);
+    if (convertidor == failing) {
+        ui::msgBox(QStringLiteral("El conversor falló."));
+        return false;
+    }
     const QMap<QString, QByteArray> files = drops.value(convertidor);
     for (auto it = files.begin(); it != files.end(); ++it)
         files::writeAtomically(files::joinPath(carpeta, it.key()), it.value());
+    return true;
 }
 
 void FakeSteps::borraConvertidos(const QString &)

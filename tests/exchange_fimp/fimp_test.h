@@ -24,12 +24,13 @@ namespace fimp_test {
 class FakeSteps : public fimp_secuencia::PasosExternos
 {
 public:
-    bool descomprimeArchivo(int nroFilial, const QString &carpeta,
-                            const fimp_secuencia::Entorno &entorno) override;
-    void convierte(int convertidor, const QString &carpeta, const fimp_secuencia::Entorno &entorno) override;
+    fimp_secuencia::Extraccion descomprimeArchivo(int nroFilial, const QString &carpeta,
+                                                  const fimp_secuencia::Entorno &entorno) override;
+    bool convierte(int convertidor, const QString &carpeta, const fimp_secuencia::Entorno &entorno) override;
     void borraConvertidos(const QString &carpeta) override;
 
     QMap<int, QMap<QString, QByteArray>> drops;   // files each converter writes
+    int failing = 0;                              // the converter that fails (says so, writes nothing)
     QStringList calls;                            // "FILIAL.012", "ORV901", "ORV902", "borra"
 };
 

@@ -266,22 +266,29 @@ TEST_F(FimpTest, AnImportThatReadsNothingShowsZeros)
     EXPECT_EQ(script().messageTexts().value(0), summary(0, 0, 0, 0));
 }
 
-// Until the archiver and the converters are installed, the program's own
-// external steps say so and leave the archive and the database alone.
-TEST_F(FimpTest, WithoutTheExternalProgramsNothingIsImported)
+// A converter that fails has said why; the window stays idle, no reader runs
+// and nothing is deleted.
+TEST_F(FimpTest, AFailedConverterStopsTheImportAndLeavesTheWindowIdle)
 {
-    fimp_secuencia::setFabricaPasosExternos({});
-    prepare(false);
-    std::unique_ptr<fimp_secuencia::PasosExternos> steps = fimp_secuencia::creaPasosExternos();
-    fimp_secuencia::Entorno entorno;
-    entorno.estado = [](const QString &) {};
-    expectMessages(1);
-    EXPECT_FALSE(steps->descomprimeArchivo(12, filial(), entorno));
-    EXPECT_TRUE(fileThere(QStringLiteral("FILIAL.012")));
-    ASSERT_EQ(script().messageTexts().size(), 1);
-    EXPECT_NE(script().messageTexts().at(0), res(520));
-    expectMessages(1);
-    EXPECT_FALSE(steps->descomprimeArchivo(7, filial(), entorno));
-    EXPECT_EQ(script().messageTexts().value(1), res(520));
-    EXPECT_EQ(students(*Module1::baseDatos), 3);
+    for (const int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        prepare(true);
+        fake.failing = failing;
+        fake.calls.clear();
+        statusAtSteps.clear();
+        if (!w)
+            open();
+        typeCodes(QStringLiteral("012"), QStringLiteral("012"));
+        expectMessages(1);
+        start();
+        EXPECT_EQ(w->resultado().fin, fimp_secuencia::Fin::FallaExterna);
+        EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(statusAtSteps.isEmpty());
+        EXPECT_FALSE(fake.calls.contains(QStringLiteral("borra")));
+        EXPECT_EQ(fake.calls.last(), QStringLiteral("ORV90%1").arg(failing));
+        EXPECT_EQ(w->Label1[0]->text(), QString());
+        EXPECT_EQ(students(*Module1::baseDatos), 3);
+        EXPECT_EQ(Module1::datosImportados, 0);
+    }
 }

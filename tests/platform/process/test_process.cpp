@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "support/tempdir.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -119,6 +120,35 @@ TEST_F(ProcessTest, AProgramThatCannotStartIsAnError)
             EXPECT_FALSE(error.message().isEmpty());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProcessLimits, AProgramPastItsTimeLimitIsStopped)
+{
+    process::Options options;
+    options.workingFolder = QStringLiteral("/");
+    options.timeLimitMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    const process::Outcome outcome = process::run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, options);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(outcome.timedOut);
+    EXPECT_FALSE(outcome.succeeded());
+}
+
+TEST(ProcessLimits, OutputIsKeptWhenAskedFor)
+{
+    process::Options options;
+    options.workingFolder = QStringLiteral("/");
+    options.timeLimitMs = 10000;
+    options.captureOutput = true;
+    const process::Outcome outcome =
+        process::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo uno; sleep 0.2; echo dos")}, options);
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.output, QByteArray("uno\ndos\n"));
 }
 
 } // namespace

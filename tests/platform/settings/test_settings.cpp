@@ -230,3 +230,19 @@ TEST_F(SettingsTest, DerivedFoldersKeepTheirNamesOrTheSpellingOnDisk)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SettingsTimeLimit, OptionalWholeSecondsFromOne)
+{
+    EXPECT_EQ(settings::parse(completeIni(), QStringLiteral("filial.ini")).timeLimitSeconds,
+              settings::Settings::kDefaultTimeLimit);
+    EXPECT_EQ(settings::parse(completeIni() + "time_limit=45\n", QStringLiteral("filial.ini")).timeLimitSeconds, 45);
+    for (const QByteArray &bad : {QByteArray("0"), QByteArray("abc"), QByteArray("-5"), QByteArray("1.5")}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_THROW(settings::parse(completeIni() + "time_limit=" + bad + "\n", QStringLiteral("filial.ini")),
+                     settings::SettingsError);
+    }
+}
+
+} // namespace
