@@ -1,5 +1,6 @@
 #include "exchange/forms.h"
 
+#include "exchange/fexp.h"
 #include "exchange/fimp.h"
 #include "exchange/fimp_maealu.h"
 #include "exchange/fimp_secuencia.h"
@@ -10,6 +11,7 @@ namespace exchange {
 void registerForms()
 {
     ui::registerFormMaker(QStringLiteral("fimp"), [] { return ui::form<fimp>(); });
+    ui::registerFormMaker(QStringLiteral("fexp"), [] { return ui::form<fexp>(); });
 
     fimp_secuencia::registraLector(
         QStringLiteral("importaMaealu"),
