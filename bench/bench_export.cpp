@@ -73,7 +73,7 @@ void fill(const QString &path)
         base->execute(insert, v);
     }
     for (int i = 0; i < kEnrolments; ++i) {
-        const QVariantList v{1000 + i % 5000, 1 + i % kStudents, QStringLiteral("1900-01-01 00:00:00"), i % 10,
+        const QVariantList v{1000 + i / 50, 1 + i % kStudents, QStringLiteral("1900-01-01 00:00:00"), i % 10,
                              (i % 100000) / 100.0, i % 3, QStringLiteral("240301"), QVariant()};
         base->execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste, ini, fin) "
                                      "values (?, ?, ?, ?, ?, ?, ?, ?)"),
