@@ -1,5 +1,6 @@
 #include "exchange/forms.h"
 
+#include "exchange/fexp.h"
 #include "exchange/fimp.h"
 #include "exchange/fimp_bascur.h"
 #include "exchange/fimp_inicial.h"
@@ -58,6 +59,7 @@ void registerForms()
 {
     ui::registerFormMaker(QStringLiteral("fimp"), [] { return ui::form<fimp>(); });
     registraLectores();
+    ui::registerFormMaker(QStringLiteral("fexp"), [] { return ui::form<fexp>(); });
 }
 
 } // namespace exchange

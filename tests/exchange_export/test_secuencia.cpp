@@ -1,0 +1,301 @@
+// The export's run without the window: the archive's contents, the clean-up,
+// the cut exports and the refusals before anything is written.
+#include "fexp_test.h"
+
+#include "platform/dates.h"
+#include "support/param_name.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace fexp_test;
+
+namespace {
+
+class Sequence : public ExportTest
+{
+protected:
+    fexp_secuencia::Resultado run()
+    {
+        fexp_secuencia::Entorno entorno;
+        entorno.estado = [this](const QString &t) { status << t; };
+        return fexp_secuencia::exporta(base(), fake, entorno, fake.hoy);
+    }
+    void modifiedToday(int codalu)
+    {
+        student(codalu, {{QStringLiteral("fechamodificacion"), dates::canonical(fake.hoy)}});
+    }
+    void answerOk(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            script().answer(ui::Answer::Ok);
+    }
+    QStringList status;
+};
+
+const QStringList kConverted{QStringLiteral("BASASI.012"), QStringLiteral("INTCUR.012"),
+                             QStringLiteral("MAEALU.012"), QStringLiteral("PAGOS.012")};
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+TEST_F(Sequence, TheArchiveHoldsExactlyTheFilesOfThisRun)
+{
+    modifiedToday(1);   // with photo
+    modifiedToday(2);   // without photo
+    student(3, {{QStringLiteral("fechamodificacion"), dates::canonical(fake.hoy.addDays(-20))}});
+    writePhoto(1);
+    writePhoto(3);
+    QDir().mkpath(ocen());
+    // Left by someone else: never sent, never deleted.
+    files::writeAtomically(files::joinPath(ocen(), QStringLiteral("VIEJO.012")), "x");
+    files::writeAtomically(files::joinPath(fotos(), QStringLiteral("000009.012")), "x");
+    answerOk();
+
+    const fexp_secuencia::Resultado r = run();
+
+    EXPECT_EQ(r.fin, fexp_secuencia::Fin::Terminada);
+    EXPECT_EQ(r.codFilial, QStringLiteral("012"));
+    EXPECT_EQ(fake.llamadas, (QStringList{QStringLiteral("ORV903"), QStringLiteral("ARJ")}));
+    EXPECT_EQ(fake.archivo, files::joinPath(ocen(), QStringLiteral("FILIAL.012")));
+    EXPECT_EQ(fake.entradas, QStringList{QStringLiteral("000001.012")} + kConverted);
+    EXPECT_EQ(names(ocen()), (QStringList{QStringLiteral("FILIAL.012"), QStringLiteral("VIEJO.012")}));
+    EXPECT_EQ(names(fotos()), (QStringList{QStringLiteral("000009.012"), QStringLiteral("012000001.jpg"),
+                                           QStringLiteral("012000003.jpg")}));
+    EXPECT_EQ(modeOf(files::joinPath(ocen(), QStringLiteral("FILIAL.012"))), 0600);
+    EXPECT_EQ(status, (QStringList{res(509), res(510), res(511), res(621), res(512), res(513), res(514),
+                                   res(518)}));
+    EXPECT_EQ(script().messageTexts(),
+              QStringList{res(515) + QStringLiteral("012") + res(516) + QLatin1Char('\r') + res(519)});
+    EXPECT_EQ(script().shown().value(0).icon, ui::Icon::None);
+}
+
+TEST_F(Sequence, LeftoversOfAnEarlierExportAreReplaced)
+{
+    modifiedToday(1);
+    writePhoto(1, "NUEVA");
+    QDir().mkpath(ocen());
+    for (const QString &name : {fexp_secuencia::nombreBandera(fake.hoy), QStringLiteral("FILIAL.012"),
+                                QStringLiteral("basasi.012")})
+        files::writeAtomically(files::joinPath(ocen(), name), "viejo");
+    files::writeAtomically(files::joinPath(fotos(), QStringLiteral("000001.012")), "VIEJA");
+    fake.escribeArchivo = true;
+    answerOk();
+
+    const fexp_secuencia::Resultado r = run();
+
+    EXPECT_EQ(r.fin, fexp_secuencia::Fin::Terminada);
+    EXPECT_FALSE(fake.banderaAlConvertir) << "the old flag is deleted before ORV903 starts";
+    EXPECT_FALSE(fake.archivoAlComprimir) << "the old archive is deleted before the archiver starts";
+    EXPECT_EQ(fake.entradas, QStringList{QStringLiteral("000001.012")} + kConverted);
+    EXPECT_FALSE(there(ocen(), fexp_secuencia::nombreBandera(fake.hoy)));
+    EXPECT_EQ(names(ocen()), QStringList{QStringLiteral("FILIAL.012")});
+}
+
+TEST_F(Sequence, PhotoCopy)
+{
+    writePhoto(7, "FOTO");
+    files::writeAtomically(files::joinPath(fotos(), QStringLiteral("000007.012")), "VIEJA");
+    const auto copy = fexp_secuencia::copiaFoto(fotos(), QStringLiteral("012"), 7);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(*copy, files::joinPath(fotos(), QStringLiteral("000007.012")));
+    EXPECT_EQ(read(fotos(), QStringLiteral("000007.012")), QByteArray("FOTO"));
+    EXPECT_EQ(modeOf(*copy), 0600);
+    EXPECT_FALSE(fexp_secuencia::copiaFoto(fotos(), QStringLiteral("012"), 8).has_value());
+    EXPECT_FALSE(there(fotos(), QStringLiteral("000008.012")));
+}
+
+TEST_F(Sequence, WithoutFlagTheExportIsCut)
+{
+    modifiedToday(1);
+    writePhoto(1);
+    fake.dejaBandera = false;
+    answerOk();
+
+    const fexp_secuencia::Resultado r = run();
+
+    EXPECT_EQ(r.fin, fexp_secuencia::Fin::Cortada);
+    EXPECT_EQ(script().messageTexts(), QStringList{QStringLiteral("Se cortó la importación")});
+    EXPECT_EQ(fake.llamadas, QStringList{QStringLiteral("ORV903")});
+    // The converter's files stay; the text files and the photo copy are gone.
+    EXPECT_EQ(names(ocen()), (QStringList{QStringLiteral("BASASI.DAT"), QStringLiteral("INTCUR.DAT"),
+                                          QStringLiteral("MAEALU.DAT"), QStringLiteral("PAGOS.DAT")}));
+    EXPECT_FALSE(there(fotos(), QStringLiteral("000001.012")));
+    EXPECT_FALSE(status.contains(res(518)));
+}
+
+namespace {
+
+struct ArchiverFailure
+{
+    const char *name;
+    bool writes;
+    int exitCode;
+    const char *message;
+};
+
+const ArchiverFailure kArchiverFailures[] = {
+    {"NoArchive", false, 0, "Se cortó la importación"},
+    {"ExitCode", true, 2, "Se cortó la importación\rEl programa arj terminó con el código 2."},
+};
+
+class ArchiverFails : public Sequence, public ::testing::WithParamInterface<ArchiverFailure>
+{
+};
+
+} // namespace
+
+TEST_P(ArchiverFails, CutsTheExportAndLeavesNothing)
+{
+    modifiedToday(1);
+    writePhoto(1);
+    fake.escribeArchivo = GetParam().writes;
+    fake.codigoArchivador = GetParam().exitCode;
+    answerOk();
+
+    const fexp_secuencia::Resultado r = run();
+
+    EXPECT_EQ(r.fin, fexp_secuencia::Fin::Cortada);
+    EXPECT_EQ(script().messageTexts(), QStringList{QString::fromUtf8(GetParam().message)});
+    EXPECT_EQ(names(ocen()), QStringList());
+    EXPECT_EQ(names(fotos()), QStringList{QStringLiteral("012000001.jpg")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ArchiverFails, ::testing::ValuesIn(kArchiverFailures), ParamName{});
+
+TEST_F(Sequence, AnEmptyBranchTableWritesNothing)
+{
+    sql(QStringLiteral("delete from tatitulomaefil"));
+    answerOk();
+    const fexp_secuencia::Resultado r = run();
+    EXPECT_EQ(r.fin, fexp_secuencia::Fin::SinDatos);
+    ASSERT_EQ(script().shown().size(), 1);
+    EXPECT_EQ(script().shown()[0].text, QStringLiteral("No hay datos para exportar"));
+    EXPECT_EQ(script().shown()[0].title, QStringLiteral("Atención"));
+    EXPECT_EQ(script().shown()[0].icon, ui::Icon::Information);
+    EXPECT_FALSE(QFileInfo::exists(ocen()));
+    EXPECT_TRUE(fake.llamadas.isEmpty());
+    EXPECT_TRUE(status.isEmpty());
+}
+
+TEST_F(Sequence, ABranchCodeThatIsNotThreeDigitsWritesNothing)
+{
+    sql(QStringLiteral("update tatitulomaefil set maefil1 = ?"), {QStringLiteral("1*2CENTRO")});
+    answerOk();
+    const fexp_secuencia::Resultado r = run();
+    EXPECT_EQ(r.fin, fexp_secuencia::Fin::CodigoInvalido);
+    EXPECT_EQ(script().messageTexts(),
+              QStringList{QStringLiteral("El código de la filial (\"1*2\") no tiene tres dígitos: no se puede exportar.")});
+    EXPECT_FALSE(QFileInfo::exists(ocen()));
+    EXPECT_TRUE(fake.llamadas.isEmpty());
+}
+
+TEST_F(Sequence, ARefusedRecordStopsTheExportAndCleansUp)
+{
+    modifiedToday(1);
+    writePhoto(1);
+    student(2, {{QStringLiteral("filact"), 1000}});
+    answerOk();
+    const fexp_secuencia::Resultado r = run();
+    EXPECT_EQ(r.fin, fexp_secuencia::Fin::Rechazada);
+    EXPECT_EQ(script().messageTexts(),
+              QStringList{QStringLiteral("No se puede exportar el alumno 2: el campo filact (1000) no cabe en 3 posiciones.")});
+    EXPECT_EQ(script().shown().value(0).icon, ui::Icon::Critical);
+    EXPECT_TRUE(fake.llamadas.isEmpty());
+    EXPECT_EQ(names(ocen()), QStringList());
+    EXPECT_EQ(names(fotos()), QStringList{QStringLiteral("012000001.jpg")});
+}
+
+TEST_F(Sequence, AFileTheCleanUpCannotDeleteIsReported)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root deletes in a read-only folder";
+    answerOk(2);
+    // The archiver takes the write permission of the folder away, as a
+    // share that refuses deletions would.
+    fake.escribeArchivo = true;
+    const QString folder = ocen();
+    fexp_secuencia::Entorno entorno;
+    QDir().mkpath(folder);
+    class LockingFake : public fexp_externos::Programas
+    {
+    public:
+        LockingFake(FakeProgramas &f, QString folder) : f_(f), folder_(std::move(folder)) {}
+        fexp_externos::Ejecucion convierte() override { return f_.convierte(); }
+        fexp_externos::Ejecucion comprime(const QString &a, const QStringList &l) override
+        {
+            const fexp_externos::Ejecucion e = f_.comprime(a, l);
+            ::chmod(QFile::encodeName(folder_).constData(), 0500);
+            return e;
+        }
+
+    private:
+        FakeProgramas &f_;
+        QString folder_;
+    } locking(fake, folder);
+    const fexp_secuencia::Resultado r = fexp_secuencia::exporta(base(), locking, entorno, fake.hoy);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    EXPECT_EQ(r.fin, fexp_secuencia::Fin::Terminada);
+    EXPECT_EQ(r.noBorrados.size(), 8);
+    ASSERT_EQ(script().messageTexts().size(), 2);
+    EXPECT_TRUE(script().messageTexts()[0].startsWith(
+        QStringLiteral("No se pudieron borrar estos archivos de la exportación:\n")));
+    EXPECT_TRUE(script().messageTexts()[0].contains(files::joinPath(folder, QStringLiteral("MAEALU.TXT"))));
+}
+
+// ---- the installed archiver
+
+TEST(InstalledArchiver, StoresExactlyTheGivenFilesUnderTheirBareNames)
+{
+    const QString arj = QStringLiteral("/usr/bin/arj");
+    if (!QFileInfo(arj).isExecutable())
+        GTEST_SKIP() << "arj is not installed";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString ocen = tmp.filePath(QStringLiteral("OCEN"));
+    const QString fotos = tmp.filePath(QStringLiteral("FOTOS"));
+    QDir().mkpath(ocen);
+    QDir().mkpath(fotos);
+    const QString a = files::joinPath(ocen, QStringLiteral("BASASI.012"));
+    const QString b = files::joinPath(fotos, QStringLiteral("000001.012"));
+    files::writeAtomically(a, "uno");
+    files::writeAtomically(b, "dos");
+    files::writeAtomically(files::joinPath(ocen, QStringLiteral("VIEJO.012")), "tres");
+    const QString archivo = files::joinPath(ocen, QStringLiteral("FILIAL.012"));
+
+    QProcess p;
+    p.setWorkingDirectory(tmp.path());
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(arj, fexp_externos::argumentosArchivador(archivo, {b, a}));
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+
+    QProcess list;
+    list.setStandardInputFile(QProcess::nullDevice());
+    list.start(arj, {QStringLiteral("l"), archivo});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const QString listing = QString::fromLatin1(list.readAllStandardOutput());
+    // The entries: the first word of each line between the two rules.
+    QStringList entries;
+    bool inside = false;
+    for (const QString &l : listing.split(QLatin1Char('\n'))) {
+        if (l.startsWith(QStringLiteral("------------"))) {
+            if (inside)
+                break;
+            inside = true;
+        } else if (inside) {
+            entries << l.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        }
+    }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("000001.012"), QStringLiteral("BASASI.012")}))
+        << listing.toStdString();
+}

@@ -1,0 +1,224 @@
+// The four text files: their bytes for a small fixture, the records the
+// layouts cannot carry, and the students whose photos go with them.
+#include "fexp_test.h"
+
+#include "platform/dates.h"
+#include "support/param_name.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using namespace fexp_test;
+
+namespace {
+
+const QString kEnrolment = QStringLiteral("1900-01-01 00:00:00");
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+QByteArray blanks(int n) { return QByteArray(n, ' '); }
+QByteArray crlf(const QByteArray &line) { return line + "\r\n"; }
+
+// A line of `width` blanks with `fields` at their 1-based positions.
+QByteArray line(int width, const QList<QPair<int, QByteArray>> &fields)
+{
+    QByteArray l(width, ' ');
+    for (const auto &[position, bytes] : fields)
+        l.replace(position - 1, bytes.size(), bytes);
+    return l;
+}
+
+class TextFiles : public ExportTest
+{
+protected:
+    void write(const QDate &hoy = QDate(2024, 3, 20))
+    {
+        QDir().mkpath(ocen());
+        fexp_textos::Avisos avisos;
+        avisos.estado = [this](const QString &t) { status << t; };
+        avisos.copiaFoto = [this](qint32 codalu) { photos << codalu; };
+        fexp_textos::generaArchivosTexto(base(), ocen(), hoy, avisos);
+    }
+    QStringList status;
+    QList<qint32> photos;
+};
+
+} // namespace
+
+TEST_F(TextFiles, Basasi)
+{
+    const QString insert = QStringLiteral(
+        "insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste, ini, fin) values (?, ?, ?, ?, ?, ?, ?, ?)");
+    sql(insert, {123, 456, kEnrolment, 0, 2403.15, 1, QStringLiteral("240301"), QVariant()});
+    sql(insert, {124, 457, kEnrolment, 3, 12345.67, 0, QVariant(), QStringLiteral("240505")});
+    sql(insert, {125, 458, kEnrolment, 12, 2403.1, 2, QStringLiteral("2403"), QVariant()});
+    sql(insert, {126, 459, kEnrolment, 0, 0, 0, QVariant(), QVariant()});
+    sql(insert, {123, 456, QStringLiteral("2024-03-05 00:00:00"), 1, 99, 0, QVariant(), QVariant()});   // a class date
+    write();
+
+    const QByteArray expected =
+        crlf("000123" "000456" "19000101" "00" "240315 " "1" "240301" "      " + blanks(22))
+        + crlf("000124" "000457" "19000101" "03" "1234567" "0" "      " "240505" + blanks(22))
+        + crlf("000125" "000458" "19000101" "12" "240310 " "2" "2403  " "      " + blanks(22))
+        + crlf("000126" "000459" "19000101" "00" "000000 " "0" "      " "      " + blanks(22));
+    EXPECT_EQ(read(ocen(), QStringLiteral("BASASI.TXT")), expected);
+    EXPECT_EQ(expected.size(), 4 * 66);
+}
+
+TEST_F(TextFiles, IntcurOneLinePerDistinctCourse)
+{
+    sql(QStringLiteral("insert into intcur (codfil, tipdni, nrodni, codcur1, codcur2, codcur3, fecfor, memo, defasi, "
+                       "estado, nomint, domint, telint, emaint, lma, sn, mame, lme) "
+                       "values (12, 1, 30111222, 12, 5, 12, null, 'Llamar', 'S', 'A', ?, 'Calle 1', '4444', "
+                       "'a@b.c', '1', '1', '1', '0')"),
+        {QStringLiteral("MUÑOZ ANA")});
+    // No course at all: no line.
+    sql(QStringLiteral("insert into intcur (codfil, tipdni, nrodni, codcur1, codcur2) values (12, 1, 5, 0, null)"));
+    sql(QStringLiteral("insert into intcur (codfil, tipdni, nrodni, codcur4, fecfor) values (12, 2, 7, 7, ?)"),
+        {QStringLiteral("2024-02-03 00:00:00")});
+    write();
+
+    QByteArray disponibilidad(24, ' ');
+    disponibilidad[0] = '1';    // lma
+    disponibilidad[1] = '0';    // lme
+    disponibilidad[5] = '1';    // mame
+    disponibilidad[23] = '1';   // sn
+    const QByteArray resto = line(509, {{1, "012" "1" "30111222"},
+                                        {13, blanks(8)},
+                                        {21, "Llamar"},
+                                        {141, "S" "A" "MU\xD1OZ ANA"},
+                                        {173, "Calle 1"},
+                                        {213, "4444"},
+                                        {243, "a@b.c"},
+                                        {273, disponibilidad}});
+    const QByteArray tercero = line(509, {{1, "012" "2" "00000007" "20240203"}});
+    const QByteArray expected = crlf("12 " + resto) + crlf("5  " + resto) + crlf("7  " + tercero);
+    EXPECT_EQ(read(ocen(), QStringLiteral("INTCUR.TXT")), expected);
+    EXPECT_EQ(expected.size(), 3 * 514);
+}
+
+TEST_F(TextFiles, MaealuFieldsAtTheirPlaces)
+{
+    student(42, {{QStringLiteral("apellido"), QStringLiteral("CASTAÑO")},
+                 {QStringLiteral("nombres"), QStringLiteral("Ana")},
+                 {QStringLiteral("filori"), 7},
+                 {QStringLiteral("filact"), 12},
+                 {QStringLiteral("tipodocumento"), 1},
+                 {QStringLiteral("nrodocumento"), 30111222},
+                 {QStringLiteral("fechaalta"), QStringLiteral("2024-01-02 00:00:00")},
+                 {QStringLiteral("fechamodificacion"), QStringLiteral("2023-12-31 00:00:00")},
+                 {QStringLiteral("estado"), QStringLiteral("a")},
+                 {QStringLiteral("obs1"), QStringLiteral("  nota  ")},
+                 {QStringLiteral("clave2"), 5},
+                 {QStringLiteral("email"), QStringLiteral("x@y.z")}});
+    write();
+
+    const QByteArray expected = line(1024, {{1, "000042"},
+                                            {7, "CASTA\xD1O"},
+                                            {27, "Ana"},
+                                            {231, "007" "012"},
+                                            {241, "1" "030111222"},
+                                            {279, "20240102" "20231231"},
+                                            {297, "a"},
+                                            {310, "  nota  "},
+                                            {613, "000000" "000005"},
+                                            {655, "x@y.z"}});
+    EXPECT_EQ(read(ocen(), QStringLiteral("MAEALU.TXT")), crlf(expected));
+    EXPECT_EQ(expected.mid(270, 8), blanks(8)) << "no birth date: blanks";
+}
+
+TEST_F(TextFiles, PagosIsEmptyAndEmptyTablesGiveEmptyFiles)
+{
+    write();
+    for (const char *name : {"BASASI.TXT", "INTCUR.TXT", "MAEALU.TXT", "PAGOS.TXT"}) {
+        EXPECT_TRUE(there(ocen(), QString::fromLatin1(name))) << name;
+        EXPECT_EQ(read(ocen(), QString::fromLatin1(name)), QByteArray()) << name;
+    }
+    EXPECT_EQ(status, (QStringList{res(509), res(510), res(511), res(621)}));
+}
+
+TEST_F(TextFiles, FilesAreReplacedAndReadableByTheOwnerOnly)
+{
+    QDir().mkpath(ocen());
+    files::writeAtomically(files::joinPath(ocen(), QStringLiteral("maealu.txt")), "viejo");
+    student(1);
+    write();
+    EXPECT_EQ(names(ocen()), (QStringList{QStringLiteral("BASASI.TXT"), QStringLiteral("INTCUR.TXT"),
+                                          QStringLiteral("MAEALU.TXT"), QStringLiteral("PAGOS.TXT")}));
+    EXPECT_EQ(read(ocen(), QStringLiteral("MAEALU.TXT")).size(), 1026);
+    for (const QString &n : names(ocen()))
+        EXPECT_EQ(modeOf(files::joinPath(ocen(), n)), 0600) << n.toStdString();
+}
+
+TEST_F(TextFiles, PhotosOfTheStudentsModifiedInTheLastTenDays)
+{
+    const QDate hoy(2024, 3, 20);
+    const auto modified = [](const QDate &d) {
+        return QList<QPair<QString, QVariant>>{{QStringLiteral("fechamodificacion"), dates::canonical(d)}};
+    };
+    student(1, modified(hoy));
+    student(2, modified(hoy.addDays(-9)));
+    student(3, modified(hoy.addDays(-10)));
+    student(4);
+    student(5, modified(hoy.addDays(3)));
+    write(hoy);
+    EXPECT_EQ(photos, (QList<qint32>{1, 2, 5}));
+}
+
+// ---- records the layouts cannot carry
+
+namespace {
+
+struct Refused
+{
+    const char *name;
+    const char *sql;
+    QVariant value;
+    const char *message;
+};
+
+const Refused kRefused[] = {
+    {"NumberWiderThanItsField", "insert into maealu (codalu, filori) values (42, ?)", 1234,
+     "No se puede exportar el alumno 42: el campo filori (1234) no cabe en 3 posiciones."},
+    {"NegativeNumber", "insert into maealu (codalu, nrodocumento) values (42, ?)", -5,
+     "No se puede exportar el alumno 42: el campo nrodocumento es negativo (-5)."},
+    {"CharacterOutsideTheCodePage", "insert into maealu (codalu, apellido) values (42, ?)",
+     QStringLiteral("PEREZ→"),
+     "No se puede exportar el alumno 42: el campo apellido tiene el carácter «→» (U+2192), que el archivo "
+     "para casa central no admite."},
+    {"AmountWiderThanItsField",
+     "insert into basasi (nrocur, codalu, feccla, imppag) values (123, 456, '1900-01-01 00:00:00', ?)", 123456.78,
+     "No se puede exportar la inscripción del alumno 456 en el curso 123: el campo imppag (123456.78) no cabe en "
+     "7 posiciones."},
+    {"NegativeAmount",
+     "insert into basasi (nrocur, codalu, feccla, imppag) values (123, 456, '1900-01-01 00:00:00', ?)", -1,
+     "No se puede exportar la inscripción del alumno 456 en el curso 123: el campo imppag es negativo (-1)."},
+    {"CourseOfInterestAbove999", "insert into intcur (codfil, tipdni, nrodni, codcur2) values (12, 1, 30111222, ?)",
+     1000,
+     "No se puede exportar el interesado de documento 1 30111222 (filial 12): el campo codcur (1000) no cabe en 3 "
+     "posiciones."},
+};
+
+class RefusedRecords : public TextFiles, public ::testing::WithParamInterface<Refused>
+{
+};
+
+} // namespace
+
+TEST_P(RefusedRecords, StopTheExportWithAMessageNamingTheRecord)
+{
+    sql(QString::fromUtf8(GetParam().sql), {GetParam().value});
+    try {
+        write();
+        FAIL() << "written";
+    } catch (const fexp_textos::Rechazo &r) {
+        EXPECT_EQ(r.mensaje(), QString::fromUtf8(GetParam().message));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, RefusedRecords, ::testing::ValuesIn(kRefused), ParamName{});
