@@ -169,6 +169,7 @@ fasist::fasist()
         grilla->setAllowDelete(false);
     }
     DBGrid4->setKeepsEnter(true);
+    preparaPagos();
     connect(DBGrid4, &ui::DataGrid::gotFocus, this, ui::guarded([this] { grillaPagosConFoco = true; }));
     connect(DBGrid4, &ui::DataGrid::lostFocus, this, ui::guarded([this] { grillaPagosConFoco = false; }));
 
@@ -587,13 +588,16 @@ void fasist::muestraCursoYAlumnos()
     else if (modoCarga())
         DBGrid4->setEnabled(true);
 
+    // The totals follow every roll shown, whatever the view, so a later
+    // attendance list never pairs this roll with another's amounts.
     llenaTabla1();
-    if (Option2[1]->isChecked())
-        muestraTotales();
-    else if (DBGrid2->currentRow() < 0)
-        limpiaPagos();
-    else
-        muestraPagos();
+    muestraTotales();
+    if (!Option2[1]->isChecked()) {
+        if (DBGrid2->currentRow() < 0)
+            limpiaPagos();
+        else
+            muestraPagos();
+    }
 
     // The scroll bar scrolls the roll by the rows that do not fit.
     const int filas = DBGrid2->recordCount();
