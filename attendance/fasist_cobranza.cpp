@@ -36,6 +36,9 @@ void fasist::preparaPagos()
     DBGrid4->setColumnFormat(3, QStringLiteral("0.00"));
     for (int c : {4, 5, 6})
         DBGrid4->setColumnVisible(c, false);
+    const int anchos[4] = {1650, 450, 1400, 900};
+    for (int c = 0; c < 4; ++c)
+        DBGrid4->setColumnWidth(c, anchos[c]);
     DBGrid5->setColumnFormat(1, QStringLiteral("0.00"));
     DBGrid1->setColumnFormat(0, QStringLiteral("0.00"));
     DBGrid3->setColumnFormat(0, QStringLiteral("0.00"));

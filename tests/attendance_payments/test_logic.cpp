@@ -50,8 +50,10 @@ TEST_P(LevelRules, OnTheWholeLine)
     const LevelCase &c = GetParam();
     const QDate hoy(2026, 3, 5);
     const fasist_pagos::Linea original{dates::localDateTime(hoy), 1, 100.0, QString()};
-    const fasist_pagos::Linea nueva{dates::localDateTime(hoy.addDays(-c.diasAtras), QTime(10, 0)), 1, c.importe,
-                                    QString()};
+    // A saved line keeps its date; a new one has the time it was typed.
+    const fasist_pagos::Linea nueva{c.saved ? original.fechahora
+                                            : QVariant(dates::localDateTime(hoy.addDays(-c.diasAtras), QTime(10, 0))),
+                                    1, c.importe, QString()};
     EXPECT_EQ(fasist_pagos::reglaNivelAlGuardar(c.nivel, hoy, c.saved ? &original : nullptr, nueva),
               QString::fromUtf8(c.expected));
 }

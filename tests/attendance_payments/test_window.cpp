@@ -62,9 +62,9 @@ TEST_F(PagosTest, ALevelOneUserEntersAPaymentAndTheTotalsFollow)
     // Back in the totals view the student's course total shows.
     totalsView();
     EXPECT_EQ(column(w->DBGrid3, 0), (QStringList{QStringLiteral("600.00"), QString()}));
-    expectTidyLayout(w, "fasist_totales");
+    expectTidyLayout(w, "fasist_totales.png");
     detailView();
-    expectTidyLayout(w, "fasist_pagos");
+    expectTidyLayout(w, "fasist_pagos.png");
 }
 
 TEST_F(PagosTest, ALineWithoutCodeIsNotSavedAndSaysSo)
@@ -72,6 +72,7 @@ TEST_F(PagosTest, ALineWithoutCodeIsNotSavedAndSaysSo)
     open(1);
     loadMode();
     detailView();
+    script().answer(ui::Answer::Ok);
     typeCell(0, 3, QStringLiteral("100"));
     EXPECT_EQ(messages(script()), QStringList{res(633)});
     EXPECT_EQ(count(QStringLiteral("select count(*) from pagos")), 0);
@@ -91,6 +92,7 @@ TEST_F(PagosTest, ASecondLineOfTheDayWithItsDateUntouchedCollidesUntilTheDateIsT
     typeCell(0, 3, QStringLiteral("100"));
     ASSERT_EQ(count(QStringLiteral("select count(*) from pagos")), 1);
     script().clearShown();
+    script().answer(ui::Answer::Ok);
     typeCell(1, 1, QStringLiteral("2"));
     typeCell(1, 3, QStringLiteral("100"));
     ASSERT_EQ(messages(script()).size(), 1);
@@ -123,6 +125,8 @@ TEST_P(PagosEntryTest, CellChecksByLevel)
     QString text = QString::fromLatin1(e.text);
     if (text == QLatin1String("@yesterday"))
         text = dates::dayFirst(QDate::currentDate().addDays(-1));
+    if (e.message[0])
+        script().answer(ui::Answer::Ok);
     typeCell(0, e.col, text);
     EXPECT_EQ(messages(script()), e.message[0] ? QStringList{QString::fromUtf8(e.message)} : QStringList{});
     const QVariant cell = w->DBGrid4->value(0, e.col);
@@ -137,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Entry{"Level1Code49", 1, 1, "49", "Código invalido", false},
                       Entry{"Level1CodeText", 1, 1, "abc", "Código invalido", false},
                       Entry{"Level1Code51", 1, 1, "51", "", true},
-                      Entry{"Level1Negative", 1, 3, "-50", "", true},
+                      Entry{"Level1NegativeTakenButTheLineLacksItsCode", 1, 3, "-50", "Debe ingresar el código de operación", true},
                       Entry{"Level1AmountText", 1, 3, "x1", "Error al introducir el importe", false},
                       Entry{"Level1Yesterday", 1, 0, "@yesterday", "", true},
                       Entry{"Level1NoDate", 1, 0, "31/02/24", "Error al introducir la fecha", false},
@@ -159,6 +163,8 @@ TEST_F(PagosTest, OnlyLevelOneDeletesAndTheSumsFollowAtOnce)
         ASSERT_EQ(w->DBGrid4->recordCount(), 2);
         script().clearShown();
         w->DBGrid4->setCurrentRow(1);
+        if (level == 3)
+            script().answer(ui::Answer::Ok);
         const bool deleted = w->DBGrid4->deleteLine();
         settle();
         if (level == 3) {
@@ -185,6 +191,7 @@ TEST_F(PagosTest, ALevelThreeChangeThatBypassesTheCellChecksIsRefusedAtSave)
     detailView();
     ASSERT_EQ(w->DBGrid4->recordCount(), 1);
     ASSERT_TRUE(w->DBGrid4->setCellValue(3, 5.0));
+    script().answer(ui::Answer::Ok);
     EXPECT_FALSE(w->DBGrid4->commitLine());
     EXPECT_EQ(messages(script()), QStringList{QStringLiteral("Error en la fecha ingresada")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from pagos where importe = 500")), 1);
