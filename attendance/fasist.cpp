@@ -169,6 +169,7 @@ fasist::fasist()
         grilla->setAllowDelete(false);
     }
     DBGrid4->setKeepsEnter(true);
+    preparaPagos();
     connect(DBGrid4, &ui::DataGrid::gotFocus, this, ui::guarded([this] { grillaPagosConFoco = true; }));
     connect(DBGrid4, &ui::DataGrid::lostFocus, this, ui::guarded([this] { grillaPagosConFoco = false; }));
 
@@ -351,8 +352,15 @@ void fasist::disponeControles()
     int anchoOpciones = 0;
     for (int i : {0, 1})
         anchoOpciones = qMax(anchoOpciones, anchoTexto(Option2[i]) + 4);
-    const int anchoMarco2 = qMax(ui::twips(1650), anchoOpciones + 16);
-    const int xMarco2 = VScroll1->geometry().right() + 1 + gap;
+    // The code help's lines are read whole.
+    const int anchoAyuda = List1->sizeHintForColumn(0) + List1->verticalScrollBar()->sizeHint().width()
+                           + 2 * List1->frameWidth() + 4;
+    const int anchoMarco2 = std::max({ui::twips(1650), anchoOpciones + 16, anchoAyuda});
+    // The detail view needs room for the payments grid and the student's
+    // total with its caption, wider than the totals grids.
+    const int xPagos = DBGrid2->width() + anchoScroll + 2;
+    const int anchoPagosMinimo = qMax(ui::twips(4800), anchoTexto(Label4[16]) + 4 + ui::twips(870));
+    const int xMarco2 = qMax(VScroll1->geometry().right() + 1 + gap, xPagos + anchoPagosMinimo + gap);
     const int altoOpcion = Option2[0]->sizeHint().height();
     Frame2->setGeometry(xMarco2, yCuerpo, anchoMarco2, qMax(ui::twips(870), 2 * altoOpcion + 26));
     Option2[1]->setGeometry(8, 18, anchoTexto(Option2[1]) + 4, altoOpcion);
@@ -360,7 +368,6 @@ void fasist::disponeControles()
 
     // The detail view: the payments under the student's totals, the sums per
     // code beside them, the code help under the view choice.
-    const int xPagos = DBGrid2->width() + anchoScroll + 2;
     const int anchoPagos = xMarco2 - gap - xPagos;
     const int altoFila = alto;
     Label4[16]->setGeometry(xPagos, yCuerpo, anchoPagos - ui::twips(870) - 2, altoFila);
@@ -587,13 +594,16 @@ void fasist::muestraCursoYAlumnos()
     else if (modoCarga())
         DBGrid4->setEnabled(true);
 
+    // The totals follow every roll shown, whatever the view, so a later
+    // attendance list never pairs this roll with another's amounts.
     llenaTabla1();
-    if (Option2[1]->isChecked())
-        muestraTotales();
-    else if (DBGrid2->currentRow() < 0)
-        limpiaPagos();
-    else
-        muestraPagos();
+    muestraTotales();
+    if (!Option2[1]->isChecked()) {
+        if (DBGrid2->currentRow() < 0)
+            limpiaPagos();
+        else
+            muestraPagos();
+    }
 
     // The scroll bar scrolls the roll by the rows that do not fit.
     const int filas = DBGrid2->recordCount();

@@ -55,6 +55,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "printing/reporte_asistencia.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -66,9 +67,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-namespace ui { class DataGrid; }
+#include "platform/ui/datagrid.h"
 
-class fasist : public ui::Form
+class fasist : public ui::Form, public printing::FuenteAsistencia
 {
     Q_OBJECT
 public:
@@ -78,12 +79,20 @@ public:
     // The roll: rows of DBGrid2, fields 0 codalu, 1 apellido, 2 nombres,
     // 3 asiste (1 present, 0 absent).
     int cantidadAlumnos() const;
-    QVariant valorLista(int fila, int campo) const;
     // Label1(0) roll size, Label1(1) absent, Label1(2) present, Label1(3) day,
     // Label1(5) month and Label1(4) course collections; Combo1(0) the course
     // item, Combo1(1) the date "dd/mm/yyyy".
     QString textoCurso() const { return Combo1[0]->currentText(); }
     QString textoFecha() const { return Combo1[1]->currentText(); }
+    // The same for the attendance sheets; a student's payments are read from
+    // the movements themselves, so they always match the roll shown.
+    int filasLista() const override { return cantidadAlumnos(); }
+    QVariant valorLista(int fila, int campo) const override;
+    QVariant importeMes(qint64 codalu) const override;
+    QVariant importeCurso(qint64 codalu) const override;
+    QString textoCursoAsistencia() const override { return textoCurso(); }
+    QString textoFechaAsistencia() const override { return textoFecha(); }
+    QString etiquetaAsistencia(int indice) const override { return Label1[indice]->text(); }
 
     // ---- controls (names and indexes as the window's design gives them)
     ui::ControlArray<ui::ComboBox> Combo1{QStringLiteral("Combo1")};   // 0 courses, 1 date
@@ -150,6 +159,22 @@ private:
     void limpiaPagos();
     void muestraPagos();
     void eligeVista(int indice);       // Option2 Click
+    void preparaPagos();
+    void totalesAlumno();
+    void desplaza(int valor);          // VScroll1 Change and Scroll
+    void ordenaPagos(int columna);     // DBGrid4 HeadClick
+    void ordenaSumas(int columna);     // DBGrid5 HeadClick
+    bool validaCeldaPago(int columna, const QVariant &anterior, QString &texto);
+    void editaCeldaPago(int columna);
+    void nuevaLineaPago();
+    void cambiaDescripcion(int columna);
+    bool antesDeGuardarPago();
+    bool antesDeEliminarPago();
+    void despuesDeGuardarPago();
+    void despuesDeEliminarPago();
+    void errorDePago(const ui::DataGrid::Error &error);
+    bool teclaEnPagos(QKeyEvent *event);
+    void tomaLineaOriginal();
 
     QDate fechaOperacion;
     qint32 cursoActual = 0;
@@ -160,5 +185,11 @@ private:
     bool grillaPagosConFoco = false;
     bool totalesPendientes = false;
     int posicionScroll = 0;
+    bool altaPendiente = false;
+    bool faltaCodigo = false;
+    QString rechazoPendiente;          // why the line's level refused the last save
+    qint64 alumnoPagos = 0;            // the student whose payments are shown
+    bool hayLineaOriginal = false;     // the payments grid's current line as saved
+    QVariant lineaOriginal[4];         // fechahora, codpag, importe, descrip
     bool cargado_ = false;
 };

@@ -1,0 +1,214 @@
+#include "attendance/fasist_pagos.h"
+
+#include "platform/dates.h"
+#include "platform/db/database.h"
+
+#include <cmath>
+
+namespace fasist_pagos {
+
+bool codigoAceptado(int codigo)
+{
+    return (codigo >= 1 && codigo <= 48) || codigo == 50 || codigo == 51 || (codigo >= 71 && codigo <= 73)
+           || (codigo >= 80 && codigo <= 82) || (codigo >= 91 && codigo <= 99);
+}
+
+bool leeCodigo(const QString &texto, int *codigo)
+{
+    double numero = 0;
+    if (!leeImporte(texto, &numero))
+        return false;
+    const double redondo = std::nearbyint(numero);
+    if (redondo < 0 || redondo > 255 || !codigoAceptado(int(redondo)))
+        return false;
+    if (codigo)
+        *codigo = int(redondo);
+    return true;
+}
+
+bool leeImporte(const QString &texto, double *importe)
+{
+    QString limpio = texto.trimmed();
+    limpio.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (limpio.isEmpty())
+        return false;
+    bool ok = false;
+    const double numero = limpio.toDouble(&ok);
+    if (!ok || !std::isfinite(numero))
+        return false;
+    if (importe)
+        *importe = numero;
+    return true;
+}
+
+bool esBonificacion(int codigo)
+{
+    return codigo >= 80 && codigo <= 82;
+}
+
+QString consultaPagos(int orden)
+{
+    static const char *const ordenes[] = {" order by fechahora", " order by codpag", " order by descrip",
+                                          " order by importe"};
+    return QStringLiteral("select fechahora, codpag, descrip, importe, curso, alu, aux1 from pagos "
+                          "where alu = ? and curso = ?")
+           + QLatin1String(orden >= 0 && orden <= 3 ? ordenes[orden] : ordenes[0]);
+}
+
+QString consultaSumas(int orden)
+{
+    return QStringLiteral("select codpag, sum(importe) as tot from pagos where alu = ? and curso = ? "
+                          "group by codpag")
+           + (orden == 1 ? QStringLiteral(" order by sum(importe)") : QStringLiteral(" order by codpag"));
+}
+
+QString consultaPagosVacia()
+{
+    return QStringLiteral("select fechahora, codpag, descrip, importe, curso, alu, aux1 from pagos "
+                          "where fechahora = '1800-01-01 00:00:00'");
+}
+
+QString consultaSumasVacia()
+{
+    return QStringLiteral("select codpag, importe as tot from pagos where fechahora = '1800-01-01 00:00:00'");
+}
+
+QString textoFechaRefusada()
+{
+    return QStringLiteral("Error en la fecha ingresada");
+}
+
+QString textoNoSeElimina()
+{
+    return QStringLiteral("El movimiento no se puede eliminar");
+}
+
+QString textoNoSeModifica()
+{
+    return QStringLiteral("El movimiento no se puede modificar");
+}
+
+namespace {
+
+bool vacio(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+bool iguales(const QVariant &a, const QVariant &b)
+{
+    if (vacio(a) || vacio(b))
+        return vacio(a) == vacio(b);
+    return a.toString() == b.toString();
+}
+
+} // namespace
+
+QString reglaNivelAlGuardar(int nivel, const QDate &hoy, const Linea *original, const Linea &nueva)
+{
+    if (nivel <= 1)
+        return {};
+    if (dates::toDateTime(nueva.fechahora).date() != hoy)
+        return textoFechaRefusada();
+    if (!vacio(nueva.importe) && nueva.importe.toDouble() < 0)
+        return textoNoSeModifica();
+    if (original) {
+        // A filled cell of a saved line keeps what it held; an empty one may be filled.
+        const QVariant antes[] = {original->fechahora, original->codpag, original->importe, original->descrip};
+        const QVariant despues[] = {nueva.fechahora, nueva.codpag, nueva.importe, nueva.descrip};
+        for (int i = 0; i < 4; ++i) {
+            if (!vacio(antes[i]) && !iguales(antes[i], despues[i]))
+                return textoNoSeModifica();
+        }
+    }
+    return {};
+}
+
+QString reglaNivelAlEliminar(int nivel)
+{
+    return nivel > 1 ? textoNoSeElimina() : QString();
+}
+
+TotalesAlumno totalesAlumno(const QList<QPair<int, double>> &sumas)
+{
+    TotalesAlumno t;
+    for (const auto &[codigo, importe] : sumas) {
+        t.total += importe;
+        if (esBonificacion(codigo))
+            t.bonificacion += importe;
+    }
+    return t;
+}
+
+QString textoImporte(const QVariant &importe)
+{
+    if (importe.isNull() || !importe.isValid())
+        return {};
+    return QString::number(importe.toDouble(), 'f', 2);
+}
+
+namespace {
+
+QString mesTexto(const QDate &fecha)
+{
+    return fecha.toString(QStringLiteral("MM/yyyy"));
+}
+
+} // namespace
+
+Recaudacion recaudacion(db::Database &base, qint32 curso, const QDate &fecha)
+{
+    Recaudacion r;
+    r.dia = base.scalar(QStringLiteral("select sum(importe) from pagos where curso = ? "
+                                       "and fechahora >= ? and fechahora < ?"),
+                        {curso, dates::canonical(fecha), dates::canonical(fecha.addDays(1))});
+    r.mes = base.scalar(QStringLiteral("select sum(sump) from Consulta5 where mes = ? and curso = ?"),
+                        {mesTexto(fecha), curso});
+    r.curso = base.scalar(QStringLiteral("select sum(sump) from Consulta6 where curso = ?"), {curso});
+    return r;
+}
+
+void llenaTablaLocal(db::Database &base, const QList<qint64> &alumnos, qint32 curso, const QDate &fecha)
+{
+    // Only this connection sees a temporary table; writing it locks nothing
+    // of the shared file.
+    base.execute(QStringLiteral("create temp table if not exists Tabla1Local "
+                                "(pos INTEGER, nro INTEGER, mest TEXT, cursot INTEGER)"));
+    base.execute(QStringLiteral("delete from temp.Tabla1Local"));
+    const QString mes = mesTexto(fecha);
+    for (int i = 0; i < alumnos.size(); ++i)
+        base.execute(QStringLiteral("insert into temp.Tabla1Local (pos, nro, mest, cursot) values (?, ?, ?, ?)"),
+                     {i, alumnos[i], mes, curso});
+}
+
+QString consultaTotalesMes()
+{
+    return QStringLiteral("select Consulta5.sump as sump from temp.Tabla1Local t left join Consulta5 "
+                          "on Consulta5.alu = t.nro and Consulta5.curso = t.cursot and Consulta5.mes = t.mest "
+                          "order by t.pos");
+}
+
+QString consultaTotalesCurso()
+{
+    return QStringLiteral("select Consulta6.sump as sump from temp.Tabla1Local t left join Consulta6 "
+                          "on Consulta6.alu = t.nro and Consulta6.curso = t.cursot order by t.pos");
+}
+
+QVariant importeMes(db::Database &base, qint32 curso, qint64 alumno, const QDate &fecha)
+{
+    const QVariant v = base.scalar(
+        QStringLiteral("select sum(importe) from pagos where curso = ? and alu = ? and fechahora >= ? "
+                       "and fechahora < ?"),
+        {curso, alumno, dates::canonical(QDate(fecha.year(), fecha.month(), 1)),
+         dates::canonical(QDate(fecha.year(), fecha.month(), 1).addMonths(1))});
+    return v.isValid() ? v : QVariant();
+}
+
+QVariant importeCurso(db::Database &base, qint32 curso, qint64 alumno)
+{
+    const QVariant v = base.scalar(QStringLiteral("select sum(importe) from pagos where curso = ? and alu = ?"),
+                                   {curso, alumno});
+    return v.isValid() ? v : QVariant();
+}
+
+} // namespace fasist_pagos
