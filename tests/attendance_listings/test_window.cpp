@@ -3,6 +3,7 @@
 // and "Trae Curso".
 #include "listings_test.h"
 #include "platform/print/recording_canvas.h"
+#include "printing/printing_test.h"
 #include "platform/print/printers.h"
 #include "platform/settings.h"
 #include "printing/forms.h"
@@ -370,18 +371,7 @@ TEST_F(FpagTest, ThePrintingDialogPrintsTheListingTheWindowShows)
     open();
     auto printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},
                                                                 QStringLiteral("Laser"));
-    struct Shared : print::Printers
-    {
-        std::shared_ptr<print::RecordingPrinters> p;
-        QStringList names() const override { return p->names(); }
-        QString defaultName() const override { return p->defaultName(); }
-        std::unique_ptr<print::PageCanvas> open(const QString &n) override { return p->open(n); }
-    };
-    Module1::setFuenteImpresoras([printers] {
-        auto s = std::make_unique<Shared>();
-        s->p = printers;
-        return s;
-    });
+    Module1::setFuenteImpresoras([printers] { return std::make_unique<printing_test::SharedPrinters>(printers); });
     ASSERT_TRUE(w->Option1[0]->isChecked());
     const int rows = w->DBGrid1->recordCount();
     ASSERT_GT(rows, 0);

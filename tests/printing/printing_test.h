@@ -3,7 +3,10 @@
 // program (which asks for a fresh list at every use) and the test, and a
 // course-list source made of plain rows.
 #include "platform/print/recording_canvas.h"
+#include "printing/impresion.h"
 #include "printing/reporte_cursos.h"
+#include "program/Module1.h"
+#include "support/program_fixture.h"
 
 #include <QDate>
 #include <QVariant>
@@ -64,5 +67,30 @@ QStringList textsAt(const print::Recording &r, double x, double y, int page = 1)
 // The y of every text printed at x on `page` below the header, in order.
 std::vector<double> rowsAt(const print::Recording &r, double x, int page);
 int pages(const print::Recording &r);
+
+// Reports printed on one recording printer ("Laser"), with the branch
+// "CENTRO" and no database.
+class ReportFixture : public ProgramTest
+{
+protected:
+    ReportFixture() : ProgramTest(Base::None) {}
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        Module1::datosFilial = QStringLiteral("012CENTRO");
+        printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},
+                                                               QStringLiteral("Laser"));
+    }
+    // Runs `report` on the printer; what it printed, or nullptr.
+    template <class F>
+    const print::Recording *print(F report)
+    {
+        SharedPrinters list(printers);
+        printing::Impresion impresion(list, 0);
+        report(impresion);
+        return printers->recordings().empty() ? nullptr : printers->recordings().back().get();
+    }
+    std::shared_ptr<print::RecordingPrinters> printers;
+};
 
 } // namespace printing_test

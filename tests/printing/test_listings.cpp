@@ -60,27 +60,7 @@ ListingSource payments()
     return s;
 }
 
-class ListingReportTest : public ProgramTest
-{
-protected:
-    ListingReportTest() : ProgramTest(Base::None) {}
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        Module1::datosFilial = QStringLiteral("012CENTRO");
-        printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},
-                                                               QStringLiteral("Laser"));
-    }
-    template <class F>
-    const print::Recording *print(F report)
-    {
-        SharedPrinters list(printers);
-        printing::Impresion impresion(list, 0);
-        report(impresion);
-        return printers->recordings().empty() ? nullptr : printers->recordings().back().get();
-    }
-    std::shared_ptr<print::RecordingPrinters> printers;
-};
+class ListingReportTest : public ReportFixture {};
 
 TEST_F(ListingReportTest, DetailedCollectionsWithRightAlignedAmountsAndTheTotals)
 {

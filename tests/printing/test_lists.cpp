@@ -72,27 +72,7 @@ public:
     }
 };
 
-class ListReportTest : public ProgramTest
-{
-protected:
-    ListReportTest() : ProgramTest(Base::None) {}
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        Module1::datosFilial = QStringLiteral("012CENTRO");
-        printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},
-                                                               QStringLiteral("Laser"));
-    }
-    template <class F>
-    const print::Recording *print(F report)
-    {
-        SharedPrinters list(printers);
-        printing::Impresion impresion(list, 0);
-        report(impresion);
-        return printers->recordings().empty() ? nullptr : printers->recordings().back().get();
-    }
-    std::shared_ptr<print::RecordingPrinters> printers;
-};
+class ListReportTest : public ReportFixture {};
 
 std::vector<double> entriesOn(const print::Recording &r, int page)
 {

@@ -3,6 +3,7 @@
 #include "flistaint_test.h"
 
 #include "platform/print/recording_canvas.h"
+#include "printing/printing_test.h"
 #include "prospects/fintcur.h"
 #include "support/layout_check.h"
 
@@ -98,18 +99,7 @@ TEST_F(FlistaintTest, ThePrintingDialogPrintsTheListingItShows)
     open();
     auto printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},
                                                                 QStringLiteral("Laser"));
-    struct Shared : print::Printers
-    {
-        std::shared_ptr<print::RecordingPrinters> p;
-        QStringList names() const override { return p->names(); }
-        QString defaultName() const override { return p->defaultName(); }
-        std::unique_ptr<print::PageCanvas> open(const QString &n) override { return p->open(n); }
-    };
-    Module1::setFuenteImpresoras([printers] {
-        auto s = std::make_unique<Shared>();
-        s->p = printers;
-        return s;
-    });
+    Module1::setFuenteImpresoras([printers] { return std::make_unique<printing_test::SharedPrinters>(printers); });
     script().modal(QStringLiteral("fimpr"), [](ui::Form &f) {
         QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("command1(1)")), Qt::LeftButton);
     });
