@@ -278,26 +278,12 @@ void faltalum::disponeControles()
                            qMax(Combo1[3]->width(), Combo1[3]->sizeHint().width()), Combo1[3]->height());
     ubica(MaskEdBox1[0], {6000, 2280, 975, 315});
     ubica(MaskEdBox1[1], {8400, 2280, 975, 315});
-    // Wide enough to show the whole mask in this font.
-    for (ui::DateBox *box : {MaskEdBox1[0], MaskEdBox1[1]})
-        box->resize(qMax(box->width(), box->fontMetrics().horizontalAdvance(ui::DateBox::emptyMask()) + 12),
-                    box->height());
+    ensanchaFechas({MaskEdBox1[0], MaskEdBox1[1]});
 
-    const struct { int frame; int x; int y; } marcos[] = {
+    disponeMarcosSiNo(Frame1, Option1, Option2, {
         {8, 120, 3120}, {9, 1440, 3120}, {10, 2760, 3120}, {11, 4080, 3120},
         {0, 5520, 3120}, {1, 6840, 3120}, {2, 8160, 3120}, {3, 120, 3840},
-        {4, 1440, 3840}, {5, 2760, 3840}, {6, 4080, 3855}, {7, 120, 4605}};
-    for (const auto &m : marcos) {
-        QGroupBox *frame = Frame1[m.frame];
-        frame->setGeometry(ui::twips(m.x), ui::twips(m.y), ui::twips(1215), ui::twips(615));
-        QRadioButton *si = Option1[m.frame];
-        QRadioButton *no = Option2[m.frame];
-        const int alto = qMax(ui::twips(195), si->sizeHint().height());
-        const int arriba = qMin(ui::twips(240), frame->height() - alto - 1);
-        si->setGeometry(ui::twips(60), arriba, qMax(ui::twips(500), si->sizeHint().width()), alto);
-        no->setGeometry(qMax(ui::twips(580), si->geometry().right() + 2), arriba,
-                        qMax(ui::twips(500), no->sizeHint().width()), alto);
-    }
+        {4, 1440, 3840}, {5, 2760, 3840}, {6, 4080, 3855}, {7, 120, 4605}});
 
     // The buttons in the box at the lower right.
     int anchoBoton = ui::twips(1335);

@@ -307,25 +307,12 @@ void fmodalu::disponeControles()
         Combo1[i]->resize(qMax(Combo1[i]->width(), Combo1[i]->sizeHint().width()), Combo1[i]->height());
     ubica(MaskEdBox1[0], {5880, 2640, 1095, 315});
     ubica(MaskEdBox1[1], {6000, 1380, 1095, 315});
-    for (ui::DateBox *box : {MaskEdBox1[0], MaskEdBox1[1]})
-        box->resize(qMax(box->width(), box->fontMetrics().horizontalAdvance(ui::DateBox::emptyMask()) + 12),
-                    box->height());
+    ensanchaFechas({MaskEdBox1[0], MaskEdBox1[1]});
 
-    const struct { int frame; int x; int y; } marcos[] = {
+    disponeMarcosSiNo(Frame1, Option1, Option2, {
         {8, 45, 3345},   {9, 1365, 3345}, {10, 2685, 3345}, {11, 4005, 3345},
         {0, 5475, 3345}, {1, 6820, 3345}, {2, 8160, 3345},  {3, 45, 4035},
-        {4, 1365, 4035}, {5, 2685, 4035}, {6, 4005, 4035},  {7, 45, 4710}};
-    for (const auto &m : marcos) {
-        QGroupBox *frame = Frame1[m.frame];
-        frame->setGeometry(ui::twips(m.x), ui::twips(m.y), ui::twips(1215), ui::twips(615));
-        QRadioButton *si = Option1[m.frame];
-        QRadioButton *no = Option2[m.frame];
-        const int alto = qMax(ui::twips(195), si->sizeHint().height());
-        const int arriba = qMin(ui::twips(240), frame->height() - alto - 1);
-        si->setGeometry(ui::twips(60), arriba, qMax(ui::twips(500), si->sizeHint().width()), alto);
-        no->setGeometry(qMax(ui::twips(580), si->geometry().right() + 2), arriba,
-                        qMax(ui::twips(500), no->sizeHint().width()), alto);
-    }
+        {4, 1365, 4035}, {5, 2685, 4035}, {6, 4005, 4035},  {7, 45, 4710}});
 
     ubica(DBGrid1, {4320, 0, 5175, 1365});
     DBGrid1->setColumnCaption(0, res(281));

@@ -108,3 +108,26 @@ void FormularioAlumno::desmarca(QRadioButton *button)
     button->setChecked(false);
     button->setAutoExclusive(true);
 }
+
+void disponeMarcosSiNo(const ui::ControlArray<QGroupBox> &marcos, const ui::ControlArray<QRadioButton> &si,
+                       const ui::ControlArray<QRadioButton> &no, std::initializer_list<LugarMarco> lugares)
+{
+    for (const LugarMarco &m : lugares) {
+        QGroupBox *frame = marcos[m.frame];
+        frame->setGeometry(ui::twips(m.x), ui::twips(m.y), ui::twips(1215), ui::twips(615));
+        QRadioButton *s = si[m.frame];
+        QRadioButton *n = no[m.frame];
+        const int alto = qMax(ui::twips(195), s->sizeHint().height());
+        const int arriba = qMin(ui::twips(240), frame->height() - alto - 1);
+        s->setGeometry(ui::twips(60), arriba, qMax(ui::twips(500), s->sizeHint().width()), alto);
+        n->setGeometry(qMax(ui::twips(580), s->geometry().right() + 2), arriba,
+                       qMax(ui::twips(500), n->sizeHint().width()), alto);
+    }
+}
+
+void ensanchaFechas(std::initializer_list<ui::DateBox *> cajas)
+{
+    for (ui::DateBox *box : cajas)
+        box->resize(qMax(box->width(), box->fontMetrics().horizontalAdvance(ui::DateBox::emptyMask()) + 12),
+                    box->height());
+}

@@ -6,15 +6,32 @@
 // characters the exchange files can carry, and reads the form into
 // ficha_alumno::Valores or shows Valores in it.
 #include "platform/ui/combobox.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/datebox.h"
 #include "students/ficha_alumno.h"
 
+#include <QGroupBox>
 #include <QHash>
 #include <QLineEdit>
 #include <QPair>
 #include <QPointer>
 #include <QRadioButton>
 #include <QString>
+#include <initializer_list>
+
+// Layout shared by the windows that show the student form.
+struct LugarMarco
+{
+    int frame;   // index of the yes/no pair
+    int x;       // twips
+    int y;
+};
+// Places each yes/no frame at its place (1215 x 615 twips) with its "Si" and
+// "No" options side by side inside, wide enough for their captions.
+void disponeMarcosSiNo(const ui::ControlArray<QGroupBox> &marcos, const ui::ControlArray<QRadioButton> &si,
+                       const ui::ControlArray<QRadioButton> &no, std::initializer_list<LugarMarco> lugares);
+// Widens the date boxes to show their whole mask in this font.
+void ensanchaFechas(std::initializer_list<ui::DateBox *> cajas);
 
 class FormularioAlumno
 {
