@@ -353,6 +353,20 @@ QString flistacertificado::pideNombre(const QString &pregunta, const QString &pr
     }
 }
 
+// The first line of a list creates its work table; a line already listed is
+// refused with a message.
+void flistacertificado::agregaLinea(const datos::Linea &linea)
+{
+    const bool nuevaLista = !hayFilas();
+    if (nuevaLista)
+        datos::creaTablaTemporal(*Module1::baseDatos, tabla_);
+    if (datos::agrega(*Module1::baseDatos, tabla_, linea, !nuevaLista) == datos::Alta::Duplicada) {
+        ui::msgBox(kYaCargado);
+        return;
+    }
+    refrescaListaCertificados();
+}
+
 void flistacertificado::agregaAlumno()
 {
     if (!validaCursoYAlumno())
@@ -371,14 +385,7 @@ void flistacertificado::agregaAlumno()
         linea.nombre = datos::sinApostrofos(listado.trimmed());
     }
 
-    const bool nuevaLista = !hayFilas();
-    if (nuevaLista)
-        datos::creaTablaTemporal(*Module1::baseDatos, tabla_);
-    if (datos::agrega(*Module1::baseDatos, tabla_, linea, !nuevaLista) == datos::Alta::Duplicada) {
-        ui::msgBox(kYaCargado);
-        return;
-    }
-    refrescaListaCertificados();
+    agregaLinea(linea);
 }
 
 void flistacertificado::agregaPersona()
@@ -393,14 +400,7 @@ void flistacertificado::agregaPersona()
     linea.curso = datos::cursoDeEntrada(Combo1[0]->currentText());
     linea.marca = QStringLiteral("N");
 
-    const bool nuevaLista = !hayFilas();
-    if (nuevaLista)
-        datos::creaTablaTemporal(*Module1::baseDatos, tabla_);
-    if (datos::agrega(*Module1::baseDatos, tabla_, linea, !nuevaLista) == datos::Alta::Duplicada) {
-        ui::msgBox(kYaCargado);
-        return;
-    }
-    refrescaListaCertificados();
+    agregaLinea(linea);
 }
 
 // ---- deleting

@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 namespace ui { class DataGrid; }
+namespace flistacertificado_datos { struct Linea; }
 
 class flistacertificado : public ui::Form, public printing::FuenteCertificados
 {
@@ -77,6 +78,7 @@ private:
     bool validaFecha();
     bool validaImpresion();
 
+    void agregaLinea(const flistacertificado_datos::Linea &linea);
     void agregaAlumno();     // command1(13)
     void agregaPersona();    // command1(4)
     QString pideNombre(const QString &pregunta, const QString &propuesta);
