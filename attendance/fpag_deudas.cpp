@@ -25,6 +25,8 @@ const char *const kSumas =
     " sum(case when codpag = 82 then importe end) as botros"
     " from pagos where 1 = 1";
 
+constexpr qsizetype kPorInsercion = 50;
+
 const char *const kColumnas =
     "DEUDAS_NROCUR, DEUDAS_DESCRI, DEUDAS_CODALU, DEUDAS_PAGADOCUOTA, DEUDAS_PAGADOOPAGOS,"
     " DEUDAS_DEUDACUOTA, DEUDAS_TOTAL, DEUDAS_FECINI, DEUDAS_TIPOCUR, DEUDAS_PAGADOCARPETA,"
@@ -170,7 +172,7 @@ QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &s)
 
     const QString sql =
         QStringLiteral("select bascur.valcur, bascur.cancuo, bascur.impcuo, basasi.nrocur, basasi.codalu,"
-                       " maecur.descri, maecur.tipo, basasi.ini, bascur.fecini, basasi.fin,"
+                       " maecur.descri, maecur.tipo, basasi.ini, cast(bascur.fecini as text), basasi.fin,"
                        " p.cuotas, p.carpeta, p.otros, p.bcuotas, p.bcarpeta, p.botros"
                        " from basasi inner join bascur on basasi.nrocur = bascur.nrocur"
                        " inner join maecur on bascur.codcur = maecur.codcur"
@@ -178,6 +180,9 @@ QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &s)
                        " where basasi.feccla = ?%2")
             .arg(sumas, condiciones);
 
+    // The instance's start is read as its stored text (a date alone is
+    // needed, and reading it as a wall-clock date-time costs a time-zone
+    // lookup a row).
     QList<Inscripcion> lista;
     db::Snapshot filas = base.snapshot(sql, valoresSumas + valores);
     lista.reserve(filas.recordCount());
@@ -216,18 +221,51 @@ int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
 {
     aseguraTabla(base);
     const QList<Inscripcion> lista = inscripciones(base, seleccion);
-    const QString inserta = QStringLiteral("insert into temp.deudas (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                .arg(QLatin1String(kColumnas));
-    db::Transaction t(base);
-    base.execute(QStringLiteral("delete from temp.deudas"));
-    for (const Inscripcion &i : lista) {
-        const Fila f = calculaFila(i, corte);
-        base.execute(inserta, {double(f.nrocur), f.descri, double(f.codalu), f.sumas.pagadoCuotas,
-                               f.sumas.pagadoOtros, f.deudaCuota, f.total, fecha(f.fecini), f.tipocur,
-                               f.sumas.pagadoCarpeta, f.deudaCarpeta, 0.0, f.sumas.bonifCuotas,
-                               f.sumas.bonifCarpeta, f.sumas.bonifOtros});
+    // The rows go in by groups of kPorInsercion, one statement each (15
+    // values a row keep a group under the engine's 999 bound values).
+    auto inserta = [](qsizetype filas) {
+        QStringList grupos;
+        for (qsizetype i = 0; i < filas; ++i)
+            grupos << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        return QStringLiteral("insert into temp.deudas (%1) values %2")
+            .arg(QLatin1String(kColumnas), grupos.join(QStringLiteral(", ")));
+    };
+    const QString insertaGrupo = inserta(kPorInsercion);
+    // A transaction that writes only this connection's temporary table: a
+    // deferred one, which takes no write lock on the shared file, so another
+    // workstation's long write neither waits for it nor makes it fail.
+    const bool propia = base.transactionDepth() == 0;
+    if (propia)
+        base.execute(QStringLiteral("begin deferred"));
+    else
+        base.begin();
+    try {
+        base.execute(QStringLiteral("delete from temp.deudas"));
+        QVariantList valores;
+        valores.reserve(15 * kPorInsercion);
+        for (qsizetype n = 0; n < lista.size(); ++n) {
+            const Fila f = calculaFila(lista[n], corte);
+            valores << double(f.nrocur) << f.descri << double(f.codalu) << f.sumas.pagadoCuotas
+                    << f.sumas.pagadoOtros << f.deudaCuota << f.total << fecha(f.fecini) << f.tipocur
+                    << f.sumas.pagadoCarpeta << f.deudaCarpeta << 0.0 << f.sumas.bonifCuotas
+                    << f.sumas.bonifCarpeta << f.sumas.bonifOtros;
+            const qsizetype enGrupo = valores.size() / 15;
+            if (enGrupo == kPorInsercion || n == lista.size() - 1) {
+                base.execute(enGrupo == kPorInsercion ? insertaGrupo : inserta(enGrupo), valores);
+                valores.clear();
+            }
+        }
+    } catch (...) {
+        if (propia)
+            base.tryExecute(QStringLiteral("rollback"));
+        else
+            base.rollback();
+        throw;
     }
-    t.commit();
+    if (propia)
+        base.execute(QStringLiteral("commit"));
+    else
+        base.commit();
     return int(lista.size());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/fs/cp1252.h"
 #include "support/param_name.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 
 using namespace listings_test;
@@ -286,6 +287,23 @@ TEST_F(DebtsTable, EnrolmentWithoutAStartIsListedWithoutQuotaDebt)
     EXPECT_EQ(fpag_deudas::calcula(*Module1::baseDatos, s, QDate(2025, 12, 31)), 0);
 }
 
+TEST_F(DebtsTable, ManyEnrolmentsAreAllWritten)
+{
+    // More rows than one insertion takes, and not a whole number of them.
+    Module1::baseDatos->begin();
+    for (int alu = 100; alu < 221; ++alu)
+        Module1::baseDatos->execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste, ini, fin) "
+                                                   "values (1002, ?, '1900-01-01 00:00:00', 0, '250303', '')"),
+                                    {alu});
+    Module1::baseDatos->commit();
+    fpag_deudas::Seleccion s;
+    s.nroCurso = 1002;
+    EXPECT_EQ(fpag_deudas::calcula(*Module1::baseDatos, s, QDate(2025, 3, 3)), 122);
+    EXPECT_EQ(filas(QStringLiteral("select count(*), sum(DEUDAS_CODALU), count(distinct DEUDAS_CODALU),"
+                                   " sum(DEUDAS_DEUDACUOTA) from temp.deudas")),
+              QStringList{QStringLiteral("122|19363|122|182960")});
+}
+
 TEST_F(DebtsTable, EachConnectionHasItsOwnTable)
 {
     fpag_deudas::calcula(*Module1::baseDatos, {}, QDate(2025, 12, 31));
@@ -298,6 +316,15 @@ TEST_F(DebtsTable, EachConnectionHasItsOwnTable)
         s.alumno = 3;
         EXPECT_EQ(fpag_deudas::calcula(*otra, s, QDate(2025, 12, 31)), 2);
         fpag_deudas::vacia(*otra);
+        // A computation takes no write lock of the shared file: it runs
+        // while the other workstation is writing, without waiting.
+        otra->begin();
+        otra->execute(QStringLiteral("update maealu set obs1 = 'X' where codalu = 3"));
+        QElapsedTimer reloj;
+        reloj.start();
+        EXPECT_EQ(fpag_deudas::calcula(*Module1::baseDatos, {}, QDate(2025, 12, 31)), 6);
+        EXPECT_LT(reloj.elapsed(), 2000);
+        otra->rollback();
     }
     EXPECT_EQ(filas(), mine);
     // The shipped table is left alone.
