@@ -1,7 +1,11 @@
 #include "attendance/fpag.h"
 
+#include "attendance/fpag_deudas.h"
+#include "attendance/fpag_exporta.h"
 #include "attendance/fpag_grilla.h"
 #include "platform/db/database.h"
+#include "platform/fs/cp1252.h"
+#include "platform/fs/files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/datebox.h"
@@ -12,6 +16,7 @@
 #include "shell/finicio.h"
 #include "shell/forms.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -29,7 +34,16 @@ const char *const kTodosLosPagos = "Todos los pagos";
 
 // The window's size and its columns, in pixels.
 constexpr int kAncho = 640;
-constexpr int kAlto = 448;
+constexpr int kAlto = 452;
+
+// The hourglass while a long step runs.
+struct RelojDeArena
+{
+    RelojDeArena() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~RelojDeArena() { QGuiApplication::restoreOverrideCursor(); }
+    RelojDeArena(const RelojDeArena &) = delete;
+    RelojDeArena &operator=(const RelojDeArena &) = delete;
+};
 
 void blanco(QWidget *w)
 {
@@ -64,6 +78,23 @@ fpag::fpag()
     text1.create(0, Frame4);
     for (int i : {23, 24})
         Label1.create(i, Frame4);
+    Label1[23]->setText(QStringLiteral("Busqueda Doc. Alu :"));
+    Label1[23]->setToolTip(QStringLiteral("Busqueda de Alumno por Nro. de Documento:"));
+    Label1[24]->setText(QStringLiteral("Obs. 1 :"));
+    text1[4]->setAlignment(Qt::AlignHCenter);
+    text1[4]->setMaxLength(12);
+    text1[1]->setMaxLength(12);
+    text1[0]->setMaxLength(60);
+    text1[0]->setReadOnly(true);
+    {
+        QPalette gris = text1[0]->palette();
+        gris.setColor(QPalette::Base, QColor(192, 192, 192));
+        text1[0]->setPalette(gris);
+        QPalette blancoFondo = text1[1]->palette();
+        blancoFondo.setColor(QPalette::Base, Qt::white);
+        text1[1]->setPalette(blancoFondo);
+        text1[4]->setPalette(blancoFondo);
+    }
 
     for (int i : {17, 0, 3, 2, 1, 10, 7, 4, 5, 6, 8, 9, 22, 25})
         Label1.create(i, this);
@@ -112,6 +143,15 @@ fpag::fpag()
         connect(lista, &ui::ComboBox::clicked, this, ui::guarded([this, l] { eligeEntrada(l); }));
     }
     setF1Handler(Combo1[3], [this] { buscaAlumno(); });
+    setF1Handler(text1[4], [this] { buscaDocumento(); });
+    setCheck(text1[4], [this] {
+        validaDocumento();
+        return true;
+    });
+    for (const auto &[i, caja] : text1) {
+        ui::setKeyFilter(caja, ui::numericKeyFilter());
+        caja->installEventFilter(this);
+    }
     for (const auto &[i, opcion] : Option1)
         connect(opcion, &QRadioButton::clicked, this, ui::guarded([this] { cambiaModo(); }));
     for (const auto &[i, caja] : MaskEdBox1) {
@@ -217,6 +257,11 @@ void fpag::preparaListado()
     Label3[8]->setText(QStringLiteral("B. Cuotas :"));
     Label3[7]->setText(QStringLiteral("B. Carp. / Mat. :"));
     Label3[6]->setText(QStringLiteral("B. O. Pagos :"));
+    for (QLabel *negrita : {Label3[5], Label1[16]}) {
+        QFont f = negrita->font();
+        f.setBold(true);
+        negrita->setFont(f);
+    }
     for (const auto &[i, l] : Label3)
         l->setVisible(false);
     Frame3->setVisible(false);
@@ -313,16 +358,16 @@ void fpag::disponeControles()
     const int paso = 22;
 
     // Top: the modes and the document search.
-    Frame2->setGeometry(m, 2, 300, 40);
+    Frame2->setGeometry(m, 2, 300, 44);
     for (int i = 0; i < 3; ++i)
-        Option1[i]->setGeometry(10 + i * 96, 16, 92, 18);
-    Frame4->setGeometry(310, 2, kAncho - 310 - m, 40);
-    text1[4]->setGeometry(8, 15, 80, 20);
-    text1[1]->setGeometry(92, 15, 56, 20);
-    text1[0]->setGeometry(152, 15, Frame4->width() - 160, 20);
-    // The document search's captions come with the search itself.
-    for (int i : {23, 24})
-        Label1[i]->setVisible(false);
+        Option1[i]->setGeometry(10 + i * 96, 18, 92, 18);
+    // The document search: captions above the boxes.
+    Frame4->setGeometry(310, 2, kAncho - 310 - m, 44);
+    Label1[23]->setGeometry(8, 4, 140, 14);
+    Label1[24]->setGeometry(152, 4, 80, 14);
+    text1[4]->setGeometry(8, 19, 80, 20);
+    text1[1]->setGeometry(92, 19, 56, 20);
+    text1[0]->setGeometry(152, 19, Frame4->width() - 160, 20);
 
     // The filters: two columns of labelled lists.
     const int xLista = 92;
@@ -334,7 +379,7 @@ void fpag::disponeControles()
         Label1[i]->setGeometry(x, y, ancho, alto);
         Label1[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     };
-    int y = 48;
+    int y = 52;
     etiqueta(17, m, y, xLista - m - 2);
     Combo1[5]->setGeometry(xLista, y, anchoLista, alto);
     Command2->setGeometry(xLista + anchoLista + 6, y, qMax(84, Command2->sizeHint().width()), alto);
@@ -377,16 +422,18 @@ void fpag::disponeControles()
     Label2->setGeometry(6, 16, anchoMedio - 12, Frame1->height() - 20);
     Frame3->setGeometry(xMedio, yAbajo - 4, anchoMedio, kAlto - yAbajo);
     const int anchoCol = (anchoMedio - 8) / 2;
-    const int anchoTitulo = anchoCol - 56;
+    const int anchoTitulo = anchoCol - 64;
+    // Each caption with its value: paid and quota/folder bonuses at the
+    // left, debts and the other bonuses at the right.
     const int filas[2][5] = {{0, 1, 2, 8, 7}, {3, 4, 5, 6, -1}};
-    const int valores[2][5] = {{11, 12, 13, 14, 15}, {16, 18, 19, 20, -1}};
+    const int valores[2][5] = {{11, 12, 13, 20, 19}, {14, 15, 16, 18, -1}};
     for (int c = 0; c < 2; ++c) {
         for (int f = 0; f < 5; ++f) {
             if (filas[c][f] < 0)
                 continue;
             const int x = 4 + c * (anchoCol + 4);
             Label3[filas[c][f]]->setGeometry(x, 4 + f * 20, anchoTitulo, 18);
-            Label1[valores[c][f]]->setGeometry(x + anchoTitulo, 4 + f * 20, 54, 18);
+            Label1[valores[c][f]]->setGeometry(x + anchoTitulo, 4 + f * 20, 62, 18);
             Label1[valores[c][f]]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
     }
@@ -511,6 +558,9 @@ void fpag::cambiaModo()
         MaskEdBox1[2]->setDate(QDate::currentDate());
     Label1[2]->setVisible(!deudas);
     Combo1[1]->setVisible(!deudas);
+    // The debts show their count only when they have rows.
+    if (!deudas)
+        Label1[5]->setVisible(true);
     Label1[1]->setVisible(cobranzas);
     Combo1[2]->setVisible(cobranzas);
     Frame1->setVisible(cobranzas);
@@ -557,6 +607,9 @@ bool fpag::filtraEvento(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && MaskEdBox1.indexOf(watched) >= 0)
         fechaAnterior_ = static_cast<ui::DateBox *>(watched)->maskedText();
+    // A click on the document or the remark box shows its whole text.
+    if (event->type() == QEvent::MouseButtonPress && (watched == text1[4] || watched == text1[0]))
+        static_cast<QLineEdit *>(watched)->setToolTip(static_cast<QLineEdit *>(watched)->text());
     return false;
 }
 
@@ -667,15 +720,215 @@ void fpag::ordenaPor(int columna)
 
 void fpag::borraDeudas()
 {
+    fpag_deudas::vacia(*Module1::baseDatos);
     ordenDeudas = fpag_consulta::ordenDeudasInicial();
+    // The totals of the emptied table: none.
+    for (int i : {11, 12, 13, 14, 15, 16, 18, 19, 20})
+        Label1[i]->clear();
+    if (modo() == Modo::Deudas) {
+        Label1[5]->clear();
+        Label1[5]->setVisible(false);
+    }
 }
 
 void fpag::recalculaDeudas()
 {
+    if (modo() != Modo::Deudas && alumnoBuscado == 0)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    {
+        RelojDeArena reloj;
+        if (MaskEdBox1[2]->state() != ui::DateBox::State::Date)
+            MaskEdBox1[2]->setDate(QDate::currentDate());
+        borraDeudas();
+        fpag_deudas::Seleccion s;
+        s.nroCurso = filtros.nroCurso;
+        s.codCurso = filtros.codCurso;
+        s.alumno = filtros.alumno;
+        if (MaskEdBox1[0]->state() == ui::DateBox::State::Date)
+            s.desde = MaskEdBox1[0]->date();
+        fpag_deudas::calcula(*Module1::baseDatos, s, MaskEdBox1[2]->date());
+        totalesDeudas();
+        fpag_consulta::Filtros f = filtros;
+        f.modo = Modo::Deudas;
+        consultaListado = fpag_consulta::consultaListado(f, ordenListado, ordenDeudas);
+        DBGrid1->setSql(consultaListado.sql, consultaListado.parametros);
+        armaGrillaListado();
+    }
 }
 
+void fpag::totalesDeudas()
+{
+    const fpag_deudas::Textos t = fpag_deudas::textos(fpag_deudas::totales(*Module1::baseDatos));
+    Label1[11]->setText(t.pagadoCuotas);
+    Label1[12]->setText(t.pagadoCarpeta);
+    Label1[13]->setText(t.pagadoOtros);
+    Label1[14]->setText(t.deudaCuotas);
+    Label1[15]->setText(t.deudaCarpeta);
+    Label1[16]->setText(t.total);
+    Label1[20]->setText(t.bonifCuotas);
+    Label1[19]->setText(t.bonifCarpeta);
+    Label1[18]->setText(t.bonifOtros);
+    Label1[5]->setText(t.registros);
+    Label1[5]->setVisible(!t.registros.isEmpty());
+}
+
+// The whole listing, from its first row, into a comma-separated file; the
+// grid stays where it is. The save dialog's answer decides: cancelled is
+// nothing, an empty name is a message, any other name is written.
 void fpag::exportaDeudas()
 {
+    ui::SaveFileRequest pedido;
+    pedido.title = QStringLiteral("Ubicación del archivo de destino");
+    pedido.filterDescription = QStringLiteral("Archivos *.csv (deudas.csv)");
+    pedido.filterPatterns = {QStringLiteral("deudas.csv")};
+    pedido.fileName = QStringLiteral("alumnos");
+    const std::optional<QString> ruta = ui::saveFileDialog(pedido);
+    if (!ruta)
+        return;
+    if (ruta->trimmed().isEmpty()) {
+        ui::msgBox(QStringLiteral("Falta seleccionar el archivo de origen o destino"));
+        return;
+    }
+    QString error;
+    {
+        RelojDeArena reloj;
+        const int cantidad = DBGrid1->recordCount();
+        const int columnas = std::min(DBGrid1->fieldCount(), 11);
+        QList<QVariantList> filas;
+        filas.reserve(cantidad);
+        for (int r = 0; r < cantidad; ++r) {
+            QVariantList fila;
+            for (int c = 0; c < columnas; ++c)
+                fila << DBGrid1->value(r, c);
+            filas << fila;
+        }
+        try {
+            files::writeAtomically(*ruta, fpag_exporta::archivo(filas));
+        } catch (const cp1252::EncodingError &e) {
+            error = QStringLiteral("No se pudo exportar: el carácter \"%1\" (%2) no puede escribirse en el archivo "
+                                   "de texto. No se escribió ningún archivo.")
+                        .arg(e.character(), e.codePoint());
+        } catch (const files::FileError &e) {
+            error = QStringLiteral("No se pudo escribir el archivo %1. Error %2: %3.")
+                        .arg(e.path())
+                        .arg(e.code())
+                        .arg(e.message());
+        }
+    }
+    if (!error.isEmpty()) {
+        ui::msgBox(error, ui::Buttons::Ok, ui::Icon::Warning);
+        return;
+    }
+    ui::msgBox(QStringLiteral("Exportación terminada"));
+}
+
+// ---------------------------------------------------------------- document search
+
+void fpag::colorDocumento(const QColor &color)
+{
+    QPalette p = text1[4]->palette();
+    p.setColor(QPalette::Base, color);
+    text1[4]->setPalette(p);
+}
+
+void fpag::muestraAlumno(const QString &documento, const QString &codigo, const QString &observacion)
+{
+    text1[4]->setText(documento);
+    text1[1]->setText(codigo);
+    text1[0]->setText(observacion.trimmed());
+    colorDocumento(QColor(0, 255, 0));
+}
+
+void fpag::validaDocumento()
+{
+    const std::optional<qint64> documento = fpag_consulta::leeDocumento(text1[4]->text());
+    if (!documento) {
+        colorDocumento(Qt::white);
+        text1[0]->clear();
+        text1[1]->clear();
+        return;
+    }
+    const fpag_consulta::Consulta c = fpag_consulta::alumnoPorDocumento(*documento);
+    QVariant codigo;
+    QString nro;
+    QString observacion;
+    {
+        db::Snapshot fila = Module1::baseDatos->snapshot(c.sql, c.parametros);
+        if (!fila.eof()) {
+            codigo = fila.value(0);
+            nro = fila.value(1).toString();
+            observacion = fila.value(2).toString();
+        }
+    }
+    if (!codigo.isValid()) {
+        text1[1]->clear();
+        text1[0]->clear();
+        colorDocumento(QColor(255, 0, 0));
+        return;
+    }
+    muestraAlumno(nro, QString::number(codigo.toLongLong()), observacion);
+    seleccionaAlumnoBuscado(codigo.toLongLong());
+}
+
+void fpag::buscaDocumento()
+{
+    const fpag_consulta::Consulta busqueda = fpag_consulta::busquedaAlumnos(0);
+    fBusqRapida::titulo = QStringLiteral("Alumnos");
+    fBusqRapida::sql = busqueda.sql;
+    fBusqRapida::parametros = busqueda.parametros;
+    Module1::modoBusqueda = 0;
+    ui::form<fBusqRapida>()->showModal();
+
+    const QString elegido = Module1::busqCodigo.trimmed();
+    if (elegido.isEmpty())
+        return;
+    const std::optional<qint64> codigo = fpag_consulta::leeDocumento(elegido);
+    if (!codigo)
+        return;
+    const fpag_consulta::Consulta c = fpag_consulta::alumnoPorCodigo(*codigo);
+    bool hallado = false;
+    QString nro;
+    QString observacion;
+    {
+        db::Snapshot fila = Module1::baseDatos->snapshot(c.sql, c.parametros);
+        if (!fila.eof()) {
+            hallado = true;
+            nro = fila.value(1).toString();
+            observacion = fila.value(2).toString();
+        }
+    }
+    if (!hallado)
+        return;
+    muestraAlumno(nro, elegido, observacion);
+    seleccionaAlumnoBuscado(*codigo);
+    text1[4]->setFocus();
+}
+
+void fpag::seleccionaAlumnoBuscado(qint64 codigo)
+{
+    if (Combo1[5]->listIndex() > 0)
+        Combo1[5]->setListIndex(0);
+    if (Combo1[0]->listIndex() > 0)
+        Combo1[0]->setListIndex(0);
+    Combo1[3]->setListIndex(-1);
+    int encontrada = -1;
+    for (int i = 0; i < Combo1[3]->count() && encontrada < 0; ++i) {
+        const QString entrada = Combo1[3]->itemText(i);
+        if (!entrada.isEmpty() && entrada.at(0).isDigit() && fpag_consulta::numeroDeEntrada(entrada, 6) == codigo)
+            encontrada = i;
+    }
+    if (encontrada >= 0)
+        Combo1[3]->setListIndex(encontrada);
+    else
+        eligeEntrada(3);
+    alumnoBuscado = -1;
+    if (modo() == Modo::Deudas) {
+        borraDeudas();
+        armaConsultaListado();
+        armaGrillaListado();
+        recalculaDeudas();
+    }
 }
 
 // ---------------------------------------------------------------- buttons

@@ -18,6 +18,22 @@
 // sets itself up (cargadoListado 0) no listing is built. F1 in the student
 // list opens the quick search of students.
 //
+// Document search (Frame4): leaving the document box text1(4) with a number
+// other than 0 finds the first student of that document number (text1(1)
+// his code, text1(0) his first remark, the box green; red when none; white
+// for a blank box or 0); F1 there finds him by name in the quick search.
+// A student found becomes the listing's student: course code and number go
+// back to their first entries, the student list chooses him and, in the
+// debts mode, his debts are computed at once. Only digits can be typed; the
+// whole text is read, a pasted one too.
+//
+// Debts: "&Actualizar Listado", the switch to the debts mode with a student
+// found by document, and a student found in the debts mode compute the
+// debts of the enrolments the course and student filters and the from date
+// select, up to the cut-off date MaskEdBox1(2), into this connection's work
+// table; the debts frame shows its totals and "E&xportar" writes the whole
+// listing to a comma-separated file.
+//
 // Date boxes: a text that is no date shows string 260 and keeps the focus;
 // an empty box means no limit; a changed text rebuilds the listing.
 //
@@ -86,6 +102,10 @@ public:
     void borraDeudas();
     void recalculaDeudas();
     void exportaDeudas();
+    // The document search: makes the student `codigo` the listing's student
+    // (every course, the student chosen) and, in the debts mode, computes
+    // his debts at once.
+    void seleccionaAlumnoBuscado(qint64 codigo);
 
     // ---- controls
     QGroupBox *Frame2 = nullptr;
@@ -124,6 +144,11 @@ private:
     void ordenaPor(int columna);             // DBGrid1 HeadClick
     void pulsa(int boton);                   // command1 Click
     void traeCurso();                        // Command2 Click
+    void totalesDeudas();
+    void validaDocumento();                  // text1(4) Validate
+    void buscaDocumento();                   // F1 in text1(4)
+    void muestraAlumno(const QString &documento, const QString &codigo, const QString &observacion);
+    void colorDocumento(const QColor &color);
 
     QString fechaAnterior_;
 };

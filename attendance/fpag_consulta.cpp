@@ -160,7 +160,7 @@ Consulta consultaListado(const Filtros &filtros, const QString &orden, const QSt
                            " deudas.DEUDAS_PAGADOCUOTA, deudas.DEUDAS_PAGADOCARPETA, deudas.DEUDAS_PAGADOOPAGOS,"
                            " deudas.DEUDAS_DEUDACUOTA, deudas.DEUDAS_DEUDACARPETA, deudas.DEUDAS_TOTAL,"
                            " deudas.DEUDAS_CODALU, maealu.apellido || ' ' || maealu.nombres as Expr1010"
-                           " from deudas left join maealu on deudas.DEUDAS_CODALU = maealu.codalu")
+                           " from temp.deudas left join maealu on deudas.DEUDAS_CODALU = maealu.codalu")
                 + ordenDeudas,
             {}};
 }
@@ -270,6 +270,26 @@ Consulta busquedaAlumnos(long nroCurso)
     return {QStringLiteral("select maealu.codalu, apellido, nombres from maealu, basasi"
                            " where basasi.codalu = maealu.codalu and basasi.nrocur = ? and basasi.feccla = ?"),
             {qlonglong(nroCurso), kInscripcion}};
+}
+
+std::optional<qint64> leeDocumento(const QString &texto)
+{
+    bool esNumero = false;
+    const qint64 n = texto.trimmed().toLongLong(&esNumero);
+    if (!esNumero || n == 0)
+        return std::nullopt;
+    return n;
+}
+
+Consulta alumnoPorDocumento(qint64 documento)
+{
+    return {QStringLiteral("select codalu, nrodocumento, obs1 from maealu where nrodocumento = ? order by rowid limit 1"),
+            {documento}};
+}
+
+Consulta alumnoPorCodigo(qint64 codalu)
+{
+    return {QStringLiteral("select codalu, nrodocumento, obs1 from maealu where codalu = ? limit 1"), {codalu}};
 }
 
 QString entradaCodigo(long codcur, const QString &descri)

@@ -22,8 +22,9 @@
 // (days present per student and course instance); concept and user play no
 // part.
 //
-// Debts. The rows of the work table `deudas` with the student's name, in the
-// debts order; the filters act when the table is computed, not here.
+// Debts. The rows of this connection's work table `temp.deudas` (which the
+// debts computation creates) with the student's name, in the debts order;
+// the filters act when the table is computed, not here.
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -98,6 +99,17 @@ Consulta consultaUsuarios();
 // The quick search of students from the student list: every student, or
 // those enrolled in the course instance `nroCurso` when it is not 0.
 Consulta busquedaAlumnos(long nroCurso);
+
+// ---- the document search
+
+// The number typed in the document box, the whole text read (a pasted one
+// too): nullopt when it is blank, 0 or no whole number.
+std::optional<qint64> leeDocumento(const QString &texto);
+// The first student, in the table's stored order, of a document number:
+// codalu, nrodocumento, obs1.
+Consulta alumnoPorDocumento(qint64 documento);
+// The student of a code: codalu, nrodocumento, obs1.
+Consulta alumnoPorCodigo(qint64 codalu);
 
 // Entries of the lists.
 QString entradaCodigo(long codcur, const QString &descri);    // "012-PEINADO"

@@ -129,6 +129,14 @@ int main(int argc, char **argv)
     app.processEvents();
     w->MaskEdBox1[0]->setDate(start);
     sqlite3 *raw = bench::openRaw(path, kKey);
+    // The debts listing reads the connection's own work table.
+    sqlite3_exec(raw,
+                 "create temp table deudas (DEUDAS_NROCUR DOUBLE, DEUDAS_DESCRI TEXT, DEUDAS_CODALU DOUBLE,"
+                 " DEUDAS_PAGADOCUOTA DOUBLE, DEUDAS_PAGADOOPAGOS DOUBLE, DEUDAS_DEUDACUOTA DOUBLE,"
+                 " DEUDAS_TOTAL DOUBLE, DEUDAS_FECINI TEXT, DEUDAS_TIPOCUR TEXT, DEUDAS_PAGADOCARPETA DOUBLE,"
+                 " DEUDAS_DEUDACARPETA DOUBLE, DEUDAS_CODALU2 DOUBLE, DEUDAS_PROMOCUOTAS DOUBLE,"
+                 " DEUDAS_PROMOCARPMAT DOUBLE, DEUDAS_PROMOVARIOS DOUBLE)",
+                 nullptr, nullptr, nullptr);
 
     const Caso casos[] = {{"collections, detailed", 0, 0}, {"collections, summary", 0, 1},
                           {"attendance, detailed", 1, 0},  {"attendance, summary", 1, 1},

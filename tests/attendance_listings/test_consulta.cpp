@@ -2,6 +2,7 @@
 // each filter alone and combined, each mode and type, the user restriction
 // per level, the sort texts; and the queries of the filter lists.
 #include "listings_test.h"
+#include "attendance/fpag_deudas.h"
 #include "support/param_name.h"
 
 using namespace listings_test;
@@ -194,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Filters, Attendance, ::testing::ValuesIn(kAttendance), 
 
 TEST_F(ListingsTest, EveryHeaderOrderRuns)
 {
+    fpag_deudas::vacia(*Module1::baseDatos);
     for (Modo m : {Modo::Cobranzas, Modo::Asistencia, Modo::Deudas}) {
         for (bool detailed : {true, false}) {
             for (int col = 0; col < 12; ++col) {
@@ -227,8 +229,9 @@ TEST(ListingOrders, ByHeader)
 
 TEST_F(ListingsTest, DebtsListingReadsTheWorkTableWithTheName)
 {
-    Module1::baseDatos->execute(QStringLiteral("insert into deudas (DEUDAS_NROCUR, DEUDAS_CODALU, DEUDAS_TOTAL) values (1001, 1, 5)"));
-    Module1::baseDatos->execute(QStringLiteral("insert into deudas (DEUDAS_NROCUR, DEUDAS_CODALU, DEUDAS_TOTAL) values (1000, 77, 9)"));
+    fpag_deudas::vacia(*Module1::baseDatos);
+    Module1::baseDatos->execute(QStringLiteral("insert into temp.deudas (DEUDAS_NROCUR, DEUDAS_CODALU, DEUDAS_TOTAL) values (1001, 1, 5)"));
+    Module1::baseDatos->execute(QStringLiteral("insert into temp.deudas (DEUDAS_NROCUR, DEUDAS_CODALU, DEUDAS_TOTAL) values (1000, 77, 9)"));
     Filtros f = admin();
     f.modo = Modo::Deudas;
     f.nroCurso = 1002;   // the filters act when the table is computed
