@@ -3,8 +3,9 @@
 //
 // export: generaArchivosTexto over 100 000 students (every field filled),
 //         200 000 enrolment rows (and as many class-date rows, not exported)
-//         and 20 000 prospects of two courses each: the three snapshots
-//         read, every field formatted and encoded, the four files written.
+//         and 20 000 prospects of two courses each: the three queries read
+//         forward-only through the layer, every field formatted and
+//         encoded, the four files written.
 // raw:    one prepared query per file stepped with the bare engine (same
 //         key, page cache and collation), each row formatted into the same
 //         bytes by a writer that knows only this data, the files written.

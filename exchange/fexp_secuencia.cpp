@@ -133,7 +133,8 @@ bool convierteYComprime(const QString &ocen, const QString &codFilial, const QSt
     return true;
 }
 
-QStringList borraExportados(const QString &ocen, const QString &codFilial, const QStringList &copias)
+QStringList borraExportados(const QString &ocen, const QString &codFilial, const QStringList &copias,
+                            const std::function<void(const QString &)> &borra)
 {
     QStringList rutas;
     for (const QString &nombre : kNombres)
@@ -146,7 +147,10 @@ QStringList borraExportados(const QString &ocen, const QString &codFilial, const
         if (!files::fileExists(ruta))
             continue;
         try {
-            files::remove(ruta);
+            if (borra)
+                borra(ruta);
+            else
+                files::remove(ruta);
         } catch (const files::FileError &e) {
             fallas.append(QStringLiteral("%1: %2").arg(e.path(), e.message()));
         }
@@ -199,11 +203,11 @@ Resultado exporta(db::Database &base, fexp_externos::Programas &programas, const
         r.fin = Fin::Rechazada;
     } catch (...) {
         // Unexpected: the intermediate files go before the error is shown.
-        borraExportados(ocen, r.codFilial, r.copias);
+        borraExportados(ocen, r.codFilial, r.copias, entorno.borra);
         throw;
     }
 
-    r.noBorrados = borraExportados(ocen, r.codFilial, r.copias);
+    r.noBorrados = borraExportados(ocen, r.codFilial, r.copias, entorno.borra);
     if (!r.noBorrados.isEmpty())
         ui::msgBox(QStringLiteral("No se pudieron borrar estos archivos de la exportación:\n")
                        + r.noBorrados.join(QLatin1Char('\n')),

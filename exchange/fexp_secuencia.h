@@ -27,6 +27,10 @@ struct Entorno
 {
     // Sets the status label and repaints it at once.
     std::function<void(const QString &)> estado;
+    // Deletes one file of the clean-up, throwing files::FileError when it
+    // cannot; files::remove() when not set. (Tests put one that refuses, as
+    // a share that does not allow deletions would.)
+    std::function<void(const QString &)> borra;
 };
 
 // How a run ended.
@@ -65,7 +69,9 @@ bool convierteYComprime(const QString &ocen, const QString &codFilial, const QSt
 
 // Deletes the four text files, the four .nnn files and `copias`, going on
 // past failures; returns each file it could not delete, with the reason.
-QStringList borraExportados(const QString &ocen, const QString &codFilial, const QStringList &copias);
+// `borra` deletes one file (files::remove() when not set).
+QStringList borraExportados(const QString &ocen, const QString &codFilial, const QStringList &copias,
+                            const std::function<void(const QString &)> &borra = {});
 
 // The whole run (the Click of "Iniciar &Exportación"). Messages go through
 // the dialog seam.

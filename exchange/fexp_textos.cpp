@@ -83,6 +83,28 @@ private:
     QStringDecoder decoder_;
 };
 
+// The date a stored value holds, read as dates::toDate() reads what a
+// snapshot gives; a null QDate when it is none (Null too). Canonical text,
+// which is what the database holds, is parsed from its bytes.
+QDate fechaDe(const db::Row &r, int col)
+{
+    switch (r.type(col)) {
+    case db::Row::Type::Null:
+        return QDate();
+    case db::Row::Type::Text: {
+        const QByteArrayView bytes = r.utf8(col);
+        QDate fecha;
+        QTime hora;
+        if (dates::parseCanonical(bytes.data(), bytes.size(), &fecha, &hora))
+            return fecha;
+        break;
+    }
+    default:
+        break;
+    }
+    return dates::toDate(r.value(col));
+}
+
 // One fixed-width line, blanks to begin with. `quien` names the record in a
 // refusal ("el alumno 42").
 class Linea
@@ -99,38 +121,57 @@ public:
 
     // A whole number zero-filled to `ancho` digits; `ceros` false: its digits
     // alone, left-aligned, the rest blank. Null: blanks.
-    void entero(int posicion, int ancho, const QVariant &valor, const char *campo, bool ceros = true)
+    void entero(int posicion, int ancho, const db::Row &r, int col, const char *campo, bool ceros = true)
     {
-        if (valor.isNull())
+        switch (r.type(col)) {
+        case db::Row::Type::Null:
             return;
-        const qint64 n = comoEntero(valor, campo);
-        escribeDigitos(posicion, ancho, n, ceros ? ancho : 1, campo);
+        case db::Row::Type::Integer:
+            entero(posicion, ancho, r.toInt64(col), campo, ceros);
+            return;
+        default:
+            // A real or a text where a whole number belongs: read as a
+            // snapshot gives it, refused unless it is a whole number.
+            entero(posicion, ancho, comoEntero(r.value(col), campo), campo, ceros);
+            return;
+        }
+    }
+    void entero(int posicion, int ancho, qint64 n, const char *campo, bool ceros = true)
+    {
+        if (n < 0)
+            rechaza(QStringLiteral("el campo %1 es negativo (%2)").arg(QLatin1String(campo)).arg(n));
+        if (!escribeDigitos(posicion, ancho, n, ceros ? ancho : 1))
+            rechaza(ancho_(campo, QString::number(n), ancho));
     }
 
     // The amount in hundredths, zero-filled to at least six digits and
     // left-aligned in the field.
-    void importe(int posicion, int ancho, const QVariant &valor, const char *campo)
+    void importe(int posicion, int ancho, const db::Row &r, int col, const char *campo)
     {
-        if (valor.isNull())
+        const db::Row::Type tipo = r.type(col);
+        if (tipo == db::Row::Type::Null)
             return;
         bool ok = false;
-        const double d = valor.toDouble(&ok);
+        double d = 0;
+        if (tipo == db::Row::Type::Real || tipo == db::Row::Type::Integer) {
+            d = r.toDouble(col);
+            ok = true;
+        } else {
+            d = r.value(col).toDouble(&ok);
+        }
         if (!ok || !std::isfinite(d))
-            rechaza(QStringLiteral("el campo %1 no es un número (%2)").arg(QLatin1String(campo), valor.toString()));
+            rechaza(QStringLiteral("el campo %1 no es un número (%2)").arg(QLatin1String(campo), r.value(col).toString()));
         const double centesimos = std::round(d * 100.0);
         if (centesimos < 0)
-            rechaza(QStringLiteral("el campo %1 es negativo (%2)").arg(QLatin1String(campo), valor.toString()));
-        if (centesimos >= 1e15)
-            rechaza(ancho_(campo, valor.toString(), ancho));
-        escribeDigitos(posicion, ancho, qint64(centesimos), 6, campo, valor.toString());
+            rechaza(QStringLiteral("el campo %1 es negativo (%2)").arg(QLatin1String(campo), r.value(col).toString()));
+        if (centesimos >= 1e15 || !escribeDigitos(posicion, ancho, qint64(centesimos), 6))
+            rechaza(ancho_(campo, r.value(col).toString(), ancho));
     }
 
     // YYYYMMDD; Null (or no date): blanks.
-    void fecha(int posicion, const QVariant &valor)
+    void fecha(int posicion, const db::Row &r, int col)
     {
-        if (valor.isNull())
-            return;
-        const QDate d = dates::toDate(valor);
+        const QDate d = fechaDe(r, col);
         if (!d.isValid() || d.year() < 0 || d.year() > 9999)
             return;
         char *o = bytes_.data() + posicion - 1;
@@ -140,11 +181,31 @@ public:
     }
 
     // Text as stored, cut or padded by bytes.
-    void texto(int posicion, int ancho, const QVariant &valor, const char *campo)
+    void texto(int posicion, int ancho, const db::Row &r, int col, const char *campo)
     {
-        if (valor.isNull())
+        switch (r.type(col)) {
+        case db::Row::Type::Null:
             return;
-        const QString t = valor.toString();
+        case db::Row::Type::Text: {
+            // ASCII text (nearly all of it) is its own encoding: copied as it
+            // stands, without a detour through QString.
+            const QByteArrayView utf8 = r.utf8(col);
+            bool ascii = true;
+            for (const char c : utf8)
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            if (ascii) {
+                std::memcpy(bytes_.data() + posicion - 1, utf8.data(), size_t(qMin<qsizetype>(ancho, utf8.size())));
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        const QString t = r.value(col).toString();
         if (!codificador_.codifica(t, buffer_))
             rechaza(QStringLiteral("el campo %1 tiene el carácter %2, que el archivo para casa central no admite")
                         .arg(QLatin1String(campo), codificador_.primerMalo(t)));
@@ -186,15 +247,13 @@ private:
         if (!ok)
             rechaza(QStringLiteral("el campo %1 no es un número entero (%2)")
                         .arg(QLatin1String(campo), valor.toString()));
-        if (n < 0)
-            rechaza(QStringLiteral("el campo %1 es negativo (%2)").arg(QLatin1String(campo)).arg(n));
         return n;
     }
 
-    // The digits of n, at least `minimo` of them (zeros on the left),
-    // left-aligned in the field; more digits than the field: refused.
-    void escribeDigitos(int posicion, int ancho, qint64 n, int minimo, const char *campo,
-                        const QString &mostrado = {})
+    // The digits of n (not negative), at least `minimo` of them (zeros on
+    // the left), left-aligned in the field; false, and nothing written, when
+    // they are more than the field holds.
+    bool escribeDigitos(int posicion, int ancho, qint64 n, int minimo)
     {
         char tmp[24];
         int largo = 0;
@@ -206,10 +265,11 @@ private:
         while (largo < minimo)
             tmp[largo++] = '0';
         if (largo > ancho)
-            rechaza(ancho_(campo, mostrado.isEmpty() ? QString::number(n) : mostrado, ancho));
+            return false;
         char *o = bytes_.data() + posicion - 1;
         for (int i = 0; i < largo; ++i)
             o[i] = tmp[largo - 1 - i];
+        return true;
     }
 
     QByteArray &bytes_;
@@ -263,28 +323,27 @@ private:
 
 void basasi(db::Database &base, const QString &ocen, Codificador &cod)
 {
-    // Every enrolment row: those of the class dates are the attendance.
-    db::Snapshot r = base.snapshot(
-        QStringLiteral("select nrocur, codalu, feccla, cuopag, imppag, asiste, ini, fin from basasi "
-                       "where feccla = ?"),
-        {dates::canonical(QDate(1900, 1, 1))});
     Escritor salida(ocen, QStringLiteral("BASASI.TXT"));
     QByteArray bytes;
-    for (; !r.eof(); r.moveNext()) {
-        Linea l(bytes, kAnchoBasasi, cod, [&r] {
-            return QStringLiteral("la inscripción del alumno %1 en el curso %2")
-                .arg(r.value(1).toString(), r.value(0).toString());
+    // Every enrolment row: those of the class dates are the attendance.
+    base.forEachRow(
+        QStringLiteral("select nrocur, codalu, feccla, cuopag, imppag, asiste, ini, fin from basasi "
+                       "where feccla = ?"),
+        {dates::canonical(QDate(1900, 1, 1))}, [&](const db::Row &r) {
+            Linea l(bytes, kAnchoBasasi, cod, [&r] {
+                return QStringLiteral("la inscripción del alumno %1 en el curso %2")
+                    .arg(r.value(1).toString(), r.value(0).toString());
+            });
+            l.entero(1, 6, r, 0, "nrocur");
+            l.entero(7, 6, r, 1, "codalu");
+            l.fecha(13, r, 2);
+            l.entero(21, 2, r, 3, "cuopag");
+            l.importe(23, 7, r, 4, "imppag");
+            l.entero(30, 1, r, 5, "asiste");
+            l.texto(31, 6, r, 6, "ini");
+            l.texto(37, 6, r, 7, "fin");
+            salida.escribe(bytes);
         });
-        l.entero(1, 6, r.value(0), "nrocur");
-        l.entero(7, 6, r.value(1), "codalu");
-        l.fecha(13, r.value(2));
-        l.entero(21, 2, r.value(3), "cuopag");
-        l.importe(23, 7, r.value(4), "imppag");
-        l.entero(30, 1, r.value(5), "asiste");
-        l.texto(31, 6, r.value(6), "ini");
-        l.texto(37, 6, r.value(7), "fin");
-        salida.escribe(bytes);
-    }
     salida.cierra();
 }
 
@@ -299,11 +358,10 @@ void intcur(db::Database &base, const QString &ocen, Codificador &cod)
     for (const char *f : kFranjas)
         sql += QStringLiteral(", ") + QLatin1String(f);
     sql += QStringLiteral(" from intcur");
-    db::Snapshot r = base.snapshot(sql);
     Escritor salida(ocen, QStringLiteral("INTCUR.TXT"));
     QByteArray comun;
     QByteArray linea;
-    for (; !r.eof(); r.moveNext()) {
+    base.forEachRow(sql, {}, [&](const db::Row &r) {
         const auto quien = [&r] {
             return QStringLiteral("el interesado de documento %1 %2 (filial %3)")
                 .arg(r.value(1).toString(), r.value(2).toString(), r.value(0).toString());
@@ -312,8 +370,13 @@ void intcur(db::Database &base, const QString &ocen, Codificador &cod)
         qint64 cursos[6];
         int cuantos = 0;
         for (int i = 0; i < 6; ++i) {
-            const QVariant v = r.value(3 + i);
-            const qint64 c = v.isNull() ? 0 : v.toLongLong();
+            const int col = 3 + i;
+            qint64 c = 0;
+            switch (r.type(col)) {
+            case db::Row::Type::Null: break;
+            case db::Row::Type::Integer: c = r.toInt64(col); break;
+            default: c = r.value(col).toLongLong(); break;
+            }
             if (c == 0)
                 continue;
             bool repetido = false;
@@ -323,28 +386,28 @@ void intcur(db::Database &base, const QString &ocen, Codificador &cod)
                 cursos[cuantos++] = c;
         }
         if (cuantos == 0)
-            continue;
+            return;
         Linea l(comun, kAnchoIntcur, cod, quien);
-        l.entero(4, 3, r.value(0), "codfil");
-        l.entero(7, 1, r.value(1), "tipdni");
-        l.entero(8, 8, r.value(2), "nrodni");
-        l.fecha(16, r.value(9));
-        l.texto(24, 120, r.value(10), "memo");
-        l.texto(144, 1, r.value(11), "defasi");
-        l.texto(145, 1, r.value(12), "estado");
-        l.texto(146, 30, r.value(13), "nomint");
-        l.texto(176, 40, r.value(14), "domint");
-        l.texto(216, 30, r.value(15), "telint");
-        l.texto(246, 30, r.value(16), "emaint");
+        l.entero(4, 3, r, 0, "codfil");
+        l.entero(7, 1, r, 1, "tipdni");
+        l.entero(8, 8, r, 2, "nrodni");
+        l.fecha(16, r, 9);
+        l.texto(24, 120, r, 10, "memo");
+        l.texto(144, 1, r, 11, "defasi");
+        l.texto(145, 1, r, 12, "estado");
+        l.texto(146, 30, r, 13, "nomint");
+        l.texto(176, 40, r, 14, "domint");
+        l.texto(216, 30, r, 15, "telint");
+        l.texto(246, 30, r, 16, "emaint");
         for (int i = 0; i < 24; ++i)
-            l.texto(276 + i, 1, r.value(17 + i), kFranjas[i]);
+            l.texto(276 + i, 1, r, 17 + i, kFranjas[i]);
         for (int i = 0; i < cuantos; ++i) {
             linea = comun;
             Linea curso(linea, 0, cod, quien);
-            curso.entero(1, 3, QVariant(cursos[i]), "codcur", false);
+            curso.entero(1, 3, cursos[i], "codcur", false);
             salida.escribe(linea);
         }
-    }
+    });
     salida.cierra();
 }
 
@@ -389,30 +452,28 @@ void maealu(db::Database &base, const QString &ocen, const QDate &hoy, Codificad
     for (int i = 0; i < kCampos; ++i)
         sql += (i ? QStringLiteral(", ") : QString()) + QLatin1String(kMaealu[i].nombre);
     sql += QStringLiteral(" from maealu");
-    db::Snapshot r = base.snapshot(sql);
     Escritor salida(ocen, QStringLiteral("MAEALU.TXT"));
     const QDate limite = hoy.addDays(-10);
     QByteArray bytes;
-    for (; !r.eof(); r.moveNext()) {
+    base.forEachRow(sql, {}, [&](const db::Row &r) {
         Linea l(bytes, kAnchoMaealu, cod, [&r] {
             return QStringLiteral("el alumno %1").arg(r.value(0).toString());
         });
         int posicion = 1;
         for (int i = 0; i < kCampos; ++i) {
             const Campo &c = kMaealu[i];
-            const QVariant v = r.value(i);
             switch (c.tipo) {
-            case Tipo::Texto: l.texto(posicion, c.ancho, v, c.nombre); break;
-            case Tipo::Entero: l.entero(posicion, c.ancho, v, c.nombre); break;
-            case Tipo::Fecha: l.fecha(posicion, v); break;
+            case Tipo::Texto: l.texto(posicion, c.ancho, r, i, c.nombre); break;
+            case Tipo::Entero: l.entero(posicion, c.ancho, r, i, c.nombre); break;
+            case Tipo::Fecha: l.fecha(posicion, r, i); break;
             }
             posicion += c.ancho;
         }
-        const QDate modificado = dates::toDate(r.value(kFechaModificacion));
+        const QDate modificado = fechaDe(r, kFechaModificacion);
         if (modificado.isValid() && modificado > limite && avisos.copiaFoto)
             avisos.copiaFoto(qint32(r.value(0).toLongLong()));
         salida.escribe(bytes);
-    }
+    });
     salida.cierra();
 }
 

@@ -15,8 +15,10 @@
 //   program wrote is reindexed before use, see reindex()).
 // - No statement stays active between two calls into the layer: snapshots are
 //   read in full, table recordsets and dynasets keep row ids and run a short
-//   keyed query for each step (see recordset.h). Statements are prepared once
-//   per connection and reused (a cache keyed by SQL text).
+//   keyed query for each step (see recordset.h); forEachRow() steps a query
+//   from its first row to its last inside the one call (see rows.h).
+//   Statements are prepared once per connection and reused (a cache keyed by
+//   SQL text).
 // - SQL takes bound values as a QVariantList for the positional "?" marks:
 //   invalid QVariant = NULL, QDate/QDateTime = "YYYY-MM-DD HH:MM:SS" text
 //   (a QDateTime by its own wall clock). A DATETIME column reads back as the
@@ -25,11 +27,13 @@
 // Not thread-safe: one Database is used by one thread at a time.
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
+#include "platform/db/rows.h"
 #include "platform/db/schema.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -95,6 +99,11 @@ public:
 
     // Read-only result read in full at once.
     Snapshot snapshot(const QString &sql, const QVariantList &params = {});
+    // Forward-only: hands every row of the query to `callback` in turn,
+    // nothing kept in memory; the statement is reset before it returns, also
+    // when the engine or the callback throws (see rows.h).
+    void forEachRow(const QString &sql, const QVariantList &params,
+                    const std::function<void(const Row &)> &callback);
     // Updatable result over a query of one table ("select ... from T where ...").
     Dynaset dynaset(const QString &sql, const QVariantList &params = {});
     // Table-type access: a table with a current index and seek.

@@ -10,7 +10,6 @@
 #include <QProcess>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace fexp_test;
 
@@ -217,39 +216,43 @@ TEST_F(Sequence, ARefusedRecordStopsTheExportAndCleansUp)
 
 TEST_F(Sequence, AFileTheCleanUpCannotDeleteIsReported)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root deletes in a read-only folder";
-    answerOk(2);
-    // The archiver takes the write permission of the folder away, as a
-    // share that refuses deletions would.
+    modifiedToday(1);
+    writePhoto(1);
     fake.escribeArchivo = true;
-    const QString folder = ocen();
+    answerOk(2);
+    // The text files and the photo copy are refused, as a share that does
+    // not allow deletions would refuse them; the clean-up goes on past them.
+    QStringList tried;
     fexp_secuencia::Entorno entorno;
-    QDir().mkpath(folder);
-    class LockingFake : public fexp_externos::Programas
-    {
-    public:
-        LockingFake(FakeProgramas &f, QString folder) : f_(f), folder_(std::move(folder)) {}
-        fexp_externos::Ejecucion convierte() override { return f_.convierte(); }
-        fexp_externos::Ejecucion comprime(const QString &a, const QStringList &l) override
-        {
-            const fexp_externos::Ejecucion e = f_.comprime(a, l);
-            ::chmod(QFile::encodeName(folder_).constData(), 0500);
-            return e;
-        }
+    entorno.borra = [&tried](const QString &ruta) {
+        tried << QFileInfo(ruta).fileName();
+        if (ruta.endsWith(QLatin1String(".TXT")) || ruta.endsWith(QLatin1String("000001.012")))
+            throw files::FileError(EACCES, QStringLiteral("borrar"), ruta);
+        files::remove(ruta);
+    };
+    const fexp_secuencia::Resultado r = fexp_secuencia::exporta(base(), fake, entorno, fake.hoy);
 
-    private:
-        FakeProgramas &f_;
-        QString folder_;
-    } locking(fake, folder);
-    const fexp_secuencia::Resultado r = fexp_secuencia::exporta(base(), locking, entorno, fake.hoy);
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
     EXPECT_EQ(r.fin, fexp_secuencia::Fin::Terminada);
-    EXPECT_EQ(r.noBorrados.size(), 8);
+    EXPECT_EQ(tried, (QStringList{QStringLiteral("BASASI.TXT"), QStringLiteral("INTCUR.TXT"),
+                                  QStringLiteral("MAEALU.TXT"), QStringLiteral("PAGOS.TXT")}
+                      + kConverted + QStringList{QStringLiteral("000001.012")}));
+    const QString copy = files::joinPath(fotos(), QStringLiteral("000001.012"));
+    ASSERT_EQ(r.noBorrados.size(), 5);
+    EXPECT_EQ(r.noBorrados.first(), files::joinPath(ocen(), QStringLiteral("BASASI.TXT")) + QStringLiteral(": ")
+                                        + files::systemErrorText(EACCES));
+    EXPECT_EQ(r.noBorrados.last(), copy + QStringLiteral(": ") + files::systemErrorText(EACCES));
+    // The others are gone; the archive stays for the user to send.
+    EXPECT_EQ(names(ocen()), (QStringList{QStringLiteral("BASASI.TXT"), QStringLiteral("FILIAL.012"),
+                                          QStringLiteral("INTCUR.TXT"), QStringLiteral("MAEALU.TXT"),
+                                          QStringLiteral("PAGOS.TXT")}));
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    // The warning with the list comes before the final message.
     ASSERT_EQ(script().messageTexts().size(), 2);
-    EXPECT_TRUE(script().messageTexts()[0].startsWith(
-        QStringLiteral("No se pudieron borrar estos archivos de la exportación:\n")));
-    EXPECT_TRUE(script().messageTexts()[0].contains(files::joinPath(folder, QStringLiteral("MAEALU.TXT"))));
+    EXPECT_EQ(script().messageTexts()[0],
+              QStringLiteral("No se pudieron borrar estos archivos de la exportación:\n")
+                  + r.noBorrados.join(QLatin1Char('\n')));
+    EXPECT_EQ(script().shown().value(0).icon, ui::Icon::Warning);
+    EXPECT_TRUE(script().messageTexts()[1].startsWith(res(515)));
 }
 
 // ---- the installed archiver

@@ -132,6 +132,28 @@ TEST_F(TextFiles, MaealuFieldsAtTheirPlaces)
     EXPECT_EQ(expected.mid(270, 8), blanks(8)) << "no birth date: blanks";
 }
 
+// Texts longer than their field are cut by bytes, accented ones after
+// encoding; a date is read from what is stored, and text that is no stored
+// date leaves the field blank.
+TEST_F(TextFiles, MaealuCutsTextsAndReadsDatesAsStored)
+{
+    student(43, {{QStringLiteral("apellido"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY")},
+                 {QStringLiteral("nombres"), QStringLiteral("ÁÉÍÓÚ ÑANDÚ MARÍA JOSÉ DE LOS ÁNGELES")},
+                 {QStringLiteral("fechanacimiento"), QStringLiteral("31/12/2000")},
+                 {QStringLiteral("fechaalta"), QStringLiteral("2024-02-29 13:45:07")},
+                 {QStringLiteral("fechamodificacion"), QString("")}});
+    write();
+
+    const QByteArray got = read(ocen(), QStringLiteral("MAEALU.TXT"));
+    ASSERT_EQ(got.size(), 1026);
+    EXPECT_EQ(got.mid(6, 20), QByteArray("ABCDEFGHIJKLMNOPQRST"));
+    EXPECT_EQ(got.mid(26, 30), QByteArray("\xC1\xC9\xCD\xD3\xDA \xD1" "AND\xDA MAR\xCD" "A JOS\xC9 DE LOS "));
+    EXPECT_EQ(got.mid(270, 8), blanks(8)) << "31/12/2000 is no stored date";
+    EXPECT_EQ(got.mid(278, 8), QByteArray("20240229"));
+    EXPECT_EQ(got.mid(286, 8), blanks(8));
+    EXPECT_TRUE(photos.isEmpty());
+}
+
 TEST_F(TextFiles, PagosIsEmptyAndEmptyTablesGiveEmptyFiles)
 {
     write();
@@ -198,6 +220,15 @@ const Refused kRefused[] = {
     {"NegativeAmount",
      "insert into basasi (nrocur, codalu, feccla, imppag) values (123, 456, '1900-01-01 00:00:00', ?)", -1,
      "No se puede exportar la inscripción del alumno 456 en el curso 123: el campo imppag es negativo (-1)."},
+    {"FractionWhereAWholeNumberBelongs", "insert into maealu (codalu, filori) values (42, ?)", 2.5,
+     "No se puede exportar el alumno 42: el campo filori no es un número entero (2.5)."},
+    {"TextWhereAWholeNumberBelongs", "insert into maealu (codalu, nrodocumento) values (42, ?)",
+     QStringLiteral("x1"), "No se puede exportar el alumno 42: el campo nrodocumento no es un número entero (x1)."},
+    {"TextWhereAnAmountBelongs",
+     "insert into basasi (nrocur, codalu, feccla, imppag) values (123, 456, '1900-01-01 00:00:00', ?)",
+     QStringLiteral("mucho"),
+     "No se puede exportar la inscripción del alumno 456 en el curso 123: el campo imppag no es un número "
+     "(mucho)."},
     {"CourseOfInterestAbove999", "insert into intcur (codfil, tipdni, nrodni, codcur2) values (12, 1, 30111222, ?)",
      1000,
      "No se puede exportar el interesado de documento 1 30111222 (filial 12): el campo codcur (1000) no cabe en 3 "
