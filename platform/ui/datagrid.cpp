@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -1271,6 +1272,13 @@ void DataGrid::onMouseDoubleClickEvent(QMouseEvent *event)
 
 // ---------------------------------------------------------------- painting
 
+QString fitCellText(const QFontMetrics &metrics, const QString &text, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
+}
+
 void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
@@ -1332,7 +1340,11 @@ void DataGrid::paintEvent(QPaintEvent *)
                 // A right-aligned number keeps a few pixels from the next
                 // column's text.
                 const int right = (align & Qt::AlignRight) ? -5 : -2;
-                p.drawText(cell.adjusted(2, 0, right, -1), int(align) | Qt::TextSingleLine, t);
+                const QRect box = cell.adjusted(2, 0, right, -1);
+                // A text wider than its column ends in "…" instead of being
+                // cut at the column's edge, so a long amount never reads as
+                // a smaller one.
+                p.drawText(box, int(align) | Qt::TextSingleLine, fitCellText(p.fontMetrics(), t, box.width()));
             }
             if (col && col->button && current && c == col_) {
                 QStyleOptionButton option;

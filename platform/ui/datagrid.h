@@ -62,6 +62,7 @@
 #include <functional>
 #include <memory>
 
+class QFontMetrics;
 class QLineEdit;
 
 namespace db { class Database; }
@@ -69,6 +70,10 @@ namespace db { class Database; }
 namespace ui {
 
 namespace detail { class GridModel; }
+
+// The text a cell shows in `width` pixels: the whole text when it fits, else
+// its start followed by "…" (a text is never cut silently at the cell's edge).
+QString fitCellText(const QFontMetrics &metrics, const QString &text, int width);
 
 class DataGrid : public QAbstractScrollArea, public KeyClaimant
 {

@@ -5,7 +5,9 @@
 
 #include "platform/ui/controls.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 
 namespace {
 
@@ -297,6 +299,27 @@ TEST_F(GridLoadTest, RowHighlightAndColoursArePainted)
             blue = c.blue() > 200 && c.red() < 140 && c.green() < 140;
         }
     EXPECT_TRUE(blue);
+}
+
+} // namespace
+
+namespace {
+
+// A value wider than its column shows its start and "…", never a shorter text
+// that reads as another value (an amount cut at the left edge reads smaller).
+TEST(GridCellText, AValueWiderThanItsColumnEndsInAnEllipsis)
+{
+    const QFontMetrics fm(QApplication::font());
+    const QString amount = QStringLiteral("8885.00");
+    EXPECT_EQ(ui::fitCellText(fm, amount, fm.horizontalAdvance(amount)), amount);
+    EXPECT_EQ(ui::fitCellText(fm, amount, fm.horizontalAdvance(amount) + 20), amount);
+    for (int width : {fm.horizontalAdvance(amount) - 1, fm.horizontalAdvance(QStringLiteral("885.00"))}) {
+        const QString shown = ui::fitCellText(fm, amount, width);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << width << " " << shown.toStdString();
+        EXPECT_LE(fm.horizontalAdvance(shown), std::max(width, 0)) << width;
+        EXPECT_TRUE(amount.startsWith(shown.chopped(1))) << shown.toStdString();
+    }
+    EXPECT_TRUE(ui::fitCellText(fm, amount, 0).isEmpty() || ui::fitCellText(fm, amount, 0) == QString(QChar(0x2026)));
 }
 
 } // namespace
