@@ -122,6 +122,20 @@ db::Database *DataGrid::database() const
 void DataGrid::setSql(const QString &sql, const QVariantList &params)
 {
     model_->load(requireDatabase(), sql, params);   // throws and keeps the rows shown so far
+    keyField_.clear();
+    queried(sql, params);
+}
+
+void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params)
+{
+    // throws and keeps the rows shown so far
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); });
+    keyField_ = keyField;
+    queried(sql, params);
+}
+
+void DataGrid::queried(const QString &sql, const QVariantList &params)
+{
     closeEditor();
     sql_ = sql;
     params_ = params;
@@ -141,8 +155,12 @@ void DataGrid::setSql(const QString &sql, const QVariantList &params)
 
 void DataGrid::refresh()
 {
-    if (hasQuery_)
+    if (!hasQuery_)
+        return;
+    if (keyField_.isEmpty())
         setSql(sql_, params_);
+    else
+        setKeyedSql(sql_, keyField_, params_);
 }
 
 void DataGrid::clear()
@@ -151,6 +169,7 @@ void DataGrid::clear()
     model_->clear();
     sql_.clear();
     params_.clear();
+    keyField_.clear();
     hasQuery_ = false;
     const int previousRow = row_;
     const int previousCol = col_;

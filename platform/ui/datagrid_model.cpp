@@ -11,6 +11,23 @@ namespace {
     throw db::Error(db::Error::Origin::Engine, code, message);
 }
 
+// Keyed rows are read this many at a time, and at most this many blocks are
+// kept (about as many rows as a screen shows a hundred times over).
+constexpr int kBlockRows = 256;
+constexpr int kMaxBlocks = 64;
+
+// A key as the lookup of read rows holds it.
+QString keyText(const QVariant &key)
+{
+    return QString::number(key.typeId()) + QLatin1Char(':') + key.toString();
+}
+
+// The query as the subquery of a keyed read.
+QString wrapped(const QString &sql)
+{
+    return QStringLiteral("select * from (") + sql + QStringLiteral("\n)");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- rows
@@ -36,12 +53,119 @@ void GridModel::load(db::Database &db, const QString &sql, const QVariantList &p
     for (int i = 0; i < count; ++i)
         rows_[std::size_t(i)] = i;
     saved_.clear();
+    keyCol_ = -1;
+    keyedSql_.clear();
+    keyedParams_.clear();
+    source_ = nullptr;
+    keys_.clear();
+    blocks_.clear();
     discardLine();
+}
+
+void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantList &params,
+                          const QString &keyField, std::function<db::Database *()> source)
+{
+    // The column names, from the query without rows; then the keys in the
+    // query's order. The engine reads the keys alone where an index holds
+    // them in that order.
+    db::Snapshot columns = db.snapshot(wrapped(sql) + QStringLiteral(" where 0"), params);
+    std::vector<QString> names;
+    QHash<QString, int> folded;
+    const int n = columns.fieldCount();
+    names.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        names.push_back(columns.fieldName(i));
+        const QString key = names.back().toCaseFolded();
+        if (!folded.contains(key))
+            folded.insert(key, i);
+    }
+    const int keyCol = folded.value(keyField.toCaseFolded(), -1);
+    if (keyCol < 0)
+        fail(QStringLiteral("the query has no column %1").arg(keyField));
+    db::Snapshot keySnapshot = db.snapshot(QStringLiteral("select %1 from (").arg(db::quoteIdentifier(names[std::size_t(keyCol)]))
+                                               + sql + QStringLiteral("\n)"),
+                                           params);
+    std::vector<QVariant> keys;
+    keys.reserve(std::size_t(keySnapshot.recordCount()));
+    for (; !keySnapshot.eof(); keySnapshot.moveNext())
+        keys.push_back(keySnapshot.value(0));
+
+    snapshot_ = db::Snapshot();
+    names_ = std::move(names);
+    folded_ = std::move(folded);
+    keyCol_ = keyCol;
+    keyedSql_ = sql;
+    keyedParams_ = params;
+    source_ = std::move(source);
+    keys_ = std::move(keys);
+    blocks_.clear();
+    rows_.resize(keys_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        rows_[i] = int(i);
+    saved_.clear();
+    discardLine();
+}
+
+QVector<QVariant> GridModel::keyedRow(int k) const
+{
+    const int block = k / kBlockRows;
+    auto it = blocks_.constFind(block);
+    if (it == blocks_.constEnd()) {
+        const int first = block * kBlockRows;
+        const int last = qMin(int(keys_.size()), first + kBlockRows);
+        std::vector<QVector<QVariant>> rows(std::size_t(last - first));
+        // A row not read stays Null but for its key.
+        for (int i = first; i < last; ++i) {
+            QVector<QVariant> &row = rows[std::size_t(i - first)];
+            row = QVector<QVariant>(fieldCount());
+            row[keyCol_] = keys_[std::size_t(i)];
+        }
+        db::Database *db = source_ ? source_() : nullptr;
+        bool read = false;
+        if (db) {
+            try {
+                QVariantList params = keyedParams_;
+                QString marks;
+                QHash<QString, int> where;   // key -> its row in the block
+                for (int i = first; i < last; ++i) {
+                    marks += i == first ? QStringLiteral("?") : QStringLiteral(", ?");
+                    params << keys_[std::size_t(i)];
+                    where.insert(keyText(keys_[std::size_t(i)]), i - first);
+                }
+                db::Snapshot rs = db->snapshot(wrapped(keyedSql_) + QStringLiteral(" where %1 in (%2)")
+                                                   .arg(db::quoteIdentifier(names_[std::size_t(keyCol_)]), marks),
+                                               params);
+                for (; !rs.eof(); rs.moveNext()) {
+                    const auto at = where.constFind(keyText(rs.value(keyCol_)));
+                    if (at == where.constEnd())
+                        continue;
+                    QVector<QVariant> &row = rows[std::size_t(*at)];
+                    for (int c = 0; c < fieldCount() && c < rs.fieldCount(); ++c)
+                        row[c] = rs.value(c);
+                }
+                read = true;
+            } catch (const db::Error &) {
+                // Shown as Null this time, read again next time.
+            }
+        }
+        if (!read)
+            return rows[std::size_t(k - first)];
+        if (blocks_.size() >= kMaxBlocks)
+            blocks_.clear();
+        it = blocks_.insert(block, std::move(rows));
+    }
+    return (*it)[std::size_t(k - block * kBlockRows)];
 }
 
 void GridModel::clear()
 {
     snapshot_ = db::Snapshot();
+    keyCol_ = -1;
+    keyedSql_.clear();
+    keyedParams_.clear();
+    source_ = nullptr;
+    keys_.clear();
+    blocks_.clear();
     names_.clear();
     folded_.clear();
     rows_.clear();
@@ -66,6 +190,8 @@ QVariant GridModel::value(int record, int col) const
     const int r = rows_[std::size_t(record)];
     if (r < 0)
         return saved_[std::size_t(-1 - r)].value(col);
+    if (keyCol_ >= 0)
+        return col == keyCol_ ? keys_[std::size_t(r)] : keyedRow(r).value(col);
     snapshot_.move(r);
     return snapshot_.value(col);
 }
