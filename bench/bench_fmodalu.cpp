@@ -131,11 +131,25 @@ int main(int argc, char **argv)
         };
     };
 
+    // The student search for a surname that no student has, as the search
+    // dialog walks the list: set back to surname order, every row's surname
+    // looked at.
+    auto busca = [&] {
+        QElapsedTimer t;
+        t.start();
+        w->ordena(Orden::Apellido);
+        check += w->DBGrid1->findRow(QStringLiteral("apellido"), [](const QVariant &v) {
+            return v.toString().startsWith(QStringLiteral("ZZZ"));
+        });
+        return t.nsecsElapsed() / 1e6;
+    };
+
     std::vector<Caso> casos;
     casos.push_back({"open (surname order)", Orden::Apellido, abre, {}, {}});
     casos.push_back({"click code", Orden::Codigo, clic(0, Orden::Apellido), {}, {}});
     casos.push_back({"click names", Orden::Nombres, clic(2, Orden::Codigo), {}, {}});
     casos.push_back({"click surname", Orden::Apellido, clic(1, Orden::Nombres), {}, {}});
+    casos.push_back({"search walk (info)", Orden::Apellido, busca, {}, {}});
 
     auto rawRun = [&](Caso &c) {
         QElapsedTimer t;
@@ -180,7 +194,8 @@ int main(int argc, char **argv)
     for (const Caso &c : casos) {
         const double wm = bench::median(c.windowMs);
         const double rm = bench::median(c.rawMs);
-        const bool caseOk = wm <= kLimitMs;
+        const bool info = std::strstr(c.nombre, "(info)") != nullptr;   // not held to the limit
+        const bool caseOk = info || wm <= kLimitMs;
         ok = ok && caseOk;
         std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %6.2f %s\n", c.nombre, wm, rm, fastest(c.windowMs),
                     fastest(c.rawMs), wm / rm, caseOk ? "ok" : "TOO SLOW");

@@ -250,12 +250,22 @@ QString DataGrid::text(int row, int col) const
 
 int DataGrid::findRow(const QString &field, const QVariant &key, int from) const
 {
+    return findRow(field, [&key](const QVariant &v) { return sameValue(v, key); }, from);
+}
+
+int DataGrid::findRow(const QString &field, const std::function<bool(const QVariant &)> &match, int from) const
+{
     const int col = fieldIndex(field);
     if (col < 0)
         return -1;
-    for (int r = qMax(0, from); r < recordCount(); ++r)
-        if (sameValue(value(r, col), key))
+    std::vector<QVariant> column;
+    const bool whole = qMax(0, from) < recordCount() && model_->readColumn(col, &column);
+    const bool editing = model_->line() == detail::GridModel::Line::Edited;
+    for (int r = qMax(0, from); r < recordCount(); ++r) {
+        const bool stored = whole && !(editing && model_->lineRecord() == r);
+        if (match(stored ? column[std::size_t(r)] : value(r, col)))
             return r;
+    }
     return -1;
 }
 

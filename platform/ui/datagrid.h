@@ -131,6 +131,10 @@ public:
     // The first row from `from` on whose column `field` equals `key` (numbers
     // as numbers, dates as dates, texts without regard to case); -1 when none.
     int findRow(const QString &field, const QVariant &key, int from = 0) const;
+    // The first row from `from` on whose column `field` satisfies `match`;
+    // -1 when none. Over a keyed query it reads that column of every row at
+    // once rather than row by row.
+    int findRow(const QString &field, const std::function<bool(const QVariant &)> &match, int from = 0) const;
     // Makes that row current; false (and nothing moves) when there is none.
     bool positionOn(const QString &field, const QVariant &key);
 

@@ -106,55 +106,83 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     discardLine();
 }
 
-QVector<QVariant> GridModel::keyedRow(int k) const
+QVariant GridModel::keyedValue(int k, int col) const
 {
     const int block = k / kBlockRows;
-    auto it = blocks_.constFind(block);
-    if (it == blocks_.constEnd()) {
+    auto it = blocks_.find(block);
+    if (it == blocks_.end()) {
         const int first = block * kBlockRows;
         const int last = qMin(int(keys_.size()), first + kBlockRows);
-        std::vector<QVector<QVariant>> rows(std::size_t(last - first));
-        // A row not read stays Null but for its key.
-        for (int i = first; i < last; ++i) {
-            QVector<QVariant> &row = rows[std::size_t(i - first)];
-            row = QVector<QVariant>(fieldCount());
-            row[keyCol_] = keys_[std::size_t(i)];
-        }
+        Block read;
+        read.rowOf.assign(std::size_t(last - first), -1);   // a row not read stays Null
         db::Database *db = source_ ? source_() : nullptr;
-        bool read = false;
-        if (db) {
-            try {
-                QVariantList params = keyedParams_;
-                QString marks;
-                QHash<QString, int> where;   // key -> its row in the block
-                for (int i = first; i < last; ++i) {
-                    marks += i == first ? QStringLiteral("?") : QStringLiteral(", ?");
-                    params << keys_[std::size_t(i)];
-                    where.insert(keyText(keys_[std::size_t(i)]), i - first);
-                }
-                db::Snapshot rs = db->snapshot(wrapped(keyedSql_) + QStringLiteral(" where %1 in (%2)")
-                                                   .arg(db::quoteIdentifier(names_[std::size_t(keyCol_)]), marks),
-                                               params);
-                for (; !rs.eof(); rs.moveNext()) {
-                    const auto at = where.constFind(keyText(rs.value(keyCol_)));
-                    if (at == where.constEnd())
-                        continue;
-                    QVector<QVariant> &row = rows[std::size_t(*at)];
-                    for (int c = 0; c < fieldCount() && c < rs.fieldCount(); ++c)
-                        row[c] = rs.value(c);
-                }
-                read = true;
-            } catch (const db::Error &) {
-                // Shown as Null this time, read again next time.
+        if (!db)
+            return QVariant();
+        try {
+            QVariantList params = keyedParams_;
+            QString marks;
+            QHash<QString, int> where;   // key -> its place in the block
+            for (int i = first; i < last; ++i) {
+                marks += i == first ? QStringLiteral("?") : QStringLiteral(", ?");
+                params << keys_[std::size_t(i)];
+                where.insert(keyText(keys_[std::size_t(i)]), i - first);
             }
+            read.rows = db->snapshot(wrapped(keyedSql_) + QStringLiteral(" where %1 in (%2)")
+                                         .arg(db::quoteIdentifier(names_[std::size_t(keyCol_)]), marks),
+                                     params);
+            // Only the key is read now; the other values when they are asked for.
+            for (int r = 0; !read.rows.eof(); read.rows.moveNext(), ++r) {
+                const auto at = where.constFind(keyText(read.rows.value(keyCol_)));
+                if (at != where.constEnd())
+                    read.rowOf[std::size_t(*at)] = r;
+            }
+        } catch (const db::Error &) {
+            return QVariant();   // Null this time, read again next time
         }
-        if (!read)
-            return rows[std::size_t(k - first)];
-        if (blocks_.size() >= kMaxBlocks)
+        if (blocks_.size() >= std::size_t(kMaxBlocks))
             blocks_.clear();
-        it = blocks_.insert(block, std::move(rows));
+        it = blocks_.emplace(block, std::move(read)).first;
     }
-    return (*it)[std::size_t(k - block * kBlockRows)];
+    Block &b = it->second;
+    const int r = b.rowOf[std::size_t(k - block * kBlockRows)];
+    if (r < 0 || col >= b.rows.fieldCount())
+        return QVariant();
+    b.rows.move(r);
+    return b.rows.value(col);
+}
+
+bool GridModel::readColumn(int col, std::vector<QVariant> *out) const
+{
+    if (keyCol_ < 0 || col == keyCol_ || col < 0 || col >= fieldCount())
+        return false;
+    db::Database *db = source_ ? source_() : nullptr;
+    if (!db)
+        return false;
+    std::vector<QVariant> byKey(keys_.size());
+    try {
+        db::Snapshot rs = db->snapshot(QStringLiteral("select %1, %2 from (")
+                                           .arg(db::quoteIdentifier(names_[std::size_t(keyCol_)]),
+                                                db::quoteIdentifier(names_[std::size_t(col)]))
+                                           + keyedSql_ + QStringLiteral("\n)"),
+                                       keyedParams_);
+        QHash<QString, int> position;
+        position.reserve(qsizetype(keys_.size()));
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            position.insert(keyText(keys_[i]), int(i));
+        for (; !rs.eof(); rs.moveNext()) {
+            const auto at = position.constFind(keyText(rs.value(0)));
+            if (at != position.constEnd())
+                byKey[std::size_t(*at)] = rs.value(1);
+        }
+    } catch (const db::Error &) {
+        return false;
+    }
+    out->assign(rows_.size(), QVariant());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const int r = rows_[i];
+        (*out)[i] = r < 0 ? saved_[std::size_t(-1 - r)].value(col) : byKey[std::size_t(r)];
+    }
+    return true;
 }
 
 void GridModel::clear()
@@ -191,7 +219,7 @@ QVariant GridModel::value(int record, int col) const
     if (r < 0)
         return saved_[std::size_t(-1 - r)].value(col);
     if (keyCol_ >= 0)
-        return col == keyCol_ ? keys_[std::size_t(r)] : keyedRow(r).value(col);
+        return col == keyCol_ ? keys_[std::size_t(r)] : keyedValue(r, col);
     snapshot_.move(r);
     return snapshot_.value(col);
 }

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -41,6 +42,10 @@ public:
     void loadKeyed(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
                    std::function<db::Database *()> source);
     bool keyed() const { return keyCol_ >= 0; }
+    // The values of column `col` of every record, in one read of that column
+    // and the keys, for a keyed query and a column other than its key;
+    // false (and `out` untouched) otherwise or when the read fails.
+    bool readColumn(int col, std::vector<QVariant> *out) const;
     void clear();
     int fieldCount() const { return int(names_.size()); }
     QString fieldName(int col) const;
@@ -87,9 +92,13 @@ private:
     // Keeps `values` as record `record`'s (a line the grid saved or read again).
     void storeRecord(int record, const QVector<QVariant> &values);
 
-    // The values of the block of keyed rows that holds key `k`, read when
-    // missing.
-    QVector<QVariant> keyedRow(int k) const;
+    // A value of keyed row `k`, its block of rows read when missing.
+    QVariant keyedValue(int k, int col) const;
+    struct Block
+    {
+        db::Snapshot rows;        // the block's rows as read
+        std::vector<int> rowOf;   // key of the block -> its row there; -1 when not read
+    };
 
     // rows
     mutable db::Snapshot snapshot_;
@@ -105,7 +114,7 @@ private:
     QVariantList keyedParams_;
     std::function<db::Database *()> source_;
     std::vector<QVariant> keys_;
-    mutable QHash<int, std::vector<QVector<QVariant>>> blocks_;   // block number -> its rows
+    mutable std::unordered_map<int, Block> blocks_;   // block number -> its rows
 
     // line
     Line line_ = Line::Clean;

@@ -127,6 +127,20 @@ TEST_F(GridKeyedTest, FindsRowsByKeyAndRefreshesByKey)
     EXPECT_EQ(g->findRow(QStringLiteral("apellido"), QStringLiteral("o'gara")),
               g->findRow(QStringLiteral("apellido"), QStringLiteral("O'GARA")));
 
+    // A search over another column finds what a search of the full read
+    // finds, from the row given on.
+    auto empiezaConP = [](const QVariant &v) { return v.toString().startsWith(QLatin1Char('P')); };
+    auto exacto = [](const QVariant &v) { return v.toString() == QStringLiteral("nuñez"); };
+    const int keyedP = g->findRow(QStringLiteral("apellido"), empiezaConP);
+    const int keyedExact = g->findRow(QStringLiteral("APELLIDO"), exacto, 400);
+    const int keyedNone = g->findRow(QStringLiteral("apellido"), [](const QVariant &) { return false; });
+    g->setSql(sql);
+    EXPECT_EQ(keyedP, g->findRow(QStringLiteral("apellido"), empiezaConP));
+    EXPECT_EQ(keyedExact, g->findRow(QStringLiteral("APELLIDO"), exacto, 400));
+    EXPECT_GE(keyedExact, 400);
+    EXPECT_EQ(keyedNone, -1);
+    g->setKeyedSql(sql, QStringLiteral("codalu"));
+
     db->execute(QStringLiteral("INSERT INTO alumnos (codalu, apellido) VALUES (701, 'AAA')"));
     g->refresh();
     EXPECT_EQ(g->keyField(), QStringLiteral("codalu"));
