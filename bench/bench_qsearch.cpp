@@ -10,15 +10,21 @@
 //         NOCASE collation and like() registered, so both sides do the same
 //         matching and sorting) prepares the very SQL the dialog ran, binds
 //         the same values and steps over every row, reading every column.
-// The keystrokes are those of typing "GARCIA M" and "120" into an empty box,
-// plus a blank (every student, sorted). Each is measured several times,
-// alternately, after a warm-up that fills both page caches; the fastest run
-// of each side is compared (the least disturbed by other work on the
-// machine). Prints both, their ratio, the median time of the dialog's
-// keystroke, and exits with 1 when the dialog takes more than 1.5 times the
-// raw statements. For reference it also prints the raw time with SQLite's
-// own ASCII like() and NOCASE.
+// The file is the one the start-up leaves: its schema steps have made the
+// students' indexes (with --sin-indices they are left out, to see what they
+// bring). The keystrokes are those of typing "GARCIA M", "ÑO" and "120" into
+// an empty box, the first letters "M", "S", "R" and "Z", plus a blank
+// (every student, sorted). Each is measured several times, alternately,
+// after a warm-up that fills both page caches; the fastest run of each side
+// is compared (the least disturbed by other work on the machine). Prints the
+// query plan of the first keystroke, both times, their ratio and the median
+// time of the dialog's keystroke, and exits with 1 when the dialog takes
+// more than 1.5 times the raw statements or a keystroke's median is above
+// 100 ms. For reference it also prints the raw time with SQLite's own ASCII
+// like() and NOCASE.
 #include "raw_read.h"
+#include "students.h"
+#include "database/schema_steps.h"
 #include "database/shipped_tables.h"
 #include "platform/db/collation.h"
 #include "platform/db/database.h"
@@ -38,60 +44,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr int kRows = 100000;
+constexpr int kRows = bench::kStudents;
 constexpr int kRuns = 15;
 constexpr double kLimit = 1.5;
+constexpr double kLimitMs = 100.0;
 const QString kKey = QStringLiteral("clave de prueba");
 const QString kSql = QStringLiteral("select codalu, apellido, nombres from maealu");
-
-const char *const kSurnames[] = {
-    "GARCIA", "FERNANDEZ", "GONZALEZ", "RODRIGUEZ", "LOPEZ", "MARTINEZ", "SANCHEZ", "PEREZ",
-    "GOMEZ", "MUÑOZ", "DIAZ", "ALVAREZ", "ROMERO", "SOSA", "TORRES", "RUIZ", "BENITEZ",
-    "ACOSTA", "MEDINA", "HERRERA", "SUAREZ", "AGUIRRE", "GIMENEZ", "GUTIERREZ", "PEREYRA",
-    "ROJAS", "MOLINA", "CASTRO", "ORTIZ", "SILVA", "NUÑEZ", "LUNA", "JUAREZ", "CABRERA",
-    "RIOS", "FERREYRA", "GODOY", "MORALES", "DOMINGUEZ", "O'GARA"};
-const char *const kNames[] = {
-    "MARIA", "ANA", "LAURA", "SOFIA", "LUCIA", "VALENTINA", "CAMILA", "MARTINA", "JULIETA",
-    "FLORENCIA", "MICAELA", "AGUSTINA", "CAROLINA", "PAULA", "NATALIA", "ROCIO", "BELEN",
-    "MILAGROS", "VICTORIA", "JUAN", "CARLOS", "JOSE", "LUIS", "MATIAS", "NICOLAS"};
-
-template <std::size_t N>
-QString pick(const char *const (&list)[N], quint32 &seed)
-{
-    seed = seed * 1103515245u + 12345u;
-    return QString::fromUtf8(list[(seed >> 16) % N]);
-}
-
-// 100 000 students in the program's layout, with the address, telephone,
-// e-mail and dates filled as a branch's file has them.
-void fill(db::Database &db)
-{
-    db.createTable(datamodel::maealu());
-    quint32 seed = 7;
-    db.begin();
-    for (int i = 1; i <= kRows; ++i) {
-        QString surname = pick(kSurnames, seed);
-        if (i % 4 == 0)
-            surname += QLatin1Char(' ') + pick(kSurnames, seed);
-        QString names = pick(kNames, seed);
-        if (i % 3 != 0)
-            names += QLatin1Char(' ') + pick(kNames, seed);
-        db.execute(QStringLiteral("insert into maealu (codalu, apellido, nombres, callep, nrop, localidad,"
-                                  " telefono, nrodocumento, fechanacimiento, fechaalta, estado, obs1, email)"
-                                  " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {i, surname.left(20), names.left(30), QStringLiteral("AV. SIEMPRE VIVA"),
-                    QString::number(100 + i % 5000), QStringLiteral("SAN MARTIN"),
-                    QStringLiteral("011-4%1").arg(i, 7, 10, QLatin1Char('0')), 20000000 + i,
-                    QDate(1970 + i % 35, 1 + i % 12, 1 + i % 28), QDate(2015 + i % 10, 1 + i % 12, 1),
-                    QStringLiteral("A"), QStringLiteral("SIN OBSERVACIONES"),
-                    QStringLiteral("alumno%1@correo.com").arg(i)});
-    }
-    db.commit();
-}
 
 struct Raw
 {
@@ -137,8 +100,12 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
 
+    const bool conIndices = !(argc > 1 && std::strcmp(argv[1], "--sin-indices") == 0);
     Module1::baseDatos = db::Database::create(path, kKey);
-    fill(*Module1::baseDatos);
+    Module1::baseDatos->createTable(datamodel::maealu());
+    bench::fillStudents(*Module1::baseDatos);
+    if (conIndices)
+        datamodel::creaIndicesAlumnos(*Module1::baseDatos);   // as the start-up does
     Raw raw(path, true);
     Raw ascii(path, false);
 
@@ -155,7 +122,9 @@ int main(int argc, char **argv)
     const QString typed = QStringLiteral("GARCIA M");
     for (int i = 1; i <= typed.size(); ++i)
         keys.push_back({typed.left(i - 1), typed.left(i), {}, {}, {}, 0, {}});
-    for (const QString &t : {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("120")})
+    for (const QString &t : {QStringLiteral("Ñ"), QStringLiteral("ÑO"), QStringLiteral("1"), QStringLiteral("12"),
+                             QStringLiteral("120"), QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("R"),
+                             QStringLiteral("Z")})
         keys.push_back({t.left(t.size() - 1), t, {}, {}, {}, 0, {}});
     keys.push_back({QString(), QStringLiteral(" "), {}, {}, {}, 0, {}});
 
@@ -201,8 +170,11 @@ int main(int argc, char **argv)
     }
     d->unload();
 
-    std::printf("students: %d (checksum %lld); fastest and median of %d runs, in ms\n", kRows,
+    std::printf("students: %d, %s (checksum %lld); fastest and median of %d runs, in ms\n", kRows,
+                conIndices ? "with the students' indexes" : "WITHOUT the students' indexes",
                 static_cast<long long>(check), kRuns);
+    std::printf("plan of \"%s\": %s\n", qPrintable(keys.front().after),
+                qPrintable(bench::queryPlan(raw.h, keys.front().query.sql)));
     std::printf("%-16s %7s %8s %8s %6s %9s %9s\n", "keystroke", "rows", "dialog", "raw", "ratio",
                 "dialog(m)", "raw ASCII");
     bool ok = true;
@@ -211,7 +183,8 @@ int main(int argc, char **argv)
         const double dm = fastest(k.dialogMs);
         const double rm = fastest(k.rawMs);
         const double ratio = dm / rm;
-        ok = ok && ratio <= kLimit;
+        const bool keyOk = ratio <= kLimit && bench::median(k.dialogMs) <= kLimitMs;
+        ok = ok && keyOk;
         if (!k.after.trimmed().isEmpty())
             worstTyping = std::max(worstTyping, bench::median(k.dialogMs));
         QString key = k.after.right(1);
@@ -219,10 +192,11 @@ int main(int argc, char **argv)
             key = QStringLiteral("space");
         const QString label = QLatin1Char('"') + k.before + QStringLiteral("\" + ") + key;
         std::printf("%-16s %7d %8.1f %8.1f %6.2f %9.1f %9.1f %s\n", qPrintable(label), k.rows, dm, rm, ratio,
-                    bench::median(k.dialogMs), fastest(k.asciiMs), ratio <= kLimit ? "ok" : "TOO SLOW");
+                    bench::median(k.dialogMs), fastest(k.asciiMs), keyOk ? "ok" : "TOO SLOW");
     }
     std::printf("slowest keystroke with a search text (median): %.1f ms\n", worstTyping);
-    std::printf("ratio dialog/raw, limit %.2f: %s\n", kLimit, ok ? "ok" : "TOO SLOW");
+    std::printf("ratio dialog/raw, limit %.2f, and median, limit %.0f ms: %s\n", kLimit, kLimitMs,
+                ok ? "ok" : "TOO SLOW");
     Module1::baseDatos.reset();
     return ok ? 0 : 1;
 }

@@ -42,6 +42,7 @@ const QString kDeudas2 = QStringLiteral("deudas2");
 const QString kIntcur = QStringLiteral("intcur");
 const QString kMaecerti = QStringLiteral("maecerti");
 const QString kCertiemitidos = QStringLiteral("certiemitidos");
+const QString kMaealu = QStringLiteral("maealu");
 
 const QString kInsertCatalogueRow = QStringLiteral("insert into maecerti values (?, ?, ?)");
 const QString kCountCatalogueRow =
@@ -258,6 +259,25 @@ void creaTablasCertificados(db::Database &database)
         if (!hasCatalogueRow(database, row.code, QString(QLatin1Char(row.type))))
             insertCatalogueRow(database, row);
 
+    transaction.commit();
+}
+
+QList<db::Index> indicesAlumnos()
+{
+    return {
+        db::Index{QStringLiteral("apellido"),
+                  {QStringLiteral("apellido"), QStringLiteral("nombres"), QStringLiteral("codalu")}},
+        db::Index{QStringLiteral("nombres"),
+                  {QStringLiteral("nombres"), QStringLiteral("apellido"), QStringLiteral("codalu")}},
+    };
+}
+
+void creaIndicesAlumnos(db::Database &database)
+{
+    db::Transaction transaction(database);
+    for (const db::Index &index : indicesAlumnos())
+        if (database.findIndex(kMaealu, index.name).isEmpty())
+            database.createIndex(kMaealu, index);
     transaction.commit();
 }
 

@@ -4,6 +4,7 @@
 //
 //   actualizaDeudasYTurnos  the debts work table and the prospects' shift columns
 //   creaTablasCertificados  the certificate catalogue and the printed-certificate log
+//   creaIndicesAlumnos      the students' surname and names indexes
 //   importaCatalogo         the catalogue update file V009.ORV
 //
 // Each step brings the file up to date only where something is missing and
@@ -105,5 +106,18 @@ QString catalogueImportMessage(const CatalogueImport &outcome);
 // merged it too) counts as deleted.
 CatalogueImport importaCatalogo(db::Database &database, const QString &programFolder,
                                 const QString &password);
+
+// The students' indexes that keep the student lists quick on a large file:
+// "apellido" (apellido, nombres, codalu) and "nombres" (nombres, apellido,
+// codalu), ordered by the program's text order, so that a list sorted by
+// surname and names, or by names and surname, is read in index order instead
+// of being sorted on every read, and a search over code, surname and names
+// reads the index alone. Each is made when the table has no index of that
+// name. Neither is unique: an extra index changes nothing another program
+// reads. Requires the table maealu.
+void creaIndicesAlumnos(db::Database &database);
+
+// The students' indexes of creaIndicesAlumnos, by name.
+QList<db::Index> indicesAlumnos();
 
 } // namespace datamodel

@@ -101,15 +101,16 @@ void fbuscaalu::buscaAlumno()
 
     int hallada = -1;
     const QString texto = Text1->text();
+    // The list is walked from its first row; the first row that matches is
+    // the one found.
     if (const auto codigo = fbuscaalu_busqueda::codigoBuscado(texto)) {
-        for (int fila = 0; fila < lista->recordCount() && hallada < 0; ++fila)
-            if (lista->value(fila, 0).toLongLong() == *codigo)
-                hallada = fila;
+        hallada = lista->findRow(lista->fieldName(0),
+                                 [&](const QVariant &v) { return v.toLongLong() == *codigo; });
     } else {
         modificacion->ordena(fmodalu_datos::Orden::Apellido);
-        for (int fila = 0; fila < lista->recordCount() && hallada < 0; ++fila)
-            if (fbuscaalu_busqueda::empiezaCon(lista->value(fila, 1).toString(), texto))
-                hallada = fila;
+        hallada = lista->findRow(lista->fieldName(1), [&](const QVariant &v) {
+            return fbuscaalu_busqueda::empiezaCon(v.toString(), texto);
+        });
     }
     Label2->clear();
     Label2->repaint();

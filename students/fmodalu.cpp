@@ -382,7 +382,9 @@ void fmodalu::disponeControles()
 void fmodalu::ordena(fmodalu_datos::Orden orden)
 {
     orden_ = orden;
-    DBGrid1->setSql(fmodalu_datos::sqlLista(orden));
+    // Every student of the branch: the codes are read in the list's order,
+    // the rest of a row when it is shown.
+    DBGrid1->setKeyedSql(fmodalu_datos::sqlLista(orden), QStringLiteral("codalu"));
 }
 
 bool fmodalu::hayAlumno() const

@@ -123,6 +123,20 @@ db::Database *DataGrid::database() const
 void DataGrid::setSql(const QString &sql, const QVariantList &params)
 {
     model_->load(requireDatabase(), sql, params);   // throws and keeps the rows shown so far
+    keyField_.clear();
+    queried(sql, params);
+}
+
+void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params)
+{
+    // throws and keeps the rows shown so far
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); });
+    keyField_ = keyField;
+    queried(sql, params);
+}
+
+void DataGrid::queried(const QString &sql, const QVariantList &params)
+{
     closeEditor();
     sql_ = sql;
     params_ = params;
@@ -142,8 +156,12 @@ void DataGrid::setSql(const QString &sql, const QVariantList &params)
 
 void DataGrid::refresh()
 {
-    if (hasQuery_)
+    if (!hasQuery_)
+        return;
+    if (keyField_.isEmpty())
         setSql(sql_, params_);
+    else
+        setKeyedSql(sql_, keyField_, params_);
 }
 
 void DataGrid::clear()
@@ -152,6 +170,7 @@ void DataGrid::clear()
     model_->clear();
     sql_.clear();
     params_.clear();
+    keyField_.clear();
     hasQuery_ = false;
     const int previousRow = row_;
     const int previousCol = col_;
@@ -232,12 +251,22 @@ QString DataGrid::text(int row, int col) const
 
 int DataGrid::findRow(const QString &field, const QVariant &key, int from) const
 {
+    return findRow(field, [&key](const QVariant &v) { return sameValue(v, key); }, from);
+}
+
+int DataGrid::findRow(const QString &field, const std::function<bool(const QVariant &)> &match, int from) const
+{
     const int col = fieldIndex(field);
     if (col < 0)
         return -1;
-    for (int r = qMax(0, from); r < recordCount(); ++r)
-        if (sameValue(value(r, col), key))
+    std::vector<QVariant> column;
+    const bool whole = qMax(0, from) < recordCount() && model_->readColumn(col, &column);
+    const bool editing = model_->line() == detail::GridModel::Line::Edited;
+    for (int r = qMax(0, from); r < recordCount(); ++r) {
+        const bool stored = whole && !(editing && model_->lineRecord() == r);
+        if (match(stored ? column[std::size_t(r)] : value(r, col)))
             return r;
+    }
     return -1;
 }
 

@@ -4,7 +4,8 @@
 //
 // Rows. setSql() runs a query on the grid's database (the default database of
 // the program context, program_context.h, unless setDatabase() names another)
-// and reads all its rows in one pass; no statement stays open while the grid
+// and reads all its rows in one pass (setKeyedSql() reads its keys in one
+// pass and the rows when they are shown); no statement stays open while the grid
 // shows them, so they block neither a DROP TABLE on the connection nor another
 // workstation's commit. refresh() runs the same query again. The grid's
 // columns are the query's columns in their order; each keeps its caption,
@@ -106,6 +107,16 @@ public:
     // the query fails; the grid then keeps what it showed. A pending line is
     // discarded.
     void setSql(const QString &sql, const QVariantList &params = {});
+    // The same for a long list: reads in one pass only the column `keyField`
+    // (a unique key of the rows, such as a table's primary key), in the
+    // query's order, and the other columns of a row when it is first shown
+    // or read, a block of rows at a time, by key. The rows then show what is
+    // stored when they are read (a row deleted meanwhile shows only its key).
+    // The query must be one the engine can read by key quickly (a query of
+    // one table, or of tables joined on keys, without grouping or DISTINCT).
+    void setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {});
+    // The key column of the query of setKeyedSql(); empty after setSql().
+    QString keyField() const { return keyField_; }
     QString sql() const { return sql_; }
     void refresh();
     // No query, no rows.
@@ -125,6 +136,10 @@ public:
     // The first row from `from` on whose column `field` equals `key` (numbers
     // as numbers, dates as dates, texts without regard to case); -1 when none.
     int findRow(const QString &field, const QVariant &key, int from = 0) const;
+    // The first row from `from` on whose column `field` satisfies `match`;
+    // -1 when none. Over a keyed query it reads that column of every row at
+    // once rather than row by row.
+    int findRow(const QString &field, const std::function<bool(const QVariant &)> &match, int from = 0) const;
     // Makes that row current; false (and nothing moves) when there is none.
     bool positionOn(const QString &field, const QVariant &key);
 
@@ -313,6 +328,8 @@ private:
     bool saveLine();
     // The database the grid reads and writes; throws when it has none.
     db::Database &requireDatabase() const;
+    // What setSql() and setKeyedSql() do once the rows are read.
+    void queried(const QString &sql, const QVariantList &params);
     // Runs a write on the database; a database error is reported for `op`
     // and gives false.
     bool writeThrough(Error::Operation op, const std::function<void(db::Database &)> &work);
@@ -327,6 +344,7 @@ private:
     db::Database *database_ = nullptr;
     QString sql_;
     QVariantList params_;
+    QString keyField_;   // the key column of a keyed query; empty for setSql()
     bool hasQuery_ = false;
 
     QList<Column> columns_;

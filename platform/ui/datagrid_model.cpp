@@ -11,6 +11,23 @@ namespace {
     throw db::Error(db::Error::Origin::Engine, code, message);
 }
 
+// Keyed rows are read this many at a time, and at most this many blocks are
+// kept (about as many rows as a screen shows a hundred times over).
+constexpr int kBlockRows = 256;
+constexpr int kMaxBlocks = 64;
+
+// A key as the lookup of read rows holds it.
+QString keyText(const QVariant &key)
+{
+    return QString::number(key.typeId()) + QLatin1Char(':') + key.toString();
+}
+
+// The query as the subquery of a keyed read.
+QString wrapped(const QString &sql)
+{
+    return QStringLiteral("select * from (") + sql + QStringLiteral("\n)");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- rows
@@ -36,12 +53,147 @@ void GridModel::load(db::Database &db, const QString &sql, const QVariantList &p
     for (int i = 0; i < count; ++i)
         rows_[std::size_t(i)] = i;
     saved_.clear();
+    keyCol_ = -1;
+    keyedSql_.clear();
+    keyedParams_.clear();
+    source_ = nullptr;
+    keys_.clear();
+    blocks_.clear();
     discardLine();
+}
+
+void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantList &params,
+                          const QString &keyField, std::function<db::Database *()> source)
+{
+    // The column names, from the query without rows; then the keys in the
+    // query's order. The engine reads the keys alone where an index holds
+    // them in that order.
+    db::Snapshot columns = db.snapshot(wrapped(sql) + QStringLiteral(" where 0"), params);
+    std::vector<QString> names;
+    QHash<QString, int> folded;
+    const int n = columns.fieldCount();
+    names.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        names.push_back(columns.fieldName(i));
+        const QString key = names.back().toCaseFolded();
+        if (!folded.contains(key))
+            folded.insert(key, i);
+    }
+    const int keyCol = folded.value(keyField.toCaseFolded(), -1);
+    if (keyCol < 0)
+        fail(QStringLiteral("the query has no column %1").arg(keyField));
+    db::Snapshot keySnapshot = db.snapshot(QStringLiteral("select %1 from (").arg(db::quoteIdentifier(names[std::size_t(keyCol)]))
+                                               + sql + QStringLiteral("\n)"),
+                                           params);
+    std::vector<QVariant> keys;
+    keys.reserve(std::size_t(keySnapshot.recordCount()));
+    for (; !keySnapshot.eof(); keySnapshot.moveNext())
+        keys.push_back(keySnapshot.value(0));
+
+    snapshot_ = db::Snapshot();
+    names_ = std::move(names);
+    folded_ = std::move(folded);
+    keyCol_ = keyCol;
+    keyedSql_ = sql;
+    keyedParams_ = params;
+    source_ = std::move(source);
+    keys_ = std::move(keys);
+    blocks_.clear();
+    rows_.resize(keys_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        rows_[i] = int(i);
+    saved_.clear();
+    discardLine();
+}
+
+QVariant GridModel::keyedValue(int k, int col) const
+{
+    const int block = k / kBlockRows;
+    auto it = blocks_.find(block);
+    if (it == blocks_.end()) {
+        const int first = block * kBlockRows;
+        const int last = qMin(int(keys_.size()), first + kBlockRows);
+        Block read;
+        read.rowOf.assign(std::size_t(last - first), -1);   // a row not read stays Null
+        db::Database *db = source_ ? source_() : nullptr;
+        if (!db)
+            return QVariant();
+        try {
+            QVariantList params = keyedParams_;
+            QString marks;
+            QHash<QString, int> where;   // key -> its place in the block
+            for (int i = first; i < last; ++i) {
+                marks += i == first ? QStringLiteral("?") : QStringLiteral(", ?");
+                params << keys_[std::size_t(i)];
+                where.insert(keyText(keys_[std::size_t(i)]), i - first);
+            }
+            read.rows = db->snapshot(wrapped(keyedSql_) + QStringLiteral(" where %1 in (%2)")
+                                         .arg(db::quoteIdentifier(names_[std::size_t(keyCol_)]), marks),
+                                     params);
+            // Only the key is read now; the other values when they are asked for.
+            for (int r = 0; !read.rows.eof(); read.rows.moveNext(), ++r) {
+                const auto at = where.constFind(keyText(read.rows.value(keyCol_)));
+                if (at != where.constEnd())
+                    read.rowOf[std::size_t(*at)] = r;
+            }
+        } catch (const db::Error &) {
+            return QVariant();   // Null this time, read again next time
+        }
+        if (blocks_.size() >= std::size_t(kMaxBlocks))
+            blocks_.clear();
+        it = blocks_.emplace(block, std::move(read)).first;
+    }
+    Block &b = it->second;
+    const int r = b.rowOf[std::size_t(k - block * kBlockRows)];
+    if (r < 0 || col >= b.rows.fieldCount())
+        return QVariant();
+    b.rows.move(r);
+    return b.rows.value(col);
+}
+
+bool GridModel::readColumn(int col, std::vector<QVariant> *out) const
+{
+    if (keyCol_ < 0 || col == keyCol_ || col < 0 || col >= fieldCount())
+        return false;
+    db::Database *db = source_ ? source_() : nullptr;
+    if (!db)
+        return false;
+    std::vector<QVariant> byKey(keys_.size());
+    try {
+        db::Snapshot rs = db->snapshot(QStringLiteral("select %1, %2 from (")
+                                           .arg(db::quoteIdentifier(names_[std::size_t(keyCol_)]),
+                                                db::quoteIdentifier(names_[std::size_t(col)]))
+                                           + keyedSql_ + QStringLiteral("\n)"),
+                                       keyedParams_);
+        QHash<QString, int> position;
+        position.reserve(qsizetype(keys_.size()));
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            position.insert(keyText(keys_[i]), int(i));
+        for (; !rs.eof(); rs.moveNext()) {
+            const auto at = position.constFind(keyText(rs.value(0)));
+            if (at != position.constEnd())
+                byKey[std::size_t(*at)] = rs.value(1);
+        }
+    } catch (const db::Error &) {
+        return false;
+    }
+    out->assign(rows_.size(), QVariant());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const int r = rows_[i];
+        (*out)[i] = r < 0 ? saved_[std::size_t(-1 - r)].value(col) : byKey[std::size_t(r)];
+    }
+    return true;
 }
 
 void GridModel::clear()
 {
     snapshot_ = db::Snapshot();
+    keyCol_ = -1;
+    keyedSql_.clear();
+    keyedParams_.clear();
+    source_ = nullptr;
+    keys_.clear();
+    blocks_.clear();
     names_.clear();
     folded_.clear();
     rows_.clear();
@@ -66,6 +218,8 @@ QVariant GridModel::value(int record, int col) const
     const int r = rows_[std::size_t(record)];
     if (r < 0)
         return saved_[std::size_t(-1 - r)].value(col);
+    if (keyCol_ >= 0)
+        return col == keyCol_ ? keys_[std::size_t(r)] : keyedValue(r, col);
     snapshot_.move(r);
     return snapshot_.value(col);
 }

@@ -2,7 +2,10 @@
 // Internal to the data-bound grid: its rows and the line being edited.
 //
 // The rows of a query are read in one pass into a db::Snapshot (no statement
-// stays open). Lines that the grid saves or adds are kept beside it, so a
+// stays open). A keyed query reads only its key column in one pass, in the
+// query's order; the other columns are read when a row is first asked for, a
+// block of rows at a time, by key (one short snapshot each), and kept for
+// later reads. Lines that the grid saves or adds are kept beside it, so a
 // requery is the only thing that reads the query again. The line being edited
 // (one at a time) is a buffer of the values set so far; saving it writes only
 // those columns, to the write target (a table, or a view with INSTEAD OF
@@ -13,6 +16,8 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
+#include <unordered_map>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -29,12 +34,26 @@ public:
     // Runs the query and keeps its rows; throws db::Error and then keeps the
     // rows it had.
     void load(db::Database &db, const QString &sql, const QVariantList &params);
+    // Runs the query for its column names and the values of its column
+    // `keyField` (one value per row, unique); the rows' other values are read
+    // by key when first asked for, on the database `source` gives then.
+    // Throws db::Error (the rows it had are kept) when the query fails or has
+    // no such column.
+    void loadKeyed(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
+                   std::function<db::Database *()> source);
+    bool keyed() const { return keyCol_ >= 0; }
+    // The values of column `col` of every record, in one read of that column
+    // and the keys, for a keyed query and a column other than its key;
+    // false (and `out` untouched) otherwise or when the read fails.
+    bool readColumn(int col, std::vector<QVariant> *out) const;
     void clear();
     int fieldCount() const { return int(names_.size()); }
     QString fieldName(int col) const;
     int fieldIndex(const QString &name) const;   // without regard to case; -1 when none
     int recordCount() const { return int(rows_.size()); }
-    // The value as loaded or saved last (not the edit buffer).
+    // The value as loaded or saved last (not the edit buffer). A row of a
+    // keyed query that cannot be read (deleted since its key was read, or a
+    // failed read) has Null values but its key.
     QVariant value(int record, int col) const;
 
     // ---- the line being edited
@@ -73,6 +92,14 @@ private:
     // Keeps `values` as record `record`'s (a line the grid saved or read again).
     void storeRecord(int record, const QVector<QVariant> &values);
 
+    // A value of keyed row `k`, its block of rows read when missing.
+    QVariant keyedValue(int k, int col) const;
+    struct Block
+    {
+        db::Snapshot rows;        // the block's rows as read
+        std::vector<int> rowOf;   // key of the block -> its row there; -1 when not read
+    };
+
     // rows
     mutable db::Snapshot snapshot_;
     std::vector<QString> names_;
@@ -81,6 +108,13 @@ private:
     // (-1 - index into saved_).
     std::vector<int> rows_;
     std::vector<QVector<QVariant>> saved_;
+    // keyed: a record (>= 0) is an index into keys_
+    int keyCol_ = -1;
+    QString keyedSql_;
+    QVariantList keyedParams_;
+    std::function<db::Database *()> source_;
+    std::vector<QVariant> keys_;
+    mutable std::unordered_map<int, Block> blocks_;   // block number -> its rows
 
     // line
     Line line_ = Line::Clean;

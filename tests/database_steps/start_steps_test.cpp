@@ -1,4 +1,4 @@
-// The three steps as the start-up runs them: in order, once per start, each
+// The four steps as the start-up runs them: in order, once per start, each
 // as one unit of work.
 #include "database/schema_steps.h"
 #include "steps_support.h"
@@ -23,6 +23,7 @@ datamodel::CatalogueImport runSteps(db::Database &database, const QString &folde
 {
     datamodel::actualizaDeudasYTurnos(database);
     datamodel::creaTablasCertificados(database);
+    datamodel::creaIndicesAlumnos(database);
     return datamodel::importaCatalogo(database, folder, kKey);
 }
 
@@ -109,6 +110,7 @@ void PrintTo(const Step &value, std::ostream *os)
 const Step kSteps[] = {
     {"debts and shifts", datamodel::actualizaDeudasYTurnos},
     {"certificate tables", datamodel::creaTablasCertificados},
+    {"student indexes", datamodel::creaIndicesAlumnos},
 };
 
 class TwoWorkstations : public ::testing::TestWithParam<Step>

@@ -35,6 +35,8 @@ TEST_F(Startup, LeavesTheDatabaseOpenAndTheLogInWaiting)
     EXPECT_TRUE(Module1::baseDatos->hasTable(QStringLiteral("deudas")));
     EXPECT_TRUE(Module1::baseDatos->hasTable(QStringLiteral("maecerti")));
     EXPECT_TRUE(Module1::baseDatos->hasTable(QStringLiteral("certiemitidos")));
+    EXPECT_FALSE(Module1::baseDatos->findIndex(QStringLiteral("maealu"), QStringLiteral("apellido")).isEmpty());
+    EXPECT_FALSE(Module1::baseDatos->findIndex(QStringLiteral("maealu"), QStringLiteral("nombres")).isEmpty());
 
     EXPECT_EQ(w->windowTitle(), res(311) + QStringLiteral(" - CENTRO"));
     EXPECT_EQ(w->Label2->text(), QStringLiteral("%1 %2.%3.%4")

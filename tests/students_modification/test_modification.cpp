@@ -163,8 +163,15 @@ TEST_F(ModificationTest, TheMainWindowsButtonOpensItAndCancelReturns)
 TEST_F(ModificationTest, HeaderClicksChangeTheOrder)
 {
     open();
+    // Every student is listed; the list reads the codes in its order and
+    // the rows it shows by code.
+    const int students = Module1::baseDatos->scalar(QStringLiteral("select count(*) from maealu")).toInt();
+    EXPECT_EQ(w->DBGrid1->recordCount(), students);
+    EXPECT_EQ(w->DBGrid1->keyField(), QStringLiteral("codalu"));
     emit w->DBGrid1->headClick(0);
     settle();
+    EXPECT_EQ(w->DBGrid1->keyField(), QStringLiteral("codalu"));
+    EXPECT_EQ(w->DBGrid1->recordCount(), students);
     EXPECT_EQ(w->DBGrid1->value(2, 0).toInt(), 3);
     emit w->DBGrid1->headClick(2);
     settle();

@@ -1,0 +1,208 @@
+// The student modification window over 100 000 students, against the same
+// SQL run with raw SQLCipher statements, side by side on the same keyed file.
+//
+// window: fmodalu opened as the main window opens it (made, loaded, its full
+//         student list read in surname order on the program's connection,
+//         the first student shown, the grid painted), and a click on each
+//         sorting header (code, names, surname: the list read again in that
+//         order, the first student shown, the grid painted). The grid reads
+//         every code in the list's order and the rows it shows by code.
+// raw:    a connection of its own (same key and page cache, the program's
+//         NOCASE collation and like() registered, so both sides sort alike)
+//         steps the very SQL of the list in that order over every row,
+//         reading every column.
+// The file is the one the start-up leaves: its schema steps have made the
+// students' indexes. With --sin-indices they are left out, to see what they
+// bring. Each case runs several times, alternately, after a warm-up that
+// fills both page caches. Prints the query plans of each order, the median and
+// the fastest run of each side and the ratio of the medians; exits with 1
+// when a median of the window is above 100 ms.
+#include "raw_read.h"
+#include "students.h"
+#include "database/makedb.h"
+#include "database/schema_steps.h"
+#include "platform/db/collation.h"
+#include "platform/db/database.h"
+#include "platform/settings.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/form.h"
+#include "program/Module1.h"
+#include "students/fmodalu.h"
+#include "students/fmodalu_datos.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using fmodalu_datos::Orden;
+
+constexpr int kRuns = 11;
+constexpr double kLimitMs = 100.0;
+const QString kKey = QStringLiteral("clave de prueba");
+
+double fastest(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+struct Caso
+{
+    const char *nombre;
+    Orden orden;                      // the list's order the case reads
+    std::function<double()> window;   // one run of the window, in ms
+    std::vector<double> windowMs, rawMs;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool conIndices = !(argc > 1 && std::strcmp(argv[1], "--sin-indices") == 0);
+    ui::applyProgramFont();
+    Module1::conectaInterfaz();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("base1.mdb"));
+    datamodel::makeShippedDatabase(path, kKey, {});
+    {
+        auto db = db::Database::open(path, kKey);
+        bench::fillStudents(*db);
+        if (conIndices)
+            datamodel::creaIndicesAlumnos(*db);   // as the start-up does
+    }
+    settings::setProgramFolder(dir.path());
+    settings::Settings s;
+    s.password = kKey;
+    s.orvRoot = dir.path();
+    settings::setCurrent(s);
+    Module1::baseDatos = db::Database::open(path, kKey);
+    Module1::datosFilial = QStringLiteral("012") + QStringLiteral("CENTRO").leftJustified(40);
+    Module1::usuarioActual = QStringLiteral("BENCH").leftJustified(10);
+    Module1::nivelUsuario = 1;
+
+    sqlite3 *raw = bench::openRaw(path, kKey);
+    if (db::detail::registerTextFunctions(raw) != SQLITE_OK) {
+        std::fprintf(stderr, "raw open: %s\n", sqlite3_errmsg(raw));
+        return 2;
+    }
+
+    qint64 check = 0;
+    fmodalu *w = nullptr;
+    QImage image;
+    auto paint = [&] {
+        if (image.size() != w->DBGrid1->size())
+            image = QImage(w->DBGrid1->size(), QImage::Format_ARGB32_Premultiplied);
+        w->DBGrid1->render(&image);
+        check += w->DBGrid1->recordCount() + image.pixel(5, 5);
+    };
+    auto abre = [&] {
+        if (w)
+            w->unload();   // not timed
+        QElapsedTimer t;
+        t.start();
+        w = ui::form<fmodalu>();
+        w->show();
+        paint();
+        return t.nsecsElapsed() / 1e6;
+    };
+    // A click on the header of a column, as the grid reports it.
+    auto clic = [&](int columna, Orden antes) {
+        return [&, columna, antes] {
+            if (w->orden() != antes)
+                w->ordena(antes);   // not timed
+            QElapsedTimer t;
+            t.start();
+            emit w->DBGrid1->headClick(columna);
+            paint();
+            return t.nsecsElapsed() / 1e6;
+        };
+    };
+
+    // The student search for a surname that no student has, as the search
+    // dialog walks the list: set back to surname order, every row's surname
+    // looked at.
+    auto busca = [&] {
+        QElapsedTimer t;
+        t.start();
+        w->ordena(Orden::Apellido);
+        check += w->DBGrid1->findRow(QStringLiteral("apellido"), [](const QVariant &v) {
+            return v.toString().startsWith(QStringLiteral("ZZZ"));
+        });
+        return t.nsecsElapsed() / 1e6;
+    };
+
+    std::vector<Caso> casos;
+    casos.push_back({"open (surname order)", Orden::Apellido, abre, {}, {}});
+    casos.push_back({"click code", Orden::Codigo, clic(0, Orden::Apellido), {}, {}});
+    casos.push_back({"click names", Orden::Nombres, clic(2, Orden::Codigo), {}, {}});
+    casos.push_back({"click surname", Orden::Apellido, clic(1, Orden::Nombres), {}, {}});
+    casos.push_back({"search walk (info)", Orden::Apellido, busca, {}, {}});
+
+    auto rawRun = [&](Caso &c) {
+        QElapsedTimer t;
+        t.start();
+        const int rows = bench::readAllRaw(raw, fmodalu_datos::sqlLista(c.orden), {}, check);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (rows != w->DBGrid1->recordCount()) {
+            std::fprintf(stderr, "%s: window %d rows, raw %d\n", c.nombre, w->DBGrid1->recordCount(), rows);
+            std::exit(2);
+        }
+        return ms;
+    };
+
+    // Warm-up: both page caches hold the table and its indexes.
+    for (Caso &c : casos) {
+        c.window();
+        rawRun(c);
+    }
+    for (int run = 0; run < kRuns; ++run)
+        for (Caso &c : casos) {
+            c.windowMs.push_back(c.window());
+            c.rawMs.push_back(rawRun(c));
+        }
+    w->unload();
+
+    std::printf("students: %d, %s (checksum %lld); %d runs each, in ms\n", bench::kStudents,
+                conIndices ? "with the students' indexes" : "WITHOUT the students' indexes",
+                static_cast<long long>(check), kRuns);
+    // The list's SQL as the raw side runs it; the window's grid reads the
+    // codes alone in that order, and the rows shown by code.
+    for (Orden o : {Orden::Apellido, Orden::Codigo, Orden::Nombres}) {
+        const QString sql = fmodalu_datos::sqlLista(o);
+        std::printf("%s\n  plan:       %s\n", qPrintable(sql), qPrintable(bench::queryPlan(raw, sql)));
+        std::printf("  codes:      %s\n",
+                    qPrintable(bench::queryPlan(raw, QStringLiteral("select \"codalu\" from (") + sql + ")")));
+        std::printf("  rows shown: %s\n",
+                    qPrintable(bench::queryPlan(raw, QStringLiteral("select * from (") + sql
+                                                         + ") where \"codalu\" in (?, ?, ?, ?)")));
+    }
+    std::printf("%-22s %9s %9s %9s %9s %6s\n", "case", "window(m)", "raw(m)", "window(f)", "raw(f)", "ratio");
+    bool ok = true;
+    for (const Caso &c : casos) {
+        const double wm = bench::median(c.windowMs);
+        const double rm = bench::median(c.rawMs);
+        const bool info = std::strstr(c.nombre, "(info)") != nullptr;   // not held to the limit
+        const bool caseOk = info || wm <= kLimitMs;
+        ok = ok && caseOk;
+        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %6.2f %s\n", c.nombre, wm, rm, fastest(c.windowMs),
+                    fastest(c.rawMs), wm / rm, caseOk ? "ok" : "TOO SLOW");
+    }
+    std::printf("window medians, limit %.0f ms: %s\n", kLimitMs, ok ? "ok" : "TOO SLOW");
+    sqlite3_close(raw);
+    ui::unloadAll();
+    Module1::baseDatos.reset();
+    return ok ? 0 : 1;
+}

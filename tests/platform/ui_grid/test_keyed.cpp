@@ -1,0 +1,189 @@
+// The grid over a long list read by key: the keys in one pass, the rows when
+// they are shown, the same rows and values as a full read.
+#include "gridtest.h"
+
+#include "support/param_name.h"
+
+#include <ostream>
+
+namespace {
+
+// 700 students, more than two blocks of rows, with equal surnames and names
+// (ties), accents, Ñ and letter case, inserted out of code order.
+void fillStudents(db::Database &database)
+{
+    database.execute(QStringLiteral("CREATE TABLE alumnos (codalu LONG INTEGER, apellido TEXT(20) COLLATE NOCASE,"
+                                    " nombres TEXT(30) COLLATE NOCASE, callep TEXT(20) COLLATE NOCASE,"
+                                    " nrop TEXT(10) COLLATE NOCASE, fechanacimiento DATETIME TEXT)"));
+    database.execute(QStringLiteral("CREATE UNIQUE INDEX alumnos__PrimaryKey ON alumnos (codalu)"));
+    const QStringList surnames{QStringLiteral("NUÑEZ"), QStringLiteral("nuñez"), QStringLiteral("NUNEZ"),
+                               QStringLiteral("ÁLVAREZ"), QStringLiteral("alvarez"), QStringLiteral("O'GARA"),
+                               QStringLiteral("PEREZ")};
+    const QStringList names{QStringLiteral("ANA"), QStringLiteral("ana maria"), QStringLiteral("LUIS")};
+    database.begin();
+    for (int i = 0; i < 700; ++i) {
+        const int code = (i * 373) % 700 + 1;   // every code once, out of order
+        database.execute(QStringLiteral("INSERT INTO alumnos VALUES (?, ?, ?, ?, ?, ?)"),
+                         {code, surnames[code % surnames.size()], names[(code / 7) % names.size()],
+                          code % 5 ? QVariant(QStringLiteral("CALLE %1").arg(code % 13)) : QVariant(),
+                          QString::number(code), QDate(1980 + code % 30, 1 + code % 12, 1 + code % 28)});
+    }
+    database.commit();
+}
+
+class GridKeyedTest : public GridTest
+{
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        fillStudents(*db);
+    }
+
+    // Every value of every row, in the grid's order.
+    QList<QVariantList> rows() const
+    {
+        QList<QVariantList> out;
+        for (int r = 0; r < g->recordCount(); ++r) {
+            QVariantList row;
+            for (int c = 0; c < g->fieldCount(); ++c)
+                row << g->value(r, c);
+            out << row;
+        }
+        return out;
+    }
+};
+
+struct Query
+{
+    const char *name;
+    const char *sql;
+    QVariantList params;
+};
+
+void PrintTo(const Query &q, std::ostream *os)
+{
+    *os << q.name;
+}
+
+const Query kQueries[] = {
+    {"by surname and names",
+     "select codalu, apellido, nombres, callep || ' ' || nrop as domicilio, fechanacimiento from alumnos"
+     " order by apellido, nombres",
+     {}},
+    {"by names and surname",
+     "select codalu, apellido, nombres, callep || ' ' || nrop as domicilio, fechanacimiento from alumnos"
+     " order by nombres, apellido",
+     {}},
+    {"by code descending", "select codalu, apellido, fechanacimiento from alumnos order by codalu desc", {}},
+    {"with bound values",
+     "select codalu, apellido, nombres from alumnos where apellido like ? and codalu > ? order by 2 asc",
+     {QStringLiteral("%ñ%"), 100}},
+};
+
+class GridKeyedQueries : public GridKeyedTest, public ::testing::WithParamInterface<Query>
+{
+};
+
+TEST_P(GridKeyedQueries, ShowTheRowsAndValuesOfAFullRead)
+{
+    const QString sql = QString::fromUtf8(GetParam().sql);
+    g->setSql(sql, GetParam().params);
+    const QList<QVariantList> full = rows();
+    const int fields = g->fieldCount();
+    ASSERT_GT(full.size(), 0);
+
+    QSignalSpy moved(g, &ui::DataGrid::rowColChanged);
+    g->setKeyedSql(sql, QStringLiteral("CODALU"), GetParam().params);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(g->keyField(), QStringLiteral("CODALU"));
+    EXPECT_EQ(g->fieldCount(), fields);
+    EXPECT_EQ(g->recordCount(), full.size());
+    const QList<QVariantList> keyed = rows();
+    ASSERT_EQ(keyed.size(), full.size());
+    for (int r = 0; r < full.size(); ++r)
+        for (int c = 0; c < fields; ++c) {
+            ASSERT_EQ(keyed[r][c].typeId(), full[r][c].typeId()) << "row " << r << " column " << c;
+            ASSERT_EQ(keyed[r][c], full[r][c]) << "row " << r << " column " << c;
+        }
+    // Rows read backwards, across blocks, read the same.
+    for (int r = g->recordCount() - 1; r >= 0; r -= 97)
+        EXPECT_EQ(g->text(r, 1), full[r][1].toString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyed, GridKeyedQueries, ::testing::ValuesIn(kQueries), ParamName{});
+
+TEST_F(GridKeyedTest, FindsRowsByKeyAndRefreshesByKey)
+{
+    const QString sql = QStringLiteral("select codalu, apellido from alumnos order by apellido, nombres");
+    g->setKeyedSql(sql, QStringLiteral("codalu"));
+    const int row = g->findRow(QStringLiteral("codalu"), 512);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(g->value(row, 0), QVariant(512));
+    EXPECT_TRUE(g->positionOn(QStringLiteral("codalu"), 512));
+    EXPECT_EQ(g->currentRow(), row);
+    EXPECT_EQ(g->findRow(QStringLiteral("codalu"), 9999), -1);
+    EXPECT_EQ(g->findRow(QStringLiteral("apellido"), QStringLiteral("o'gara")),
+              g->findRow(QStringLiteral("apellido"), QStringLiteral("O'GARA")));
+
+    // A search over another column finds what a search of the full read
+    // finds, from the row given on.
+    auto empiezaConP = [](const QVariant &v) { return v.toString().startsWith(QLatin1Char('P')); };
+    auto exacto = [](const QVariant &v) { return v.toString() == QStringLiteral("nuñez"); };
+    const int keyedP = g->findRow(QStringLiteral("apellido"), empiezaConP);
+    const int keyedExact = g->findRow(QStringLiteral("APELLIDO"), exacto, 400);
+    const int keyedNone = g->findRow(QStringLiteral("apellido"), [](const QVariant &) { return false; });
+    g->setSql(sql);
+    EXPECT_EQ(keyedP, g->findRow(QStringLiteral("apellido"), empiezaConP));
+    EXPECT_EQ(keyedExact, g->findRow(QStringLiteral("APELLIDO"), exacto, 400));
+    EXPECT_GE(keyedExact, 400);
+    EXPECT_EQ(keyedNone, -1);
+    g->setKeyedSql(sql, QStringLiteral("codalu"));
+
+    db->execute(QStringLiteral("INSERT INTO alumnos (codalu, apellido) VALUES (701, 'AAA')"));
+    g->refresh();
+    EXPECT_EQ(g->keyField(), QStringLiteral("codalu"));
+    EXPECT_EQ(g->recordCount(), 701);
+    EXPECT_EQ(g->value(0, 1), QVariant(QStringLiteral("AAA")));
+
+    g->setSql(sql);
+    EXPECT_EQ(g->keyField(), QString());
+    EXPECT_EQ(g->recordCount(), 701);
+}
+
+TEST_F(GridKeyedTest, RowsAreReadWhenShownAndNoStatementStaysOpen)
+{
+    g->setKeyedSql(QStringLiteral("select codalu, apellido, nombres from alumnos order by codalu"),
+                   QStringLiteral("codalu"));
+    EXPECT_EQ(g->value(0, 1), QVariant(QStringLiteral("nuñez")));   // code 1
+    // Another workstation changes a row not read yet and deletes another.
+    auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    other->execute(QStringLiteral("UPDATE alumnos SET apellido = 'CAMBIADO' WHERE codalu = 600"));
+    other->execute(QStringLiteral("DELETE FROM alumnos WHERE codalu = 650"));
+    other.reset();
+    // The row shows what is stored when it is read; a deleted one only its key.
+    EXPECT_EQ(g->value(599, 1), QVariant(QStringLiteral("CAMBIADO")));
+    EXPECT_EQ(g->value(649, 0), QVariant(650));
+    EXPECT_TRUE(g->value(649, 1).isNull());
+    EXPECT_EQ(g->recordCount(), 700);
+
+    // Same connection: DROP TABLE would be refused while a statement is active.
+    db->dropTable(QStringLiteral("alumnos"));
+    EXPECT_EQ(g->value(599, 1), QVariant(QStringLiteral("CAMBIADO")));   // read already
+    EXPECT_EQ(g->value(300, 0), QVariant(301));                          // not read: the key alone
+    EXPECT_TRUE(g->value(300, 1).isNull());
+}
+
+TEST_F(GridKeyedTest, AQueryWithoutTheKeyColumnIsAnErrorAndKeepsTheRows)
+{
+    g->setSql(QStringLiteral("select nrocur from cursos"));
+    EXPECT_THROW(g->setKeyedSql(QStringLiteral("select apellido from alumnos"), QStringLiteral("codalu")),
+                 db::Error);
+    EXPECT_EQ(g->recordCount(), 30);
+    EXPECT_EQ(g->fieldName(0), QStringLiteral("nrocur"));
+    EXPECT_THROW(g->setKeyedSql(QStringLiteral("select codalu from nada"), QStringLiteral("codalu")), db::Error);
+    EXPECT_EQ(g->recordCount(), 30);
+}
+
+} // namespace
