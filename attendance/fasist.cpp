@@ -55,11 +55,7 @@ fasist::fasist()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, kFondo);
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(kFondo);
 
     for (int i = 0; i <= 17; ++i)
         Label4.create(i, this);

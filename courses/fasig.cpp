@@ -37,11 +37,7 @@ fasig::fasig()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, QColor(0, 0, 128));
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(QColor(0, 0, 128));
 
     // Created in tab order, top to bottom.
     for (int i : {2, 0, 3, 1})

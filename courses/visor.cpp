@@ -79,11 +79,7 @@ Visor::Visor(const QString &nombre, const Definicion &definicion) : def_(definic
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setCounted(true);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, kFondo);
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(kFondo);
 
     DBGrid1 = new ui::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -23,11 +23,7 @@ fexp::fexp()
                    | Qt::WindowCloseButtonHint);
     setCounted(true);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, QColor(0, 0, 128));
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(QColor(0, 0, 128));
 
     Label1.create(0, this);
     Label2 = new QLabel(this);

@@ -32,11 +32,7 @@ fimp::fimp()
     setEnterMovesFocus(true);
     setCounted(true);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, QColor(0, 0, 128));
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(QColor(0, 0, 128));
 
     // Created in tab order.
     Label1.create(1, this);

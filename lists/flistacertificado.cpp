@@ -70,11 +70,7 @@ flistacertificado::flistacertificado()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, kFondo);
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(kFondo);
 
     // Created in the order the focus travels.
     Frame1 = new QFrame(this);

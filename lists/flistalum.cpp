@@ -59,11 +59,6 @@ bool esCumple(int caja)
     return caja == 0 || caja == 1;
 }
 
-QString mascaraVacia(int caja)
-{
-    return esCumple(caja) ? QStringLiteral("__/__") : QStringLiteral("__/__/__");
-}
-
 } // namespace
 
 flistalum::flistalum()
@@ -74,11 +69,7 @@ flistalum::flistalum()
     setCounted(true);
     setEnterMovesFocus(true);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, kFondo);
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(kFondo);
 
     // Tab order: row by row, then the grid and the buttons.
     auto combo = [this](int i) { Combo1.create(i, this); };

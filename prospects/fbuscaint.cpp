@@ -16,11 +16,7 @@ fbuscaint::fbuscaint()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setEnterMovesFocus(true);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, QColor(0, 0, 128));
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(QColor(0, 0, 128));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -67,11 +67,7 @@ fintcur::fintcur()
     setEnterMovesFocus(true);
     setCounted(true);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, kFondo);
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(kFondo);
 
     for (int i : {13, 14, 18, 0, 10, 11, 32, 26, 7, 2, 1, 31, 3})
         Label1.create(i, this);

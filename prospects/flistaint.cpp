@@ -42,11 +42,7 @@ flistaint::flistaint()
     setEnterMovesFocus(true);
     setCounted(true);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, kFondo);
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(kFondo);
 
     Label1.create(1, this);
     Combo1.create(0, this);

@@ -81,11 +81,7 @@ finicio::finicio()
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setEnterMovesFocus(true);
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, kFondo);
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(kFondo);
 
     // Tab order: the filters row by row, the grid, the print buttons, the
     // colour, the panel row by row, the exit button.

@@ -71,11 +71,7 @@ flogo::flogo()
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(5400), ui::twips(3660));
 
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, QColor(0, 0, 128));
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(QColor(0, 0, 128));
 
     // Created in tab order.
     QLineEdit *usuario = Text1.create(0, this);

@@ -42,11 +42,7 @@ fseg::fseg()
     setEnterMovesFocus(true);
 
     // The background of the program's other windows.
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, QColor(0, 0, 128));
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(QColor(0, 0, 128));
 
     for (int i : {0, 1, 2, 4, 3, 5})
         Label1.create(i, this);

@@ -31,11 +31,7 @@ fbuscaalu::fbuscaalu()
     setObjectName(QStringLiteral("fbuscaalu"));
     setEnterMovesFocus(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, QColor(0, 0, 128));
-    fondo.setColor(QPalette::WindowText, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
+    setBackColor(QColor(0, 0, 128));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QHash>
+#include <QPalette>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -405,6 +406,15 @@ void Form::restore()
 {
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
+void Form::setBackColor(const QColor &back)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, back);
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
+    setAutoFillBackground(true);
 }
 
 void Form::setCaption(const QString &title)

@@ -50,6 +50,7 @@
 #include <QWidget>
 #include <functional>
 
+class QColor;
 class QKeyEvent;
 
 namespace ui {
@@ -83,6 +84,9 @@ public:
 
     // ---- caption: "title - branch name" (the branch name of the program context)
     void setCaption(const QString &title);
+
+    // ---- colours: the window's background, with white captions on it
+    void setBackColor(const QColor &back);
 
     // ---- counting in the open-window counter (set before the window loads)
     void setCounted(bool counted) { counted_ = counted; }

@@ -35,8 +35,9 @@ protected:
     {
         W *w = ui::loadedForm<W>();
         EXPECT_NE(w, nullptr);
-        if (w)
+        if (w) {
             EXPECT_TRUE(w->isVisible());
+        }
         return w;
     }
 

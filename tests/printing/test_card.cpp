@@ -265,8 +265,9 @@ TEST(CardRules, TheRulesTextIsCutInTenLinesAfterBlanks)
     ASSERT_EQ(lines.size(), 10);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(lines[i].size(), sizes[std::size_t(i)]) << i;
-        if (i < 9)
+        if (i < 9) {
             EXPECT_TRUE(lines[i].endsWith(QLatin1Char(' '))) << i;
+        }
     }
     EXPECT_EQ(lines.join(QString()), rules);
 }
