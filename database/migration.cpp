@@ -270,7 +270,7 @@ void putInPlace(const QString &copyPath, const QString &folder)
 MigrationOutcome failure(const QString &folder, const QString &reason)
 {
     discardCopy(files::joinPath(folder, kPrivateCopy));
-    MigrationOutcome outcome{MigrationResult::Failed, reason};
+    MigrationOutcome outcome{MigrationResult::Failed, reason, {}, {}};
     try {
         outcome.setAside = setAside(folder);
     } catch (const files::FileError &e) {
@@ -382,10 +382,10 @@ MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &pas
             // current password: it cannot be migrated now in any case.
             if (!heldElsewhere)
                 throw;
-            return {MigrationResult::InUse};
+            return {MigrationResult::InUse, {}, {}, {}};
         }
         if (hasNewerLayout(*working))
-            return {MigrationResult::NotNeeded};
+            return {MigrationResult::NotNeeded, {}, {}, {}};
     }
 
     // The earlier layout: the working file to this program alone, until the
@@ -396,14 +396,14 @@ MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &pas
     } catch (const db::Error &e) {
         if (!isInUse(e))
             throw;
-        return {MigrationResult::InUse};
+        return {MigrationResult::InUse, {}, {}, {}};
     }
     if (hasNewerLayout(*source))
-        return {MigrationResult::NotNeeded};
+        return {MigrationResult::NotNeeded, {}, {}, {}};
 
     const auto newName = files::findName(programFolder, QString::fromLatin1(kNewDatabaseFile));
     if (!newName)
-        return {MigrationResult::NotNeeded};
+        return {MigrationResult::NotNeeded, {}, {}, {}};
     const QString newPath = files::joinPath(programFolder, *newName);
 
     QString copyPath;
@@ -444,7 +444,7 @@ MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &pas
         files::remove(newPath);
     } catch (const files::FileError &) {
     }
-    return {MigrationResult::Migrated};
+    return {MigrationResult::Migrated, {}, {}, {}};
 }
 
 } // namespace datamodel
