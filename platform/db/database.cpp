@@ -222,7 +222,11 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
     takeLock(*conn, sharing, access);
 
     // No SQLITE_OPEN_CREATE: a missing file is never made into an empty database.
-    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // No connection mutex: a connection is only ever used by the thread that
+    // opened it, and the engine would otherwise lock and unlock it around
+    // every column read.
+    const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                      | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(conn->path).constData(), &conn->db_, flags, nullptr);
     if (rc != SQLITE_OK)
         conn->fail(rc);
