@@ -10,6 +10,7 @@
 // read the same sums. Exits with 1 when the window takes more than 1.5 times
 // the raw statements. The whole "&Actualizar Listado" (computation, totals,
 // grid) is printed beside it.
+#include "program_context.h"
 #include "raw_read.h"
 #include "attendance/fpag.h"
 #include "attendance/fpag_deudas.h"
@@ -196,28 +197,17 @@ double totalOf(db::Database &db)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::sinPantalla();
     QApplication app(argc, argv);
-    ui::applyProgramFont();
-    Module1::conectaInterfaz();
+    bench::preparaInterfaz();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
-    datamodel::makeShippedDatabase(path, kKey, {});
     const QDate corte = QDate::currentDate();
     const QDate start = corte.addDays(-400);
-    {
-        auto db = db::Database::open(path, kKey);
-        fill(*db, start);
-    }
-    settings::setProgramFolder(dir.path());
-    settings::Settings s;
-    s.password = kKey;
-    settings::setCurrent(s);
-    Module1::baseDatos = db::Database::open(path, kKey);
-    Module1::datosFilial = QStringLiteral("012") + QStringLiteral("CENTRO").leftJustified(40);
-    Module1::nivelUsuario = 1;
-    Module1::usuarioActual = QStringLiteral("ADMIN     ");
+    bench::creaBase(path, kKey, [&](db::Database &db) {
+        fill(db, start);
+    });
+    bench::abreComoPrograma(dir.path(), path, kKey);
     sqlite3 *raw = openRawReadWrite(path, kKey);
 
     // Warm-up, and both sides must agree.

@@ -17,6 +17,7 @@
 // fills both page caches. Prints the query plans of each order, the median and
 // the fastest run of each side and the ratio of the medians; exits with 1
 // when a median of the window is above 100 ms.
+#include "program_context.h"
 #include "raw_read.h"
 #include "students.h"
 #include "database/makedb.h"
@@ -68,30 +69,18 @@ struct Caso
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::sinPantalla();
     QApplication app(argc, argv);
     const bool conIndices = !(argc > 1 && std::strcmp(argv[1], "--sin-indices") == 0);
-    ui::applyProgramFont();
-    Module1::conectaInterfaz();
+    bench::preparaInterfaz();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
-    datamodel::makeShippedDatabase(path, kKey, {});
-    {
-        auto db = db::Database::open(path, kKey);
-        bench::fillStudents(*db);
+    bench::creaBase(path, kKey, [&](db::Database &db) {
+        bench::fillStudents(db);
         if (conIndices)
-            datamodel::creaIndicesAlumnos(*db);   // as the start-up does
-    }
-    settings::setProgramFolder(dir.path());
-    settings::Settings s;
-    s.password = kKey;
-    s.orvRoot = dir.path();
-    settings::setCurrent(s);
-    Module1::baseDatos = db::Database::open(path, kKey);
-    Module1::datosFilial = QStringLiteral("012") + QStringLiteral("CENTRO").leftJustified(40);
-    Module1::usuarioActual = QStringLiteral("BENCH").leftJustified(10);
-    Module1::nivelUsuario = 1;
+            datamodel::creaIndicesAlumnos(db);   // as the start-up does
+    });
+    bench::abreComoPrograma(dir.path(), path, kKey);
 
     sqlite3 *raw = bench::openRaw(path, kKey);
     if (db::detail::registerTextFunctions(raw) != SQLITE_OK) {

@@ -7,6 +7,7 @@
 // statements on a connection of its own, alternately, after a warm-up; the
 // medians are compared. Exits with 1 when a mode takes more than 1.5 times
 // the raw statements or more than 200 ms.
+#include "program_context.h"
 #include "raw_read.h"
 #include "attendance/fpag.h"
 #include "database/makedb.h"
@@ -99,30 +100,19 @@ struct Caso
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::sinPantalla();
     QApplication app(argc, argv);
-    ui::applyProgramFont();
-    Module1::conectaInterfaz();
+    bench::preparaInterfaz();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
-    datamodel::makeShippedDatabase(path, kKey, {});
     // The year up to today, all of it listed (the from date set to its
     // first day, no to date).
     const int days = 365;
     const QDate start = QDate::currentDate().addDays(1 - days);
-    {
-        auto db = db::Database::open(path, kKey);
-        fill(*db, start, days);
-    }
-    settings::setProgramFolder(dir.path());
-    settings::Settings s;
-    s.password = kKey;
-    settings::setCurrent(s);
-    Module1::baseDatos = db::Database::open(path, kKey);
-    Module1::datosFilial = QStringLiteral("012") + QStringLiteral("CENTRO").leftJustified(40);
-    Module1::nivelUsuario = 1;
-    Module1::usuarioActual = QStringLiteral("ADMIN     ");
+    bench::creaBase(path, kKey, [&](db::Database &db) {
+        fill(db, start, days);
+    });
+    bench::abreComoPrograma(dir.path(), path, kKey);
 
     fpag *w = ui::form<fpag>();
     w->show();

@@ -13,6 +13,7 @@
 // Both run several times, alternately, after a warm-up; the fastest runs
 // are compared per combination. Prints each and its ratio, and exits with 1 when
 // the window takes more than 1.5 times the raw statements for any of them.
+#include "program_context.h"
 #include "raw_read.h"
 #include "database/makedb.h"
 #include "lists/flistalum.h"
@@ -97,25 +98,15 @@ struct Caso
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::sinPantalla();
     QApplication app(argc, argv);
-    ui::applyProgramFont();
-    Module1::conectaInterfaz();
+    bench::preparaInterfaz();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
-    datamodel::makeShippedDatabase(path, kKey, {});
-    {
-        auto db = db::Database::open(path, kKey);
-        fill(*db);
-    }
-    settings::setProgramFolder(dir.path());
-    settings::Settings s;
-    s.password = kKey;
-    settings::setCurrent(s);
-    Module1::baseDatos = db::Database::open(path, kKey);
-    Module1::datosFilial = QStringLiteral("012") + QStringLiteral("CENTRO").leftJustified(40);
-    Module1::nivelUsuario = 1;
+    bench::creaBase(path, kKey, [&](db::Database &db) {
+        fill(db);
+    });
+    bench::abreComoPrograma(dir.path(), path, kKey);
 
     flistalum *w = ui::form<flistalum>();
     w->show();

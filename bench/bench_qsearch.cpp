@@ -22,6 +22,7 @@
 // more than 1.5 times the raw statements or a keystroke's median is above
 // 100 ms. For reference it also prints the raw time with SQLite's own ASCII
 // like() and NOCASE.
+#include "program_context.h"
 #include "raw_read.h"
 #include "students.h"
 #include "database/schema_steps.h"
@@ -92,11 +93,9 @@ struct Keystroke
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::sinPantalla();
     QApplication app(argc, argv);
-    ui::applyProgramFont();
-    Module1::conectaInterfaz();
+    bench::preparaInterfaz();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
 
