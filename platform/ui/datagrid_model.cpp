@@ -28,6 +28,19 @@ QString wrapped(const QString &sql)
     return QStringLiteral("select * from (") + sql + QStringLiteral("\n)");
 }
 
+// The result's column names, and each case-folded name's first position.
+void readNames(const db::Snapshot &result, std::vector<QString> &names, QHash<QString, int> &folded)
+{
+    const int n = result.fieldCount();
+    names.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        names.push_back(result.fieldName(i));
+        const QString key = names.back().toCaseFolded();
+        if (!folded.contains(key))
+            folded.insert(key, i);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- rows
@@ -37,14 +50,7 @@ void GridModel::load(db::Database &db, const QString &sql, const QVariantList &p
     db::Snapshot snapshot = db.snapshot(sql, params);   // throws: nothing changed yet
     std::vector<QString> names;
     QHash<QString, int> folded;
-    const int n = snapshot.fieldCount();
-    names.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        names.push_back(snapshot.fieldName(i));
-        const QString key = names.back().toCaseFolded();
-        if (!folded.contains(key))
-            folded.insert(key, i);
-    }
+    readNames(snapshot, names, folded);
     snapshot_ = std::move(snapshot);
     names_ = std::move(names);
     folded_ = std::move(folded);
@@ -71,14 +77,7 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     db::Snapshot columns = db.snapshot(wrapped(sql) + QStringLiteral(" where 0"), params);
     std::vector<QString> names;
     QHash<QString, int> folded;
-    const int n = columns.fieldCount();
-    names.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        names.push_back(columns.fieldName(i));
-        const QString key = names.back().toCaseFolded();
-        if (!folded.contains(key))
-            folded.insert(key, i);
-    }
+    readNames(columns, names, folded);
     const int keyCol = folded.value(keyField.toCaseFolded(), -1);
     if (keyCol < 0)
         fail(QStringLiteral("the query has no column %1").arg(keyField));
