@@ -691,9 +691,7 @@ void fasist::imprime(int indice)
 {
     if (!Module1::hayImpresora())
         return;
-    Module1::tipoImpresion = indice == 0 ? 1 : 2;
-    if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
-        impresion->showModal();
+    Module1::muestraImpresion(indice == 0 ? 1 : 2);
 }
 
 void fasist::cancelar()

@@ -945,9 +945,7 @@ void fpag::pulsa(int boton)
     case 2:
         if (!Module1::hayImpresora())
             return;
-        Module1::tipoImpresion = boton == 1 ? 7 : 8;
-        if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
-            impresion->showModal();
+        Module1::muestraImpresion(boton == 1 ? 7 : 8);
         break;
     case 3:
         if (MaskEdBox1[2]->state() != ui::DateBox::State::Date)

@@ -465,9 +465,7 @@ void flistacertificado::imprime()
         return;
     if (!Module1::hayImpresora())
         return;
-    Module1::tipoImpresion = 18;
-    if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
-        impresion->showModal();
+    Module1::muestraImpresion(18);
 }
 
 // ---- closing

@@ -565,9 +565,7 @@ void flistalum::pulsa(int boton)
     case 1:
         if (!Module1::hayImpresora())
             return;
-        Module1::tipoImpresion = 5;
-        if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
-            impresion->showModal();
+        Module1::muestraImpresion(5);
         break;
     case 2:
         if (DBGrid1->recordCount() > 0)

@@ -276,9 +276,7 @@ void flistaint::pulsa(int boton)
     }
     if (!Module1::hayImpresora())
         return;
-    Module1::tipoImpresion = 4;
-    if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
-        impresion->showModal();
+    Module1::muestraImpresion(4);
 }
 
 void flistaint::salir()

@@ -591,9 +591,7 @@ void finicio::pulsa(int indice)
         // The course list: the printing dialog reads this window's rows.
         if (!Module1::hayImpresora())
             return;
-        Module1::tipoImpresion = 3;
-        if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
-            impresion->showModal();
+        Module1::muestraImpresion(3);
         return;
     default:
         break;

@@ -453,9 +453,7 @@ void faltalum::daDeAltaAlumno()
     }
     if (ui::msgBox(res(565), ui::Buttons::YesNo) == ui::Answer::Yes && Module1::hayImpresora()) {
         Module1::alumnoActual = codigo;
-        Module1::tipoImpresion = 6;
-        if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
-            impresion->showModal();
+        Module1::muestraImpresion(6);
     }
     ui::msgBox(kElAlumno + text1[1]->text().trimmed() + QLatin1Char(' ') + text1[0]->text().trimmed()
                + res(268));

@@ -547,10 +547,8 @@ void fmodalu::imprimeFicha()
         return;
     if (!Module1::hayImpresora())
         return;
-    Module1::tipoImpresion = 6;
     Module1::alumnoActual = long(codigoActual());
-    if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
-        impresion->showModal();
+    Module1::muestraImpresion(6);
 }
 
 void fmodalu::abreBusqueda()
