@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     bench::creaBase(path, kKey, [&](db::Database &db) {
         bench::fillStudents(db);
         if (conIndices)
-            datamodel::creaIndicesAlumnos(db);   // as the start-up does
+            datamodel::creaIndices(db);   // as the start-up does
     });
     bench::abreComoPrograma(dir.path(), path, kKey);
 

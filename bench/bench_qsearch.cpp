@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     Module1::baseDatos->createTable(datamodel::maealu());
     bench::fillStudents(*Module1::baseDatos);
     if (conIndices)
-        datamodel::creaIndicesAlumnos(*Module1::baseDatos);   // as the start-up does
+        datamodel::creaIndices(*Module1::baseDatos);   // as the start-up does
     Raw raw(path, true);
     Raw ascii(path, false);
 

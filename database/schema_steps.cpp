@@ -272,12 +272,31 @@ QList<db::Index> indicesAlumnos()
     };
 }
 
-void creaIndicesAlumnos(db::Database &database)
+QList<IndiceTabla> indicesHistoria()
+{
+    auto index = [](const char *table, const char *name, std::initializer_list<const char *> fields) {
+        QStringList columns;
+        for (const char *f : fields)
+            columns.append(QString::fromLatin1(f));
+        return IndiceTabla{QString::fromLatin1(table), db::Index{QString::fromLatin1(name), columns, false}};
+    };
+    return {
+        index("basasi", "feccla", {"feccla", "nrocur", "codalu", "ini", "fin", "asiste"}),
+        index("pagos", "alucurso", {"alu", "curso", "codpag", "importe"}),
+        index("bascur", "codcur", {"codcur"}),
+        index("bascur", "codpro", {"codpro"}),
+    };
+}
+
+void creaIndices(db::Database &database)
 {
     db::Transaction transaction(database);
     for (const db::Index &index : indicesAlumnos())
         if (database.findIndex(kMaealu, index.name).isEmpty())
             database.createIndex(kMaealu, index);
+    for (const IndiceTabla &indice : indicesHistoria())
+        if (database.hasTable(indice.tabla) && database.findIndex(indice.tabla, indice.indice.name).isEmpty())
+            database.createIndex(indice.tabla, indice.indice);
     transaction.commit();
 }
 

@@ -4,7 +4,7 @@
 //
 //   actualizaDeudasYTurnos  the debts work table and the prospects' shift columns
 //   creaTablasCertificados  the certificate catalogue and the printed-certificate log
-//   creaIndicesAlumnos      the students' surname and names indexes
+//   creaIndices             the indexes of the students' lists and of the history
 //   importaCatalogo         the catalogue update file V009.ORV
 //
 // Each step brings the file up to date only where something is missing and
@@ -107,17 +107,30 @@ QString catalogueImportMessage(const CatalogueImport &outcome);
 CatalogueImport importaCatalogo(db::Database &database, const QString &programFolder,
                                 const QString &password);
 
-// The students' indexes that keep the student lists quick on a large file:
-// "apellido" (apellido, nombres, codalu) and "nombres" (nombres, apellido,
-// codalu), ordered by the program's text order, so that a list sorted by
-// surname and names, or by names and surname, is read in index order instead
-// of being sorted on every read, and a search over code, surname and names
-// reads the index alone. Each is made when the table has no index of that
-// name. Neither is unique: an extra index changes nothing another program
-// reads. Requires the table maealu.
-void creaIndicesAlumnos(db::Database &database);
+// The indexes that keep the daily windows quick on a file with years of
+// history, made in one transaction where the file has no index of that name:
+//  - the students' "apellido" (apellido, nombres, codalu) and "nombres"
+//    (nombres, apellido, codalu), ordered by the program's text order, so
+//    that a list sorted by surname and names, or by names and surname, is read
+//    in index order instead of being sorted on every read, and a search over
+//    code, surname and names reads the index alone;
+//  - those of indicesHistoria: the enrolment and attendance rows by date, the
+//    payments by student and course instance, the course instances by course
+//    and by teacher. A table the file does not hold yet (pagos before the
+//    version upgrade) is passed over; the next start makes its index.
+// None is unique: an extra index changes nothing another program reads.
+// Requires the table maealu.
+void creaIndices(db::Database &database);
 
-// The students' indexes of creaIndicesAlumnos, by name.
+// The students' indexes of creaIndices, by name.
 QList<db::Index> indicesAlumnos();
+
+// An index of creaIndices on another table than the students'.
+struct IndiceTabla
+{
+    QString tabla;
+    db::Index indice;
+};
+QList<IndiceTabla> indicesHistoria();
 
 } // namespace datamodel

@@ -189,7 +189,7 @@ std::optional<int> flogo::arranca()
 
     datamodel::actualizaDeudasYTurnos(base);
     datamodel::creaTablasCertificados(base);
-    datamodel::creaIndicesAlumnos(base);
+    datamodel::creaIndices(base);
     muestraSiHay(datamodel::catalogueImportMessage(datamodel::importaCatalogo(base, carpeta, valores.password)));
 
     if (flogo_arranque::marcadorPideActualizacion(base, *Module1::tablaUsuarios)) {

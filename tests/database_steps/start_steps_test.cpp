@@ -23,7 +23,7 @@ datamodel::CatalogueImport runSteps(db::Database &database, const QString &folde
 {
     datamodel::actualizaDeudasYTurnos(database);
     datamodel::creaTablasCertificados(database);
-    datamodel::creaIndicesAlumnos(database);
+    datamodel::creaIndices(database);
     return datamodel::importaCatalogo(database, folder, kKey);
 }
 
@@ -110,7 +110,7 @@ void PrintTo(const Step &value, std::ostream *os)
 const Step kSteps[] = {
     {"debts and shifts", datamodel::actualizaDeudasYTurnos},
     {"certificate tables", datamodel::creaTablasCertificados},
-    {"student indexes", datamodel::creaIndicesAlumnos},
+    {"student indexes", datamodel::creaIndices},
 };
 
 class TwoWorkstations : public ::testing::TestWithParam<Step>

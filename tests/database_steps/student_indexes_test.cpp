@@ -1,6 +1,7 @@
 // The students' indexes: made by the start-up where missing, and read by the
 // student lists' queries in their order without changing a row of it.
 #include "database/schema_steps.h"
+#include "database/upgrade.h"
 #include "steps_support.h"
 
 #include "platform/db/collation.h"
@@ -34,7 +35,7 @@ TEST(StudentIndexes, AFileWithoutThemGetsBoth)
     auto database = shippedDatabase(dir);
     ASSERT_TRUE(database->findIndex(kMaealu, QStringLiteral("apellido")).isEmpty());
 
-    datamodel::creaIndicesAlumnos(*database);
+    datamodel::creaIndices(*database);
 
     const db::Index surname = indexNamed(*database, QStringLiteral("apellido"));
     EXPECT_EQ(surname.fields, (QStringList{QStringLiteral("apellido"), QStringLiteral("nombres"),
@@ -54,10 +55,31 @@ TEST(StudentIndexes, AnIndexOfThatNameIsLeftAsItIs)
     auto database = shippedDatabase(dir);
     database->createIndex(kMaealu, db::Index(QStringLiteral("apellido"), {QStringLiteral("apellido")}));
 
-    datamodel::creaIndicesAlumnos(*database);
+    datamodel::creaIndices(*database);
 
     EXPECT_EQ(indexNamed(*database, QStringLiteral("apellido")).fields, QStringList{QStringLiteral("apellido")});
     EXPECT_FALSE(database->findIndex(kMaealu, QStringLiteral("nombres")).isEmpty());
+}
+
+TEST(StudentIndexes, TheHistoryTablesGetTheirsAndAMissingTableIsPassedOver)
+{
+    TestDir dir;
+    auto database = shippedDatabase(dir);
+    ASSERT_FALSE(database->hasTable(QStringLiteral("pagos")));
+
+    datamodel::creaIndices(*database);
+
+    EXPECT_EQ(database->findIndex(QStringLiteral("basasi"), QStringLiteral("feccla")),
+              QStringLiteral("basasi__feccla"));
+    EXPECT_FALSE(database->findIndex(QStringLiteral("bascur"), QStringLiteral("codcur")).isEmpty());
+    EXPECT_FALSE(database->findIndex(QStringLiteral("bascur"), QStringLiteral("codpro")).isEmpty());
+
+    // The payments table comes with the version upgrade; the next start indexes it.
+    database->createTable(datamodel::pagos());
+    datamodel::creaIndices(*database);
+    EXPECT_EQ(database->findIndex(QStringLiteral("pagos"), QStringLiteral("alucurso")),
+              QStringLiteral("pagos__alucurso"));
+    EXPECT_EQ(database->integrityCheck(), QStringLiteral("ok"));
 }
 
 TEST(StudentIndexes, WithoutTheStudentsTableNothingIsMade)
@@ -67,7 +89,7 @@ TEST(StudentIndexes, WithoutTheStudentsTableNothingIsMade)
     database->dropTable(kMaealu);
     const QStringList schema = schemaDump(*database);
 
-    EXPECT_THROW(datamodel::creaIndicesAlumnos(*database), db::Error);
+    EXPECT_THROW(datamodel::creaIndices(*database), db::Error);
 
     EXPECT_EQ(schemaDump(*database), schema);
     EXPECT_EQ(database->transactionDepth(), 0);
@@ -213,7 +235,7 @@ TEST_P(StudentListQueries, ReadAnIndexInTheirOrderAndGiveTheSameRows)
         return false;
     });
 
-    datamodel::creaIndicesAlumnos(*database);
+    datamodel::creaIndices(*database);
 
     const QString plan = planOf(*database, q);
     EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << qPrintable(plan);
