@@ -142,7 +142,7 @@ Fila calculaFila(const Inscripcion &i, const QDate &corte)
 
 // ---- the work table
 
-QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &s)
+fpag_consulta::Consulta consultaInscripciones(const Seleccion &s)
 {
     // The movements summed are narrowed like the enrolments, so a search of
     // one student does not sum the whole table.
@@ -179,12 +179,17 @@ QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &s)
                        " left join (%1) p on p.alu = basasi.codalu and p.curso = basasi.nrocur"
                        " where basasi.feccla = ?%2")
             .arg(sumas, condiciones);
+    return {sql, valoresSumas + valores};
+}
 
+QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &s)
+{
+    const fpag_consulta::Consulta consulta = consultaInscripciones(s);
     // The instance's start is read as its stored text (a date alone is
     // needed, and reading it as a wall-clock date-time costs a time-zone
     // lookup a row).
     QList<Inscripcion> lista;
-    db::Snapshot filas = base.snapshot(sql, valoresSumas + valores);
+    db::Snapshot filas = base.snapshot(consulta.sql, consulta.parametros);
     lista.reserve(filas.recordCount());
     for (; !filas.eof(); filas.moveNext()) {
         Inscripcion i;

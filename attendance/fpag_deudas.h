@@ -29,6 +29,8 @@
 // columns as the shipped `deudas`, which it hides for unqualified names), so
 // two workstations computing at once never empty each other's table; it is
 // emptied and filled in one transaction.
+#include "attendance/fpag_consulta.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -113,6 +115,13 @@ struct Seleccion
     qint64 alumno = 0;
     std::optional<QDate> desde;
 };
+
+// The query of the selected enrolments (their row of 01/01/1900, with an
+// existing course instance and course master) with their six sums: valcur,
+// cancuo, impcuo, nrocur, codalu, descri, tipo, ini, fecini (as text), fin,
+// then the sums of quotas, folder, others and the three bonuses (Null when
+// the enrolment has no such movement). The from date is not in it.
+fpag_consulta::Consulta consultaInscripciones(const Seleccion &seleccion);
 
 // The selected enrolments (their row of 01/01/1900, with an existing course
 // instance and course master) with their six sums, read in one pass; the
