@@ -129,9 +129,16 @@ void DataGrid::setSql(const QString &sql, const QVariantList &params)
 
 void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params)
 {
+    setKeyedSql(sql, keyField, params, false);
+}
+
+void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params, bool keyHidden,
+                           const std::vector<QVariant> *keys)
+{
     // throws and keeps the rows shown so far
-    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); });
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, keyHidden, keys);
     keyField_ = keyField;
+    keyHidden_ = keyHidden;
     queried(sql, params);
 }
 
@@ -161,7 +168,7 @@ void DataGrid::refresh()
     if (keyField_.isEmpty())
         setSql(sql_, params_);
     else
-        setKeyedSql(sql_, keyField_, params_);
+        setKeyedSql(sql_, keyField_, params_, keyHidden_);
 }
 
 void DataGrid::clear()

@@ -39,8 +39,13 @@ public:
     // by key when first asked for, on the database `source` gives then.
     // Throws db::Error (the rows it had are kept) when the query fails or has
     // no such column.
+    // With `keyHidden` the key column must be the query's last; it serves
+    // only to read rows by key and is none of the fields (fieldCount() does
+    // not count it). With `keys` the key values are those, in that order,
+    // and the query is not run for them.
     void loadKeyed(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
-                   std::function<db::Database *()> source);
+                   std::function<db::Database *()> source, bool keyHidden = false,
+                   const std::vector<QVariant> *keys = nullptr);
     bool keyed() const { return keyCol_ >= 0; }
     // The values of column `col` of every record, in one read of that column
     // and the keys, for a keyed query and a column other than its key;
@@ -110,6 +115,7 @@ private:
     std::vector<QVector<QVariant>> saved_;
     // keyed: a record (>= 0) is an index into keys_
     int keyCol_ = -1;
+    QString keyName_;   // the key column's name (also when hidden)
     QString keyedSql_;
     QVariantList keyedParams_;
     std::function<db::Database *()> source_;

@@ -4,7 +4,9 @@
 
 #include "support/param_name.h"
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -173,6 +175,46 @@ TEST_F(GridKeyedTest, RowsAreReadWhenShownAndNoStatementStaysOpen)
     EXPECT_EQ(g->value(599, 1), QVariant(QStringLiteral("CAMBIADO")));   // read already
     EXPECT_EQ(g->value(300, 0), QVariant(301));                          // not read: the key alone
     EXPECT_TRUE(g->value(300, 1).isNull());
+}
+
+TEST_F(GridKeyedTest, AHiddenKeyIsNoFieldAndGivenKeysSetTheOrder)
+{
+    // The rows of a full read of the query without its key column.
+    const QString shown = QStringLiteral("select apellido, nombres, fechanacimiento from alumnos");
+    g->setSql(shown + QStringLiteral(" order by codalu desc"));
+    const QList<QVariantList> full = rows();
+
+    const QString sql = QStringLiteral("select apellido, nombres, fechanacimiento, codalu as fila from alumnos"
+                                       " order by codalu desc");
+    g->setKeyedSql(sql, QStringLiteral("fila"), {}, true);
+    EXPECT_EQ(g->fieldCount(), 3);
+    EXPECT_EQ(g->fieldIndex(QStringLiteral("fila")), -1);
+    EXPECT_EQ(g->fieldName(2), QStringLiteral("fechanacimiento"));
+    EXPECT_TRUE(g->value(0, 3).isNull());
+    EXPECT_EQ(rows(), full);
+    // A search over a column reads it by the hidden key.
+    EXPECT_EQ(g->findRow(QStringLiteral("apellido"), [](const QVariant &v) { return v.toString() == "O'GARA"; }),
+              int(std::find_if(full.begin(), full.end(), [](const QVariantList &r) { return r[0] == "O'GARA"; })
+                  - full.begin()));
+
+    // Keys read by the caller: those rows in that order, the query run for none.
+    const std::vector<QVariant> keys{QVariant(5), QVariant(700), QVariant(1)};
+    g->setKeyedSql(sql, QStringLiteral("fila"), {}, true, &keys);
+    ASSERT_EQ(g->recordCount(), 3);
+    EXPECT_EQ(g->fieldCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(g->value(r, 0), full[700 - keys[std::size_t(r)].toInt()][0]) << r;
+    // A refresh reads the keys from the query.
+    g->refresh();
+    EXPECT_EQ(g->recordCount(), 700);
+    EXPECT_EQ(g->fieldCount(), 3);
+    EXPECT_EQ(rows(), full);
+
+    // The hidden key must be the last column; the rows shown stay.
+    EXPECT_THROW(g->setKeyedSql(QStringLiteral("select codalu as fila, apellido from alumnos"), QStringLiteral("fila"),
+                                {}, true),
+                 db::Error);
+    EXPECT_EQ(g->recordCount(), 700);
 }
 
 TEST_F(GridKeyedTest, AQueryWithoutTheKeyColumnIsAnErrorAndKeepsTheRows)
