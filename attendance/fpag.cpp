@@ -329,23 +329,30 @@ void fpag::cargaUsuarios()
     }
 }
 
+// The student list: "Todos" and the students of the chosen course code and
+// number (every student when none is chosen), "Todos" chosen; empty when
+// there are none. The students themselves are put in when the user first
+// opens the list or types into it, or when the window looks an entry up,
+// so a list of every student of the branch costs nothing until it is used.
 void fpag::cargaAlumnos()
 {
+    Combo1[3]->setDeferredFill({});
     Combo1[3]->clear();
     const fpag_consulta::Consulta c = fpag_consulta::consultaAlumnos(nroCursoElegido, codCursoElegido);
-    QStringList entradas;
-    {
-        db::Snapshot filas = Module1::baseDatos->snapshot(c.sql, c.parametros);
-        for (; !filas.eof(); filas.moveNext())
-            entradas.append(fpag_consulta::entradaAlumno(filas.value(QStringLiteral("codalu")).toLongLong(),
-                                                         filas.value(QStringLiteral("apellido")).toString(),
-                                                         filas.value(QStringLiteral("nombres")).toString()));
-    }
-    if (entradas.isEmpty())
+    const bool hay = Module1::baseDatos
+                         ->scalar(QStringLiteral("select exists (") + c.sql + QStringLiteral(")"), c.parametros)
+                         .toBool();
+    if (!hay)
         return;
     Combo1[3]->addEntry(res(547));
-    for (const QString &e : entradas)
-        Combo1[3]->addEntry(e);
+    Combo1[3]->setDeferredFill([this, c] {
+        ui::ComboBox *lista = Combo1[3];
+        Module1::baseDatos->forEachRow(c.sql, c.parametros, [lista](const db::Row &fila) {
+            lista->addEntry(fpag_consulta::entradaAlumno(fila.value(QStringLiteral("codalu")).toLongLong(),
+                                                         fila.value(QStringLiteral("apellido")).toString(),
+                                                         fila.value(QStringLiteral("nombres")).toString()));
+        });
+    });
     Combo1[3]->setListIndex(0);
 }
 
@@ -498,9 +505,9 @@ void fpag::eligeCodigo()
                 posicion = i;
         }
     }
-    Combo1[0]->setListIndex(posicion);
+    // Choosing the number fills the student list for this code and number.
     codCursoElegido = codigo;
-    cargaAlumnos();
+    Combo1[0]->setListIndex(posicion);
 }
 
 void fpag::eligeNumero()
@@ -527,6 +534,7 @@ void fpag::buscaAlumno()
     if (codigo.isEmpty())
         return;
     const long buscado = fpag_consulta::numeroInicial(codigo);
+    Combo1[3]->ensureFilled();
     int encontrada = -1;
     for (int i = 0; i < Combo1[3]->count() && encontrada < 0; ++i) {
         const QString entrada = Combo1[3]->itemText(i);
@@ -912,6 +920,7 @@ void fpag::seleccionaAlumnoBuscado(qint64 codigo)
     if (Combo1[0]->listIndex() > 0)
         Combo1[0]->setListIndex(0);
     Combo1[3]->setListIndex(-1);
+    Combo1[3]->ensureFilled();
     int encontrada = -1;
     for (int i = 0; i < Combo1[3]->count() && encontrada < 0; ++i) {
         const QString entrada = Combo1[3]->itemText(i);
