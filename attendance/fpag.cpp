@@ -1,5 +1,6 @@
 #include "attendance/fpag.h"
 
+#include "attendance/fpag_asistencia.h"
 #include "attendance/fpag_deudas.h"
 #include "attendance/fpag_exporta.h"
 #include "attendance/fpag_grilla.h"
@@ -663,8 +664,41 @@ void fpag::armaConsultaListado()
     filtros = f;
     if (cargadoListado != 1)
         return;
+    muestraListado(f);
+}
+
+// The listing into the grid: read whole, or, where it can be long, by key as
+// the grid shows its rows. The detailed attendance in the name order has its
+// keys and presences worked out beforehand (fpag_asistencia); the presences
+// also give its totals in any other order. The debts in their first order
+// are in the order they were written.
+void fpag::muestraListado(const fpag_consulta::Filtros &f)
+{
     consultaListado = fpag_consulta::consultaListado(f, ordenListado, ordenDeudas);
-    DBGrid1->setSql(consultaListado.sql, consultaListado.parametros);
+    asistenciasListado_.reset();
+    if (!fpag_consulta::leidoPorClave(f)) {
+        DBGrid1->setSql(consultaListado.sql, consultaListado.parametros);
+        return;
+    }
+    const fpag_consulta::Consulta grilla = fpag_consulta::consultaGrilla(f, ordenListado, ordenDeudas);
+    const QString clave = fpag_consulta::claveListado();
+    if (f.modo == Modo::Asistencia) {
+        std::optional<fpag_asistencia::Filas> filas = fpag_asistencia::porNombre(*Module1::baseDatos, f);
+        if (filas) {
+            asistenciasListado_ = std::move(filas->asistencias);
+            if (ordenListado == fpag_consulta::ordenNombre()) {
+                DBGrid1->setKeyedSql(grilla.sql, clave, grilla.parametros, true, &filas->claves);
+                return;
+            }
+        }
+    }
+    if (f.modo == Modo::Deudas && ordenDeudas == fpag_consulta::ordenDeudasInicial()) {
+        if (const auto claves = fpag_deudas::clavesEnOrdenInicial(*Module1::baseDatos)) {
+            DBGrid1->setKeyedSql(grilla.sql, clave, grilla.parametros, true, &*claves);
+            return;
+        }
+    }
+    DBGrid1->setKeyedSql(grilla.sql, clave, grilla.parametros, true);
 }
 
 void fpag::armaGrillaListado()
@@ -695,6 +729,8 @@ void fpag::armaGrillaListado()
         for (int r = 0; r < n; ++r)
             pagos.append({DBGrid1->value(r, impo).toDouble(), DBGrid1->value(r, codpag).toInt()});
         t = fpag_grilla::totalesCobranzas(pagos);
+    } else if (asistenciasListado_ && asistenciasListado_->size() == n) {
+        t = fpag_grilla::totalesAsistencia(*asistenciasListado_, det);
     } else {
         const int col = DBGrid1->fieldIndex(det ? QStringLiteral("asiste") : QStringLiteral("sumasist"));
         QList<double> valores;
@@ -759,8 +795,7 @@ void fpag::recalculaDeudas()
         totalesDeudas();
         fpag_consulta::Filtros f = filtros;
         f.modo = Modo::Deudas;
-        consultaListado = fpag_consulta::consultaListado(f, ordenListado, ordenDeudas);
-        DBGrid1->setSql(consultaListado.sql, consultaListado.parametros);
+        muestraListado(f);
         armaGrillaListado();
     }
 }

@@ -59,6 +59,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <optional>
+
 namespace ui { class DataGrid; class DateBox; }
 
 class fpag : public ui::Form, public printing::FuenteListado
@@ -95,6 +97,7 @@ public:
 
     // ---- the listing's routines
     void armaConsultaListado();
+    void muestraListado(const fpag_consulta::Filtros &f);
     void armaGrillaListado();
     void cargaAlumnos();
     // The debts: emptied on every mode change, recomputed by "&Actualizar
@@ -151,4 +154,7 @@ private:
     void colorDocumento(const QColor &color);
 
     QString fechaAnterior_;
+    // The presences of the detailed attendance listing shown, read with its
+    // keys (for its totals); none for the other listings.
+    std::optional<QList<double>> asistenciasListado_;
 };

@@ -5,6 +5,11 @@
 #include "platform/db/database.h"
 #include "resources/strings.h"
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace fpag_deudas {
 
 namespace {
@@ -12,8 +17,10 @@ namespace {
 // The enrolment row of a student in a course instance.
 const QString kInscripcion = QStringLiteral("1900-01-01 00:00:00");
 
-// The six sums of one enrolment as one grouped pass over `pagos`: the same
-// groups as the per-enrolment sums (a Null code or amount counts in none).
+// The six sums of one enrolment (student `alu`, course instance `curso`)
+// over its movements, in one grouped pass over `pagos` (by its index by
+// student and course instance, in that order: no sort); a Null code or
+// amount counts in none.
 const char *const kSumas =
     "select alu, curso,"
     " sum(case when (codpag >= 1 and codpag <= 48) or codpag = 80 then importe end) as cuotas,"
@@ -74,6 +81,31 @@ void aseguraTabla(db::Database &base)
 double numero(const QVariant &v)
 {
     return v.isNull() ? 0.0 : v.toDouble();
+}
+
+// A column as a whole number or a text, as its value would read it.
+qint64 entero(const db::Row &fila, int columna)
+{
+    return fila.type(columna) == db::Row::Type::Integer ? fila.toInt64(columna) : fila.value(columna).toLongLong();
+}
+
+QString texto(const db::Row &fila, int columna)
+{
+    return fila.type(columna) == db::Row::Type::Text ? fila.toString(columna) : fila.value(columna).toString();
+}
+
+// A column as a number, Null as 0; a text as the value would read it.
+double numero(const db::Row &fila, int columna)
+{
+    switch (fila.type(columna)) {
+    case db::Row::Type::Null:
+        return 0.0;
+    case db::Row::Type::Integer:
+    case db::Row::Type::Real:
+        return fila.toDouble(columna);
+    default:
+        return numero(fila.value(columna));
+    }
 }
 
 QVariant fecha(const QDate &d)
@@ -144,75 +176,153 @@ Fila calculaFila(const Inscripcion &i, const QDate &corte)
 
 fpag_consulta::Consulta consultaInscripciones(const Seleccion &s)
 {
-    // The movements summed are narrowed like the enrolments, so a search of
-    // one student does not sum the whole table.
-    QString sumas = QString::fromLatin1(kSumas);
-    QVariantList valoresSumas;
     QString condiciones;
     QVariantList valores{kInscripcion};
     if (s.nroCurso != 0) {
-        sumas += QStringLiteral(" and curso = ?");
-        valoresSumas << s.nroCurso;
         condiciones += QStringLiteral(" and basasi.nrocur = ?");
         valores << s.nroCurso;
     }
     if (s.codCurso != 0) {
-        sumas += QStringLiteral(" and curso in (select nrocur from bascur where codcur = ?)");
-        valoresSumas << s.codCurso;
         condiciones += QStringLiteral(" and bascur.codcur = ?");
         valores << s.codCurso;
     }
     if (s.alumno != 0) {
-        sumas += QStringLiteral(" and alu = ?");
-        valoresSumas << s.alumno;
         condiciones += QStringLiteral(" and basasi.codalu = ?");
         valores << s.alumno;
     }
-    sumas += QStringLiteral(" group by alu, curso");
-
-    const QString sql =
-        QStringLiteral("select bascur.valcur, bascur.cancuo, bascur.impcuo, basasi.nrocur, basasi.codalu,"
-                       " maecur.descri, maecur.tipo, basasi.ini, cast(bascur.fecini as text), basasi.fin,"
-                       " p.cuotas, p.carpeta, p.otros, p.bcuotas, p.bcarpeta, p.botros"
-                       " from basasi inner join bascur on basasi.nrocur = bascur.nrocur"
-                       " inner join maecur on bascur.codcur = maecur.codcur"
-                       " left join (%1) p on p.alu = basasi.codalu and p.curso = basasi.nrocur"
-                       " where basasi.feccla = ?%2")
-            .arg(sumas, condiciones);
-    return {sql, valoresSumas + valores};
+    return {QStringLiteral("select bascur.valcur, bascur.cancuo, bascur.impcuo, basasi.nrocur, basasi.codalu,"
+                           " maecur.descri, maecur.tipo, basasi.ini, cast(bascur.fecini as text), basasi.fin"
+                           " from basasi inner join bascur on basasi.nrocur = bascur.nrocur"
+                           " inner join maecur on bascur.codcur = maecur.codcur"
+                           " where basasi.feccla = ?%1 order by basasi.nrocur, basasi.codalu")
+                .arg(condiciones),
+            valores};
 }
 
-QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &s)
+fpag_consulta::Consulta consultaSumas(const Seleccion &s)
 {
+    // Narrowed like the enrolments, so a search of one student does not sum
+    // the whole table.
+    fpag_consulta::Consulta c{QString::fromLatin1(kSumas), {}};
+    if (s.nroCurso != 0) {
+        c.sql += QStringLiteral(" and curso = ?");
+        c.parametros << s.nroCurso;
+    }
+    if (s.codCurso != 0) {
+        c.sql += QStringLiteral(" and curso in (select nrocur from bascur where codcur = ?)");
+        c.parametros << s.codCurso;
+    }
+    if (s.alumno != 0) {
+        c.sql += QStringLiteral(" and alu = ?");
+        c.parametros << s.alumno;
+    }
+    c.sql += QStringLiteral(" group by alu, curso");
+    return c;
+}
+
+namespace {
+
+// The sums of a course instance (`curso`) and student (`alu`).
+struct SumasDe
+{
+    qint64 curso;
+    qint64 alu;
+    Sumas sumas;
+};
+
+bool antes(qint64 curso, qint64 alu, qint64 otroCurso, qint64 otroAlu)
+{
+    return curso < otroCurso || (curso == otroCurso && alu < otroAlu);
+}
+
+Sumas sumas(const db::Row &fila, int primera)
+{
+    return {numero(fila, primera),     numero(fila, primera + 1), numero(fila, primera + 2),
+            numero(fila, primera + 3), numero(fila, primera + 4), numero(fila, primera + 5)};
+}
+
+// Hands each selected enrolment to `cada`, in the query's order, as it is
+// read (the from date applied). The sums of every enrolment are read first,
+// in one pass, and joined here by student and course instance: the engine
+// would otherwise put them into a temporary table and index it, or look
+// each enrolment's movements up in the payments' index, both several times
+// slower at a branch's size.
+void recorre(db::Database &base, const Seleccion &s, const std::function<void(const Inscripcion &)> &cada)
+{
+    // Student and course instance are whole numbers in any file the program
+    // wrote; a value that is not could only equal one of its own kind, so
+    // such an enrolment has its sums read with its own values. The groups
+    // are put in the enrolments' order (course instance, student) and
+    // walked along with them.
+    std::vector<SumasDe> grupos;
+    const fpag_consulta::Consulta consultaGrupos = consultaSumas(s);
+    base.forEachRow(consultaGrupos.sql, consultaGrupos.parametros, [&](const db::Row &fila) {
+        if (fila.type(0) == db::Row::Type::Integer && fila.type(1) == db::Row::Type::Integer)
+            grupos.push_back({fila.toInt64(1), fila.toInt64(0), sumas(fila, 2)});
+    });
+    auto orden = [](const SumasDe &a, const SumasDe &b) { return antes(a.curso, a.alu, b.curso, b.alu); };
+    std::sort(grupos.begin(), grupos.end(), orden);
+    std::size_t siguiente = 0;
+    auto sumasDe = [&](qint64 curso, qint64 alu) {
+        // Forward from the last one found; searched for a key that comes
+        // before it.
+        if (siguiente > 0 && !antes(grupos[siguiente - 1].curso, grupos[siguiente - 1].alu, curso, alu))
+            siguiente = std::size_t(std::lower_bound(grupos.begin(), grupos.end(), SumasDe{curso, alu, {}}, orden)
+                                    - grupos.begin());
+        while (siguiente < grupos.size() && antes(grupos[siguiente].curso, grupos[siguiente].alu, curso, alu))
+            ++siguiente;
+        if (siguiente < grupos.size() && grupos[siguiente].curso == curso && grupos[siguiente].alu == alu)
+            return grupos[siguiente++].sumas;
+        return Sumas{};
+    };
+    auto sumasPropias = [&](const db::Row &fila) {
+        Sumas propias;
+        base.forEachRow(QString::fromLatin1(kSumas) + QStringLiteral(" and alu = ? and curso = ? group by alu, curso"),
+                        {fila.value(4), fila.value(3)}, [&](const db::Row &grupo) { propias = sumas(grupo, 2); });
+        return propias;
+    };
+
     const fpag_consulta::Consulta consulta = consultaInscripciones(s);
     // The instance's start is read as its stored text (a date alone is
     // needed, and reading it as a wall-clock date-time costs a time-zone
-    // lookup a row).
-    QList<Inscripcion> lista;
-    db::Snapshot filas = base.snapshot(consulta.sql, consulta.parametros);
-    lista.reserve(filas.recordCount());
-    for (; !filas.eof(); filas.moveNext()) {
-        Inscripcion i;
-        i.valcur = numero(filas.value(0));
-        i.cancuo = filas.value(1).toInt();
-        i.impcuo = numero(filas.value(2));
-        i.nrocur = filas.value(3).toLongLong();
-        i.codalu = filas.value(4).toLongLong();
-        i.descri = filas.value(5).toString();
-        i.tipo = filas.value(6).toString();
-        i.ini = filas.value(7).toString();
-        i.fecini = filas.value(8);
-        i.fin = filas.value(9).toString();
-        i.sumas = {numero(filas.value(10)), numero(filas.value(11)), numero(filas.value(12)),
-                   numero(filas.value(13)), numero(filas.value(14)), numero(filas.value(15))};
+    // lookup a row). The rows of one course instance come together and have
+    // its values (one row of bascur and of maecur each), read once.
+    Inscripcion i;
+    bool hayInstancia = false;
+    qint64 instancia = 0;
+    base.forEachRow(consulta.sql, consulta.parametros, [&](const db::Row &fila) {
+        const bool entera = fila.type(3) == db::Row::Type::Integer && fila.type(4) == db::Row::Type::Integer;
+        if (!entera || !hayInstancia || fila.toInt64(3) != instancia) {
+            i.valcur = numero(fila, 0);
+            i.cancuo = fila.value(1).toInt();
+            i.impcuo = numero(fila, 2);
+            i.nrocur = entero(fila, 3);
+            i.descri = texto(fila, 5);
+            i.tipo = texto(fila, 6);
+            i.fecini = fila.value(8);
+            hayInstancia = entera;
+            instancia = fila.toInt64(3);
+        }
+        i.codalu = entero(fila, 4);
+        i.ini = texto(fila, 7);
+        i.fin = texto(fila, 9);
         if (s.desde) {
             // Compared as dates; a start that is none cannot be compared.
             const QDate inicio = fechaInicio(i.tipo, i.ini, i.fecini);
             if (!inicio.isValid() || inicio < *s.desde)
-                continue;
+                return;
         }
-        lista.append(std::move(i));
-    }
+        i.sumas = entera ? sumasDe(fila.toInt64(3), fila.toInt64(4)) : sumasPropias(fila);
+        cada(i);
+    });
+}
+
+} // namespace
+
+QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &s)
+{
+    QList<Inscripcion> lista;
+    recorre(base, s, [&](const Inscripcion &i) { lista.append(i); });
     return lista;
 }
 
@@ -225,9 +335,9 @@ void vacia(db::Database &base)
 int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
 {
     aseguraTabla(base);
-    const QList<Inscripcion> lista = inscripciones(base, seleccion);
     // The rows go in by groups of kPorInsercion, one statement each (15
-    // values a row keep a group under the engine's 999 bound values).
+    // values a row keep a group under the engine's 999 bound values), as the
+    // enrolments are read.
     auto inserta = [](qsizetype filas) {
         QStringList grupos;
         for (qsizetype i = 0; i < filas; ++i)
@@ -244,22 +354,25 @@ int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
         base.execute(QStringLiteral("begin deferred"));
     else
         base.begin();
+    int escritas = 0;
     try {
         base.execute(QStringLiteral("delete from temp.deudas"));
         QVariantList valores;
         valores.reserve(15 * kPorInsercion);
-        for (qsizetype n = 0; n < lista.size(); ++n) {
-            const Fila f = calculaFila(lista[n], corte);
+        recorre(base, seleccion, [&](const Inscripcion &i) {
+            const Fila f = calculaFila(i, corte);
             valores << double(f.nrocur) << f.descri << double(f.codalu) << f.sumas.pagadoCuotas
                     << f.sumas.pagadoOtros << f.deudaCuota << f.total << fecha(f.fecini) << f.tipocur
                     << f.sumas.pagadoCarpeta << f.deudaCarpeta << 0.0 << f.sumas.bonifCuotas
                     << f.sumas.bonifCarpeta << f.sumas.bonifOtros;
-            const qsizetype enGrupo = valores.size() / 15;
-            if (enGrupo == kPorInsercion || n == lista.size() - 1) {
-                base.execute(enGrupo == kPorInsercion ? insertaGrupo : inserta(enGrupo), valores);
+            ++escritas;
+            if (valores.size() == 15 * kPorInsercion) {
+                base.execute(insertaGrupo, valores);
                 valores.clear();
             }
-        }
+        });
+        if (!valores.isEmpty())
+            base.execute(inserta(valores.size() / 15), valores);
     } catch (...) {
         if (propia)
             base.tryExecute(QStringLiteral("rollback"));
@@ -271,7 +384,43 @@ int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
         base.execute(QStringLiteral("commit"));
     else
         base.commit();
-    return int(lista.size());
+    return escritas;
+}
+
+std::optional<std::vector<QVariant>> clavesEnOrdenInicial(db::Database &base)
+{
+    aseguraTabla(base);
+    // In rowid order, as the listing's query finds them; its sort by course
+    // instance keeps equal ones in that order, so rows whose instances never
+    // go down are in the listing's order already (a Null instance sorts
+    // first).
+    std::vector<QVariant> claves;
+    bool enOrden = true;
+    bool hayAnterior = false;
+    bool anteriorNulo = false;
+    double anterior = 0;
+    base.forEachRow(QStringLiteral("select rowid, DEUDAS_NROCUR from temp.deudas"), {}, [&](const db::Row &fila) {
+        if (!enOrden)
+            return;
+        const db::Row::Type tipo = fila.type(1);
+        const bool nulo = tipo == db::Row::Type::Null;
+        if (!nulo && tipo != db::Row::Type::Integer && tipo != db::Row::Type::Real) {
+            enOrden = false;
+            return;
+        }
+        const double nrocur = nulo ? 0.0 : fila.toDouble(1);
+        if (hayAnterior && ((nulo && !anteriorNulo) || (!nulo && !anteriorNulo && nrocur < anterior))) {
+            enOrden = false;
+            return;
+        }
+        hayAnterior = true;
+        anteriorNulo = nulo;
+        anterior = nrocur;
+        claves.push_back(fila.value(0));
+    });
+    if (!enOrden)
+        return std::nullopt;
+    return claves;
 }
 
 Totales totales(db::Database &base)

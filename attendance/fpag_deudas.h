@@ -36,6 +36,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace db { class Database; }
 
@@ -116,16 +117,22 @@ struct Seleccion
     std::optional<QDate> desde;
 };
 
-// The query of the selected enrolments (their row of 01/01/1900, with an
-// existing course instance and course master) with their six sums: valcur,
-// cancuo, impcuo, nrocur, codalu, descri, tipo, ini, fecini (as text), fin,
-// then the sums of quotas, folder, others and the three bonuses (Null when
-// the enrolment has no such movement). The from date is not in it.
+// The selected enrolments are read by two queries joined in the program by
+// student and course instance (a left join: an enrolment without movements
+// sums 0):
+// - the enrolments (their row of 01/01/1900, with an existing course
+//   instance and course master): valcur, cancuo, impcuo, nrocur, codalu,
+//   descri, tipo, ini, fecini (as text), fin, by course instance and
+//   student; the from date is not in it;
 fpag_consulta::Consulta consultaInscripciones(const Seleccion &seleccion);
+// - the six sums of each student and course instance over `pagos`,
+//   narrowed like the enrolments: alu, curso, then the sums of quotas,
+//   folder, others and the three bonuses (Null when there is no such
+//   movement).
+fpag_consulta::Consulta consultaSumas(const Seleccion &seleccion);
 
-// The selected enrolments (their row of 01/01/1900, with an existing course
-// instance and course master) with their six sums, read in one pass; the
-// from date applied to their start.
+// The selected enrolments with their six sums, by course instance and
+// student; the from date applied to their start.
 QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &seleccion);
 
 // Creates this connection's work table when it has none yet, and empties it.
@@ -134,6 +141,13 @@ void vacia(db::Database &base);
 // Empties the work table and fills it with one row per selected enrolment,
 // in one transaction. Returns the number of rows written.
 int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte);
+
+// The keys (rowids) of the work table's rows in the listing's first order
+// (fpag_consulta::ordenDeudasInicial(): by course instance, equal ones in
+// the order they were written), read without sorting when the rows were
+// written in that order, as calcula() writes them; nullopt when they were
+// not.
+std::optional<std::vector<QVariant>> clavesEnOrdenInicial(db::Database &base);
 
 // The column totals of the work table and its row count (Null totals when
 // it is empty).

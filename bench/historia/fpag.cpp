@@ -134,11 +134,8 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
             pinta(w);
         },
         [&] {
-            const fpag_consulta::Consulta q = fpag_deudas::consultaInscripciones({});
-            c.leeCrudo(q.sql, q.parametros);
+            for (const fpag_consulta::Consulta &q :
+                 {fpag_deudas::consultaSumas({}), fpag_deudas::consultaInscripciones({})})
+                c.leeCrudo(q.sql, q.parametros);
         });
-    if (m.incluye(QStringLiteral("fpag: plans"))) {
-        const fpag_consulta::Consulta q = fpag_deudas::consultaInscripciones({});
-        std::printf("  plan of the enrolments: %s\n", qPrintable(c.plan(q.sql)));
-    }
 });
