@@ -791,8 +791,9 @@ void fpag::recalculaDeudas()
         s.alumno = filtros.alumno;
         if (MaskEdBox1[0]->state() == ui::DateBox::State::Date)
             s.desde = MaskEdBox1[0]->date();
-        fpag_deudas::calcula(*Module1::baseDatos, s, MaskEdBox1[2]->date());
-        totalesDeudas();
+        fpag_deudas::Totales totales;
+        fpag_deudas::calcula(*Module1::baseDatos, s, MaskEdBox1[2]->date(), &totales);
+        totalesDeudas(totales);
         fpag_consulta::Filtros f = filtros;
         f.modo = Modo::Deudas;
         muestraListado(f);
@@ -800,9 +801,9 @@ void fpag::recalculaDeudas()
     }
 }
 
-void fpag::totalesDeudas()
+void fpag::totalesDeudas(const fpag_deudas::Totales &totales)
 {
-    const fpag_deudas::Textos t = fpag_deudas::textos(fpag_deudas::totales(*Module1::baseDatos));
+    const fpag_deudas::Textos t = fpag_deudas::textos(totales);
     Label1[11]->setText(t.pagadoCuotas);
     Label1[12]->setText(t.pagadoCarpeta);
     Label1[13]->setText(t.pagadoOtros);

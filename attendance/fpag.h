@@ -62,6 +62,7 @@
 #include <optional>
 
 namespace ui { class DataGrid; class DateBox; }
+namespace fpag_deudas { struct Totales; }
 
 class fpag : public ui::Form, public printing::FuenteListado
 {
@@ -147,7 +148,7 @@ private:
     void ordenaPor(int columna);             // DBGrid1 HeadClick
     void pulsa(int boton);                   // command1 Click
     void traeCurso();                        // Command2 Click
-    void totalesDeudas();
+    void totalesDeudas(const fpag_deudas::Totales &totales);
     void validaDocumento();                  // text1(4) Validate
     void buscaDocumento();                   // F1 in text1(4)
     void muestraAlumno(const QString &documento, const QString &codigo, const QString &observacion);

@@ -176,27 +176,38 @@ Fila calculaFila(const Inscripcion &i, const QDate &corte)
 
 fpag_consulta::Consulta consultaInscripciones(const Seleccion &s)
 {
-    QString condiciones;
-    QVariantList valores{kInscripcion};
+    fpag_consulta::Consulta c{QStringLiteral("select basasi.nrocur, basasi.codalu, basasi.ini, basasi.fin from basasi"
+                                             " where basasi.feccla = ?"),
+                              {kInscripcion}};
     if (s.nroCurso != 0) {
-        condiciones += QStringLiteral(" and basasi.nrocur = ?");
-        valores << s.nroCurso;
-    }
-    if (s.codCurso != 0) {
-        condiciones += QStringLiteral(" and bascur.codcur = ?");
-        valores << s.codCurso;
+        c.sql += QStringLiteral(" and basasi.nrocur = ?");
+        c.parametros << s.nroCurso;
     }
     if (s.alumno != 0) {
-        condiciones += QStringLiteral(" and basasi.codalu = ?");
-        valores << s.alumno;
+        c.sql += QStringLiteral(" and basasi.codalu = ?");
+        c.parametros << s.alumno;
     }
-    return {QStringLiteral("select bascur.valcur, bascur.cancuo, bascur.impcuo, basasi.nrocur, basasi.codalu,"
-                           " maecur.descri, maecur.tipo, basasi.ini, cast(bascur.fecini as text), basasi.fin"
-                           " from basasi inner join bascur on basasi.nrocur = bascur.nrocur"
-                           " inner join maecur on bascur.codcur = maecur.codcur"
-                           " where basasi.feccla = ?%1 order by basasi.nrocur, basasi.codalu")
-                .arg(condiciones),
-            valores};
+    c.sql += QStringLiteral(" order by basasi.nrocur, basasi.codalu");
+    return c;
+}
+
+fpag_consulta::Consulta consultaInstancias(const Seleccion &s)
+{
+    fpag_consulta::Consulta c{QStringLiteral("select bascur.nrocur, bascur.valcur, bascur.cancuo, bascur.impcuo,"
+                                             " maecur.descri, maecur.tipo, cast(bascur.fecini as text)"
+                                             " from bascur inner join maecur on bascur.codcur = maecur.codcur"
+                                             " where 1 = 1"),
+                              {}};
+    if (s.nroCurso != 0) {
+        c.sql += QStringLiteral(" and bascur.nrocur = ?");
+        c.parametros << s.nroCurso;
+    }
+    if (s.codCurso != 0) {
+        c.sql += QStringLiteral(" and bascur.codcur = ?");
+        c.parametros << s.codCurso;
+    }
+    c.sql += QStringLiteral(" order by bascur.nrocur");
+    return c;
 }
 
 fpag_consulta::Consulta consultaSumas(const Seleccion &s)
@@ -222,6 +233,45 @@ fpag_consulta::Consulta consultaSumas(const Seleccion &s)
 
 namespace {
 
+// A course instance with its course master's description and type.
+struct Instancia
+{
+    qint64 nrocur;
+    double valcur;
+    int cancuo;
+    double impcuo;
+    QString descri;
+    QString tipo;
+    QVariant fecini;   // its stored text, or Null
+};
+
+// The enrolments joined with their instance by the engine: valcur, cancuo,
+// impcuo, nrocur, codalu, descri, tipo, ini, fecini (as text), fin.
+fpag_consulta::Consulta consultaInscripcionesConCurso(const Seleccion &s)
+{
+    QString condiciones;
+    QVariantList valores{kInscripcion};
+    if (s.nroCurso != 0) {
+        condiciones += QStringLiteral(" and basasi.nrocur = ?");
+        valores << s.nroCurso;
+    }
+    if (s.codCurso != 0) {
+        condiciones += QStringLiteral(" and bascur.codcur = ?");
+        valores << s.codCurso;
+    }
+    if (s.alumno != 0) {
+        condiciones += QStringLiteral(" and basasi.codalu = ?");
+        valores << s.alumno;
+    }
+    return {QStringLiteral("select bascur.valcur, bascur.cancuo, bascur.impcuo, basasi.nrocur, basasi.codalu,"
+                           " maecur.descri, maecur.tipo, basasi.ini, cast(bascur.fecini as text), basasi.fin"
+                           " from basasi inner join bascur on basasi.nrocur = bascur.nrocur"
+                           " inner join maecur on bascur.codcur = maecur.codcur"
+                           " where basasi.feccla = ?%1 order by basasi.nrocur, basasi.codalu")
+                .arg(condiciones),
+            valores};
+}
+
 // The sums of a course instance (`curso`) and student (`alu`).
 struct SumasDe
 {
@@ -241,12 +291,13 @@ Sumas sumas(const db::Row &fila, int primera)
             numero(fila, primera + 3), numero(fila, primera + 4), numero(fila, primera + 5)};
 }
 
-// Hands each selected enrolment to `cada`, in the query's order, as it is
-// read (the from date applied). The sums of every enrolment are read first,
-// in one pass, and joined here by student and course instance: the engine
-// would otherwise put them into a temporary table and index it, or look
-// each enrolment's movements up in the payments' index, both several times
-// slower at a branch's size.
+// Hands each selected enrolment to `cada`, by course instance and student,
+// as it is read (the from date applied). The sums of every enrolment and
+// the course instances are read first, each in one pass, and joined here to
+// the enrolments by student and course instance: the engine would
+// otherwise put the sums into a temporary table and index it (or look each
+// enrolment's movements up in the payments' index) and look each
+// enrolment's instance up, several times slower at a branch's size.
 void recorre(db::Database &base, const Seleccion &s, const std::function<void(const Inscripcion &)> &cada)
 {
     // Student and course instance are whole numbers in any file the program
@@ -275,45 +326,94 @@ void recorre(db::Database &base, const Seleccion &s, const std::function<void(co
             return grupos[siguiente++].sumas;
         return Sumas{};
     };
-    auto sumasPropias = [&](const db::Row &fila) {
+    auto sumasPropias = [&](const QVariant &nrocur, const QVariant &codalu) {
         Sumas propias;
         base.forEachRow(QString::fromLatin1(kSumas) + QStringLiteral(" and alu = ? and curso = ? group by alu, curso"),
-                        {fila.value(4), fila.value(3)}, [&](const db::Row &grupo) { propias = sumas(grupo, 2); });
+                        {codalu, nrocur}, [&](const db::Row &grupo) { propias = sumas(grupo, 2); });
         return propias;
     };
 
-    const fpag_consulta::Consulta consulta = consultaInscripciones(s);
-    // The instance's start is read as its stored text (a date alone is
-    // needed, and reading it as a wall-clock date-time costs a time-zone
-    // lookup a row). The rows of one course instance come together and have
-    // its values (one row of bascur and of maecur each), read once.
-    Inscripcion i;
-    bool hayInstancia = false;
-    qint64 instancia = 0;
-    base.forEachRow(consulta.sql, consulta.parametros, [&](const db::Row &fila) {
-        const bool entera = fila.type(3) == db::Row::Type::Integer && fila.type(4) == db::Row::Type::Integer;
-        if (!entera || !hayInstancia || fila.toInt64(3) != instancia) {
-            i.valcur = numero(fila, 0);
-            i.cancuo = fila.value(1).toInt();
-            i.impcuo = numero(fila, 2);
-            i.nrocur = entero(fila, 3);
-            i.descri = texto(fila, 5);
-            i.tipo = texto(fila, 6);
-            i.fecini = fila.value(8);
-            hayInstancia = entera;
-            instancia = fila.toInt64(3);
+    // The course instances with their course master, by number; their
+    // enrolments are joined to them here. An instance number that is not a
+    // whole number (which only an enrolment number of its own kind could
+    // equal) leaves the join to the engine.
+    std::vector<Instancia> instancias;
+    bool enteras = true;
+    const fpag_consulta::Consulta consultaCursos = consultaInstancias(s);
+    base.forEachRow(consultaCursos.sql, consultaCursos.parametros, [&](const db::Row &fila) {
+        if (fila.type(0) != db::Row::Type::Integer) {
+            enteras = false;
+            return;
         }
-        i.codalu = entero(fila, 4);
-        i.ini = texto(fila, 7);
-        i.fin = texto(fila, 9);
+        // The instance's start is read as its stored text (a date alone is
+        // needed, and reading it as a wall-clock date-time costs a
+        // time-zone lookup a row).
+        instancias.push_back({fila.toInt64(0), numero(fila, 1), fila.value(2).toInt(), numero(fila, 3), texto(fila, 4),
+                              texto(fila, 5), fila.value(6)});
+    });
+    std::sort(instancias.begin(), instancias.end(),
+              [](const Instancia &a, const Instancia &b) { return a.nrocur < b.nrocur; });
+    auto instancia = [&](qint64 nrocur) -> const Instancia * {
+        const auto hallada = std::lower_bound(instancias.begin(), instancias.end(), nrocur,
+                                              [](const Instancia &a, qint64 n) { return a.nrocur < n; });
+        return hallada != instancias.end() && hallada->nrocur == nrocur ? &*hallada : nullptr;
+    };
+
+    auto entrega = [&](Inscripcion &i, const db::Row &fila, int columnaNrocur, int columnaCodalu) {
         if (s.desde) {
             // Compared as dates; a start that is none cannot be compared.
             const QDate inicio = fechaInicio(i.tipo, i.ini, i.fecini);
             if (!inicio.isValid() || inicio < *s.desde)
                 return;
         }
-        i.sumas = entera ? sumasDe(fila.toInt64(3), fila.toInt64(4)) : sumasPropias(fila);
+        i.sumas = fila.type(columnaNrocur) == db::Row::Type::Integer && fila.type(columnaCodalu) == db::Row::Type::Integer
+                      ? sumasDe(fila.toInt64(columnaNrocur), fila.toInt64(columnaCodalu))
+                      : sumasPropias(fila.value(columnaNrocur), fila.value(columnaCodalu));
         cada(i);
+    };
+
+    Inscripcion i;
+    if (!enteras) {
+        const fpag_consulta::Consulta consulta = consultaInscripcionesConCurso(s);
+        base.forEachRow(consulta.sql, consulta.parametros, [&](const db::Row &fila) {
+            i.valcur = numero(fila, 0);
+            i.cancuo = fila.value(1).toInt();
+            i.impcuo = numero(fila, 2);
+            i.nrocur = entero(fila, 3);
+            i.codalu = entero(fila, 4);
+            i.descri = texto(fila, 5);
+            i.tipo = texto(fila, 6);
+            i.ini = texto(fila, 7);
+            i.fecini = fila.value(8);
+            i.fin = texto(fila, 9);
+            entrega(i, fila, 3, 4);
+        });
+        return;
+    }
+    const fpag_consulta::Consulta consulta = consultaInscripciones(s);
+    const Instancia *actual = nullptr;
+    base.forEachRow(consulta.sql, consulta.parametros, [&](const db::Row &fila) {
+        // An enrolment of no listed instance is left out (so is one whose
+        // number is not a whole number: no instance's is).
+        if (fila.type(0) != db::Row::Type::Integer)
+            return;
+        const qint64 nrocur = fila.toInt64(0);
+        if (!actual || actual->nrocur != nrocur) {
+            actual = instancia(nrocur);
+            if (!actual)
+                return;
+            i.nrocur = nrocur;
+            i.valcur = actual->valcur;
+            i.cancuo = actual->cancuo;
+            i.impcuo = actual->impcuo;
+            i.descri = actual->descri;
+            i.tipo = actual->tipo;
+            i.fecini = actual->fecini;
+        }
+        i.codalu = entero(fila, 1);
+        i.ini = texto(fila, 2);
+        i.fin = texto(fila, 3);
+        entrega(i, fila, 0, 1);
     });
 }
 
@@ -332,7 +432,7 @@ void vacia(db::Database &base)
     base.execute(QStringLiteral("delete from temp.deudas"));
 }
 
-int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
+int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte, Totales *totales)
 {
     aseguraTabla(base);
     // The rows go in by groups of kPorInsercion, one statement each (15
@@ -355,6 +455,9 @@ int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
     else
         base.begin();
     int escritas = 0;
+    // The totals as the engine sums the written columns: in the order the
+    // rows were written, from 0.
+    double suma[9] = {};
     try {
         base.execute(QStringLiteral("delete from temp.deudas"));
         QVariantList valores;
@@ -365,6 +468,11 @@ int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
                     << f.sumas.pagadoOtros << f.deudaCuota << f.total << fecha(f.fecini) << f.tipocur
                     << f.sumas.pagadoCarpeta << f.deudaCarpeta << 0.0 << f.sumas.bonifCuotas
                     << f.sumas.bonifCarpeta << f.sumas.bonifOtros;
+            const double columnas[9] = {f.sumas.pagadoCuotas, f.sumas.pagadoCarpeta, f.sumas.pagadoOtros,
+                                        f.deudaCuota,          f.deudaCarpeta,          f.total,
+                                        f.sumas.bonifCuotas,   f.sumas.bonifCarpeta,    f.sumas.bonifOtros};
+            for (int c = 0; c < 9; ++c)
+                suma[c] += columnas[c];
             ++escritas;
             if (valores.size() == 15 * kPorInsercion) {
                 base.execute(insertaGrupo, valores);
@@ -384,6 +492,16 @@ int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
         base.execute(QStringLiteral("commit"));
     else
         base.commit();
+    if (totales) {
+        *totales = Totales();
+        totales->filas = escritas;
+        QVariant *campos[] = {&totales->pagadoCuotas, &totales->pagadoCarpeta, &totales->pagadoOtros,
+                              &totales->deudaCuotas,  &totales->deudaCarpeta,  &totales->total,
+                              &totales->bonifCuotas,  &totales->bonifCarpeta,  &totales->bonifOtros};
+        if (escritas > 0)
+            for (int c = 0; c < 9; ++c)
+                *campos[c] = suma[c];
+    }
     return escritas;
 }
 

@@ -117,18 +117,19 @@ struct Seleccion
     std::optional<QDate> desde;
 };
 
-// The selected enrolments are read by two queries joined in the program by
-// student and course instance (a left join: an enrolment without movements
-// sums 0):
-// - the enrolments (their row of 01/01/1900, with an existing course
-//   instance and course master): valcur, cancuo, impcuo, nrocur, codalu,
-//   descri, tipo, ini, fecini (as text), fin, by course instance and
-//   student; the from date is not in it;
+// The selected enrolments are read by three queries joined in the program
+// by course instance and student:
+// - the enrolments (their row of 01/01/1900): nrocur, codalu, ini, fin, by
+//   course instance and student; the from date is not in it;
 fpag_consulta::Consulta consultaInscripciones(const Seleccion &seleccion);
+// - the course instances with their course master (an enrolment is listed
+//   when its instance is among them): nrocur, valcur, cancuo, impcuo,
+//   descri, tipo, fecini (as text);
+fpag_consulta::Consulta consultaInstancias(const Seleccion &seleccion);
 // - the six sums of each student and course instance over `pagos`,
 //   narrowed like the enrolments: alu, curso, then the sums of quotas,
 //   folder, others and the three bonuses (Null when there is no such
-//   movement).
+//   movement; an enrolment without movements sums 0).
 fpag_consulta::Consulta consultaSumas(const Seleccion &seleccion);
 
 // The selected enrolments with their six sums, by course instance and
@@ -138,9 +139,11 @@ QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &seleccion)
 // Creates this connection's work table when it has none yet, and empties it.
 void vacia(db::Database &base);
 
+struct Totales;
 // Empties the work table and fills it with one row per selected enrolment,
-// in one transaction. Returns the number of rows written.
-int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte);
+// in one transaction. Returns the number of rows written; with `totales`,
+// also puts there the totals of what it wrote, as totales() reads them.
+int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte, Totales *totales = nullptr);
 
 // The keys (rowids) of the work table's rows in the listing's first order
 // (fpag_consulta::ordenDeudasInicial(): by course instance, equal ones in

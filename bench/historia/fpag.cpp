@@ -134,8 +134,8 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
             pinta(w);
         },
         [&] {
-            for (const fpag_consulta::Consulta &q :
-                 {fpag_deudas::consultaSumas({}), fpag_deudas::consultaInscripciones({})})
+            for (const fpag_consulta::Consulta &q : {fpag_deudas::consultaSumas({}), fpag_deudas::consultaInstancias({}),
+                                                     fpag_deudas::consultaInscripciones({})})
                 c.leeCrudo(q.sql, q.parametros);
         });
 });

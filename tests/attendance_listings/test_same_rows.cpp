@@ -319,11 +319,58 @@ TEST_P(SameRowsTest, DebtsEnrolmentsAndSumsAsTheSingleQueryReadThem)
         EXPECT_EQ(texto(fpag_deudas::inscripciones(*Module1::baseDatos, s)), antes);
         EXPECT_FALSE(antes.isEmpty());
     }
+    // The totals of what is written, as the engine sums the work table.
+    fpag_deudas::Totales escritos;
+    const int filas = fpag_deudas::calcula(*Module1::baseDatos, {}, QDate(2024, 6, 30), &escritos);
+    const fpag_deudas::Totales leidos = fpag_deudas::totales(*Module1::baseDatos);
+    EXPECT_EQ(escritos.filas, filas);
+    EXPECT_EQ(leidos.filas, filas);
+    for (const auto &[a, b] : {std::pair{escritos.pagadoCuotas, leidos.pagadoCuotas},
+                               std::pair{escritos.pagadoCarpeta, leidos.pagadoCarpeta},
+                               std::pair{escritos.pagadoOtros, leidos.pagadoOtros},
+                               std::pair{escritos.deudaCuotas, leidos.deudaCuotas},
+                               std::pair{escritos.deudaCarpeta, leidos.deudaCarpeta},
+                               std::pair{escritos.total, leidos.total},
+                               std::pair{escritos.bonifCuotas, leidos.bonifCuotas},
+                               std::pair{escritos.bonifCarpeta, leidos.bonifCarpeta},
+                               std::pair{escritos.bonifOtros, leidos.bonifOtros}})
+        EXPECT_EQ(QString::number(a.toDouble(), 'g', 17), QString::number(b.toDouble(), 'g', 17));
+    fpag_deudas::Seleccion nadie;
+    nadie.alumno = 12345;
+    fpag_deudas::calcula(*Module1::baseDatos, nadie, QDate(2024, 6, 30), &escritos);
+    EXPECT_EQ(escritos.filas, 0);
+    EXPECT_TRUE(escritos.total.isNull());
+    EXPECT_TRUE(fpag_deudas::totales(*Module1::baseDatos).total.isNull());
+
     // The fixture holds what the comparison is about: an enrolment without
     // movements sums 0, an instance without a course master is left out.
     const QStringList todas = texto(fpag_deudas::inscripciones(*Module1::baseDatos, {}));
     EXPECT_EQ(todas.filter(QRegularExpression(QStringLiteral("^2001\\|8\\|.*\\|0\\|0\\|0\\|0\\|0\\|0$"))).size(), 1);
     EXPECT_TRUE(todas.filter(QRegularExpression(QStringLiteral("^2009\\|"))).isEmpty());
+}
+
+TEST_P(SameRowsTest, AnInstanceNumberThatIsNoWholeNumberJoinsAsTheEngineJoinsIt)
+{
+    // Written by another program: a course instance numbered by a text, with
+    // an enrolment and payments of its own.
+    auto &db = *Module1::baseDatos;
+    db.execute(QStringLiteral("insert into bascur (nrocur, codcur, fecini, cancuo, impcuo, valcur)"
+                              " values ('X1', 104, '2024-01-08 00:00:00', 2, 500, 1500)"));
+    db.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste, ini, fin)"
+                              " values ('X1', 5, '1900-01-01 00:00:00', 0, '240108', '')"));
+    db.execute(QStringLiteral("insert into pagos (fechahora, curso, alu, descrip, codpag, importe, aux1)"
+                              " values ('2024-02-01 10:00:00', 'X1', 5, 'x', 1, 500, 'ADMIN')"));
+    for (const Seleccionada &sel : kSelecciones) {
+        SCOPED_TRACE(sel.name);
+        Seleccion s;
+        s.nroCurso = sel.nroCurso;
+        s.codCurso = sel.codCurso;
+        s.alumno = sel.alumno;
+        if (sel.desde.isValid())
+            s.desde = sel.desde;
+        EXPECT_EQ(texto(fpag_deudas::inscripciones(db, s)), texto(inscripcionesAntes(s)));
+    }
+    EXPECT_EQ(texto(fpag_deudas::inscripciones(db, {})).filter(QStringLiteral("|500|")).size(), 1);
 }
 
 TEST_P(SameRowsTest, DetailedAttendanceInTheNameOrderAsTheQuerySortsIt)
