@@ -23,34 +23,68 @@ struct Alumno
 struct Dia
 {
     QVariant fila;       // as the grid reads the key back
-    int alumno;          // index into the students
+    qint64 codalu;
+    int rango;           // the place of his student's name
     double asiste;
 };
+
+// Student codes bound in one read of their names.
+constexpr std::size_t kPorLectura = 500;
 
 } // namespace
 
 std::optional<Filas> porNombre(db::Database &base, const fpag_consulta::Filtros &filtros)
 {
+    // The class days in the index's order. A student code that is Null
+    // joins no student; one that is no whole number leaves it to the engine.
     bool enteros = true;
-
-    // The students of the period's class days, each once, with their name.
-    std::vector<Alumno> alumnos;
-    std::unordered_map<qint64, int> porCodigo;
-    const fpag_consulta::Consulta nombres = fpag_consulta::consultaNombresAsistencia(filtros);
-    base.forEachRow(nombres.sql, nombres.parametros, [&](const db::Row &r) {
-        if (r.type(0) != db::Row::Type::Integer) {
-            enteros = false;
+    std::vector<Dia> dias;
+    const fpag_consulta::Consulta consulta = fpag_consulta::consultaDiasAsistencia(filtros);
+    base.forEachRow(consulta.sql, consulta.parametros, [&](const db::Row &r) {
+        if (!enteros)
+            return;
+        const db::Row::Type codigo = r.type(1);
+        if (codigo != db::Row::Type::Integer) {
+            enteros = codigo == db::Row::Type::Null;
             return;
         }
-        Alumno a;
-        a.nulo = r.isNull(1);
-        if (!a.nulo)
-            a.nombre = r.utf8(1).toByteArray();
-        porCodigo.emplace(r.toInt64(0), int(alumnos.size()));
-        alumnos.push_back(std::move(a));
+        const db::Row::Type tipo = r.type(2);
+        const double asiste = tipo == db::Row::Type::Integer || tipo == db::Row::Type::Real || tipo == db::Row::Type::Null
+                                  ? r.toDouble(2)
+                                  : r.value(2).toDouble();
+        dias.push_back({r.value(0), r.toInt64(1), -1, asiste});
     });
     if (!enteros)
         return std::nullopt;
+
+    // Their students, each once, with their name, read by code a group at a
+    // time.
+    std::vector<qint64> codigos;
+    codigos.reserve(dias.size());
+    for (const Dia &d : dias)
+        codigos.push_back(d.codalu);
+    std::sort(codigos.begin(), codigos.end());
+    codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+    std::vector<Alumno> alumnos;
+    std::unordered_map<qint64, int> porCodigo;
+    porCodigo.reserve(codigos.size());
+    for (std::size_t desde = 0; desde < codigos.size(); desde += kPorLectura) {
+        const std::size_t hasta = std::min(codigos.size(), desde + kPorLectura);
+        QVariantList valores;
+        valores.reserve(qsizetype(hasta - desde));
+        for (std::size_t k = desde; k < hasta; ++k)
+            valores << codigos[k];
+        base.forEachRow(fpag_consulta::consultaNombres(int(hasta - desde)), valores, [&](const db::Row &r) {
+            if (r.type(0) != db::Row::Type::Integer)
+                return;
+            Alumno a;
+            a.nulo = r.isNull(1);
+            if (!a.nulo)
+                a.nombre = r.utf8(1).toByteArray();
+            porCodigo.emplace(r.toInt64(0), int(alumnos.size()));
+            alumnos.push_back(std::move(a));
+        });
+    }
 
     // Their places by name: Null first, then the collation's order.
     std::vector<int> orden(alumnos.size());
@@ -68,35 +102,22 @@ std::optional<Filas> porNombre(db::Database &base, const fpag_consulta::Filtros 
         alumnos[std::size_t(orden[i])].rango =
             i > 0 && compara(orden[i - 1], orden[i]) == 0 ? alumnos[std::size_t(orden[i - 1])].rango : int(i);
 
-    // The class days in the index's order, those of an existing student.
-    std::vector<Dia> dias;
-    const fpag_consulta::Consulta consulta = fpag_consulta::consultaDiasAsistencia(filtros);
-    base.forEachRow(consulta.sql, consulta.parametros, [&](const db::Row &r) {
-        if (!enteros)
-            return;
-        if (r.type(1) != db::Row::Type::Integer) {
-            enteros = r.isNull(1);   // a Null code joins no student
-            return;
-        }
-        const auto alumno = porCodigo.find(r.toInt64(1));
+    // The days of an existing student, by the place of his name; equal ones
+    // in the index's order.
+    std::vector<Dia> listados;
+    listados.reserve(dias.size());
+    for (Dia &d : dias) {
+        const auto alumno = porCodigo.find(d.codalu);
         if (alumno == porCodigo.end())
-            return;
-        const db::Row::Type tipo = r.type(2);
-        const double asiste = tipo == db::Row::Type::Integer || tipo == db::Row::Type::Real || tipo == db::Row::Type::Null
-                                  ? r.toDouble(2)
-                                  : r.value(2).toDouble();
-        dias.push_back({r.value(0), alumno->second, asiste});
-    });
-    if (!enteros)
-        return std::nullopt;
-
-    std::stable_sort(dias.begin(), dias.end(), [&](const Dia &a, const Dia &b) {
-        return alumnos[std::size_t(a.alumno)].rango < alumnos[std::size_t(b.alumno)].rango;
-    });
+            continue;
+        d.rango = alumnos[std::size_t(alumno->second)].rango;
+        listados.push_back(std::move(d));
+    }
+    std::stable_sort(listados.begin(), listados.end(), [](const Dia &a, const Dia &b) { return a.rango < b.rango; });
     Filas filas;
-    filas.claves.reserve(dias.size());
-    filas.asistencias.reserve(qsizetype(dias.size()));
-    for (const Dia &d : dias) {
+    filas.claves.reserve(listados.size());
+    filas.asistencias.reserve(qsizetype(listados.size()));
+    for (const Dia &d : listados) {
         filas.claves.push_back(d.fila);
         filas.asistencias.append(d.asiste);
     }

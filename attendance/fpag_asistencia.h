@@ -2,9 +2,9 @@
 // The listings window's detailed attendance in the name order, without
 // widgets: which class days it shows, in which order, and what each counts
 // for the totals, worked out from one pass over the class days of the
-// period (through the attendance rows' index by date) and one read of the
-// names of their students, rather than the engine joining every class day
-// with its student and sorting every row by name. The grid then reads the
+// period (through the attendance rows' index by date) and a read of the
+// names of their students by code, rather than the engine joining every
+// class day with its student and sorting every row by name. The grid then reads the
 // rows it shows by their key (fpag_consulta::consultaGrilla()).
 //
 // The same rows and order as the listing's query: a class day is listed

@@ -232,12 +232,13 @@ Consulta consultaDiasAsistencia(const Filtros &filtros)
     return c;
 }
 
-Consulta consultaNombresAsistencia(const Filtros &filtros)
+QString consultaNombres(int alumnos)
 {
-    Consulta dias{QStringLiteral("select basasi.codalu from basasi, bascur where bascur.nrocur = basasi.nrocur"), {}};
-    condicionesAsistencia(filtros, dias.sql, dias.parametros, QStringLiteral("basasi.codalu"));
-    return {QStringLiteral("select codalu, %1 as nom from maealu where codalu in (%2)").arg(kNombre, dias.sql),
-            dias.parametros};
+    QStringList marcas;
+    for (int i = 0; i < alumnos; ++i)
+        marcas << QStringLiteral("?");
+    return QStringLiteral("select codalu, %1 as nom from maealu where codalu in (%2)")
+        .arg(kNombre, marcas.join(QStringLiteral(", ")));
 }
 
 std::optional<QString> ordenPorColumna(Modo modo, bool detallado, int columna)

@@ -94,9 +94,9 @@ Consulta consultaGrilla(const Filtros &filtros, const QString &orden, const QStr
 // - its class days: rowid (the key), codalu and asiste, before the join
 //   with the student;
 Consulta consultaDiasAsistencia(const Filtros &filtros);
-// - the name of each student of those days: codalu, nom (as the listing
-//   makes it).
-Consulta consultaNombresAsistencia(const Filtros &filtros);
+// - the name of each student of those days, as the listing makes it, for
+//   `alumnos` student codes bound: codalu, nom.
+QString consultaNombres(int alumnos);
 
 // The sort text a click on header `columna` chooses for the listing of
 // `modo` and type; nullopt when the click keeps the order as it is (debts
