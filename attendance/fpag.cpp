@@ -494,17 +494,29 @@ void fpag::eligeCodigo()
     bool esNumero = false;
     const QString pendiente = Module1::seleccion.trimmed();
     const double seleccion = pendiente.toDouble(&esNumero);
+    Combo1[0]->setDeferredFill({});
     Combo1[0]->clear();
     Combo1[0]->addEntry(res(452));
+    // The instances go in when the user first opens the list or types into
+    // it, or when the window looks one up; at once when one of them is to be
+    // chosen now.
+    auto llena = [this, c](const std::function<void(long, int)> &puesta) {
+        ui::ComboBox *lista = Combo1[0];
+        Module1::baseDatos->forEachRow(c.sql, c.parametros, [&](const db::Row &fila) {
+            const long nrocur = fila.value(0).toLongLong();
+            const int i = lista->addEntry(fpag_consulta::entradaNumero(nrocur, fila.value(1).toString()), qlonglong(nrocur));
+            if (puesta)
+                puesta(nrocur, i);
+        });
+    };
     int posicion = 0;
-    {
-        db::Snapshot filas = Module1::baseDatos->snapshot(c.sql, c.parametros);
-        for (; !filas.eof(); filas.moveNext()) {
-            const long nrocur = filas.value(0).toLongLong();
-            const int i = Combo1[0]->addEntry(fpag_consulta::entradaNumero(nrocur, filas.value(1).toString()), qlonglong(nrocur));
-            if (esNumero && !pendiente.isEmpty() && double(nrocur) == seleccion && posicion == 0)
+    if (esNumero && !pendiente.isEmpty()) {
+        llena([&](long nrocur, int i) {
+            if (double(nrocur) == seleccion && posicion == 0)
                 posicion = i;
-        }
+        });
+    } else {
+        Combo1[0]->setDeferredFill([llena] { llena({}); });
     }
     // Choosing the number fills the student list for this code and number.
     codCursoElegido = codigo;

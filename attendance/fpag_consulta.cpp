@@ -102,9 +102,18 @@ Consulta cobranzas(const Filtros &f, const QString &orden)
     }
     }
 
-    if (!f.detallado)
-        c.sql += QStringLiteral(" group by codalu, %1, %2, codpag").arg(kNombre, kCurso);
-    c.sql += orden;
+    if (f.detallado) {
+        c.sql += orden;
+    } else if (orden == ordenNombre()) {
+        // By name, equal names in the order of their groups: grouped by the
+        // name first, the groups come out in that order and need no second
+        // sort (the same groups; the same order as sorting the groups by
+        // name, equal names kept as they were).
+        const QString claves = QStringLiteral(" %1 collate NOCASE, codalu, %1, %2, codpag").arg(kNombre, kCurso);
+        c.sql += QStringLiteral(" group by") + claves + QStringLiteral(" order by") + claves;
+    } else {
+        c.sql += QStringLiteral(" group by codalu, %1, %2, codpag").arg(kNombre, kCurso) + orden;
+    }
     return c;
 }
 

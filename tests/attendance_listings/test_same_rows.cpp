@@ -16,6 +16,7 @@
 #include "support/param_name.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -411,6 +412,38 @@ TEST_P(SameRowsTest, AttendanceSummaryAsTheSingleGroupingGaveIt)
             EXPECT_EQ(filas(ahora.sql, ahora.parametros), esperadas);
             EXPECT_FALSE(esperadas.isEmpty());
         }
+    }
+}
+
+TEST_P(SameRowsTest, CollectionsSummaryByNameAsSortingItsGroupsGaveIt)
+{
+    using fpag_consulta::Concepto;
+    struct Caso { const char *name; std::function<void(Filtros &)> set; };
+    const Caso casos[] = {
+        {"Everything", [](Filtros &) {}},
+        {"Period", [](Filtros &f) { f.desde = QDate(2024, 2, 1); f.hasta = QDate(2024, 4, 30); }},
+        {"CourseInstance", [](Filtros &f) { f.nroCurso = 2001; }},
+        {"CourseCode", [](Filtros &f) { f.codCurso = 104; }},
+        {"Student", [](Filtros &f) { f.alumno = 5; }},
+        {"OneCode", [](Filtros &f) { f.concepto = Concepto::Codigo; f.codigoConcepto = 91; }},
+        {"Workshops", [](Filtros &f) { f.concepto = Concepto::Talleres; }},
+        {"Quotas", [](Filtros &f) { f.concepto = Concepto::Cuotas; f.codCurso = 104; }},
+        {"OwnMovementsOfALevel2User", [](Filtros &f) { f.nivelUsuario = 2; f.usuarioActual = QStringLiteral("ADMIN"); }},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.name);
+        Filtros f;
+        f.modo = Modo::Cobranzas;
+        f.detallado = false;
+        caso.set(f);
+        // The groups as the listing made them, then sorted by name.
+        fpag_consulta::Consulta antes = fpag_consulta::consultaListado(f, QString(), {});
+        ASSERT_TRUE(antes.sql.endsWith(QStringLiteral(" codpag")));
+        antes.sql += fpag_consulta::ordenNombre();
+        const fpag_consulta::Consulta ahora = fpag_consulta::consultaListado(f, fpag_consulta::ordenNombre(), {});
+        const QStringList esperadas = filas(antes.sql, antes.parametros);
+        EXPECT_EQ(filas(ahora.sql, ahora.parametros), esperadas);
+        EXPECT_FALSE(esperadas.isEmpty());
     }
 }
 

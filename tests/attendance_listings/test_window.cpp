@@ -31,7 +31,11 @@ protected:
         w->Combo1[list]->setListIndex(index);
         settle();
     }
-    int indexOf(int list, const QString &text) const { return w->Combo1[list]->findText(text); }
+    int indexOf(int list, const QString &text) const
+    {
+        w->Combo1[list]->ensureFilled();
+        return w->Combo1[list]->findText(text);
+    }
     // The entries as the user sees them when he opens the list.
     QStringList entries(int list) const
     {
