@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <unordered_map>
 
@@ -35,10 +36,12 @@ constexpr std::size_t kPorLectura = 500;
 
 std::optional<Filas> porNombre(db::Database &base, const fpag_consulta::Filtros &filtros)
 {
-    // The class days in the index's order. A student code that is Null
-    // joins no student; one that is no whole number leaves it to the engine.
+    // The class days in the index's order (kept in blocks: a growing table
+    // of this size would be copied over and over into fresh memory). A
+    // student code that is Null joins no student; one that is no whole
+    // number leaves it to the engine.
     bool enteros = true;
-    std::vector<Dia> dias;
+    std::deque<Dia> dias;
     const fpag_consulta::Consulta consulta = fpag_consulta::consultaDiasAsistencia(filtros);
     base.forEachRow(consulta.sql, consulta.parametros, [&](const db::Row &r) {
         if (!enteros)
@@ -66,6 +69,7 @@ std::optional<Filas> porNombre(db::Database &base, const fpag_consulta::Filtros 
     std::sort(codigos.begin(), codigos.end());
     codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
     std::vector<Alumno> alumnos;
+    alumnos.reserve(codigos.size());
     std::unordered_map<qint64, int> porCodigo;
     porCodigo.reserve(codigos.size());
     for (std::size_t desde = 0; desde < codigos.size(); desde += kPorLectura) {
@@ -102,24 +106,28 @@ std::optional<Filas> porNombre(db::Database &base, const fpag_consulta::Filtros 
         alumnos[std::size_t(orden[i])].rango =
             i > 0 && compara(orden[i - 1], orden[i]) == 0 ? alumnos[std::size_t(orden[i - 1])].rango : int(i);
 
-    // The days of an existing student, by the place of his name; equal ones
-    // in the index's order.
-    std::vector<Dia> listados;
-    listados.reserve(dias.size());
+    // The days of an existing student, by the place of his name, equal ones
+    // in the index's order: counted per place, then each put in its place.
+    std::vector<std::size_t> desdeRango(alumnos.size() + 1, 0);
     for (Dia &d : dias) {
         const auto alumno = porCodigo.find(d.codalu);
         if (alumno == porCodigo.end())
             continue;
         d.rango = alumnos[std::size_t(alumno->second)].rango;
-        listados.push_back(std::move(d));
+        ++desdeRango[std::size_t(d.rango) + 1];
     }
-    std::stable_sort(listados.begin(), listados.end(), [](const Dia &a, const Dia &b) { return a.rango < b.rango; });
+    for (std::size_t r = 1; r < desdeRango.size(); ++r)
+        desdeRango[r] += desdeRango[r - 1];
+    const std::size_t total = desdeRango.back();
     Filas filas;
-    filas.claves.reserve(listados.size());
-    filas.asistencias.reserve(qsizetype(listados.size()));
-    for (const Dia &d : listados) {
-        filas.claves.push_back(d.fila);
-        filas.asistencias.append(d.asiste);
+    filas.claves.resize(total);
+    filas.asistencias.resize(qsizetype(total));
+    for (const Dia &d : dias) {
+        if (d.rango < 0)
+            continue;
+        const std::size_t k = desdeRango[std::size_t(d.rango)]++;
+        filas.claves[k] = d.fila;
+        filas.asistencias[qsizetype(k)] = d.asiste;
     }
     return filas;
 }

@@ -18,9 +18,9 @@ namespace {
 const QString kInscripcion = QStringLiteral("1900-01-01 00:00:00");
 
 // The six sums of one enrolment (student `alu`, course instance `curso`)
-// over its movements, in one grouped pass over `pagos` (by its index by
-// student and course instance, in that order: no sort); a Null code or
-// amount counts in none.
+// over its movements, summed by the engine: for an enrolment whose student
+// or instance is no whole number (see Acumulador below for the others); a
+// Null code or amount counts in none.
 const char *const kSumas =
     "select alu, curso,"
     " sum(case when (codpag >= 1 and codpag <= 48) or codpag = 80 then importe end) as cuotas,"
@@ -210,11 +210,14 @@ fpag_consulta::Consulta consultaInstancias(const Seleccion &s)
     return c;
 }
 
-fpag_consulta::Consulta consultaSumas(const Seleccion &s)
+namespace {
+
+// The movements of the selection (narrowed like the enrolments, so a search
+// of one student does not read the whole table): `columnas` of them, by
+// student and course instance when `ordenados`.
+fpag_consulta::Consulta movimientos(const Seleccion &s, const char *columnas, bool ordenados)
 {
-    // Narrowed like the enrolments, so a search of one student does not sum
-    // the whole table.
-    fpag_consulta::Consulta c{QString::fromLatin1(kSumas), {}};
+    fpag_consulta::Consulta c{QStringLiteral("select %1 from pagos where 1 = 1").arg(QLatin1String(columnas)), {}};
     if (s.nroCurso != 0) {
         c.sql += QStringLiteral(" and curso = ?");
         c.parametros << s.nroCurso;
@@ -227,11 +230,69 @@ fpag_consulta::Consulta consultaSumas(const Seleccion &s)
         c.sql += QStringLiteral(" and alu = ?");
         c.parametros << s.alumno;
     }
-    c.sql += QStringLiteral(" group by alu, curso");
+    if (ordenados)
+        c.sql += QStringLiteral(" order by alu, curso");
     return c;
 }
 
+} // namespace
+
+fpag_consulta::Consulta consultaMovimientos(const Seleccion &s)
+{
+    return movimientos(s, "alu, curso, codpag, importe", true);
+}
+
 namespace {
+
+// The six sums of an enrolment, added up movement by movement in the order
+// they are read, as the engine's sum() of each group's amounts adds them
+// (from 0, a Null amount left out, a sum of none Null and so 0). Each
+// movement counts in the groups its code falls in, as the conditions
+//   quotas  (codpag >= 1 and codpag <= 48) or codpag = 80
+//   folder  codpag = 91 or codpag = 92 or codpag = 81
+//   others  not ((codpag >= 1 and codpag <= 48) or codpag in (91, 92, 80, 81))
+//   bonuses codpag = 80, codpag = 81, codpag = 82 each
+// take it: a Null code is in none; a text (or blob) code compares above
+// every number, so it is among the others only.
+class Acumulador
+{
+public:
+    void suma(const db::Row &fila, int codigo, int importe)
+    {
+        if (fila.type(importe) == db::Row::Type::Null)
+            return;
+        bool en[6] = {};
+        switch (fila.type(codigo)) {
+        case db::Row::Type::Null:
+            return;
+        case db::Row::Type::Integer:
+        case db::Row::Type::Real: {
+            const double c = fila.toDouble(codigo);
+            const bool cuota = c >= 1 && c <= 48;
+            en[0] = cuota || c == 80;
+            en[1] = c == 91 || c == 92 || c == 81;
+            en[2] = !(cuota || c == 91 || c == 92 || c == 80 || c == 81);
+            en[3] = c == 80;
+            en[4] = c == 81;
+            en[5] = c == 82;
+            break;
+        }
+        default:
+            en[2] = true;
+            break;
+        }
+        // The engine's conversion of the amount (a text as the number it
+        // starts with).
+        const double valor = fila.toDouble(importe);
+        for (int g = 0; g < 6; ++g)
+            if (en[g])
+                suma_[g] += valor;
+    }
+    Sumas sumas() const { return {suma_[0], suma_[1], suma_[2], suma_[3], suma_[4], suma_[5]}; }
+
+private:
+    double suma_[6] = {};
+};
 
 // A course instance with its course master's description and type.
 struct Instancia
@@ -300,17 +361,37 @@ Sumas sumas(const db::Row &fila, int primera)
 // enrolment's instance up, several times slower at a branch's size.
 void recorre(db::Database &base, const Seleccion &s, const std::function<void(const Inscripcion &)> &cada)
 {
-    // Student and course instance are whole numbers in any file the program
-    // wrote; a value that is not could only equal one of its own kind, so
-    // such an enrolment has its sums read with its own values. The groups
-    // are put in the enrolments' order (course instance, student) and
-    // walked along with them.
+    // The sums of each student and course instance, added up from the
+    // movements as they come by student and course instance. Student and
+    // course instance are whole numbers in any file the program wrote; a
+    // value that is not could only equal one of its own kind, so such an
+    // enrolment has its sums read with its own values. Room for the groups
+    // is made first: a growing table of this size would be copied over and
+    // over into memory freshly taken from the system, which costs more than
+    // counting the movements. The groups are then put in the enrolments'
+    // order (course instance, student) and walked along with them.
+    const fpag_consulta::Consulta cuenta = movimientos(s, "count(*)", false);
     std::vector<SumasDe> grupos;
-    const fpag_consulta::Consulta consultaGrupos = consultaSumas(s);
-    base.forEachRow(consultaGrupos.sql, consultaGrupos.parametros, [&](const db::Row &fila) {
-        if (fila.type(0) == db::Row::Type::Integer && fila.type(1) == db::Row::Type::Integer)
-            grupos.push_back({fila.toInt64(1), fila.toInt64(0), sumas(fila, 2)});
+    grupos.reserve(std::size_t(std::max<qint64>(0, base.scalar(cuenta.sql, cuenta.parametros).toLongLong())));
+    const fpag_consulta::Consulta lectura = consultaMovimientos(s);
+    Acumulador acumulador;
+    bool abierto = false;
+    base.forEachRow(lectura.sql, lectura.parametros, [&](const db::Row &fila) {
+        if (fila.type(0) != db::Row::Type::Integer || fila.type(1) != db::Row::Type::Integer)
+            return;
+        const qint64 alu = fila.toInt64(0);
+        const qint64 curso = fila.toInt64(1);
+        if (!abierto || grupos.back().alu != alu || grupos.back().curso != curso) {
+            if (abierto)
+                grupos.back().sumas = acumulador.sumas();
+            grupos.push_back({curso, alu, {}});
+            acumulador = Acumulador();
+            abierto = true;
+        }
+        acumulador.suma(fila, 2, 3);
     });
+    if (abierto)
+        grupos.back().sumas = acumulador.sumas();
     auto orden = [](const SumasDe &a, const SumasDe &b) { return antes(a.curso, a.alu, b.curso, b.alu); };
     std::sort(grupos.begin(), grupos.end(), orden);
     std::size_t siguiente = 0;

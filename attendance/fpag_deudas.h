@@ -126,11 +126,12 @@ fpag_consulta::Consulta consultaInscripciones(const Seleccion &seleccion);
 //   when its instance is among them): nrocur, valcur, cancuo, impcuo,
 //   descri, tipo, fecini (as text);
 fpag_consulta::Consulta consultaInstancias(const Seleccion &seleccion);
-// - the six sums of each student and course instance over `pagos`,
-//   narrowed like the enrolments: alu, curso, then the sums of quotas,
-//   folder, others and the three bonuses (Null when there is no such
-//   movement; an enrolment without movements sums 0).
-fpag_consulta::Consulta consultaSumas(const Seleccion &seleccion);
+// - the movements of `pagos`, narrowed like the enrolments, by student and
+//   course instance (through the payments' index by student and course
+//   instance, in its order): alu, curso, codpag, importe; the program adds
+//   them up into each enrolment's six sums (an enrolment without movements
+//   sums 0).
+fpag_consulta::Consulta consultaMovimientos(const Seleccion &seleccion);
 
 // The selected enrolments with their six sums, by course instance and
 // student; the from date applied to their start.

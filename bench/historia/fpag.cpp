@@ -134,7 +134,7 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
             pinta(w);
         },
         [&] {
-            for (const fpag_consulta::Consulta &q : {fpag_deudas::consultaSumas({}), fpag_deudas::consultaInstancias({}),
+            for (const fpag_consulta::Consulta &q : {fpag_deudas::consultaMovimientos({}), fpag_deudas::consultaInstancias({}),
                                                      fpag_deudas::consultaInscripciones({})})
                 c.leeCrudo(q.sql, q.parametros);
         });
