@@ -74,12 +74,15 @@ void grupo(historia::Medidor &m, historia::Contexto &c)
     struct Caja
     {
         int caja;
-        int valor;   // the single value chosen before
+        // The single value: "A-Abierto", a course, a teacher, December of
+        // the current year for a lower date bound (a few hundred listed),
+        // January for an upper one (most of the history listed).
+        int valor;
         const char *nombre;
     };
     const Caja cajas[] = {
-        {1, 1, "state"},         {0, 5, "course"},     {5, 5, "teacher"},     {2, 1, "start from"},
-        {3, 12, "start up to"},  {6, 1, "end from"},   {7, 12, "end up to"},
+        {1, 1, "state"},        {0, 5, "course"},     {5, 5, "teacher"},    {2, 12, "start from"},
+        {3, 1, "start up to"},  {6, 12, "end from"},  {7, 1, "end up to"},
     };
     for (const Caja &k : cajas)
         m.mide(QStringLiteral("finicio: %1 back to all (20 000)").arg(QLatin1String(k.nombre)), 100,
