@@ -166,6 +166,18 @@ void grupo(historia::Medidor &m, historia::Contexto &c)
                     qPrintable(c.plan(QStringLiteral("select codalu, apellido, nombres, asiste, nrocur, feccla "
                                                      "from Consulta1 where nrocur = 1 and feccla = '2026-01-01 "
                                                      "00:00:00' order by apellido, nombres"))));
+        for (const char *sql :
+             {"select sum(importe) from pagos where curso = 1 and fechahora >= '2026-01-01 00:00:00' "
+              "and fechahora < '2026-01-02 00:00:00'",
+              "select fechahora, codpag, descrip, importe, curso, alu, aux1 from pagos where alu = 1 and curso = 1 "
+              "order by fechahora",
+              "select codpag, sum(importe) as tot from pagos where alu = 1 and curso = 1 group by codpag "
+              "order by codpag",
+              "select fechahora, codpag, descrip, importe, curso, alu, aux1 from pagos "
+              "where fechahora = '1800-01-01 00:00:00'",
+              "select count(asiste) from basasi where nrocur = 1 and feccla = '2026-01-01 00:00:00' and asiste = 1",
+              "select feccla from clases where nrocur = 1 group by feccla order by feccla"})
+            std::printf("           %s\n             %s\n", sql, qPrintable(c.plan(QString::fromUtf8(sql))));
     }
 }
 
