@@ -14,7 +14,6 @@
 #include "platform/dates.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/form.h"
-#include "shell/forms.h"
 #include "program/Module1.h"
 
 #include <QCoreApplication>
@@ -95,8 +94,6 @@ int cursoElegido(fasist *w)
 
 void grupo(historia::Medidor &m, historia::Contexto &c)
 {
-    // The windows open each other by name, as in the program.
-    shell::registerAllForms();
     fasist *w = nullptr;
     auto abre = [&](const QString &seleccion) {
         return [&, seleccion] {

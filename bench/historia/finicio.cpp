@@ -9,7 +9,6 @@
 
 #include "platform/ui/datagrid.h"
 #include "platform/ui/form.h"
-#include "shell/forms.h"
 #include "shell/finicio.h"
 #include "shell/finicio_consulta.h"
 
@@ -35,8 +34,6 @@ void elige(finicio *w, int caja, int indice)
 
 void grupo(historia::Medidor &m, historia::Contexto &c)
 {
-    // The windows open each other by name, as in the program.
-    shell::registerAllForms();
     finicio *w = nullptr;
     auto lista = [&] {
         const finicio_consulta::Consulta q = w->consultaCursos();

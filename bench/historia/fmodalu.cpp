@@ -13,7 +13,6 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "shell/forms.h"
 #include "students/fbuscaalu.h"
 #include "students/fmodalu.h"
 #include "students/fmodalu_datos.h"
@@ -33,8 +32,6 @@ void pinta(historia::Contexto &c, fmodalu *w)
 
 void grupo(historia::Medidor &m, historia::Contexto &c)
 {
-    // The windows open each other by name, as in the program.
-    shell::registerAllForms();
     const QString lista = fmodalu_datos::sqlLista(fmodalu_datos::Orden::Apellido);
     auto referencia = [&c, lista] {
         c.leeCrudo(QStringLiteral("select codalu from (") + lista + QStringLiteral(")"));
