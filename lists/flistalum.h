@@ -65,6 +65,8 @@ public:
     const flistalum_consulta::Consulta &consultaLista() const { return consulta_; }
     QString sqlLista() const { return consulta_.sql; }
     int cantidadListada() const;
+    // The direction the next header click sorts in.
+    bool ordenDescendente() const { return descendente_; }
     // Sets every condition at once and rebuilds the list, as the lists and
     // boxes do one at a time (the benchmark's way in).
     void armaLista(const flistalum_consulta::Filtros &filtros);
