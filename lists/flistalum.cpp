@@ -371,9 +371,18 @@ void flistalum::llenaInstancias(bool preselecciona)
 
 void flistalum::armaListaAlumnos()
 {
-    consulta_ = flistalum_consulta::consultaAlumnos(filtros_);
-    DBGrid1->setSql(consulta_.sql, consulta_.parametros);
+    consulta_ = flistalum_consulta::consultaLista(*Module1::baseDatos, filtros_);
+    muestra(consulta_.sql);
     Label1[5]->setText(res(464) + QString::number(DBGrid1->recordCount()));
+}
+
+void flistalum::muestra(const QString &sql)
+{
+    // A list of students, each once, is read by code as the grid shows it.
+    if (consulta_.porCodigo())
+        DBGrid1->setKeyedSql(sql, QStringLiteral("codalu"), consulta_.parametros);
+    else
+        DBGrid1->setSql(sql, consulta_.parametros);
 }
 
 void flistalum::armaLista(const flistalum_consulta::Filtros &filtros)
@@ -510,10 +519,10 @@ void flistalum::marcaCheck()
 
 void flistalum::ordenaPor(int columna)
 {
-    const QString orden = flistalum_consulta::ordenPorColumna(columna, descendente_);
-    if (orden.isEmpty())
+    const QString sql = flistalum_consulta::ordenada(consulta_, columna, descendente_);
+    if (sql.isEmpty())
         return;
-    DBGrid1->setSql(consulta_.sql + orden, consulta_.parametros);
+    muestra(sql);
     descendente_ = !descendente_;
 }
 

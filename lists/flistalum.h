@@ -17,10 +17,13 @@
 // the box, and a box left changed rebuilds the list. Label1(5) shows the count.
 //
 // Grid. DBGrid1 lists 0 codalu, 1 apellido, 2 nombres, 3 obs1, 4 telefono,
-// 5 fechanacimiento, 6 estado, 7 email. A header click orders by its column,
-// ascending and descending in turn (one direction flag for all columns, kept
-// for the window's life); a double click hands the row's student to "fmodalu"
-// through Module1::seleccion ("A" and the code) and shows that window.
+// 5 fechanacimiento, 6 estado, 7 email. A list that names each student once
+// is read by code as the grid shows it (flistalum_consulta::consultaLista); a
+// list of a student per enrolment is read whole. A header click orders by its
+// column, ascending and descending in turn (one direction flag for all
+// columns, kept for the window's life); a double click hands the row's
+// student to "fmodalu" through Module1::seleccion ("A" and the code) and
+// shows that window.
 //
 // Buttons. command1(0) "&Cancelar" (also Esc) closes and shows the main
 // window; command1(1) prints through "fimpr" (report 5, which reads this
@@ -92,6 +95,7 @@ private:
     void llenaDistintos(ui::ComboBox *lista, const QString &primera, const char *columna);
     void llenaInstancias(bool preselecciona);
     void armaListaAlumnos();
+    void muestra(const QString &sql);
 
     void eligeEntrada(int indice);            // Combo1 Click
     void validaFecha(int caja);               // MaskEdBox1 Validate

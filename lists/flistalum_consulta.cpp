@@ -1,22 +1,30 @@
 #include "lists/flistalum_consulta.h"
 
 #include "platform/dates.h"
+#include "platform/db/database.h"
+#include "platform/db/rows.h"
 
 #include <QDate>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 namespace flistalum_consulta {
 
 namespace {
 
-const char *const kColumnas = "select ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, "
-                              "ma.fechanacimiento, ma.estado, ma.email from maealu ma";
-const char *const kTablas = ", basasi ba, bascur bc";
-const char *const kAgrupa = " group by ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, "
+const char *const kSelect = "select ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, "
                             "ma.fechanacimiento, ma.estado, ma.email";
-// The enrolment row of a student in a course instance, and its instance.
-const char *const kInscripcion =
-    "ba.codalu = ma.codalu and ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur";
+// The enrolment rows (feccla 01/01/1900) of the course instances that exist.
+// The course instances come first: a course code, a teacher or a course
+// number picks them through an index, and their enrolment rows follow by
+// date and number; the full enrolment index is read only when no instance
+// condition is set.
+const char *const kInscripciones = " from bascur bc cross join basasi ba "
+                                   "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur";
+// The temporary table of the list's students with a matching enrolment.
+const char *const kTablaAlumnos = "temp.flistalum_alumnos";
 
 // One condition of the list with its values.
 struct Pieza
@@ -35,10 +43,7 @@ Pieza piezaCodigo(const Filtros &f)
             p.sql += QStringLiteral(" or bc.codcur = ?");
             p.parametros << extra;
         }
-        p.sql += QStringLiteral(") and ") + QLatin1String(kInscripcion);
-    } else if (f.profesor) {
-        // The teacher's condition needs the enrolments and instances joined.
-        p.sql = QLatin1String(kInscripcion);
+        p.sql += QLatin1Char(')');
     }
     return p;
 }
@@ -46,13 +51,10 @@ Pieza piezaCodigo(const Filtros &f)
 Pieza piezaNumero(const Filtros &f)
 {
     Pieza p;
-    if (!f.nrocur)
-        return p;
-    p.sql = QStringLiteral("ba.nrocur = ?");
-    p.parametros << *f.nrocur;
-    // Without a course code or a situation nothing else joins the enrolments.
-    if (!f.codigo && f.situacion == Situacion::Todos)
-        p.sql += QStringLiteral(" and ") + QLatin1String(kInscripcion);
+    if (f.nrocur) {
+        p.sql = QStringLiteral("ba.nrocur = ?");
+        p.parametros << *f.nrocur;
+    }
     return p;
 }
 
@@ -97,17 +99,12 @@ Pieza piezaYymmdd(const char *columna, const char *comparacion, const std::optio
 Pieza piezaSituacion(const Filtros &f)
 {
     Pieza p;
-    const char *asiste = nullptr;
     switch (f.situacion) {
-    case Situacion::Cursando: asiste = "0"; break;
-    case Situacion::Abandono: asiste = "1"; break;
-    case Situacion::Finalizo: asiste = "2"; break;
+    case Situacion::Cursando: p.sql = QStringLiteral("ba.asiste = 0"); break;
+    case Situacion::Abandono: p.sql = QStringLiteral("ba.asiste = 1"); break;
+    case Situacion::Finalizo: p.sql = QStringLiteral("ba.asiste = 2"); break;
     case Situacion::Todos: break;
     }
-    if (asiste)
-        p.sql = QStringLiteral("ba.asiste = %1 and ").arg(QLatin1String(asiste)) + QLatin1String(kInscripcion);
-    else if (f.hayFechasCurso())
-        p.sql = QLatin1String(kInscripcion);
     return p;
 }
 
@@ -121,49 +118,177 @@ Pieza piezaProfesor(const Filtros &f)
     return p;
 }
 
+// The conditions of the list in their fixed order, each marked as one on
+// the student or on the enrolment and its course instance.
+struct Condiciones
+{
+    QList<Pieza> alumno;
+    QList<Pieza> inscripcion;
+    QList<Pieza> todas;   // both, in the fixed order
+};
+
+Condiciones condiciones(const Filtros &f)
+{
+    const std::pair<Pieza, bool> piezas[] = {
+        {piezaCodigo(f), false},
+        {piezaNumero(f), false},
+        {piezaLetra("ma.estado", f.estado), true},
+        {piezaLetra("ma.sexo", f.sexo), true},
+        {piezaValor("ma.localidad", f.localidad), true},
+        {piezaValor("ma.barriop", f.barrio), true},
+        {piezaValor("ma.codest1", f.codest[0]), true},
+        {piezaValor("ma.codest2", f.codest[1]), true},
+        {piezaValor("ma.codest3", f.codest[2]), true},
+        {piezaValor("ma.codest4", f.codest[3]), true},
+        {piezaValor("ma.codest5", f.codest[4]), true},
+        {piezaValor("ma.codest6", f.codest[5]), true},
+        {piezaCumple(">=", f.cumpleDesde), true},
+        {piezaYymmdd("ba.ini", ">=", f.iniDesde), false},
+        {piezaYymmdd("ba.ini", "<=", f.iniHasta), false},
+        {piezaYymmdd("ba.fin", ">=", f.finDesde), false},
+        {piezaYymmdd("ba.fin", "<=", f.finHasta), false},
+        {piezaCumple("<=", f.cumpleHasta), true},
+        {piezaSituacion(f), false},
+        {piezaProfesor(f), false},
+    };
+    Condiciones c;
+    for (const auto &[pieza, delAlumno] : piezas) {
+        if (pieza.sql.isEmpty())
+            continue;
+        (delAlumno ? c.alumno : c.inscripcion) << pieza;
+        c.todas << pieza;
+    }
+    return c;
+}
+
+// The pieces, each after " and " (the first after " where " when
+// `primera`); their values appended to `parametros`.
+QString une(const QList<Pieza> &piezas, bool primera, QVariantList &parametros)
+{
+    QString sql;
+    for (const Pieza &p : piezas) {
+        sql += (primera ? QStringLiteral(" where ") : QStringLiteral(" and ")) + p.sql;
+        parametros += p.parametros;
+        primera = false;
+    }
+    return sql;
+}
+
+// The students with a matching enrolment, each once, in code order: the
+// student conditions on maealu, the enrolment ones in `alumnos` (a query of
+// student codes, or a table of them).
+Consulta porAlumno(const Condiciones &c, const QString &alumnos, const QVariantList &parametrosAlumnos)
+{
+    Consulta q;
+    q.forma = Forma::PorAlumno;
+    q.desde = QStringLiteral(" from maealu ma") + une(c.alumno, true, q.parametros)
+              + (c.alumno.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and "))
+              + QStringLiteral("ma.codalu in (") + alumnos + QLatin1Char(')');
+    q.parametros += parametrosAlumnos;
+    q.orden = QStringLiteral(" order by ma.codalu");
+    q.desempate = QStringLiteral(", ma.codalu");
+    q.sql = QLatin1String(kSelect) + q.desde + q.orden;
+    return q;
+}
+
+// The query of the codes of the students with an enrolment that meets the
+// enrolment conditions (a student may come more than once).
+QString alumnosInscriptos(const Condiciones &c, QVariantList &parametros)
+{
+    return QStringLiteral("select ba.codalu") + QLatin1String(kInscripciones)
+           + une(c.inscripcion, false, parametros);
+}
+
+// Whether the list names each student once although it reads the enrolments.
+bool cadaAlumnoUnaVez(const Filtros &f)
+{
+    return f.situacion != Situacion::Todos || f.hayFechasCurso();
+}
+
 } // namespace
 
 Consulta consultaAlumnos(const Filtros &f)
 {
-    const Pieza piezas[] = {
-        piezaCodigo(f),
-        piezaNumero(f),
-        piezaLetra("ma.estado", f.estado),
-        piezaLetra("ma.sexo", f.sexo),
-        piezaValor("ma.localidad", f.localidad),
-        piezaValor("ma.barriop", f.barrio),
-        piezaValor("ma.codest1", f.codest[0]),
-        piezaValor("ma.codest2", f.codest[1]),
-        piezaValor("ma.codest3", f.codest[2]),
-        piezaValor("ma.codest4", f.codest[3]),
-        piezaValor("ma.codest5", f.codest[4]),
-        piezaValor("ma.codest6", f.codest[5]),
-        piezaCumple(">=", f.cumpleDesde),
-        piezaYymmdd("ba.ini", ">=", f.iniDesde),
-        piezaYymmdd("ba.ini", "<=", f.iniHasta),
-        piezaYymmdd("ba.fin", ">=", f.finDesde),
-        piezaYymmdd("ba.fin", "<=", f.finHasta),
-        piezaCumple("<=", f.cumpleHasta),
-        piezaSituacion(f),
-        piezaProfesor(f),
-    };
-    Consulta c;
-    c.agrupa = f.situacion != Situacion::Todos || f.hayFechasCurso();
-    const bool unida = f.codigo || f.nrocur || c.agrupa || f.profesor;
-    if (unida)
-        c.desde = QLatin1String(kTablas);
-    bool primera = true;
-    for (const Pieza &p : piezas) {
-        if (p.sql.isEmpty())
-            continue;
-        c.desde += (primera ? QStringLiteral(" where ") : QStringLiteral(" and ")) + p.sql;
-        c.parametros += p.parametros;
-        primera = false;
+    const Condiciones c = condiciones(f);
+    if (cadaAlumnoUnaVez(f)) {
+        QVariantList parametros;
+        const QString alumnos = alumnosInscriptos(c, parametros);
+        return porAlumno(c, alumnos, parametros);
     }
-    if (c.agrupa)
-        c.desde += QLatin1String(kAgrupa);
-    c.sql = QLatin1String(kColumnas) + c.desde;
-    return c;
+    Consulta q;
+    if (f.codigo || f.nrocur || f.profesor) {
+        // A student once per matching enrolment, in course instance and code order.
+        q.forma = Forma::PorInscripcion;
+        q.desde = QStringLiteral(" from bascur bc cross join basasi ba cross join maealu ma "
+                                 "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur "
+                                 "and ba.codalu = ma.codalu")
+                  + une(c.todas, false, q.parametros);
+        q.orden = QStringLiteral(" order by ba.nrocur, ba.codalu");
+        q.desempate = QStringLiteral(", ba.nrocur, ba.codalu");
+    } else {
+        // The students alone, in the table's order.
+        q.forma = Forma::Alumnos;
+        q.desde = QStringLiteral(" from maealu ma") + une(c.todas, true, q.parametros);
+    }
+    q.sql = QLatin1String(kSelect) + q.desde + q.orden;
+    return q;
+}
+
+Consulta consultaLista(db::Database &db, const Filtros &f)
+{
+    if (!cadaAlumnoUnaVez(f))
+        return consultaAlumnos(f);
+    // The codes of the students with a matching enrolment, each once and in
+    // order, read once into a table of this workstation's own connection (no
+    // write to the shared file); the grid then reads the list by code from
+    // it as often as it needs. A student's code is a whole number: another
+    // value matches no student.
+    const Condiciones c = condiciones(f);
+    QVariantList parametros;
+    std::vector<qint64> codigos;
+    db.forEachRow(alumnosInscriptos(c, parametros), parametros, [&codigos](const db::Row &r) {
+        if (r.type(0) == db::Row::Type::Integer)
+            codigos.push_back(r.toInt64(0));
+    });
+    std::sort(codigos.begin(), codigos.end());
+    codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+
+    // Temporary tables in memory; changing the setting drops every temporary
+    // table of the connection, so it is only changed while there is none.
+    if (db.scalar(QStringLiteral("pragma temp_store")).toInt() != 2
+        && db.scalar(QStringLiteral("select count(*) from sqlite_temp_master")).toInt() == 0)
+        db.execute(QStringLiteral("pragma temp_store = memory"));
+    db.execute(QStringLiteral("create temp table if not exists flistalum_alumnos (codalu integer primary key)"));
+    const QString tabla = QLatin1String(kTablaAlumnos);
+    constexpr std::size_t kPorInsercion = 250;   // values bound by one statement
+    QString marcas = QStringLiteral("(?)");
+    for (std::size_t i = 1; i < kPorInsercion; ++i)
+        marcas += QStringLiteral(", (?)");
+    // A deferred transaction: it writes only the temporary table and takes
+    // no write lock on the shared file.
+    const bool propia = db.transactionDepth() == 0;
+    if (propia)
+        db.execute(QStringLiteral("begin deferred"));
+    try {
+        db.execute(QStringLiteral("delete from ") + tabla);
+        std::size_t i = 0;
+        for (; i + kPorInsercion <= codigos.size(); i += kPorInsercion) {
+            QVariantList valores;
+            valores.reserve(qsizetype(kPorInsercion));
+            for (std::size_t j = i; j < i + kPorInsercion; ++j)
+                valores << codigos[j];
+            db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values ") + marcas, valores);
+        }
+        for (; i < codigos.size(); ++i)
+            db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values (?)"), {codigos[i]});
+        if (propia)
+            db.execute(QStringLiteral("commit"));
+    } catch (...) {
+        if (propia)
+            db.tryExecute(QStringLiteral("rollback"));
+        throw;
+    }
+    return porAlumno(c, QStringLiteral("select codalu from ") + tabla, {});
 }
 
 QString ordenPorColumna(int columna, bool descendente)
@@ -187,18 +312,20 @@ QString ordenPorColumna(int columna, bool descendente)
     return orden;
 }
 
+QString ordenada(const Consulta &lista, int columna, bool descendente)
+{
+    const QString orden = ordenPorColumna(columna, descendente);
+    if (orden.isEmpty())
+        return QString();
+    return QLatin1String(kSelect) + lista.desde + orden + lista.desempate;
+}
+
 Consulta consultaAmpliada(const Consulta &lista)
 {
-    Consulta c;
+    Consulta c = lista;
     c.sql = QStringLiteral("select ma.codalu, ma.apellido, ma.nombres, ma.codposp, ma.callep, ma.nrop, "
-                           "ma.pisop, ma.dptop, ma.localidad, ma.email, ma.telefono from maealu ma")
-            + lista.desde;
-    // The grouping covers the added columns too, so each student comes once.
-    if (lista.agrupa)
-        c.sql += QStringLiteral(", ma.codposp, ma.callep, ma.nrop, ma.pisop, ma.dptop, ma.localidad");
-    c.parametros = lista.parametros;
-    c.desde = lista.desde;
-    c.agrupa = lista.agrupa;
+                           "ma.pisop, ma.dptop, ma.localidad, ma.email, ma.telefono")
+            + lista.desde + lista.orden;
     return c;
 }
 
