@@ -15,6 +15,8 @@
 // ("dd/mm"), (2)/(3) the start and (4)/(5) the end bounds ("dd/mm/yy"); a
 // text that is no date is cleared without a message when the focus leaves
 // the box, and a box left changed rebuilds the list. Label1(5) shows the count.
+// The lists are filled once at load (the course catalogue read once for the
+// seven course lists, the stored values of the students in one pass).
 //
 // Grid. DBGrid1 lists 0 codalu, 1 apellido, 2 nombres, 3 obs1, 4 telefono,
 // 5 fechanacimiento, 6 estado, 7 email. A list that names each student once
@@ -91,8 +93,9 @@ protected:
 private:
     void disponeControles();
     void preparaListaAlumnos();
+    void leeCursos();
     void llenaCursos(ui::ComboBox *lista, const QString &primera);
-    void llenaDistintos(ui::ComboBox *lista, const QString &primera, const char *columna);
+    void llenaDistintos(ui::ComboBox *lista, const QString &primera, const QStringList &valores);
     void llenaInstancias(bool preselecciona);
     void armaListaAlumnos();
     void muestra(const QString &sql);
@@ -110,6 +113,8 @@ private:
     void exportaTodos();
 
     bool cargaTerminada_ = false;
+    bool rellenandoInstancias_ = false;   // the course-instance list is being refilled
+    QList<QPair<QString, qint64>> cursos_;   // the course entries, in description order
     bool descendente_ = false;
     flistalum_consulta::Filtros filtros_;
     flistalum_consulta::Consulta consulta_;

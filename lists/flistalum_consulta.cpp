@@ -1,10 +1,13 @@
 #include "lists/flistalum_consulta.h"
 
 #include "platform/dates.h"
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
 #include "platform/db/rows.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -339,6 +342,73 @@ Consulta consultaTodos()
         "left join maealu ma on ma.codalu = ba.codalu "
         "where ba.feccla = '1900-01-01 00:00:00' order by ma.codalu, ba.nrocur");
     return c;
+}
+
+std::array<QStringList, 8> valoresDistintos(db::Database &db)
+{
+    struct Valor
+    {
+        QByteArray texto;   // UTF-8, as stored
+        qint64 ultima;      // the last row read that holds it
+    };
+    std::array<std::vector<Valor>, 8> valores;
+    std::array<QHash<QByteArray, int>, 8> lugar;   // exact text -> its place in valores
+    std::array<int, 8> anterior;                   // the place of the column's text in the row before
+    anterior.fill(-1);
+    QStringList columnas;
+    for (const char *c : kColumnasDistintas)
+        columnas << QLatin1String(c);
+    qint64 fila = 0;
+    db.forEachRow(QStringLiteral("select ") + columnas.join(QStringLiteral(", ")) + QStringLiteral(" from maealu"),
+                  {}, [&](const db::Row &r) {
+                      for (std::size_t c = 0; c < valores.size(); ++c) {
+                          if (r.isNull(int(c)))
+                              continue;
+                          const QByteArrayView texto = r.utf8(int(c));
+                          // trim() takes off blanks only.
+                          qsizetype i = 0;
+                          while (i < texto.size() && texto[i] == ' ')
+                              ++i;
+                          if (i == texto.size())
+                              continue;
+                          // The text of the row before again, or looked up without a
+                          // copy; copied when new.
+                          int &donde = anterior[c];
+                          if (donde < 0 || valores[c][std::size_t(donde)].texto != texto) {
+                              const auto hallado =
+                                  lugar[c].constFind(QByteArray::fromRawData(texto.data(), texto.size()));
+                              if (hallado != lugar[c].constEnd()) {
+                                  donde = *hallado;
+                              } else {
+                                  const QByteArray copia(texto.data(), texto.size());
+                                  donde = int(valores[c].size());
+                                  lugar[c].insert(copia, donde);
+                                  valores[c].push_back({copia, fila});
+                              }
+                          }
+                          valores[c][std::size_t(donde)].ultima = fila;
+                      }
+                      ++fila;
+                  });
+    std::array<QStringList, 8> listas;
+    for (std::size_t c = 0; c < valores.size(); ++c) {
+        std::vector<Valor> &v = valores[c];
+        auto compara = [](const Valor &a, const Valor &b) {
+            return db::detail::compareText(a.texto.constData(), std::size_t(a.texto.size()), b.texto.constData(),
+                                           std::size_t(b.texto.size()));
+        };
+        std::stable_sort(v.begin(), v.end(), [&](const Valor &a, const Valor &b) { return compara(a, b) < 0; });
+        for (std::size_t i = 0; i < v.size();) {
+            std::size_t elegido = i;
+            std::size_t j = i + 1;
+            for (; j < v.size() && compara(v[i], v[j]) == 0; ++j)
+                if (v[j].ultima > v[elegido].ultima)
+                    elegido = j;
+            listas[c] << QString::fromUtf8(v[elegido].texto);
+            i = j;
+        }
+    }
+    return listas;
 }
 
 std::optional<QString> leeCumple(const QString &texto, int anio)

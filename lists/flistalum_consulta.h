@@ -18,6 +18,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <array>
@@ -106,6 +107,21 @@ Consulta consultaAmpliada(const Consulta &lista);
 // in student order: codalu (of maealu), apellido, nombres, codcur, descri,
 // nrocur, ini, fin, telefono, email.
 Consulta consultaTodos();
+
+// ---- the lists of stored values
+
+// The columns of maealu whose distinct values fill the locality, quarter and
+// statistical-code lists, in this order.
+inline constexpr std::array<const char *, 8> kColumnasDistintas = {
+    "localidad", "barriop", "codest1", "codest2", "codest3", "codest4", "codest5", "codest6"};
+
+// For each column of kColumnasDistintas, read in one pass over maealu: the
+// values that are not blank (trim() of them not empty), once for all values
+// the database's text collation takes as equal, in that collation's order.
+// Of equal values the one of the last row read stands for them. This is
+// what "select c from maealu where trim(c) <> '' group by c order by c"
+// gives for each column c.
+std::array<QStringList, 8> valoresDistintos(db::Database &db);
 
 // ---- the filter boxes' texts
 

@@ -5,7 +5,9 @@
 // student comes once. On a file as the start-up leaves it (its indexes made),
 // every combination of filters lists the same rows, every column, in the same
 // order, in the list's own order and in every header order; the grid, which
-// reads a list of students by code as it shows them, shows them too.
+// reads a list of students by code as it shows them, shows them too. The
+// distinct-value lists read in one pass hold what one grouped query per
+// column gives.
 #include "lists_test.h"
 
 #include "database/schema_steps.h"
@@ -333,3 +335,73 @@ TEST_P(SameRows, InTheGrid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, SameRows, ::testing::ValuesIn(kCasos), ParamName{});
+
+TEST_F(PlainJoinTest, TheListsOfStoredValuesHoldWhatAGroupedQueryPerColumnGives)
+{
+    // More variants of one locality, the last one read standing for them.
+    Module1::baseDatos->execute(QStringLiteral("update maealu set localidad = 'CeNtRo' where codalu = 30"));
+    const auto listas = flistalum_consulta::valoresDistintos(*Module1::baseDatos);
+    for (std::size_t c = 0; c < listas.size(); ++c) {
+        const QString columna = QLatin1String(flistalum_consulta::kColumnasDistintas[c]);
+        QStringList esperados;
+        for (db::Snapshot r = Module1::baseDatos->snapshot(
+                 QStringLiteral("select %1 from maealu where trim(%1) <> '' group by %1 order by %1").arg(columna));
+             !r.eof(); r.moveNext())
+            esperados << r.value(0).toString();
+        EXPECT_EQ(listas[c], esperados) << qPrintable(columna);
+    }
+    EXPECT_EQ(listas[0], (QStringList{QStringLiteral("cEnTrO"), QStringLiteral("SAN \"JOSE\"")}));
+    EXPECT_EQ(listas[1], (QStringList{QStringLiteral(" NORTE"), QStringLiteral("norte")}));
+}
+
+TEST_F(PlainJoinTest, TheWindowsListsOfStoredValues)
+{
+    Module1::seleccion.clear();
+    flistalum *w = showLoggedIn<flistalum>(QStringLiteral("ADMIN"), 1);
+    const auto listas = flistalum_consulta::valoresDistintos(*Module1::baseDatos);
+    auto entradas = [](const QComboBox *lista) {
+        QStringList textos;
+        for (int i = 1; i < lista->count(); ++i)
+            textos << lista->itemText(i);
+        return textos;
+    };
+    EXPECT_EQ(entradas(w->Combo1[3]), listas[0]);
+    EXPECT_EQ(entradas(w->Combo1[2]), listas[1]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(entradas(w->Combo1[4 + i]), listas[std::size_t(2 + i)]);
+    EXPECT_EQ(entradas(w->Combo1[5]), QStringList{QStringLiteral("b")});
+}
+
+TEST_F(PlainJoinTest, TheCourseListsHoldTheCataloguesAndInstancesInTheirOrder)
+{
+    Module1::seleccion = QStringLiteral("1006");
+    flistalum *w = showLoggedIn<flistalum>(QStringLiteral("ADMIN"), 1);
+    auto entradas = [](const QComboBox *lista) {
+        QStringList textos;
+        for (int i = 1; i < lista->count(); ++i)
+            textos << lista->itemText(i);
+        return textos;
+    };
+    // By description, then number (1007 was added before 1006).
+    EXPECT_EQ(entradas(w->Combo1[1]),
+              (QStringList{QStringLiteral("01002-COLORIMETRIA"), QStringLiteral("01003-MAQUILLAJE SOCIAL"),
+                           QStringLiteral("01001-PEINADO"), QStringLiteral("01004-PEINADO"),
+                           QStringLiteral("01006-PEINADO"), QStringLiteral("01007-PEINADO")}));
+    EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("01006-PEINADO"));
+    EXPECT_EQ(w->cantidadListada(), 2);
+    const QStringList cursos{QStringLiteral("102-COLORIMETRIA"), QStringLiteral("103-MAQUILLAJE SOCIAL"),
+                             QStringLiteral("101-PEINADO")};
+    for (int lista : {0, 13, 14, 15, 16, 17, 18})
+        EXPECT_EQ(entradas(w->Combo1[lista]), cursos) << lista;
+
+    w->Combo1[0]->selectText(QStringLiteral("101-PEINADO"));
+    EXPECT_EQ(entradas(w->Combo1[1]), (QStringList{QStringLiteral("01001-PEINADO"), QStringLiteral("01004-PEINADO"),
+                                                  QStringLiteral("01006-PEINADO"), QStringLiteral("01007-PEINADO")}));
+    EXPECT_EQ(w->Combo1[1]->listIndex(), 0);
+    const Sencilla s = sencilla([] {
+        Filtros f;
+        f.codigo = 101;
+        return f;
+    }());
+    EXPECT_EQ(filasDe(*w->DBGrid1), filas(s.sql, s.parametros));
+}
