@@ -21,9 +21,9 @@ const char *const kSelect = "select ma.codalu, ma.apellido, ma.nombres, ma.obs1,
                             "ma.fechanacimiento, ma.estado, ma.email";
 // The enrolment rows (feccla 01/01/1900) of the course instances that exist.
 // The course instances come first: a course code, a teacher or a course
-// number picks them through an index, and their enrolment rows follow by
-// date and number; the full enrolment index is read only when no instance
-// condition is set.
+// number picks them through an index, and their enrolment rows follow
+// through the index on date and number; without such a condition every
+// instance's enrolment rows are read.
 const char *const kInscripciones = " from bascur bc cross join basasi ba "
                                    "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur";
 // The temporary table of the list's students with a matching enrolment.
@@ -244,8 +244,8 @@ Consulta consultaLista(db::Database &db, const Filtros &f)
     // The codes of the students with a matching enrolment, each once and in
     // order, read once into a table of this workstation's own connection (no
     // write to the shared file); the grid then reads the list by code from
-    // it as often as it needs. A student's code is a whole number: another
-    // value matches no student.
+    // it as often as it needs. Student codes are whole numbers (maealu's
+    // codalu is a Long): only those are kept.
     const Condiciones c = condiciones(f);
     QVariantList parametros;
     std::vector<qint64> codigos;
