@@ -2,6 +2,7 @@
 
 #include "platform/print/printers.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 #include "printing/fimpr_despacho.h"
 #include "printing/impresion.h"
 #include "program/Module1.h"
@@ -147,6 +148,8 @@ void fimpr::aceptar()
         return;
     if (const fimpr_despacho::Reporte *reporte = fimpr_despacho::reporte(Module1::tipoImpresion)) {
         printing::Impresion impresion(*impresoras_, indice, this);
+        // A whole list runs to thousands of pages and takes seconds.
+        const ui::BusyPointer ocupado;
         (*reporte)(impresion);
     }
     // A report may have closed the dialog itself; unloading again does nothing.

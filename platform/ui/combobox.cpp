@@ -3,7 +3,9 @@
 #include "platform/db/collation.h"
 #include "platform/ui/application.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 
 namespace ui {
@@ -62,8 +64,53 @@ int ComboBox::addEntry(const QString &text, const QVariant &data)
     return at;
 }
 
+void ComboBox::setDeferredFill(std::function<void()> fill)
+{
+    deferredFill_ = std::move(fill);
+}
+
+void ComboBox::ensureFilled()
+{
+    if (!deferredFill_)
+        return;
+    // Taken out first: a fill that reads the box's entries must not run itself again.
+    const std::function<void()> fill = std::move(deferredFill_);
+    deferredFill_ = nullptr;
+    const int before = currentIndex();
+    const QString text = before >= 0 ? itemText(before) : QString();
+    const QVariant data = before >= 0 ? itemData(before) : QVariant();
+    {
+        const QSignalBlocker quiet(this);
+        fill();
+        // The entry chosen before stays chosen, wherever a sorted fill put it.
+        int again = -1;
+        if (before >= 0) {
+            for (int i = 0; i < count() && again < 0; ++i)
+                if (itemText(i) == text && itemData(i) == data)
+                    again = i;
+        }
+        setCurrentIndex(again);
+    }
+}
+
+void ComboBox::showPopup()
+{
+    ensureFilled();
+    QComboBox::showPopup();
+}
+
+void ComboBox::keyPressEvent(QKeyEvent *event)
+{
+    ensureFilled();
+    QComboBox::keyPressEvent(event);
+}
+
 void ComboBox::setListIndex(int index)
 {
+    // The fill adds its entries after those already there: an entry the box
+    // holds keeps its index.
+    if (index >= count())
+        ensureFilled();
     if (index < -1 || index >= count()) {
         qWarning("ComboBox %s: no entry %d", qPrintable(objectName()), index);
         return;
@@ -75,7 +122,11 @@ void ComboBox::setListIndex(int index)
 
 bool ComboBox::selectText(const QString &text)
 {
-    const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 && fillPending()) {
+        ensureFilled();
+        index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    }
     if (index < 0)
         return false;
     setListIndex(index);
@@ -84,7 +135,11 @@ bool ComboBox::selectText(const QString &text)
 
 bool ComboBox::selectData(const QVariant &data)
 {
-    const int index = findData(data);
+    int index = findData(data);
+    if (index < 0 && fillPending()) {
+        ensureFilled();
+        index = findData(data);
+    }
     if (index < 0)
         return false;
     setListIndex(index);
@@ -98,6 +153,7 @@ void ComboBox::wheelEvent(QWheelEvent *event)
         event->ignore();
         return;
     }
+    ensureFilled();
     QComboBox::wheelEvent(event);
 }
 

@@ -16,9 +16,21 @@
 // list that is not sorted keeps the order of adding. Keys (codes, numbers) travel as item data;
 // the text is for display.
 //
+// A long list (every student of the branch) need not be filled when its window
+// opens: setDeferredFill() gives the box the routine that adds its entries,
+// and the box runs it once, just before they are first needed: the user opens
+// the list, types into the box or turns the wheel in it, or the program
+// chooses an entry the box does not hold yet (setListIndex, selectText,
+// selectData), or calls ensureFilled() before it reads the entries itself.
+// The fill adds its entries after those the box already holds (a first
+// "(todos)" entry), which keep their indexes; the current choice stays, and
+// the fill runs no click handler.
+//
 // By default the list is list-only (no edit part). setEditable(true) gives the
 // editable form; text typed there is never added to the list.
 #include <QComboBox>
+
+#include <functional>
 
 namespace ui {
 
@@ -43,14 +55,26 @@ public:
     // Chooses the first entry whose data equals `data`; false when there is none.
     bool selectData(const QVariant &data);
 
+    // Gives the routine that fills the list when first needed (see above);
+    // replaces one that has not run yet.
+    void setDeferredFill(std::function<void()> fill);
+    // Runs the deferred fill now if it has not run yet.
+    void ensureFilled();
+    // Whether a deferred fill is still waiting.
+    bool fillPending() const { return bool(deferredFill_); }
+
+    void showPopup() override;
+
 signals:
     void clicked(int index);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool sorted_ = false;
+    std::function<void()> deferredFill_;
 };
 
 // The comparison a sorted list uses (the database collation's): < 0, 0, > 0.

@@ -3,6 +3,7 @@
 #include "platform/ui/form.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QDateTime>
 #include <QFileDialog>
@@ -218,11 +219,55 @@ DialogFailureHandler setDialogFailureHandler(DialogFailureHandler handler)
     return previous;
 }
 
+BusyPointer::BusyPointer()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyPointer::~BusyPointer()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+bool busyPointerShown()
+{
+    const QCursor *shown = QGuiApplication::overrideCursor();
+    return shown && shown->shape() == Qt::WaitCursor;
+}
+
+namespace {
+
+// While a dialog waits for the user, the normal pointer over it, whatever
+// long work around it shows the busy one.
+class NormalPointer
+{
+public:
+    NormalPointer() : active_(QGuiApplication::overrideCursor() != nullptr)
+    {
+        if (active_)
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalPointer()
+    {
+        if (active_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    NormalPointer(const NormalPointer &) = delete;
+    NormalPointer &operator=(const NormalPointer &) = delete;
+
+private:
+    bool active_;
+};
+
+} // namespace
+
 Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &title,
               DefaultButton defaultButton)
 {
+    const NormalPointer pointer;
     ShownDialog shown;
     shown.kind = ShownDialog::Kind::Message;
+    shown.busyPointer = busyPointerShown();
     shown.text = text;
     shown.title = title;
     shown.buttons = buttons;
@@ -279,8 +324,10 @@ Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &ti
 std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                 const QString &defaultText)
 {
+    const NormalPointer pointer;
     ShownDialog shown;
     shown.kind = ShownDialog::Kind::Input;
+    shown.busyPointer = busyPointerShown();
     shown.text = prompt;
     shown.title = title;
     shown.defaultText = defaultText;
@@ -307,8 +354,10 @@ std::optional<QString> inputBox(const QString &prompt, const QString &title,
 
 std::optional<QString> saveFileDialog(const SaveFileRequest &request)
 {
+    const NormalPointer pointer;
     ShownDialog shown;
     shown.kind = ShownDialog::Kind::SaveFile;
+    shown.busyPointer = busyPointerShown();
     shown.title = request.title;
     shown.defaultText = request.fileName;
     shown.directory = request.directory;
@@ -366,10 +415,12 @@ namespace detail {
 
 void execModal(Form &form)
 {
+    const NormalPointer pointer;
     QPointer<Form> f(&form);
     if (ScriptAccess::scripted()) {
         ShownDialog shown;
         shown.kind = ShownDialog::Kind::Modal;
+        shown.busyPointer = busyPointerShown();
         shown.text = form.objectName().isEmpty()
                          ? QString::fromLatin1(form.metaObject()->className())
                          : form.objectName();

@@ -73,6 +73,7 @@ struct ShownDialog
     Answer answer = Answer::None;   // message box: the answer given
     std::optional<QString> reply;   // input box / file dialog: the reply given (nullopt = cancelled)
     bool unexpected = false;        // no matching answer was queued
+    bool busyPointer = false;       // the dialog showed the busy pointer (it never should)
 };
 
 // Test scripting. Creating a DialogScript puts it in place (the previous one,
@@ -128,6 +129,23 @@ private:
 // Returns the previous handler.
 using DialogFailureHandler = std::function<void(const QString &message)>;
 DialogFailureHandler setDialogFailureHandler(DialogFailureHandler handler);
+
+// The busy pointer (the hourglass) from construction to destruction, while a
+// long piece of work runs in the window's thread: the user sees that the
+// program works and has not hung. Nested ones keep it up until the outermost
+// ends. A dialog shown meanwhile (message, input, file dialog, modal window)
+// shows the normal pointer while it waits for the user.
+class BusyPointer
+{
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+// Whether the busy pointer is shown now.
+bool busyPointerShown();
 
 namespace detail {
 // Form::showModal() comes here.

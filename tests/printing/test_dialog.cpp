@@ -277,3 +277,29 @@ TEST_F(PrintingDialogTest, AReportThatClosesTheDialogItselfCountsItOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A long report shows the busy pointer while it runs, and a message it shows
+// meanwhile the normal one.
+TEST_F(PrintingDialogTest, AReportRunsUnderTheBusyPointerAndItsMessagesDoNot)
+{
+    bool ocupadoAlImprimir = false;
+    fimpr_despacho::registra(99, [&](printing::Impresion &) {
+        ocupadoAlImprimir = ui::busyPointerShown();
+        ui::msgBox(QStringLiteral("La impresora no responde"));
+    });
+    showFor(99, [&](fimpr &d) {
+        script().answer(ui::Answer::Ok);
+        accept(d);
+    });
+    fimpr_despacho::registra(99, nullptr);
+
+    EXPECT_TRUE(ocupadoAlImprimir);
+    EXPECT_FALSE(ui::busyPointerShown());
+    ASSERT_FALSE(script().shown().isEmpty());
+    EXPECT_EQ(script().shown().last().text, QStringLiteral("La impresora no responde"));
+    EXPECT_FALSE(script().shown().last().busyPointer);
+}
+
+} // namespace

@@ -9,6 +9,11 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 class ControlsTest : public UiTest
 {
@@ -222,6 +227,71 @@ TEST_F(ControlsTest, SelectingByKeyData)
     EXPECT_FALSE(box.selectData(4));
     EXPECT_EQ(box.currentText(), QStringLiteral("LE"));
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// A list filled only when first needed: "(todos)" first, the rest later.
+struct DeferredBox
+{
+    ui::ComboBox box;
+    int fills = 0;
+    DeferredBox()
+    {
+        box.addEntry(QStringLiteral("(todos)"), 0);
+        box.setListIndex(0);
+        box.setDeferredFill([this] {
+            ++fills;
+            for (int i = 1; i <= 3; ++i)
+                box.addEntry(QStringLiteral("ALUMNO %1").arg(i), i);
+        });
+    }
+};
+
+TEST_F(ControlsTest, ADeferredListIsFilledOnceWhenFirstNeededAndKeepsItsChoice)
+{
+    // Each way in which the entries are first needed fills the list once.
+    const std::vector<std::pair<const char *, std::function<void(DeferredBox &)>>> ways = {
+        {"opened", [](DeferredBox &d) { d.box.showPopup(); d.box.hidePopup(); }},
+        {"typed into", [](DeferredBox &d) { d.box.setFocus(); QTest::keyClick(&d.box, Qt::Key_End); }},
+        {"asked to fill", [](DeferredBox &d) { d.box.ensureFilled(); }},
+        {"an entry not there yet chosen by data", [](DeferredBox &d) { EXPECT_TRUE(d.box.selectData(2)); }},
+        {"an entry not there yet chosen by text",
+         [](DeferredBox &d) { EXPECT_TRUE(d.box.selectText(QStringLiteral("ALUMNO 3"))); }},
+        {"an entry not there yet chosen by index", [](DeferredBox &d) { d.box.setListIndex(1); }},
+    };
+    for (const auto &[name, way] : ways) {
+        SCOPED_TRACE(name);
+        DeferredBox d;
+        d.box.show();
+        EXPECT_EQ(d.box.count(), 1);
+        EXPECT_TRUE(d.box.fillPending());
+        way(d);
+        EXPECT_EQ(d.fills, 1);
+        EXPECT_EQ(d.box.count(), 4);
+        EXPECT_FALSE(d.box.fillPending());
+        d.box.ensureFilled();
+        EXPECT_EQ(d.fills, 1);
+    }
+
+    DeferredBox d;
+    QSignalSpy clicks(&d.box, &ui::ComboBox::clicked);
+    d.box.ensureFilled();
+    EXPECT_EQ(d.box.currentText(), QStringLiteral("(todos)"));
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(d.box.itemText(3), QStringLiteral("ALUMNO 3"));
+}
+
+TEST_F(ControlsTest, ADeferredListStaysUnfilledWhileOnlyItsFirstEntriesAreChosen)
+{
+    DeferredBox d;
+    QSignalSpy clicks(&d.box, &ui::ComboBox::clicked);
+    d.box.setListIndex(0);
+    EXPECT_TRUE(d.box.selectData(0));
+    EXPECT_TRUE(d.box.selectText(QStringLiteral("(todos)")));
+    EXPECT_EQ(d.fills, 0);
+    EXPECT_EQ(clicks.count(), 3);
+    EXPECT_FALSE(d.box.selectData(9));   // not in the filled list either
+    EXPECT_EQ(d.fills, 1);
+    EXPECT_EQ(d.box.currentText(), QStringLiteral("(todos)"));
 }
 
 // ---- key filters
