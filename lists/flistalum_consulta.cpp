@@ -20,12 +20,14 @@ namespace {
 const char *const kSelect = "select ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, "
                             "ma.fechanacimiento, ma.estado, ma.email";
 // The enrolment rows (feccla 01/01/1900) of the course instances that exist.
-// The course instances come first: a course code, a teacher or a course
-// number picks them through an index, and their enrolment rows follow
-// through the index on date and number; without such a condition every
-// instance's enrolment rows are read.
-const char *const kInscripciones = " from bascur bc cross join basasi ba "
-                                   "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur";
+// When a course code, a teacher or a course number picks the course
+// instances, they come first (through their index) and their enrolment rows
+// follow through the index on date and number; otherwise the enrolment rows
+// are read through that index and each finds its course instance.
+const char *const kDesdeCursos = " from bascur bc cross join basasi ba "
+                                 "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur";
+const char *const kDesdeInscripciones = " from basasi ba cross join bascur bc "
+                                        "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur";
 // The temporary table of the list's students with a matching enrolment.
 const char *const kTablaAlumnos = "temp.flistalum_alumnos";
 
@@ -194,11 +196,17 @@ Consulta porAlumno(const Condiciones &c, const QString &alumnos, const QVariantL
     return q;
 }
 
+// Whether a condition picks course instances.
+bool eligeCursos(const Filtros &f)
+{
+    return f.codigo || f.nrocur || f.profesor;
+}
+
 // The query of the codes of the students with an enrolment that meets the
 // enrolment conditions (a student may come more than once).
-QString alumnosInscriptos(const Condiciones &c, QVariantList &parametros)
+QString alumnosInscriptos(const Filtros &f, const Condiciones &c, QVariantList &parametros)
 {
-    return QStringLiteral("select ba.codalu") + QLatin1String(kInscripciones)
+    return QStringLiteral("select ba.codalu") + QLatin1String(eligeCursos(f) ? kDesdeCursos : kDesdeInscripciones)
            + une(c.inscripcion, false, parametros);
 }
 
@@ -215,11 +223,11 @@ Consulta consultaAlumnos(const Filtros &f)
     const Condiciones c = condiciones(f);
     if (cadaAlumnoUnaVez(f)) {
         QVariantList parametros;
-        const QString alumnos = alumnosInscriptos(c, parametros);
+        const QString alumnos = alumnosInscriptos(f, c, parametros);
         return porAlumno(c, alumnos, parametros);
     }
     Consulta q;
-    if (f.codigo || f.nrocur || f.profesor) {
+    if (eligeCursos(f)) {
         // A student once per matching enrolment, in course instance and code order.
         q.forma = Forma::PorInscripcion;
         q.desde = QStringLiteral(" from bascur bc cross join basasi ba cross join maealu ma "
@@ -249,7 +257,7 @@ Consulta consultaLista(db::Database &db, const Filtros &f)
     const Condiciones c = condiciones(f);
     QVariantList parametros;
     std::vector<qint64> codigos;
-    db.forEachRow(alumnosInscriptos(c, parametros), parametros, [&codigos](const db::Row &r) {
+    db.forEachRow(alumnosInscriptos(f, c, parametros), parametros, [&codigos](const db::Row &r) {
         if (r.type(0) == db::Row::Type::Integer)
             codigos.push_back(r.toInt64(0));
     });

@@ -26,7 +26,7 @@ QString inscripciones(const char *condiciones)
 
 QString alumnosInscriptos(const char *condiciones)
 {
-    return QStringLiteral(" from maealu ma where ma.codalu in (select ba.codalu from bascur bc cross join basasi ba "
+    return QStringLiteral(" from maealu ma where ma.codalu in (select ba.codalu from basasi ba cross join bascur bc "
                           "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur")
            + QLatin1String(condiciones) + QLatin1Char(')');
 }
