@@ -124,6 +124,7 @@ void DataGrid::setSql(const QString &sql, const QVariantList &params)
 {
     model_->load(requireDatabase(), sql, params);   // throws and keeps the rows shown so far
     keyField_.clear();
+    hiddenKey_ = false;
     queried(sql, params);
 }
 
@@ -132,6 +133,16 @@ void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QV
     // throws and keeps the rows shown so far
     model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); });
     keyField_ = keyField;
+    hiddenKey_ = false;
+    queried(sql, params);
+}
+
+void DataGrid::setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params)
+{
+    // throws and keeps the rows shown so far
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, true);
+    keyField_ = keyField;
+    hiddenKey_ = true;
     queried(sql, params);
 }
 
@@ -160,6 +171,8 @@ void DataGrid::refresh()
         return;
     if (keyField_.isEmpty())
         setSql(sql_, params_);
+    else if (hiddenKey_)
+        setHiddenKeyedSql(sql_, keyField_, params_);
     else
         setKeyedSql(sql_, keyField_, params_);
 }
@@ -171,6 +184,7 @@ void DataGrid::clear()
     sql_.clear();
     params_.clear();
     keyField_.clear();
+    hiddenKey_ = false;
     hasQuery_ = false;
     const int previousRow = row_;
     const int previousCol = col_;

@@ -115,6 +115,11 @@ public:
     // The query must be one the engine can read by key quickly (a query of
     // one table, or of tables joined on keys, without grouping or DISTINCT).
     void setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {});
+    // The same where the key is not one of the columns the grid shows (a
+    // table's rowid, for a list whose shown columns hold no unique key): it
+    // is the query's last column, read for the keys alone and left out of the
+    // grid's fields (fieldCount(), fieldName(), value(), findRow() ...).
+    void setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {});
     // The key column of the query of setKeyedSql(); empty after setSql().
     QString keyField() const { return keyField_; }
     QString sql() const { return sql_; }
@@ -345,6 +350,7 @@ private:
     QString sql_;
     QVariantList params_;
     QString keyField_;   // the key column of a keyed query; empty for setSql()
+    bool hiddenKey_ = false;   // the key is not one of the grid's columns
     bool hasQuery_ = false;
 
     QList<Column> columns_;

@@ -60,6 +60,7 @@ void GridModel::load(db::Database &db, const QString &sql, const QVariantList &p
         rows_[std::size_t(i)] = i;
     saved_.clear();
     keyCol_ = -1;
+    keyName_.clear();
     keyedSql_.clear();
     keyedParams_.clear();
     source_ = nullptr;
@@ -69,7 +70,7 @@ void GridModel::load(db::Database &db, const QString &sql, const QVariantList &p
 }
 
 void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantList &params,
-                          const QString &keyField, std::function<db::Database *()> source)
+                          const QString &keyField, std::function<db::Database *()> source, bool hiddenKey)
 {
     // The column names, from the query without rows; then the keys in the
     // query's order. The engine reads the keys alone where an index holds
@@ -81,7 +82,10 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     const int keyCol = folded.value(keyField.toCaseFolded(), -1);
     if (keyCol < 0)
         fail(QStringLiteral("the query has no column %1").arg(keyField));
-    db::Snapshot keySnapshot = db.snapshot(QStringLiteral("select %1 from (").arg(db::quoteIdentifier(names[std::size_t(keyCol)]))
+    if (hiddenKey && keyCol != int(names.size()) - 1)
+        fail(QStringLiteral("the hidden key %1 is not the query's last column").arg(keyField));
+    const QString keyName = names[std::size_t(keyCol)];
+    db::Snapshot keySnapshot = db.snapshot(QStringLiteral("select %1 from (").arg(db::quoteIdentifier(keyName))
                                                + sql + QStringLiteral("\n)"),
                                            params);
     std::vector<QVariant> keys;
@@ -89,10 +93,16 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     for (; !keySnapshot.eof(); keySnapshot.moveNext())
         keys.push_back(keySnapshot.value(0));
 
+    if (hiddenKey) {
+        names.pop_back();
+        folded.remove(keyName.toCaseFolded());
+    }
+
     snapshot_ = db::Snapshot();
     names_ = std::move(names);
     folded_ = std::move(folded);
     keyCol_ = keyCol;
+    keyName_ = keyName;
     keyedSql_ = sql;
     keyedParams_ = params;
     source_ = std::move(source);
@@ -127,7 +137,7 @@ QVariant GridModel::keyedValue(int k, int col) const
                 where.insert(keyText(keys_[std::size_t(i)]), i - first);
             }
             read.rows = db->snapshot(wrapped(keyedSql_) + QStringLiteral(" where %1 in (%2)")
-                                         .arg(db::quoteIdentifier(names_[std::size_t(keyCol_)]), marks),
+                                         .arg(db::quoteIdentifier(keyName_), marks),
                                      params);
             // Only the key is read now; the other values when they are asked for.
             for (int r = 0; !read.rows.eof(); read.rows.moveNext(), ++r) {
@@ -160,7 +170,7 @@ bool GridModel::readColumn(int col, std::vector<QVariant> *out) const
     std::vector<QVariant> byKey(keys_.size());
     try {
         db::Snapshot rs = db->snapshot(QStringLiteral("select %1, %2 from (")
-                                           .arg(db::quoteIdentifier(names_[std::size_t(keyCol_)]),
+                                           .arg(db::quoteIdentifier(keyName_),
                                                 db::quoteIdentifier(names_[std::size_t(col)]))
                                            + keyedSql_ + QStringLiteral("\n)"),
                                        keyedParams_);
@@ -188,6 +198,7 @@ void GridModel::clear()
 {
     snapshot_ = db::Snapshot();
     keyCol_ = -1;
+    keyName_.clear();
     keyedSql_.clear();
     keyedParams_.clear();
     source_ = nullptr;

@@ -38,9 +38,10 @@ public:
     // `keyField` (one value per row, unique); the rows' other values are read
     // by key when first asked for, on the database `source` gives then.
     // Throws db::Error (the rows it had are kept) when the query fails or has
-    // no such column.
+    // no such column. With `hiddenKey` the key must be the query's last
+    // column, and it is not one of the model's fields.
     void loadKeyed(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
-                   std::function<db::Database *()> source);
+                   std::function<db::Database *()> source, bool hiddenKey = false);
     bool keyed() const { return keyCol_ >= 0; }
     // The values of column `col` of every record, in one read of that column
     // and the keys, for a keyed query and a column other than its key;
@@ -109,7 +110,8 @@ private:
     std::vector<int> rows_;
     std::vector<QVector<QVariant>> saved_;
     // keyed: a record (>= 0) is an index into keys_
-    int keyCol_ = -1;
+    int keyCol_ = -1;             // the key's column in the query (fieldCount() when hidden)
+    QString keyName_;             // its name in the query
     QString keyedSql_;
     QVariantList keyedParams_;
     std::function<db::Database *()> source_;

@@ -187,3 +187,48 @@ TEST_F(GridKeyedTest, AQueryWithoutTheKeyColumnIsAnErrorAndKeepsTheRows)
 }
 
 } // namespace
+
+namespace {
+
+// A list whose shown columns hold no unique key, read by the table's rowid
+// as a hidden last column: the same rows and values as a full read of the
+// shown columns, and the key is none of the grid's fields.
+TEST_F(GridKeyedTest, AHiddenKeyReadsTheRowsOfAFullReadAndIsNotAColumn)
+{
+    const QString columns = QStringLiteral("select apellido, nombres, callep");
+    const QString rest = QStringLiteral(" from alumnos where codalu > ? order by apellido, nombres");
+    auto exacto = [](const QVariant &v) { return v.toString() == QStringLiteral("nuñez"); };
+    g->setSql(columns + rest, {50});
+    const QList<QVariantList> full = rows();
+    const int fullExact = g->findRow(QStringLiteral("apellido"), exacto, 300);
+    ASSERT_EQ(full.size(), 650);
+
+    const QString keyed = columns + QStringLiteral(", alumnos.rowid as fila") + rest;
+    g->setHiddenKeyedSql(keyed, QStringLiteral("fila"), {50});
+    EXPECT_EQ(g->keyField(), QStringLiteral("fila"));
+    EXPECT_EQ(g->fieldCount(), 3);
+    EXPECT_EQ(g->fieldName(2), QStringLiteral("callep"));
+    EXPECT_EQ(g->fieldIndex(QStringLiteral("fila")), -1);
+    EXPECT_FALSE(g->value(0, QStringLiteral("fila")).isValid());
+    EXPECT_EQ(rows(), full);
+    EXPECT_EQ(g->findRow(QStringLiteral("apellido"), exacto, 300), fullExact);
+
+    // A refresh reads by the hidden key again.
+    db->execute(QStringLiteral("INSERT INTO alumnos (codalu, apellido) VALUES (701, 'AAA')"));
+    g->refresh();
+    EXPECT_EQ(g->keyField(), QStringLiteral("fila"));
+    EXPECT_EQ(g->fieldCount(), 3);
+    EXPECT_EQ(g->recordCount(), 651);
+    EXPECT_EQ(g->value(0, 0), QVariant(QStringLiteral("AAA")));
+}
+
+TEST_F(GridKeyedTest, AHiddenKeyMustBeTheLastColumn)
+{
+    g->setSql(QStringLiteral("select nrocur from cursos"));
+    EXPECT_THROW(g->setHiddenKeyedSql(QStringLiteral("select codalu, apellido from alumnos"), QStringLiteral("codalu")),
+                 db::Error);
+    EXPECT_EQ(g->recordCount(), 30);
+    EXPECT_EQ(g->fieldName(0), QStringLiteral("nrocur"));
+}
+
+} // namespace
