@@ -94,6 +94,8 @@ historia::Registro r("flistalum", [](historia::Medidor &m, historia::Contexto &c
     const QString curso = listado("(bc.codcur = ?)", false);
     const QString profesor = listado("bc.codpro = ?", false);
     const QString cursando = listado("ba.asiste = 0", true);
+    const QString abandono = listado("ba.asiste = 1", true);
+    const QString finalizo = listado("ba.asiste = 2", true);
 
     const QString abrir = QStringLiteral("flistalum: open (every student listed)");
     m.mide(abrir, 300, descarta, abre, [&] { c.leeCrudo(todos); });
@@ -151,6 +153,8 @@ historia::Registro r("flistalum", [](historia::Medidor &m, historia::Contexto &c
     eligeEnLista(QStringLiteral("flistalum: course code chosen"), 0, 1, [&] { c.leeCrudo(curso, {codcur}); });
     eligeEnLista(QStringLiteral("flistalum: teacher chosen"), 19, 1, [&] { c.leeCrudo(profesor, {codpro}); });
     eligeEnLista(QStringLiteral("flistalum: situation \"Cursando\" chosen"), 12, 1, [&] { c.leeCrudo(cursando); });
+    eligeEnLista(QStringLiteral("flistalum: situation \"Abandono\" chosen"), 12, 2, [&] { c.leeCrudo(abandono); });
+    eligeEnLista(QStringLiteral("flistalum: situation \"Finalizo\" chosen"), 12, 3, [&] { c.leeCrudo(finalizo); });
 
     // A header click on the list of every student, in each direction.
     for (bool descendente : {false, true}) {
