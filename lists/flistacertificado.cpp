@@ -211,10 +211,11 @@ void flistacertificado::cargaAlumnos()
     // Every student of the branch, after the placeholder: read when the user
     // first opens the list or types into it, or a search looks an entry up.
     lista->setDeferredFill([lista] {
-        db::Snapshot rs = Module1::baseDatos->snapshot(kAlumnos);
-        for (; !rs.eof(); rs.moveNext())
-            lista->addEntry(datos::entradaAlumno(rs.value(0), rs.value(1).toString(), rs.value(2).toString()),
-                            rs.value(0).toLongLong());
+        // One forward pass: nothing of the list is held twice.
+        Module1::baseDatos->forEachRow(kAlumnos, {}, [lista](const db::Row &r) {
+            const qint64 codigo = r.toInt64(0);
+            lista->addEntry(datos::entradaAlumno(codigo, r.toString(1), r.toString(2)), codigo);
+        });
     });
 }
 
