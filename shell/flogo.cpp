@@ -201,7 +201,11 @@ std::optional<int> flogo::arranca()
             return 1;
     }
     // After the upgrade, which rebuilds basasi without the columns its indexes name.
-    datamodel::creaIndices(base);
+    {
+        // Indexing a large branch's history the first time takes seconds.
+        const ui::BusyPointer ocupado;
+        datamodel::creaIndices(base);
+    }
 
     // Shown centred, with the focus in the user box.
     centra();
