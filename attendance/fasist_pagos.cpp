@@ -156,15 +156,20 @@ QString mesTexto(const QDate &fecha)
 
 } // namespace
 
+// The month's and the course's sums read the course's movements by its index
+// and keep the grouped views' rules (the month as strftime gives it, Null
+// without movements or with Null amounts only): the views group the whole
+// of pagos on every call.
 Recaudacion recaudacion(db::Database &base, qint32 curso, const QDate &fecha)
 {
     Recaudacion r;
     r.dia = base.scalar(QStringLiteral("select sum(importe) from pagos where curso = ? "
                                        "and fechahora >= ? and fechahora < ?"),
                         {curso, dates::canonical(fecha), dates::canonical(fecha.addDays(1))});
-    r.mes = base.scalar(QStringLiteral("select sum(sump) from Consulta5 where mes = ? and curso = ?"),
-                        {mesTexto(fecha), curso});
-    r.curso = base.scalar(QStringLiteral("select sum(sump) from Consulta6 where curso = ?"), {curso});
+    r.mes = base.scalar(QStringLiteral("select sum(importe) from pagos where curso = ? "
+                                       "and strftime('%m/%Y', fechahora) = ?"),
+                        {curso, mesTexto(fecha)});
+    r.curso = base.scalar(QStringLiteral("select sum(importe) from pagos where curso = ?"), {curso});
     return r;
 }
 
@@ -181,17 +186,20 @@ void llenaTablaLocal(db::Database &base, const QList<qint64> &alumnos, qint32 cu
                      {i, alumnos[i], mes, curso});
 }
 
+// One sum per work-table line, by the student's and the course's index of
+// pagos: Null for a student without movements there, as the views' outer
+// join gave.
 QString consultaTotalesMes()
 {
-    return QStringLiteral("select Consulta5.sump as sump from temp.Tabla1Local t left join Consulta5 "
-                          "on Consulta5.alu = t.nro and Consulta5.curso = t.cursot and Consulta5.mes = t.mest "
-                          "order by t.pos");
+    return QStringLiteral("select (select sum(p.importe) from pagos p where p.alu = t.nro and p.curso = t.cursot "
+                          "and strftime('%m/%Y', p.fechahora) = t.mest) as sump "
+                          "from temp.Tabla1Local t order by t.pos");
 }
 
 QString consultaTotalesCurso()
 {
-    return QStringLiteral("select Consulta6.sump as sump from temp.Tabla1Local t left join Consulta6 "
-                          "on Consulta6.alu = t.nro and Consulta6.curso = t.cursot order by t.pos");
+    return QStringLiteral("select (select sum(p.importe) from pagos p where p.alu = t.nro and p.curso = t.cursot) "
+                          "as sump from temp.Tabla1Local t order by t.pos");
 }
 
 QVariant importeMes(db::Database &base, qint32 curso, qint64 alumno, const QDate &fecha)

@@ -699,18 +699,18 @@ void fpag::muestraListado(const fpag_consulta::Filtros &f)
         if (filas) {
             asistenciasListado_ = std::move(filas->asistencias);
             if (ordenListado == fpag_consulta::ordenNombre()) {
-                DBGrid1->setKeyedSql(grilla.sql, clave, grilla.parametros, true, &filas->claves);
+                DBGrid1->setHiddenKeyedSql(grilla.sql, clave, grilla.parametros, &filas->claves);
                 return;
             }
         }
     }
     if (f.modo == Modo::Deudas && ordenDeudas == fpag_consulta::ordenDeudasInicial()) {
         if (const auto claves = fpag_deudas::clavesEnOrdenInicial(*Module1::baseDatos)) {
-            DBGrid1->setKeyedSql(grilla.sql, clave, grilla.parametros, true, &*claves);
+            DBGrid1->setHiddenKeyedSql(grilla.sql, clave, grilla.parametros, &*claves);
             return;
         }
     }
-    DBGrid1->setKeyedSql(grilla.sql, clave, grilla.parametros, true);
+    DBGrid1->setHiddenKeyedSql(grilla.sql, clave, grilla.parametros);
 }
 
 void fpag::armaGrillaListado()

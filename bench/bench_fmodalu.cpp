@@ -29,6 +29,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/form.h"
 #include "program/Module1.h"
+#include "students/fbuscaalu.h"
 #include "students/fmodalu.h"
 #include "students/fmodalu_datos.h"
 
@@ -121,15 +122,14 @@ int main(int argc, char **argv)
     };
 
     // The student search for a surname that no student has, as the search
-    // dialog walks the list: set back to surname order, every row's surname
-    // looked at.
+    // dialog makes it: the list set back to surname order, the surname
+    // looked for through the surname index.
     auto busca = [&] {
         QElapsedTimer t;
         t.start();
         w->ordena(Orden::Apellido);
-        check += w->DBGrid1->findRow(QStringLiteral("apellido"), [](const QVariant &v) {
-            return v.toString().startsWith(QStringLiteral("ZZZ"));
-        });
+        if (const auto codalu = fbuscaalu_busqueda::primeroConApellido(*Module1::baseDatos, QStringLiteral("ZZZ")))
+            check += w->DBGrid1->findRow(QStringLiteral("codalu"), QVariant(*codalu));
         return t.nsecsElapsed() / 1e6;
     };
 
@@ -138,7 +138,7 @@ int main(int argc, char **argv)
     casos.push_back({"click code", Orden::Codigo, clic(0, Orden::Apellido), {}, {}});
     casos.push_back({"click names", Orden::Nombres, clic(2, Orden::Codigo), {}, {}});
     casos.push_back({"click surname", Orden::Apellido, clic(1, Orden::Nombres), {}, {}});
-    casos.push_back({"search walk (info)", Orden::Apellido, busca, {}, {}});
+    casos.push_back({"search (info)", Orden::Apellido, busca, {}, {}});
 
     auto rawRun = [&](Caso &c) {
         QElapsedTimer t;

@@ -4,8 +4,12 @@
 //
 //   actualizaDeudasYTurnos  the debts work table and the prospects' shift columns
 //   creaTablasCertificados  the certificate catalogue and the printed-certificate log
-//   creaIndices             the indexes of the students' lists and of the history
 //   importaCatalogo         the catalogue update file V009.ORV
+//   (the version upgrade, when the file asks for it)
+//   creaIndices             the indexes of the students' lists and of the history
+//
+// The indexes come after the upgrade: it rebuilds basasi without its columns
+// ini and fin, which the attendance index names.
 //
 // Each step brings the file up to date only where something is missing and
 // changes nothing on a file that is up to date. Each runs in one write

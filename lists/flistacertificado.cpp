@@ -207,11 +207,16 @@ void flistacertificado::cargaAlumnos()
     ui::ComboBox *lista = Combo1[3];
     lista->clear();
     lista->addEntry(kMarcadorAlumno, 0);
-    db::Snapshot rs = Module1::baseDatos->snapshot(kAlumnos);
-    for (; !rs.eof(); rs.moveNext())
-        lista->addEntry(datos::entradaAlumno(rs.value(0), rs.value(1).toString(), rs.value(2).toString()),
-                        rs.value(0).toLongLong());
     lista->setListIndex(0);
+    // Every student of the branch, after the placeholder: read when the user
+    // first opens the list or types into it, or a search looks an entry up.
+    lista->setDeferredFill([lista] {
+        // One forward pass: nothing of the list is held twice.
+        Module1::baseDatos->forEachRow(kAlumnos, {}, [lista](const db::Row &r) {
+            const qint64 codigo = r.toInt64(0);
+            lista->addEntry(datos::entradaAlumno(codigo, r.toString(1), r.toString(2)), codigo);
+        });
+    });
 }
 
 void flistacertificado::cargaProfesores()
@@ -446,6 +451,7 @@ void flistacertificado::busca(int indiceLista)
     bool ok = false;
     const double buscado = Module1::busqCodigo.trimmed().toDouble(&ok);
     if (ok) {
+        lista->ensureFilled();
         for (int i = 0; i < lista->count(); ++i) {
             if (lista->itemData(i).toDouble() == buscado) {
                 lista->setListIndex(i);

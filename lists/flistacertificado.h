@@ -5,7 +5,9 @@
 // Opened (modeless) by the main window's certificate button; counted in
 // ventanasAbiertas while loaded. The user picks a workshop ("Talleres") or
 // atelier ("Atelieres") certificate of the catalogue (maecerti), a student of
-// the system ("Agregar", optionally under another name) or a person typed in
+// the system ("Agregar", optionally under another name; the list of every
+// student is read when the user first opens it, types into it or a quick
+// search looks a student up in it) or a person typed in
 // ("Nuevo Alumno"), and each add puts one line into this computer's work
 // table (flistacertificado_datos), refused when the same line is there
 // already. "Eliminar Registro" / "Eliminar Todos" delete lines. "&Impresión"

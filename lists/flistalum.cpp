@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <vector>
@@ -267,10 +268,12 @@ void flistalum::preparaListaAlumnos()
     butsalir->setText(res(103));
     butsalir->setToolTip(res(104));
 
-    // Course codes (the course instances follow from its click).
+    // Course codes (their click would fill the course instances; while
+    // loading the instances are filled once, right after, with the main
+    // window's course number chosen when it is one).
+    leeCursos();
     llenaCursos(Combo1[0], res(108));
     Combo1[0]->setListIndex(0);
-    // The course instances, on the main window's course number when it is one.
     llenaInstancias(true);
 
     for (int texto : {451, 224, 225})
@@ -280,11 +283,13 @@ void flistalum::preparaListaAlumnos()
         Combo1[10]->addEntry(res(texto));
     Combo1[10]->setListIndex(0);
 
-    llenaDistintos(Combo1[3], res(454), "localidad");
-    llenaDistintos(Combo1[2], res(455), "barriop");
-    static const char *const codigos[6] = {"codest1", "codest2", "codest3", "codest4", "codest5", "codest6"};
+    // The stored values of the students, all lists in one pass over maealu
+    // (kColumnasDistintas: locality, quarter, statistical codes 1 to 6).
+    const std::array<QStringList, 8> distintos = flistalum_consulta::valoresDistintos(*Module1::baseDatos);
+    llenaDistintos(Combo1[3], res(454), distintos[0]);
+    llenaDistintos(Combo1[2], res(455), distintos[1]);
     for (int i = 0; i < 6; ++i)
-        llenaDistintos(Combo1[4 + i], res(456), codigos[i]);
+        llenaDistintos(Combo1[4 + i], res(456), distintos[std::size_t(2 + i)]);
 
     Combo1[19]->addEntry(res(111));
     for (db::Snapshot profesores = Module1::baseDatos->snapshot(QStringLiteral("select codigo, nombre from maepro"));
@@ -310,30 +315,38 @@ void flistalum::preparaListaAlumnos()
     cargaCombosOcultos();
 }
 
-void flistalum::llenaCursos(ui::ComboBox *lista, const QString &primera)
+void flistalum::leeCursos()
 {
-    lista->addEntry(primera);
-    db::TableRecordset cursos = Module1::baseDatos->table(QStringLiteral("maecur"));
-    cursos.setIndex(QStringLiteral("descri"));
-    for (; !cursos.eof(); cursos.moveNext()) {
-        const qint64 codigo = cursos.value(QStringLiteral("codcur")).toLongLong();
-        lista->addEntry(entradaCodigo(codigo, 3, cursos.value(QStringLiteral("descri")).toString()), codigo);
+    // The catalogue in the order of its index "descri" (rows of equal
+    // descriptions in the order they were added).
+    cursos_.clear();
+    for (db::Snapshot cursos = Module1::baseDatos->snapshot(
+             QStringLiteral("select codcur, descri from maecur order by descri, rowid"));
+         !cursos.eof(); cursos.moveNext()) {
+        const qint64 codigo = cursos.value(0).toLongLong();
+        cursos_.append({entradaCodigo(codigo, 3, cursos.value(1).toString()), codigo});
     }
 }
 
-void flistalum::llenaDistintos(ui::ComboBox *lista, const QString &primera, const char *columna)
+void flistalum::llenaCursos(ui::ComboBox *lista, const QString &primera)
 {
     lista->addEntry(primera);
-    // The column comes from the fixed list of the caller.
-    const QString sql = QStringLiteral("select %1 from maealu where trim(%1) <> '' group by %1 order by %1")
-                            .arg(QLatin1String(columna));
-    for (db::Snapshot valores = Module1::baseDatos->snapshot(sql); !valores.eof(); valores.moveNext())
-        lista->addEntry(valores.value(0).toString());
+    for (const auto &[texto, codigo] : cursos_)
+        lista->addEntry(texto, codigo);
+}
+
+void flistalum::llenaDistintos(ui::ComboBox *lista, const QString &primera, const QStringList &valores)
+{
+    lista->addEntry(primera);
+    for (const QString &valor : valores)
+        lista->addEntry(valor);
     lista->setListIndex(0);
 }
 
 void flistalum::cargaCombosOcultos()
 {
+    if (cursos_.isEmpty())
+        leeCursos();
     for (int i : kExtras) {
         Combo1[i]->clear();
         llenaCursos(Combo1[i], QString::fromUtf8(kSinSeleccion));
@@ -348,7 +361,10 @@ void flistalum::cargaCombosOcultos()
 // number is chosen when it names one of them.
 void flistalum::llenaInstancias(bool preselecciona)
 {
-    QString sql = QStringLiteral("select nrocur, descri from bascur, maecur where bascur.codcur = maecur.codcur ");
+    // The courses in description order, each with its instances: only the
+    // instances of one course are sorted by number.
+    QString sql = QStringLiteral("select nrocur, descri from maecur cross join bascur "
+                                 "where bascur.codcur = maecur.codcur ");
     QVariantList parametros;
     if (Combo1[0]->listIndex() > 0) {
         sql += QStringLiteral("and maecur.codcur = ? ");
@@ -364,6 +380,9 @@ void flistalum::llenaInstancias(bool preselecciona)
         if (preselecciona && elegida == 0 && Module1::seleccion == QString::number(nrocur))
             elegida = indice;
     }
+    // Its click records the course number; the list is rebuilt by the click
+    // that refilled it.
+    const QScopedValueRollback<bool> rellenando(rellenandoInstancias_, true);
     Combo1[1]->setListIndex(elegida);
 }
 
@@ -371,9 +390,18 @@ void flistalum::llenaInstancias(bool preselecciona)
 
 void flistalum::armaListaAlumnos()
 {
-    consulta_ = flistalum_consulta::consultaAlumnos(filtros_);
-    DBGrid1->setSql(consulta_.sql, consulta_.parametros);
+    consulta_ = flistalum_consulta::consultaLista(*Module1::baseDatos, filtros_);
+    muestra(consulta_.sql);
     Label1[5]->setText(res(464) + QString::number(DBGrid1->recordCount()));
+}
+
+void flistalum::muestra(const QString &sql)
+{
+    // A list of students, each once, is read by code as the grid shows it.
+    if (consulta_.porCodigo())
+        DBGrid1->setKeyedSql(sql, QStringLiteral("codalu"), consulta_.parametros);
+    else
+        DBGrid1->setSql(sql, consulta_.parametros);
 }
 
 void flistalum::armaLista(const flistalum_consulta::Filtros &filtros)
@@ -390,7 +418,7 @@ int flistalum::cantidadListada() const
 void flistalum::eligeEntrada(int i)
 {
     ui::ComboBox *lista = Combo1[i];
-    if (i == 0)
+    if (i == 0 && cargaTerminada_)
         llenaInstancias(false);
     if (i == 0 || i == 1 || i >= 12)
         lista->setToolTip(lista->currentText());
@@ -448,7 +476,7 @@ void flistalum::eligeEntrada(int i)
     if (situacion >= 0 && situacion < 4)
         filtros_.situacion = situaciones[situacion];
 
-    if (cargaTerminada_)
+    if (cargaTerminada_ && !rellenandoInstancias_)
         armaListaAlumnos();
 
     // The extra course lists only add to a course code without a course instance.
@@ -510,10 +538,10 @@ void flistalum::marcaCheck()
 
 void flistalum::ordenaPor(int columna)
 {
-    const QString orden = flistalum_consulta::ordenPorColumna(columna, descendente_);
-    if (orden.isEmpty())
+    const QString sql = flistalum_consulta::ordenada(consulta_, columna, descendente_);
+    if (sql.isEmpty())
         return;
-    DBGrid1->setSql(consulta_.sql + orden, consulta_.parametros);
+    muestra(sql);
     descendente_ = !descendente_;
 }
 

@@ -15,12 +15,17 @@
 // ("dd/mm"), (2)/(3) the start and (4)/(5) the end bounds ("dd/mm/yy"); a
 // text that is no date is cleared without a message when the focus leaves
 // the box, and a box left changed rebuilds the list. Label1(5) shows the count.
+// The lists are filled once at load (the course catalogue read once for the
+// seven course lists, the stored values of the students in one pass).
 //
 // Grid. DBGrid1 lists 0 codalu, 1 apellido, 2 nombres, 3 obs1, 4 telefono,
-// 5 fechanacimiento, 6 estado, 7 email. A header click orders by its column,
-// ascending and descending in turn (one direction flag for all columns, kept
-// for the window's life); a double click hands the row's student to "fmodalu"
-// through Module1::seleccion ("A" and the code) and shows that window.
+// 5 fechanacimiento, 6 estado, 7 email. A list that names each student once
+// is read by code as the grid shows it (flistalum_consulta::consultaLista); a
+// list of a student per enrolment is read whole. A header click orders by its
+// column, ascending and descending in turn (one direction flag for all
+// columns, kept for the window's life); a double click hands the row's
+// student to "fmodalu" through Module1::seleccion ("A" and the code) and
+// shows that window.
 //
 // Buttons. command1(0) "&Cancelar" (also Esc) closes and shows the main
 // window; command1(1) prints through "fimpr" (report 5, which reads this
@@ -65,6 +70,8 @@ public:
     const flistalum_consulta::Consulta &consultaLista() const { return consulta_; }
     QString sqlLista() const { return consulta_.sql; }
     int cantidadListada() const;
+    // The direction the next header click sorts in.
+    bool ordenDescendente() const { return descendente_; }
     // Sets every condition at once and rebuilds the list, as the lists and
     // boxes do one at a time (the benchmark's way in).
     void armaLista(const flistalum_consulta::Filtros &filtros);
@@ -86,10 +93,12 @@ protected:
 private:
     void disponeControles();
     void preparaListaAlumnos();
+    void leeCursos();
     void llenaCursos(ui::ComboBox *lista, const QString &primera);
-    void llenaDistintos(ui::ComboBox *lista, const QString &primera, const char *columna);
+    void llenaDistintos(ui::ComboBox *lista, const QString &primera, const QStringList &valores);
     void llenaInstancias(bool preselecciona);
     void armaListaAlumnos();
+    void muestra(const QString &sql);
 
     void eligeEntrada(int indice);            // Combo1 Click
     void validaFecha(int caja);               // MaskEdBox1 Validate
@@ -104,6 +113,8 @@ private:
     void exportaTodos();
 
     bool cargaTerminada_ = false;
+    bool rellenandoInstancias_ = false;   // the course-instance list is being refilled
+    QList<QPair<QString, qint64>> cursos_;   // the course entries, in description order
     bool descendente_ = false;
     flistalum_consulta::Filtros filtros_;
     flistalum_consulta::Consulta consulta_;

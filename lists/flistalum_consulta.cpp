@@ -1,22 +1,35 @@
 #include "lists/flistalum_consulta.h"
 
 #include "platform/dates.h"
+#include "platform/db/collation.h"
+#include "platform/db/database.h"
+#include "platform/db/rows.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 namespace flistalum_consulta {
 
 namespace {
 
-const char *const kColumnas = "select ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, "
-                              "ma.fechanacimiento, ma.estado, ma.email from maealu ma";
-const char *const kTablas = ", basasi ba, bascur bc";
-const char *const kAgrupa = " group by ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, "
+const char *const kSelect = "select ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, "
                             "ma.fechanacimiento, ma.estado, ma.email";
-// The enrolment row of a student in a course instance, and its instance.
-const char *const kInscripcion =
-    "ba.codalu = ma.codalu and ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur";
+// The enrolment rows (feccla 01/01/1900) of the course instances that exist.
+// When a course code, a teacher or a course number picks the course
+// instances, they come first (through their index) and their enrolment rows
+// follow through the index on date and number; otherwise the enrolment rows
+// are read through that index and each finds its course instance.
+const char *const kDesdeCursos = " from bascur bc cross join basasi ba "
+                                 "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur";
+const char *const kDesdeInscripciones = " from basasi ba cross join bascur bc "
+                                        "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur";
+// The temporary table of the list's students with a matching enrolment.
+const char *const kTablaAlumnos = "temp.flistalum_alumnos";
 
 // One condition of the list with its values.
 struct Pieza
@@ -35,10 +48,7 @@ Pieza piezaCodigo(const Filtros &f)
             p.sql += QStringLiteral(" or bc.codcur = ?");
             p.parametros << extra;
         }
-        p.sql += QStringLiteral(") and ") + QLatin1String(kInscripcion);
-    } else if (f.profesor) {
-        // The teacher's condition needs the enrolments and instances joined.
-        p.sql = QLatin1String(kInscripcion);
+        p.sql += QLatin1Char(')');
     }
     return p;
 }
@@ -46,13 +56,10 @@ Pieza piezaCodigo(const Filtros &f)
 Pieza piezaNumero(const Filtros &f)
 {
     Pieza p;
-    if (!f.nrocur)
-        return p;
-    p.sql = QStringLiteral("ba.nrocur = ?");
-    p.parametros << *f.nrocur;
-    // Without a course code or a situation nothing else joins the enrolments.
-    if (!f.codigo && f.situacion == Situacion::Todos)
-        p.sql += QStringLiteral(" and ") + QLatin1String(kInscripcion);
+    if (f.nrocur) {
+        p.sql = QStringLiteral("ba.nrocur = ?");
+        p.parametros << *f.nrocur;
+    }
     return p;
 }
 
@@ -97,17 +104,12 @@ Pieza piezaYymmdd(const char *columna, const char *comparacion, const std::optio
 Pieza piezaSituacion(const Filtros &f)
 {
     Pieza p;
-    const char *asiste = nullptr;
     switch (f.situacion) {
-    case Situacion::Cursando: asiste = "0"; break;
-    case Situacion::Abandono: asiste = "1"; break;
-    case Situacion::Finalizo: asiste = "2"; break;
+    case Situacion::Cursando: p.sql = QStringLiteral("ba.asiste = 0"); break;
+    case Situacion::Abandono: p.sql = QStringLiteral("ba.asiste = 1"); break;
+    case Situacion::Finalizo: p.sql = QStringLiteral("ba.asiste = 2"); break;
     case Situacion::Todos: break;
     }
-    if (asiste)
-        p.sql = QStringLiteral("ba.asiste = %1 and ").arg(QLatin1String(asiste)) + QLatin1String(kInscripcion);
-    else if (f.hayFechasCurso())
-        p.sql = QLatin1String(kInscripcion);
     return p;
 }
 
@@ -121,49 +123,183 @@ Pieza piezaProfesor(const Filtros &f)
     return p;
 }
 
+// The conditions of the list in their fixed order, each marked as one on
+// the student or on the enrolment and its course instance.
+struct Condiciones
+{
+    QList<Pieza> alumno;
+    QList<Pieza> inscripcion;
+    QList<Pieza> todas;   // both, in the fixed order
+};
+
+Condiciones condiciones(const Filtros &f)
+{
+    const std::pair<Pieza, bool> piezas[] = {
+        {piezaCodigo(f), false},
+        {piezaNumero(f), false},
+        {piezaLetra("ma.estado", f.estado), true},
+        {piezaLetra("ma.sexo", f.sexo), true},
+        {piezaValor("ma.localidad", f.localidad), true},
+        {piezaValor("ma.barriop", f.barrio), true},
+        {piezaValor("ma.codest1", f.codest[0]), true},
+        {piezaValor("ma.codest2", f.codest[1]), true},
+        {piezaValor("ma.codest3", f.codest[2]), true},
+        {piezaValor("ma.codest4", f.codest[3]), true},
+        {piezaValor("ma.codest5", f.codest[4]), true},
+        {piezaValor("ma.codest6", f.codest[5]), true},
+        {piezaCumple(">=", f.cumpleDesde), true},
+        {piezaYymmdd("ba.ini", ">=", f.iniDesde), false},
+        {piezaYymmdd("ba.ini", "<=", f.iniHasta), false},
+        {piezaYymmdd("ba.fin", ">=", f.finDesde), false},
+        {piezaYymmdd("ba.fin", "<=", f.finHasta), false},
+        {piezaCumple("<=", f.cumpleHasta), true},
+        {piezaSituacion(f), false},
+        {piezaProfesor(f), false},
+    };
+    Condiciones c;
+    for (const auto &[pieza, delAlumno] : piezas) {
+        if (pieza.sql.isEmpty())
+            continue;
+        (delAlumno ? c.alumno : c.inscripcion) << pieza;
+        c.todas << pieza;
+    }
+    return c;
+}
+
+// The pieces, each after " and " (the first after " where " when
+// `primera`); their values appended to `parametros`.
+QString une(const QList<Pieza> &piezas, bool primera, QVariantList &parametros)
+{
+    QString sql;
+    for (const Pieza &p : piezas) {
+        sql += (primera ? QStringLiteral(" where ") : QStringLiteral(" and ")) + p.sql;
+        parametros += p.parametros;
+        primera = false;
+    }
+    return sql;
+}
+
+// The students with a matching enrolment, each once, in code order: the
+// student conditions on maealu, the enrolment ones in `alumnos` (a query of
+// student codes, or a table of them).
+Consulta porAlumno(const Condiciones &c, const QString &alumnos, const QVariantList &parametrosAlumnos)
+{
+    Consulta q;
+    q.forma = Forma::PorAlumno;
+    q.desde = QStringLiteral(" from maealu ma") + une(c.alumno, true, q.parametros)
+              + (c.alumno.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and "))
+              + QStringLiteral("ma.codalu in (") + alumnos + QLatin1Char(')');
+    q.parametros += parametrosAlumnos;
+    q.orden = QStringLiteral(" order by ma.codalu");
+    q.desempate = QStringLiteral(", ma.codalu");
+    q.sql = QLatin1String(kSelect) + q.desde + q.orden;
+    return q;
+}
+
+// Whether a condition picks course instances.
+bool eligeCursos(const Filtros &f)
+{
+    return f.codigo || f.nrocur || f.profesor;
+}
+
+// The query of the codes of the students with an enrolment that meets the
+// enrolment conditions (a student may come more than once).
+QString alumnosInscriptos(const Filtros &f, const Condiciones &c, QVariantList &parametros)
+{
+    return QStringLiteral("select ba.codalu") + QLatin1String(eligeCursos(f) ? kDesdeCursos : kDesdeInscripciones)
+           + une(c.inscripcion, false, parametros);
+}
+
+// Whether the list names each student once although it reads the enrolments.
+bool cadaAlumnoUnaVez(const Filtros &f)
+{
+    return f.situacion != Situacion::Todos || f.hayFechasCurso();
+}
+
 } // namespace
 
 Consulta consultaAlumnos(const Filtros &f)
 {
-    const Pieza piezas[] = {
-        piezaCodigo(f),
-        piezaNumero(f),
-        piezaLetra("ma.estado", f.estado),
-        piezaLetra("ma.sexo", f.sexo),
-        piezaValor("ma.localidad", f.localidad),
-        piezaValor("ma.barriop", f.barrio),
-        piezaValor("ma.codest1", f.codest[0]),
-        piezaValor("ma.codest2", f.codest[1]),
-        piezaValor("ma.codest3", f.codest[2]),
-        piezaValor("ma.codest4", f.codest[3]),
-        piezaValor("ma.codest5", f.codest[4]),
-        piezaValor("ma.codest6", f.codest[5]),
-        piezaCumple(">=", f.cumpleDesde),
-        piezaYymmdd("ba.ini", ">=", f.iniDesde),
-        piezaYymmdd("ba.ini", "<=", f.iniHasta),
-        piezaYymmdd("ba.fin", ">=", f.finDesde),
-        piezaYymmdd("ba.fin", "<=", f.finHasta),
-        piezaCumple("<=", f.cumpleHasta),
-        piezaSituacion(f),
-        piezaProfesor(f),
-    };
-    Consulta c;
-    c.agrupa = f.situacion != Situacion::Todos || f.hayFechasCurso();
-    const bool unida = f.codigo || f.nrocur || c.agrupa || f.profesor;
-    if (unida)
-        c.desde = QLatin1String(kTablas);
-    bool primera = true;
-    for (const Pieza &p : piezas) {
-        if (p.sql.isEmpty())
-            continue;
-        c.desde += (primera ? QStringLiteral(" where ") : QStringLiteral(" and ")) + p.sql;
-        c.parametros += p.parametros;
-        primera = false;
+    const Condiciones c = condiciones(f);
+    if (cadaAlumnoUnaVez(f)) {
+        QVariantList parametros;
+        const QString alumnos = alumnosInscriptos(f, c, parametros);
+        return porAlumno(c, alumnos, parametros);
     }
-    if (c.agrupa)
-        c.desde += QLatin1String(kAgrupa);
-    c.sql = QLatin1String(kColumnas) + c.desde;
-    return c;
+    Consulta q;
+    if (eligeCursos(f)) {
+        // A student once per matching enrolment, in course instance and code order.
+        q.forma = Forma::PorInscripcion;
+        q.desde = QStringLiteral(" from bascur bc cross join basasi ba cross join maealu ma "
+                                 "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur "
+                                 "and ba.codalu = ma.codalu")
+                  + une(c.todas, false, q.parametros);
+        q.orden = QStringLiteral(" order by ba.nrocur, ba.codalu");
+        q.desempate = QStringLiteral(", ba.nrocur, ba.codalu");
+    } else {
+        // The students alone, in the table's order.
+        q.forma = Forma::Alumnos;
+        q.desde = QStringLiteral(" from maealu ma") + une(c.todas, true, q.parametros);
+    }
+    q.sql = QLatin1String(kSelect) + q.desde + q.orden;
+    return q;
+}
+
+Consulta consultaLista(db::Database &db, const Filtros &f)
+{
+    if (!cadaAlumnoUnaVez(f))
+        return consultaAlumnos(f);
+    // The codes of the students with a matching enrolment, each once and in
+    // order, read once into a table of this workstation's own connection (no
+    // write to the shared file); the grid then reads the list by code from
+    // it as often as it needs. Student codes are whole numbers (maealu's
+    // codalu is a Long): only those are kept.
+    const Condiciones c = condiciones(f);
+    QVariantList parametros;
+    std::vector<qint64> codigos;
+    db.forEachRow(alumnosInscriptos(f, c, parametros), parametros, [&codigos](const db::Row &r) {
+        if (r.type(0) == db::Row::Type::Integer)
+            codigos.push_back(r.toInt64(0));
+    });
+    std::sort(codigos.begin(), codigos.end());
+    codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+
+    // Temporary tables in memory; changing the setting drops every temporary
+    // table of the connection, so it is only changed while there is none.
+    if (db.scalar(QStringLiteral("pragma temp_store")).toInt() != 2
+        && db.scalar(QStringLiteral("select count(*) from sqlite_temp_master")).toInt() == 0)
+        db.execute(QStringLiteral("pragma temp_store = memory"));
+    db.execute(QStringLiteral("create temp table if not exists flistalum_alumnos (codalu integer primary key)"));
+    const QString tabla = QLatin1String(kTablaAlumnos);
+    constexpr std::size_t kPorInsercion = 250;   // values bound by one statement
+    QString marcas = QStringLiteral("(?)");
+    for (std::size_t i = 1; i < kPorInsercion; ++i)
+        marcas += QStringLiteral(", (?)");
+    // A deferred transaction: it writes only the temporary table and takes
+    // no write lock on the shared file.
+    const bool propia = db.transactionDepth() == 0;
+    if (propia)
+        db.execute(QStringLiteral("begin deferred"));
+    try {
+        db.execute(QStringLiteral("delete from ") + tabla);
+        std::size_t i = 0;
+        for (; i + kPorInsercion <= codigos.size(); i += kPorInsercion) {
+            QVariantList valores;
+            valores.reserve(qsizetype(kPorInsercion));
+            for (std::size_t j = i; j < i + kPorInsercion; ++j)
+                valores << codigos[j];
+            db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values ") + marcas, valores);
+        }
+        for (; i < codigos.size(); ++i)
+            db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values (?)"), {codigos[i]});
+        if (propia)
+            db.execute(QStringLiteral("commit"));
+    } catch (...) {
+        if (propia)
+            db.tryExecute(QStringLiteral("rollback"));
+        throw;
+    }
+    return porAlumno(c, QStringLiteral("select codalu from ") + tabla, {});
 }
 
 QString ordenPorColumna(int columna, bool descendente)
@@ -187,18 +323,20 @@ QString ordenPorColumna(int columna, bool descendente)
     return orden;
 }
 
+QString ordenada(const Consulta &lista, int columna, bool descendente)
+{
+    const QString orden = ordenPorColumna(columna, descendente);
+    if (orden.isEmpty())
+        return QString();
+    return QLatin1String(kSelect) + lista.desde + orden + lista.desempate;
+}
+
 Consulta consultaAmpliada(const Consulta &lista)
 {
-    Consulta c;
+    Consulta c = lista;
     c.sql = QStringLiteral("select ma.codalu, ma.apellido, ma.nombres, ma.codposp, ma.callep, ma.nrop, "
-                           "ma.pisop, ma.dptop, ma.localidad, ma.email, ma.telefono from maealu ma")
-            + lista.desde;
-    // The grouping covers the added columns too, so each student comes once.
-    if (lista.agrupa)
-        c.sql += QStringLiteral(", ma.codposp, ma.callep, ma.nrop, ma.pisop, ma.dptop, ma.localidad");
-    c.parametros = lista.parametros;
-    c.desde = lista.desde;
-    c.agrupa = lista.agrupa;
+                           "ma.pisop, ma.dptop, ma.localidad, ma.email, ma.telefono")
+            + lista.desde + lista.orden;
     return c;
 }
 
@@ -212,6 +350,73 @@ Consulta consultaTodos()
         "left join maealu ma on ma.codalu = ba.codalu "
         "where ba.feccla = '1900-01-01 00:00:00' order by ma.codalu, ba.nrocur");
     return c;
+}
+
+std::array<QStringList, 8> valoresDistintos(db::Database &db)
+{
+    struct Valor
+    {
+        QByteArray texto;   // UTF-8, as stored
+        qint64 ultima;      // the last row read that holds it
+    };
+    std::array<std::vector<Valor>, 8> valores;
+    std::array<QHash<QByteArray, int>, 8> lugar;   // exact text -> its place in valores
+    std::array<int, 8> anterior;                   // the place of the column's text in the row before
+    anterior.fill(-1);
+    QStringList columnas;
+    for (const char *c : kColumnasDistintas)
+        columnas << QLatin1String(c);
+    qint64 fila = 0;
+    db.forEachRow(QStringLiteral("select ") + columnas.join(QStringLiteral(", ")) + QStringLiteral(" from maealu"),
+                  {}, [&](const db::Row &r) {
+                      for (std::size_t c = 0; c < valores.size(); ++c) {
+                          if (r.isNull(int(c)))
+                              continue;
+                          const QByteArrayView texto = r.utf8(int(c));
+                          // trim() takes off blanks only.
+                          qsizetype i = 0;
+                          while (i < texto.size() && texto[i] == ' ')
+                              ++i;
+                          if (i == texto.size())
+                              continue;
+                          // The text of the row before again, or looked up without a
+                          // copy; copied when new.
+                          int &donde = anterior[c];
+                          if (donde < 0 || valores[c][std::size_t(donde)].texto != texto) {
+                              const auto hallado =
+                                  lugar[c].constFind(QByteArray::fromRawData(texto.data(), texto.size()));
+                              if (hallado != lugar[c].constEnd()) {
+                                  donde = *hallado;
+                              } else {
+                                  const QByteArray copia(texto.data(), texto.size());
+                                  donde = int(valores[c].size());
+                                  lugar[c].insert(copia, donde);
+                                  valores[c].push_back({copia, fila});
+                              }
+                          }
+                          valores[c][std::size_t(donde)].ultima = fila;
+                      }
+                      ++fila;
+                  });
+    std::array<QStringList, 8> listas;
+    for (std::size_t c = 0; c < valores.size(); ++c) {
+        std::vector<Valor> &v = valores[c];
+        auto compara = [](const Valor &a, const Valor &b) {
+            return db::detail::compareText(a.texto.constData(), std::size_t(a.texto.size()), b.texto.constData(),
+                                           std::size_t(b.texto.size()));
+        };
+        std::stable_sort(v.begin(), v.end(), [&](const Valor &a, const Valor &b) { return compara(a, b) < 0; });
+        for (std::size_t i = 0; i < v.size();) {
+            std::size_t elegido = i;
+            std::size_t j = i + 1;
+            for (; j < v.size() && compara(v[i], v[j]) == 0; ++j)
+                if (v[j].ultima > v[elegido].ultima)
+                    elegido = j;
+            listas[c] << QString::fromUtf8(v[elegido].texto);
+            i = j;
+        }
+    }
+    return listas;
 }
 
 std::optional<QString> leeCumple(const QString &texto, int anio)

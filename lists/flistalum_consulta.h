@@ -5,20 +5,26 @@
 //
 // The query lists eight columns in a fixed order that the printed list and
 // the selection export read by position: 0 codalu, 1 apellido, 2 nombres,
-// 3 obs1, 4 telefono, 5 fechanacimiento, 6 estado, 7 email. It reads maealu
-// (ma) alone while no course-related filter is set; a course code, a course
-// number, a situation, a start or end date or a teacher joins the enrolment
-// rows (basasi ba, feccla 01/01/1900) and the course instances (bascur bc).
-// Only a situation or a start or end date groups the rows (each student
-// once); a course code, course number or teacher alone lists a student once
-// per matching enrolment.
+// 3 obs1, 4 telefono, 5 fechanacimiento, 6 estado, 7 email. It takes one of
+// three forms:
+// - no course-related filter: maealu (ma) alone, in the table's order;
+// - a situation or a start or end date: each student once, in code order,
+//   the students with an enrolment row (basasi ba, feccla 01/01/1900) of an
+//   existing course instance (bascur bc) that meets the enrolment conditions;
+// - a course code, a course number or a teacher alone: a student once per
+//   matching enrolment, in course instance and student code order.
+// The enrolment rows are reached from the course instances (a course code,
+// teacher or number picks those through an index).
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <array>
 #include <optional>
+
+namespace db { class Database; }
 
 namespace flistalum_consulta {
 
@@ -48,29 +54,52 @@ struct Filtros
     bool hayFechasCurso() const { return iniDesde || iniHasta || finDesde || finHasta; }
 };
 
+// The form of the query (see above).
+enum class Forma { Alumnos, PorAlumno, PorInscripcion };
+
 // A query text (fixed skeleton) with the values of its "?" marks, in order.
 struct Consulta
 {
-    QString sql;
+    QString sql;   // the list, in its own order
     QVariantList parametros;
-    // What follows "from maealu ma": the joined tables, the conditions and
-    // the grouping (the extended export reuses it).
+    // What follows the column list: the tables, the conditions (the extended
+    // export and the header orders reuse it).
     QString desde;
-    bool agrupa = false;   // the rows are grouped: each student once
+    QString orden;       // the list's own order ("" for the table's order)
+    // What a header order adds after its own keys, so that rows equal in
+    // them keep the list's own order.
+    QString desempate;
+    Forma forma = Forma::Alumnos;
+
+    // Each row is another student: the grid can read the rows by codalu.
+    bool porCodigo() const { return forma != Forma::PorInscripcion; }
 };
 
-// The student query of the list, without an order.
+// The student query of the list, complete in itself.
 Consulta consultaAlumnos(const Filtros &filtros);
+
+// The same list as the window reads it: where each student comes once for
+// an enrolment condition, the matching students are first put into a
+// temporary table of the connection of `db` (never the shared file) and the
+// query reads that table, so reading its rows again and again by code does
+// not read the enrolments again. The query holds only while no other list
+// is built on the connection.
+Consulta consultaLista(db::Database &db, const Filtros &filtros);
 
 // The clause a click on header `columna` (0-7) appends to the list's query:
 // ascending or descending on that column, then the surname or the names
 // (ascending) for the text columns. Empty for any other column.
 QString ordenPorColumna(int columna, bool descendente);
 
+// The list `lista` in the order of header `columna` (ordenPorColumna, then
+// the list's own order for rows equal in those keys); empty for a column
+// without an order.
+QString ordenada(const Consulta &lista, int columna, bool descendente);
+
 // The extended export's query: the listed students with their address and
 // contact data (codalu, apellido, nombres, codposp, callep, nrop, pisop,
-// dptop, localidad, email, telefono) under the list's conditions, each
-// student once when the list groups its rows.
+// dptop, localidad, email, telefono) under the list's conditions, in the
+// list's own order, each student once when the list lists each once.
 Consulta consultaAmpliada(const Consulta &lista);
 
 // The all-enrolments export's query: every enrolment row whose course
@@ -78,6 +107,21 @@ Consulta consultaAmpliada(const Consulta &lista);
 // in student order: codalu (of maealu), apellido, nombres, codcur, descri,
 // nrocur, ini, fin, telefono, email.
 Consulta consultaTodos();
+
+// ---- the lists of stored values
+
+// The columns of maealu whose distinct values fill the locality, quarter and
+// statistical-code lists, in this order.
+inline constexpr std::array<const char *, 8> kColumnasDistintas = {
+    "localidad", "barriop", "codest1", "codest2", "codest3", "codest4", "codest5", "codest6"};
+
+// For each column of kColumnasDistintas, read in one pass over maealu: the
+// values that are not blank (trim() of them not empty), once for all values
+// the database's text collation takes as equal, in that collation's order.
+// Of equal values the one of the last row read stands for them. This is
+// what "select c from maealu where trim(c) <> '' group by c order by c"
+// gives for each column c.
+std::array<QStringList, 8> valoresDistintos(db::Database &db);
 
 // ---- the filter boxes' texts
 

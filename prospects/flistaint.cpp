@@ -219,8 +219,9 @@ void flistaint::armaListaInteresados()
 {
     consultaActual = flistaint_consulta::consultaListado();
     filtroAplicado = filtroCurso;
-    DBGrid1->setSql(consultaActual + filtroAplicado.condicion + flistaint_consulta::ordenInicial(),
-                    filtroAplicado.valores);
+    // The grid reads the prospects' keys in one pass and the rows it shows by key.
+    DBGrid1->setHiddenKeyedSql(consultaActual + filtroAplicado.condicion + flistaint_consulta::ordenInicial(),
+                               QString::fromLatin1(flistaint_consulta::kClave), filtroAplicado.valores);
     // An empty listing shows its zero counts too, never those of the choice before.
     const flistaint_consulta::Conteos conteos = flistaint_consulta::cuenta(*Module1::baseDatos, filtroAplicado);
     List1->clear();
@@ -253,7 +254,8 @@ void flistaint::ordena(int columna)
     const QString orden = flistaint_consulta::orden(columna);
     if (orden.isEmpty())
         return;
-    DBGrid1->setSql(consultaActual + filtroAplicado.condicion + orden, filtroAplicado.valores);
+    DBGrid1->setHiddenKeyedSql(consultaActual + filtroAplicado.condicion + orden,
+                               QString::fromLatin1(flistaint_consulta::kClave), filtroAplicado.valores);
 }
 
 // ---------------------------------------------------------------- buttons

@@ -57,32 +57,61 @@ QString textoEntrada(int cantidad, const QString &descripcion, int codigo)
         .arg(codigo, 4, 10, QLatin1Char('0'));
 }
 
+QString consultaCursos()
+{
+    // Counted by code first, then joined: maecur's code is its key, so the
+    // counts are those of the join grouped by code and description.
+    return QStringLiteral("select maecur.codcur as cur, descri, t.tots as tots "
+                          "from (select codcur, count(*) as tots from temp.tablati group by codcur) t, maecur "
+                          "where t.codcur = maecur.codcur "
+                          "order by t.tots desc, descri");
+}
+
 QList<EntradaCurso> preparaCursos(db::Database &base)
 {
-    const QString tabla = QString::fromLatin1(kTablaCursos);
-    db::Transaction transaccion(base);
-    if (base.hasTable(tabla))
-        base.dropTable(tabla);
-    base.createTable(db::TableDef{tabla, {db::Field{QStringLiteral("codcur"), db::FieldType::Integer}}});
-    // Every course named by an active prospect, once per place it is named
-    // in (a Null names none).
-    QStringList partes;
-    for (int c = 1; c <= 6; ++c)
-        partes.append(QStringLiteral("select codcur%1 from intcur where estado = 'A' and codcur%1 <> 0").arg(c));
-    base.execute(QStringLiteral("insert into tablati (codcur) ") + partes.join(QStringLiteral(" union all ")));
+    const bool propia = base.transactionDepth() == 0;
+    // Temporary tables in memory. Changing the setting drops every temporary
+    // table of the connection, so it is only changed while there is none, and
+    // never inside a transaction (which the engine refuses).
+    if (propia && base.scalar(QStringLiteral("pragma temp_store")).toInt() != 2
+        && base.scalar(QStringLiteral("select count(*) from sqlite_temp_master")).toInt() == 0)
+        base.execute(QStringLiteral("pragma temp_store = memory"));
+    base.execute(QStringLiteral("create temp table if not exists tablati (codcur %1)")
+                     .arg(db::declaredType(db::Field{QStringLiteral("codcur"), db::FieldType::Integer})));
 
+    // A transaction that writes only this connection's table: a deferred
+    // one, which takes no write lock on the shared file.
+    if (propia)
+        base.execute(QStringLiteral("begin deferred"));
+    else
+        base.begin();
     QList<EntradaCurso> entradas;
-    db::Snapshot cursos = base.snapshot(QStringLiteral(
-        "select maecur.codcur as cur, descri, count(tablati.codcur) as tots "
-        "from tablati, maecur "
-        "where tablati.codcur = maecur.codcur "
-        "group by maecur.codcur, descri "
-        "order by count(tablati.codcur) desc, descri"));
-    for (; !cursos.eof(); cursos.moveNext()) {
-        const int codigo = cursos.value(0).toInt();
-        entradas.append(EntradaCurso{textoEntrada(cursos.value(2).toInt(), textoDe(cursos.value(1)), codigo), codigo});
+    try {
+        base.execute(QStringLiteral("delete from temp.tablati"));
+        // Every course named by an active prospect, once per place it is
+        // named in (a Null names none).
+        QStringList partes;
+        for (int c = 1; c <= 6; ++c)
+            partes.append(QStringLiteral("select codcur%1 from intcur where estado = 'A' and codcur%1 <> 0").arg(c));
+        base.execute(QStringLiteral("insert into temp.tablati (codcur) ") + partes.join(QStringLiteral(" union all ")));
+
+        db::Snapshot cursos = base.snapshot(consultaCursos());
+        for (; !cursos.eof(); cursos.moveNext()) {
+            const int codigo = cursos.value(0).toInt();
+            entradas.append(
+                EntradaCurso{textoEntrada(cursos.value(2).toInt(), textoDe(cursos.value(1)), codigo), codigo});
+        }
+    } catch (...) {
+        if (propia)
+            base.tryExecute(QStringLiteral("rollback"));
+        else
+            base.rollback();
+        throw;
     }
-    transaccion.commit();
+    if (propia)
+        base.execute(QStringLiteral("commit"));
+    else
+        base.commit();
     return entradas;
 }
 
@@ -93,7 +122,8 @@ QString consultaListado()
         marcas.append(QStringLiteral("case when %1 = '1' then 'I' else '' end as %2")
                           .arg(disponibilidad::columna(n), disponibilidad::nombreListado(n)));
     return QStringLiteral("select nomint, telint, ") + marcas.join(QStringLiteral(", "))
-        + QStringLiteral(", emaint, memo from intcur where estado = 'A'");
+        + QStringLiteral(", emaint, memo, intcur.rowid as %1 from intcur where estado = 'A'")
+              .arg(QLatin1String(kClave));
 }
 
 QString orden(int columna)

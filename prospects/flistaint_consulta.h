@@ -17,6 +17,9 @@ namespace db { class Database; }
 namespace flistaint_consulta {
 
 inline constexpr char kTablaCursos[] = "tablati";
+// The listing's last column: the prospect's row, by which the grid reads the
+// rows it shows; it is not one of the grid's columns.
+inline constexpr char kClave[] = "clave_listado";
 
 // The course condition of the listing and of the counts: nothing for every
 // course, or the course code bound once against the six courses of interest.
@@ -43,12 +46,19 @@ QString textoEntrada(int cantidad, const QString &descripcion, int codigo);
 // Rebuilds tablati (one row per course named by an active prospect, as often
 // as named) and reads the courses named with their counts, the most named
 // first, equal counts by description; courses missing from maecur are left
-// out. One write transaction, so that two workstations loading the window at
-// once take turns instead of dropping each other's table.
+// out. tablati is a temporary table of this connection (it hides, for
+// unqualified names, a tablati that an older version left in the shared
+// file, which stays as it is), filled in one transaction that takes no write
+// lock on the shared file: two workstations loading the window at once
+// neither wait for each other nor see each other's table.
 QList<EntradaCurso> preparaCursos(db::Database &base);
+// The query of the courses named in tablati with their counts (cur, descri,
+// tots), in the course list's order.
+QString consultaCursos();
 
 // The listing without course condition and without order: nomint, telint,
-// the 72 marks lmaz .. sn3z ("I" or ""), emaint, memo of the active prospects.
+// the 72 marks lmaz .. sn3z ("I" or ""), emaint, memo of the active prospects,
+// then the key kClave.
 QString consultaListado();
 // The order of the listing for a header click on grid column `columna`
 // (0 name, 1 telephone, 2 .. 73 the marks, marked first); "" for any other.

@@ -396,7 +396,9 @@ void finicio::configuraGrillaCursos()
 void finicio::armaConsultaCursos()
 {
     consulta_ = finicio_consulta::consultaCursos(filtros_, ordenCursos_);
-    DBGrid1->setSql(consulta_.sql, consulta_.parametros);
+    // Every course instance of the branch may be listed: the course numbers
+    // are read in the list's order, the rest of a row when it is shown.
+    DBGrid1->setKeyedSql(consulta_.sql, QStringLiteral("nrocur"), consulta_.parametros);
     cantidadCursos_ = DBGrid1->recordCount();
     Label4->setText(res(102) + QString::number(cantidadCursos_));
 }

@@ -8,9 +8,11 @@
 // columns in fixed positions that other windows read: 0 nrocur, 1 codcur,
 // 2 descri, 3 estado, 4 fecini, 5 fecfin, 6 horario, 7 codpro, 8 nombre. Its
 // rows are what the printed course list prints (DBGrid1->value(row, col),
-// recordCount()). Label4 shows how many are listed. A header click orders by
-// that column (always ascending); with an empty list it only changes the
-// order of the next run.
+// recordCount()); the course numbers are read in the list's order in one
+// pass, the other columns of a row when it is shown or read, so a list of
+// every course instance of a large branch reads only what it shows. Label4
+// shows how many are listed. A header click orders by that column (always
+// ascending); with an empty list it only changes the order of the next run.
 //
 // Filters. Each box keeps its condition (finicio_consulta::Filtros): choosing an entry
 // sets it and runs the query; the date boxes also take a typed date (day

@@ -189,7 +189,6 @@ std::optional<int> flogo::arranca()
 
     datamodel::actualizaDeudasYTurnos(base);
     datamodel::creaTablasCertificados(base);
-    datamodel::creaIndices(base);
     muestraSiHay(datamodel::catalogueImportMessage(datamodel::importaCatalogo(base, carpeta, valores.password)));
 
     if (flogo_arranque::marcadorPideActualizacion(base, *Module1::tablaUsuarios)) {
@@ -200,6 +199,12 @@ std::optional<int> flogo::arranca()
         ui::msgBox(datamodel::upgradeMessage(actualizacion));
         if (actualizacion.result == datamodel::UpgradeResult::FileMissing)
             return 1;
+    }
+    // After the upgrade, which rebuilds basasi without the columns its indexes name.
+    {
+        // Indexing a large branch's history the first time takes seconds.
+        const ui::BusyPointer ocupado;
+        datamodel::creaIndices(base);
     }
 
     // Shown centred, with the focus in the user box.

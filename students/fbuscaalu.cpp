@@ -1,10 +1,14 @@
 #include "students/fbuscaalu.h"
 
+#include "platform/db/collation.h"
+#include "platform/db/database.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "program/Module1.h"
 #include "resources/strings.h"
 #include "students/ficha_alumno.h"
 #include "students/fmodalu.h"
+#include "students/fmodalu_datos.h"
 
 #include <QPalette>
 
@@ -22,6 +26,42 @@ bool empiezaCon(const QString &apellido, const QString &texto)
 {
     const QString prefijo = ficha_alumno::mayusculas(texto.trimmed());
     return apellido.size() >= prefijo.size() && apellido.left(prefijo.size()) == prefijo;
+}
+
+std::optional<qint64> primeroConApellido(db::Database &base, const QString &texto)
+{
+    const QString lista = fmodalu_datos::sqlLista(fmodalu_datos::Orden::Apellido);
+    const QString prefijo = ficha_alumno::mayusculas(texto.trimmed());
+    if (prefijo.isEmpty()) {
+        // Every surname begins with nothing: the list's first student.
+        const QVariant primero = base.scalar(QStringLiteral("select codalu from (") + lista
+                                             + QStringLiteral("\n) limit 1"));
+        return primero.isValid() ? std::optional<qint64>(primero.toLongLong()) : std::nullopt;
+    }
+    // In the collation's order a surname that begins with the prefix's
+    // letters (whatever their case and accents) sorts before the prefix
+    // followed by any character; one that sorts after that differs from the
+    // prefix within its first characters, and so does every one after it.
+    const QByteArray tope = (prefijo + QChar(1)).toUtf8();
+    struct Fin {};
+    std::optional<qint64> hallado;
+    try {
+        base.forEachRow(QStringLiteral("select codalu, apellido from (") + lista
+                            + QStringLiteral("\n) where apellido >= ?"),
+                        {prefijo}, [&](const db::Row &fila) {
+                            const QString apellido = fila.toString(1);
+                            if (empiezaCon(apellido, prefijo)) {
+                                hallado = fila.toInt64(0);
+                                throw Fin{};
+                            }
+                            const QByteArray inicio = apellido.left(prefijo.size()).toUtf8();
+                            if (db::detail::compareText(inicio.constData(), std::size_t(inicio.size()),
+                                                        tope.constData(), std::size_t(tope.size())) > 0)
+                                throw Fin{};
+                        });
+    } catch (const Fin &) {
+    }
+    return hallado;
 }
 
 } // namespace fbuscaalu_busqueda
@@ -97,16 +137,16 @@ void fbuscaalu::buscaAlumno()
 
     int hallada = -1;
     const QString texto = Text1->text();
-    // The list is walked from its first row; the first row that matches is
-    // the one found.
+    // The first row of the list that matches is the one found.
     if (const auto codigo = fbuscaalu_busqueda::codigoBuscado(texto)) {
         hallada = lista->findRow(lista->fieldName(0),
                                  [&](const QVariant &v) { return v.toLongLong() == *codigo; });
     } else {
+        // The surname is found through the index in the list's own order,
+        // then its row among the list's codes.
         modificacion->ordena(fmodalu_datos::Orden::Apellido);
-        hallada = lista->findRow(lista->fieldName(1), [&](const QVariant &v) {
-            return fbuscaalu_busqueda::empiezaCon(v.toString(), texto);
-        });
+        if (const auto codalu = fbuscaalu_busqueda::primeroConApellido(*Module1::baseDatos, texto))
+            hallada = lista->findRow(lista->fieldName(0), QVariant(*codalu));
     }
     Label2->clear();
     Label2->repaint();

@@ -16,6 +16,8 @@
 
 class fmodalu;
 
+namespace db { class Database; }
+
 namespace fbuscaalu_busqueda {
 // The code a text asks for: when the trimmed text is a number, the number
 // formed by its first six characters.
@@ -23,6 +25,13 @@ std::optional<qint32> codigoBuscado(const QString &texto);
 // Whether the surname begins with the trimmed text in upper case (exactly,
 // letter case included; a shorter surname does not).
 bool empiezaCon(const QString &apellido, const QString &texto);
+// The code of the first student of the modification window's list in surname
+// order whose surname begins with the text (empiezaCon); none when no
+// student's does. Every such surname sorts at or after the text and before
+// any surname whose letters differ from the text's within its length, so the
+// list is read through the surname index from the text on and only as far as
+// that.
+std::optional<qint64> primeroConApellido(db::Database &base, const QString &texto);
 } // namespace fbuscaalu_busqueda
 
 class fbuscaalu : public ui::Form

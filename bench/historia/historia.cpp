@@ -67,6 +67,8 @@ void llena(db::Database &db)
         bench::fillStudents(db, kAlumnos);
     }
     db.begin();
+    // The students' numbering, as head office's first import leaves it.
+    db.execute(QStringLiteral("insert into tanumero (codcom, period, numero) values ('A', 99, ?)"), {kAlumnos});
     {
         Reloj r("courses, teachers, instances, class dates");
         for (int c = 1; c <= kCursos; ++c)

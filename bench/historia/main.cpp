@@ -15,6 +15,7 @@
 #include "platform/db/collation.h"
 #include "platform/ui/form.h"
 #include "program/Module1.h"
+#include "shell/forms.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
         }
     }
     bench::preparaInterfaz();
+    shell::registerAllForms();
     QTemporaryDir dir;
     if (base.isEmpty())
         base = dir.filePath(QStringLiteral("base1.mdb"));

@@ -3,7 +3,12 @@
 #include "platform/db/collation.h"
 #include "platform/ui/application.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QListView>
+#include <QProxyStyle>
+#include <QStandardItemModel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -16,6 +21,32 @@ int compareUtf8(const QByteArray &a, const QByteArray &b)
 {
     return db::detail::compareText(a.constData(), std::size_t(a.size()), b.constData(),
                                    std::size_t(b.size()));
+}
+
+// The style of a long list: its entries drop down below the box, instead of
+// over it in a popup as wide as the widest entry, which would measure the
+// text of every entry each time it opens (most of a second for every student
+// of a large branch).
+class LongListStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *longListStyle()
+{
+    static QPointer<LongListStyle> style;
+    if (!style) {
+        style = new LongListStyle;
+        style->setParent(qApp);
+    }
+    return style;
 }
 
 } // namespace
@@ -41,6 +72,14 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
 
 int ComboBox::addEntry(const QString &text, const QVariant &data)
 {
+    if (collecting_ && !sorted_) {
+        // Inside a deferred fill: the entries go into the list in one insertion.
+        auto *item = new QStandardItem(text);
+        if (data.isValid())
+            item->setData(data, Qt::UserRole);
+        collected_.append(item);
+        return count() + int(collected_.size()) - 1;
+    }
     int at = count();
     if (sorted_) {
         // Binary search for the first entry that sorts after the text: equal
@@ -67,6 +106,11 @@ int ComboBox::addEntry(const QString &text, const QVariant &data)
 void ComboBox::setDeferredFill(std::function<void()> fill)
 {
     deferredFill_ = std::move(fill);
+    if (deferredFill_ && style() != longListStyle()) {
+        setStyle(longListStyle());
+        if (auto *list = qobject_cast<QListView *>(view()))
+            list->setUniformItemSizes(true);
+    }
 }
 
 void ComboBox::ensureFilled()
@@ -81,10 +125,32 @@ void ComboBox::ensureFilled()
     const QVariant data = before >= 0 ? itemData(before) : QVariant();
     {
         const QSignalBlocker quiet(this);
-        fill();
+        collecting_ = true;
+        try {
+            fill();
+        } catch (...) {
+            collecting_ = false;
+            qDeleteAll(collected_);
+            collected_.clear();
+            throw;
+        }
+        collecting_ = false;
+        if (auto *items = qobject_cast<QStandardItemModel *>(model()); items && !collected_.isEmpty()) {
+            const int first = items->rowCount();
+            items->insertRows(first, int(collected_.size()));
+            for (int i = 0; i < collected_.size(); ++i)
+                items->setItem(first + i, 0, collected_[i]);
+        } else {
+            for (QStandardItem *item : std::as_const(collected_))
+                insertItem(count(), item->text(), item->data(Qt::UserRole));
+            qDeleteAll(collected_);
+        }
+        collected_.clear();
         // The entry chosen before stays chosen, wherever a sorted fill put it.
         int again = -1;
-        if (before >= 0) {
+        if (before >= 0 && before < count() && itemText(before) == text && itemData(before) == data)
+            again = before;
+        else if (before >= 0) {
             for (int i = 0; i < count() && again < 0; ++i)
                 if (itemText(i) == text && itemData(i) == data)
                     again = i;

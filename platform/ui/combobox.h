@@ -24,13 +24,17 @@
 // selectData), or calls ensureFilled() before it reads the entries itself.
 // The fill adds its entries after those the box already holds (a first
 // "(todos)" entry), which keep their indexes; the current choice stays, and
-// the fill runs no click handler.
+// the fill runs no click handler. Such a list drops down below the box, as
+// wide as the box.
 //
 // By default the list is list-only (no edit part). setEditable(true) gives the
 // editable form; text typed there is never added to the list.
 #include <QComboBox>
+#include <QList>
 
 #include <functional>
+
+class QStandardItem;
 
 namespace ui {
 
@@ -75,6 +79,8 @@ protected:
 private:
     bool sorted_ = false;
     std::function<void()> deferredFill_;
+    bool collecting_ = false;               // a deferred fill is adding its entries
+    QList<QStandardItem *> collected_;
 };
 
 // The comparison a sorted list uses (the database collation's): < 0, 0, > 0.

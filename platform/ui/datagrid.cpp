@@ -124,21 +124,26 @@ void DataGrid::setSql(const QString &sql, const QVariantList &params)
 {
     model_->load(requireDatabase(), sql, params);   // throws and keeps the rows shown so far
     keyField_.clear();
+    hiddenKey_ = false;
     queried(sql, params);
 }
 
 void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params)
 {
-    setKeyedSql(sql, keyField, params, false);
+    // throws and keeps the rows shown so far
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); });
+    keyField_ = keyField;
+    hiddenKey_ = false;
+    queried(sql, params);
 }
 
-void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params, bool keyHidden,
-                           const std::vector<QVariant> *keys)
+void DataGrid::setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params,
+                                 const std::vector<QVariant> *keys)
 {
     // throws and keeps the rows shown so far
-    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, keyHidden, keys);
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, true, keys);
     keyField_ = keyField;
-    keyHidden_ = keyHidden;
+    hiddenKey_ = true;
     queried(sql, params);
 }
 
@@ -167,8 +172,10 @@ void DataGrid::refresh()
         return;
     if (keyField_.isEmpty())
         setSql(sql_, params_);
+    else if (hiddenKey_)
+        setHiddenKeyedSql(sql_, keyField_, params_);
     else
-        setKeyedSql(sql_, keyField_, params_, keyHidden_);
+        setKeyedSql(sql_, keyField_, params_);
 }
 
 void DataGrid::clear()
@@ -178,6 +185,7 @@ void DataGrid::clear()
     sql_.clear();
     params_.clear();
     keyField_.clear();
+    hiddenKey_ = false;
     hasQuery_ = false;
     const int previousRow = row_;
     const int previousCol = col_;

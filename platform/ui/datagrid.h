@@ -116,14 +116,15 @@ public:
     // The query must be one the engine can read by key quickly (a query of
     // one table, or of tables joined on keys, without grouping or DISTINCT).
     void setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {});
-    // The same for a grid that only shows rows, with a key that is not shown
-    // or whose values the caller has read: `keyField` must be the query's
-    // last column, which serves only to read the rows and is none of the
-    // grid's fields (fieldCount() does not count it); `keys`, when given, are
-    // its values in the order the rows are shown, and the query is not run
-    // for them (it must hold those rows; refresh() reads the keys from it).
-    void setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params, bool keyHidden,
-                     const std::vector<QVariant> *keys = nullptr);
+    // The same where the key is not one of the columns the grid shows (a
+    // table's rowid, for a list whose shown columns hold no unique key): it
+    // is the query's last column, read for the keys alone and left out of the
+    // grid's fields (fieldCount(), fieldName(), value(), findRow() ...).
+    // `keys`, when given, are its values in the order the rows are shown, as
+    // the caller has read them: the query is then not run for them (it must
+    // hold those rows; refresh() reads the keys from it).
+    void setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {},
+                           const std::vector<QVariant> *keys = nullptr);
     // The key column of the query of setKeyedSql(); empty after setSql().
     QString keyField() const { return keyField_; }
     QString sql() const { return sql_; }
@@ -354,7 +355,7 @@ private:
     QString sql_;
     QVariantList params_;
     QString keyField_;   // the key column of a keyed query; empty for setSql()
-    bool keyHidden_ = false;
+    bool hiddenKey_ = false;   // the key is not one of the grid's columns
     bool hasQuery_ = false;
 
     QList<Column> columns_;

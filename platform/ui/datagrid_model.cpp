@@ -70,7 +70,7 @@ void GridModel::load(db::Database &db, const QString &sql, const QVariantList &p
 }
 
 void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantList &params,
-                          const QString &keyField, std::function<db::Database *()> source, bool keyHidden,
+                          const QString &keyField, std::function<db::Database *()> source, bool hiddenKey,
                           const std::vector<QVariant> *givenKeys)
 {
     // The column names, from the query without rows; then the keys in the
@@ -83,13 +83,9 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     const int keyCol = folded.value(keyField.toCaseFolded(), -1);
     if (keyCol < 0)
         fail(QStringLiteral("the query has no column %1").arg(keyField));
+    if (hiddenKey && keyCol != int(names.size()) - 1)
+        fail(QStringLiteral("the hidden key %1 is not the query's last column").arg(keyField));
     const QString keyName = names[std::size_t(keyCol)];
-    if (keyHidden) {
-        if (keyCol != int(names.size()) - 1)
-            fail(QStringLiteral("the hidden key %1 is not the query's last column").arg(keyField));
-        names.pop_back();
-        folded.remove(keyName.toCaseFolded());
-    }
     std::vector<QVariant> keys;
     if (givenKeys) {
         keys = *givenKeys;
@@ -100,6 +96,11 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
         keys.reserve(std::size_t(keySnapshot.recordCount()));
         for (; !keySnapshot.eof(); keySnapshot.moveNext())
             keys.push_back(keySnapshot.value(0));
+    }
+
+    if (hiddenKey) {
+        names.pop_back();
+        folded.remove(keyName.toCaseFolded());
     }
 
     snapshot_ = db::Snapshot();

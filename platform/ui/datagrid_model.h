@@ -38,13 +38,11 @@ public:
     // `keyField` (one value per row, unique); the rows' other values are read
     // by key when first asked for, on the database `source` gives then.
     // Throws db::Error (the rows it had are kept) when the query fails or has
-    // no such column.
-    // With `keyHidden` the key column must be the query's last; it serves
-    // only to read rows by key and is none of the fields (fieldCount() does
-    // not count it). With `keys` the key values are those, in that order,
-    // and the query is not run for them.
+    // no such column. With `hiddenKey` the key must be the query's last
+    // column, and it is not one of the model's fields. With `keys` the key
+    // values are those, in that order, and the query is not run for them.
     void loadKeyed(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
-                   std::function<db::Database *()> source, bool keyHidden = false,
+                   std::function<db::Database *()> source, bool hiddenKey = false,
                    const std::vector<QVariant> *keys = nullptr);
     bool keyed() const { return keyCol_ >= 0; }
     // The values of column `col` of every record, in one read of that column
@@ -114,8 +112,8 @@ private:
     std::vector<int> rows_;
     std::vector<QVector<QVariant>> saved_;
     // keyed: a record (>= 0) is an index into keys_
-    int keyCol_ = -1;
-    QString keyName_;   // the key column's name (also when hidden)
+    int keyCol_ = -1;             // the key's column in the query (fieldCount() when hidden)
+    QString keyName_;             // its name in the query
     QString keyedSql_;
     QVariantList keyedParams_;
     std::function<db::Database *()> source_;

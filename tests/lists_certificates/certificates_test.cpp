@@ -62,6 +62,7 @@ void CertificatesTest::click(QWidget *button)
 
 void CertificatesTest::choose(ui::ComboBox *list, const QString &start)
 {
+    list->ensureFilled();   // the user opens the list to choose
     for (int i = 0; i < list->count(); ++i) {
         if (list->itemText(i).startsWith(start)) {
             list->setListIndex(i);

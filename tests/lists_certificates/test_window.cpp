@@ -23,6 +23,12 @@ TEST_F(CertificatesTest, OpensFromTheMainWindowWithItsListsAndAnEmptyList)
                                          "001-PEINADO - Recogidos", QStringLiteral("002-UÑAS - Gel's")}));
     EXPECT_EQ(w->Combo1[0]->listIndex(), 0);
     EXPECT_EQ(w->Combo1[0]->toolTip(), QStringLiteral("Seleccion un Taller..."));
+    // The students are read when the user first opens their list.
+    EXPECT_EQ(w->Combo1[3]->count(), 1);
+    EXPECT_EQ(w->Combo1[3]->currentText(), QStringLiteral("Seleccion un Alumno..."));
+    w->Combo1[3]->showPopup();
+    w->Combo1[3]->hidePopup();
+    EXPECT_EQ(w->Combo1[3]->listIndex(), 0);
     QStringList students;
     for (int i = 0; i < w->Combo1[3]->count(); ++i)
         students << w->Combo1[3]->itemText(i);
@@ -192,6 +198,35 @@ TEST_F(CertificatesTest, QuickSearchesSelectTheFoundEntryAndMoveOn)
     });
     click(w->Command3);
     EXPECT_EQ(w->Combo1[3]->currentText(), QStringLiteral("000003-MUÑOZ MARIA"));
+}
+
+TEST_F(CertificatesTest, AStudentListNotOpenedYetIsReadWhenSearchedOrTypedInto)
+{
+    // A quick search finds the student in a list the user never opened, and
+    // the student found is the one added.
+    open();
+    ASSERT_TRUE(w->Combo1[3]->fillPending());
+    script().modal(QStringLiteral("fBusqRapida"), [](ui::Form &f) {
+        Module1::busqCodigo = QStringLiteral("3");
+        f.unload();
+    });
+    click(w->Command3);
+    EXPECT_EQ(w->Combo1[3]->count(), 4);
+    EXPECT_EQ(w->Combo1[3]->currentText(), QStringLiteral("000003-MUÑOZ MARIA"));
+    choose(w->Combo1[0], "001");
+    click(w->command1[13]);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("1|3|1|T|PEINADO - Recogidos|MUÑOZ MARIA|-")});
+
+    // Typing into the list the user never opened goes through every student.
+    w->unload();
+    settle();
+    open();
+    ASSERT_TRUE(w->Combo1[3]->fillPending());
+    w->Combo1[3]->setFocus();
+    QTest::keyClick(w->Combo1[3], Qt::Key_Down);
+    QTest::keyClick(w->Combo1[3], Qt::Key_Down);
+    EXPECT_EQ(w->Combo1[3]->currentText(), QStringLiteral("000003-MUÑOZ MARIA"));
+    EXPECT_EQ(w->Combo1[3]->toolTip(), QStringLiteral("000003-MUÑOZ MARIA"));
 }
 
 TEST_F(CertificatesTest, ClosingFromTheTitleBarDropsTheTableAndLeavesTheMainWindow)

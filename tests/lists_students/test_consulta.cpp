@@ -14,50 +14,58 @@ using flistalum_consulta::Situacion;
 
 namespace {
 
-const char *const kJoin = "ba.codalu = ma.codalu and ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur";
-const char *const kGroup = " group by ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, "
-                           "ma.fechanacimiento, ma.estado, ma.email";
+const char *const kInscripciones = " from bascur bc cross join basasi ba cross join maealu ma "
+                                   "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur "
+                                   "and ba.codalu = ma.codalu";
+const char *const kPorInscripcion = " order by ba.nrocur, ba.codalu";
 
-QString join()
+QString inscripciones(const char *condiciones)
 {
-    return QLatin1String(kJoin);
+    return QLatin1String(kInscripciones) + QLatin1String(condiciones);
+}
+
+QString alumnosInscriptos(const char *condiciones)
+{
+    return QStringLiteral(" from maealu ma where ma.codalu in (select ba.codalu from basasi ba cross join bascur bc "
+                          "where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur")
+           + QLatin1String(condiciones) + QLatin1Char(')');
 }
 
 struct TextCase
 {
     std::string name;
     std::function<void(Filtros &)> set;
-    QString from;            // what follows "from maealu ma"
+    QString from;            // what follows the column list
+    QString order;           // the list's own order
     QVariantList params;
 };
 
 const TextCase kTextCases[] = {
-    {"NoFilter", [](Filtros &) {}, QString(), {}},
-    {"CourseCodeAloneHasNoGrouping", [](Filtros &f) { f.codigo = 12; },
-     QStringLiteral(", basasi ba, bascur bc where (bc.codcur = ?) and ") + join(), {12}},
+    {"NoFilter", [](Filtros &) {}, QStringLiteral(" from maealu ma"), QString(), {}},
+    {"CourseCodeAloneListsEachEnrolment", [](Filtros &f) { f.codigo = 12; },
+     inscripciones(" and (bc.codcur = ?)"), QLatin1String(kPorInscripcion), {12}},
     {"ExtraCourseCodesGoInTheSameParenthesis",
      [](Filtros &f) {
          f.codigo = 12;
          f.codigosExtra = {34, 5};
      },
-     QStringLiteral(", basasi ba, bascur bc where (bc.codcur = ? or bc.codcur = ? or bc.codcur = ?) and ") + join(),
+     inscripciones(" and (bc.codcur = ? or bc.codcur = ? or bc.codcur = ?)"), QLatin1String(kPorInscripcion),
      {12, 34, 5}},
-    {"CourseNumberAloneCarriesTheJoin", [](Filtros &f) { f.nrocur = 123; },
-     QStringLiteral(", basasi ba, bascur bc where ba.nrocur = ? and ") + join(), {qint64(123)}},
-    {"CourseNumberWithACourseCodeLeavesTheJoinToIt",
+    {"CourseNumberAlone", [](Filtros &f) { f.nrocur = 123; }, inscripciones(" and ba.nrocur = ?"),
+     QLatin1String(kPorInscripcion), {qint64(123)}},
+    {"CourseNumberAfterACourseCode",
      [](Filtros &f) {
          f.codigo = 12;
          f.nrocur = 123;
      },
-     QStringLiteral(", basasi ba, bascur bc where (bc.codcur = ?) and ") + join() + QStringLiteral(" and ba.nrocur = ?"),
-     {12, qint64(123)}},
-    {"SituationGroups", [](Filtros &f) { f.situacion = Situacion::Abandono; },
-     QStringLiteral(", basasi ba, bascur bc where ba.asiste = 1 and ") + join() + QLatin1String(kGroup), {}},
-    {"AStartDateWithAllSituationsGroups", [](Filtros &f) { f.iniDesde = QStringLiteral("240101"); },
-     QStringLiteral(", basasi ba, bascur bc where substr(ba.ini, 1, 6) >= ? and ") + join() + QLatin1String(kGroup),
+     inscripciones(" and (bc.codcur = ?) and ba.nrocur = ?"), QLatin1String(kPorInscripcion), {12, qint64(123)}},
+    {"SituationListsEachStudentOnce", [](Filtros &f) { f.situacion = Situacion::Abandono; },
+     alumnosInscriptos(" and ba.asiste = 1"), QStringLiteral(" order by ma.codalu"), {}},
+    {"AStartDateWithAllSituationsListsEachStudentOnce", [](Filtros &f) { f.iniDesde = QStringLiteral("240101"); },
+     alumnosInscriptos(" and substr(ba.ini, 1, 6) >= ?"), QStringLiteral(" order by ma.codalu"),
      {QStringLiteral("240101")}},
-    {"TeacherAloneJoinsFirst", [](Filtros &f) { f.profesor = 2; },
-     QStringLiteral(", basasi ba, bascur bc where ") + join() + QStringLiteral(" and bc.codpro = ?"), {2}},
+    {"TeacherAlone", [](Filtros &f) { f.profesor = 2; }, inscripciones(" and bc.codpro = ?"),
+     QLatin1String(kPorInscripcion), {2}},
     {"ValuesAreBoundInTheOrderOfThePieces",
      [](Filtros &f) {
          f.estado = QLatin1Char('A');
@@ -68,26 +76,38 @@ const TextCase kTextCases[] = {
          f.cumpleDesde = QStringLiteral("0815");
          f.cumpleHasta = QStringLiteral("0820");
      },
-     QStringLiteral(" where ma.estado = ? and ma.sexo = ? and ma.localidad = ? and ma.barriop = ? and "
+     QStringLiteral(" from maealu ma where ma.estado = ? and ma.sexo = ? and ma.localidad = ? and ma.barriop = ? and "
                     "ma.codest6 = ? and substr(ma.fechanacimiento, 6, 2) || substr(ma.fechanacimiento, 9, 2) >= ? "
                     "and substr(ma.fechanacimiento, 6, 2) || substr(ma.fechanacimiento, 9, 2) <= ?"),
+     QString(),
      {QStringLiteral("A"), QStringLiteral("F"), QStringLiteral("SAN \"JOSE\""), QStringLiteral("NORTE"),
       QStringLiteral("07"), QStringLiteral("0815"), QStringLiteral("0820")}},
+    {"StudentConditionsComeBeforeTheEnrolmentOnes",
+     [](Filtros &f) {
+         f.profesor = 2;
+         f.situacion = Situacion::Cursando;
+         f.sexo = QLatin1Char('F');
+     },
+     QStringLiteral(" from maealu ma where ma.sexo = ? and ma.codalu in (select ba.codalu from bascur bc cross join "
+                    "basasi ba where ba.feccla = '1900-01-01 00:00:00' and ba.nrocur = bc.nrocur and ba.asiste = 0 "
+                    "and bc.codpro = ?)"),
+     QStringLiteral(" order by ma.codalu"), {QStringLiteral("F"), 2}},
 };
 
 class QueryText : public ::testing::TestWithParam<TextCase> {};
 
 } // namespace
 
-TEST_P(QueryText, BuildsTheTablesConditionsAndGroupingWithBoundValues)
+TEST_P(QueryText, BuildsTheTablesConditionsAndOrderWithBoundValues)
 {
     Filtros f;
     GetParam().set(f);
     const auto c = flistalum_consulta::consultaAlumnos(f);
     EXPECT_EQ(c.desde, GetParam().from);
+    EXPECT_EQ(c.orden, GetParam().order);
     EXPECT_EQ(c.sql, QStringLiteral("select ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, "
-                                    "ma.fechanacimiento, ma.estado, ma.email from maealu ma")
-                         + GetParam().from);
+                                    "ma.fechanacimiento, ma.estado, ma.email")
+                         + GetParam().from + GetParam().order);
     EXPECT_EQ(c.parametros, GetParam().params);
 }
 
@@ -188,6 +208,28 @@ TEST(StudentQueryOrder, HeaderClausesAddTheSecondKeyWithoutDirection)
     EXPECT_EQ(flistalum_consulta::ordenPorColumna(1, true), QStringLiteral(" order by ma.apellido desc, ma.nombres"));
     EXPECT_EQ(flistalum_consulta::ordenPorColumna(6, false), QStringLiteral(" order by ma.estado asc, ma.apellido"));
     EXPECT_EQ(flistalum_consulta::ordenPorColumna(8, false), QString());
+}
+
+TEST(StudentQueryOrder, AHeaderOrderFollowsTheListsQueryAndKeepsItsOwnOrderForEqualRows)
+{
+    Filtros alumnos;
+    alumnos.estado = QLatin1Char('A');
+    const auto a = flistalum_consulta::consultaAlumnos(alumnos);
+    // The students alone: the list's query with the clause, as it reads.
+    EXPECT_EQ(flistalum_consulta::ordenada(a, 1, true), a.sql + QStringLiteral(" order by ma.apellido desc, ma.nombres"));
+    Filtros situacion;
+    situacion.situacion = Situacion::Finalizo;
+    const auto s = flistalum_consulta::consultaAlumnos(situacion);
+    EXPECT_EQ(flistalum_consulta::ordenada(s, 6, false),
+              QStringLiteral("select ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, ma.fechanacimiento, "
+                             "ma.estado, ma.email")
+                  + s.desde + QStringLiteral(" order by ma.estado asc, ma.apellido, ma.codalu"));
+    Filtros curso;
+    curso.codigo = 101;
+    const auto c = flistalum_consulta::consultaAlumnos(curso);
+    EXPECT_TRUE(flistalum_consulta::ordenada(c, 0, false).endsWith(
+        QStringLiteral(" order by ma.codalu asc, ba.nrocur, ba.codalu")));
+    EXPECT_EQ(flistalum_consulta::ordenada(c, 8, false), QString());
 }
 
 TEST(StudentQueryDates, BoxesReadDayFirstAndKeepTheirDigits)

@@ -397,6 +397,10 @@ TEST_F(Startup, TheVersionMarkerDecidesTheUpgrade)
         EXPECT_EQ(count(*d, QStringLiteral("select contrasena from usuarios_1 where usuario = ?"), {marker}),
                   datamodel::kVersion200);
         EXPECT_EQ(d->hasTable(QStringLiteral("pagos")), c.upgrades);
+        // The upgrade rebuilt basasi first; the indexes come after it, on the
+        // same start.
+        EXPECT_FALSE(d->findIndex(QStringLiteral("basasi"), QStringLiteral("feccla")).isEmpty());
+        EXPECT_EQ(d->findIndex(QStringLiteral("pagos"), QStringLiteral("alucurso")).isEmpty(), !c.upgrades);
     }
 }
 

@@ -1,4 +1,5 @@
 // The student modification window, its photo and its search dialog.
+#include "database/schema_steps.h"
 #include "platform/db/database.h"
 #include "platform/print/recording_canvas.h"
 #include "platform/settings.h"
@@ -382,6 +383,52 @@ TEST_F(ModificationTest, SearchNotFoundKeepsTheRow)
     });
     click(w->command1[3]);
     EXPECT_EQ(w->DBGrid1->currentRow(), 1);
+}
+
+// The surname search reads the list through the surname index from the
+// typed text on: it finds the row the walk over the whole list in surname
+// order finds, for surnames that differ only in case or accents, share their
+// first letters, tie on surname and names, are blank or missing.
+TEST_F(ModificationTest, SurnameSearchFindsWhatTheWalkOverTheListFinds)
+{
+    db::Database &base = *Module1::baseDatos;
+    datamodel::creaIndices(base);   // as the start-up leaves the file
+    const struct
+    {
+        int codigo;
+        const char *apellido;   // nullptr: Null
+        const char *nombres;
+    } alumnos[] = {
+        {107, "GARCIA", "ANA"},  {101, "GARCIA", "ANA"},   {102, "GARCÍA", "BEA"},  {103, "garcia", "CARLA"},
+        {104, "GARCIAS", "ANA"}, {105, "GARCÍA LOPEZ", "ANA"}, {106, "GARC", "ANA"}, {108, "NUÑEZ", "ANA"},
+        {109, "NUNEZ", "ANA"},   {110, "ÑANDU", "ANA"},    {111, "O'GARA", "ANA"},   {112, " GARCIA", "ANA"},
+        {113, nullptr, "ANA"},   {114, "", "ANA"},         {115, "ÁLVAREZ", "ANA"},  {116, "ALVAREZ", "ANA"},
+        {117, "alvarez", "ANA"}, {118, "ZZ TOP", "ANA"},   {119, "GARCIA", "ANA MARIA"},
+    };
+    for (const auto &a : alumnos)
+        base.execute(QStringLiteral("insert into maealu (codalu, apellido, nombres) values (?, ?, ?)"),
+                     {a.codigo, a.apellido ? QVariant(QString::fromUtf8(a.apellido)) : QVariant(),
+                      QString::fromUtf8(a.nombres)});
+
+    // What the dialog did: the list in surname order walked from its first row.
+    auto recorrido = [&](const QString &texto) -> std::optional<qint64> {
+        for (db::Snapshot s = base.snapshot(fmodalu_datos::sqlLista(fmodalu_datos::Orden::Apellido)); !s.eof();
+             s.moveNext())
+            if (fbuscaalu_busqueda::empiezaCon(s.value(1).toString(), texto))
+                return s.value(0).toLongLong();
+        return std::nullopt;
+    };
+    for (const char *t : {"garcia", "GARCÍA", "garcía l", "garcia l", "garcias", "gar", "garc", "garciaz", "g",
+                          "nuñ", "nun", "ñ", "Ñandú", "o'", "o", "álv", "alv", "alvarez", "a", "zz", "zzz", "z",
+                          "x", " garcia", "é", "1a", "'", "-"}) {
+        const QString texto = QString::fromUtf8(t);
+        EXPECT_EQ(fbuscaalu_busqueda::primeroConApellido(base, texto), recorrido(texto)) << t;
+    }
+    // By hand: the accented surname apart, after every one without the
+    // accent; the longer surname after one that continues with a blank.
+    EXPECT_EQ(fbuscaalu_busqueda::primeroConApellido(base, QString::fromUtf8("garcía")), 102);
+    EXPECT_EQ(fbuscaalu_busqueda::primeroConApellido(base, QStringLiteral("garcias")), 104);
+    EXPECT_EQ(fbuscaalu_busqueda::primeroConApellido(base, QStringLiteral("garciaz")), std::nullopt);
 }
 
 TEST_F(ModificationTest, EscClosesTheSearchWithoutMovingTheList)

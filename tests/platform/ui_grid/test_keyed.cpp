@@ -4,7 +4,6 @@
 
 #include "support/param_name.h"
 
-#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -177,44 +176,25 @@ TEST_F(GridKeyedTest, RowsAreReadWhenShownAndNoStatementStaysOpen)
     EXPECT_TRUE(g->value(300, 1).isNull());
 }
 
-TEST_F(GridKeyedTest, AHiddenKeyIsNoFieldAndGivenKeysSetTheOrder)
+TEST_F(GridKeyedTest, KeysReadByTheCallerSetTheRowsAndTheirOrder)
 {
-    // The rows of a full read of the query without its key column.
-    const QString shown = QStringLiteral("select apellido, nombres, fechanacimiento from alumnos");
-    g->setSql(shown + QStringLiteral(" order by codalu desc"));
-    const QList<QVariantList> full = rows();
-
     const QString sql = QStringLiteral("select apellido, nombres, fechanacimiento, codalu as fila from alumnos"
                                        " order by codalu desc");
-    g->setKeyedSql(sql, QStringLiteral("fila"), {}, true);
-    EXPECT_EQ(g->fieldCount(), 3);
-    EXPECT_EQ(g->fieldIndex(QStringLiteral("fila")), -1);
-    EXPECT_EQ(g->fieldName(2), QStringLiteral("fechanacimiento"));
-    EXPECT_TRUE(g->value(0, 3).isNull());
-    EXPECT_EQ(rows(), full);
-    // A search over a column reads it by the hidden key.
-    EXPECT_EQ(g->findRow(QStringLiteral("apellido"), [](const QVariant &v) { return v.toString() == "O'GARA"; }),
-              int(std::find_if(full.begin(), full.end(), [](const QVariantList &r) { return r[0] == "O'GARA"; })
-                  - full.begin()));
+    g->setSql(QStringLiteral("select apellido, nombres, fechanacimiento from alumnos order by codalu desc"));
+    const QList<QVariantList> full = rows();
 
-    // Keys read by the caller: those rows in that order, the query run for none.
+    // Those rows in that order, the query run for none of them.
     const std::vector<QVariant> keys{QVariant(5), QVariant(700), QVariant(1)};
-    g->setKeyedSql(sql, QStringLiteral("fila"), {}, true, &keys);
+    g->setHiddenKeyedSql(sql, QStringLiteral("fila"), {}, &keys);
     ASSERT_EQ(g->recordCount(), 3);
     EXPECT_EQ(g->fieldCount(), 3);
     for (int r = 0; r < 3; ++r)
-        EXPECT_EQ(g->value(r, 0), full[700 - keys[std::size_t(r)].toInt()][0]) << r;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(g->value(r, c), full[700 - keys[std::size_t(r)].toInt()][c]) << r << " " << c;
     // A refresh reads the keys from the query.
     g->refresh();
     EXPECT_EQ(g->recordCount(), 700);
-    EXPECT_EQ(g->fieldCount(), 3);
     EXPECT_EQ(rows(), full);
-
-    // The hidden key must be the last column; the rows shown stay.
-    EXPECT_THROW(g->setKeyedSql(QStringLiteral("select codalu as fila, apellido from alumnos"), QStringLiteral("fila"),
-                                {}, true),
-                 db::Error);
-    EXPECT_EQ(g->recordCount(), 700);
 }
 
 TEST_F(GridKeyedTest, AQueryWithoutTheKeyColumnIsAnErrorAndKeepsTheRows)
@@ -226,6 +206,51 @@ TEST_F(GridKeyedTest, AQueryWithoutTheKeyColumnIsAnErrorAndKeepsTheRows)
     EXPECT_EQ(g->fieldName(0), QStringLiteral("nrocur"));
     EXPECT_THROW(g->setKeyedSql(QStringLiteral("select codalu from nada"), QStringLiteral("codalu")), db::Error);
     EXPECT_EQ(g->recordCount(), 30);
+}
+
+} // namespace
+
+namespace {
+
+// A list whose shown columns hold no unique key, read by the table's rowid
+// as a hidden last column: the same rows and values as a full read of the
+// shown columns, and the key is none of the grid's fields.
+TEST_F(GridKeyedTest, AHiddenKeyReadsTheRowsOfAFullReadAndIsNotAColumn)
+{
+    const QString columns = QStringLiteral("select apellido, nombres, callep");
+    const QString rest = QStringLiteral(" from alumnos where codalu > ? order by apellido, nombres");
+    auto exacto = [](const QVariant &v) { return v.toString() == QStringLiteral("nuñez"); };
+    g->setSql(columns + rest, {50});
+    const QList<QVariantList> full = rows();
+    const int fullExact = g->findRow(QStringLiteral("apellido"), exacto, 300);
+    ASSERT_EQ(full.size(), 650);
+
+    const QString keyed = columns + QStringLiteral(", alumnos.rowid as fila") + rest;
+    g->setHiddenKeyedSql(keyed, QStringLiteral("fila"), {50});
+    EXPECT_EQ(g->keyField(), QStringLiteral("fila"));
+    EXPECT_EQ(g->fieldCount(), 3);
+    EXPECT_EQ(g->fieldName(2), QStringLiteral("callep"));
+    EXPECT_EQ(g->fieldIndex(QStringLiteral("fila")), -1);
+    EXPECT_FALSE(g->value(0, QStringLiteral("fila")).isValid());
+    EXPECT_EQ(rows(), full);
+    EXPECT_EQ(g->findRow(QStringLiteral("apellido"), exacto, 300), fullExact);
+
+    // A refresh reads by the hidden key again.
+    db->execute(QStringLiteral("INSERT INTO alumnos (codalu, apellido) VALUES (701, 'AAA')"));
+    g->refresh();
+    EXPECT_EQ(g->keyField(), QStringLiteral("fila"));
+    EXPECT_EQ(g->fieldCount(), 3);
+    EXPECT_EQ(g->recordCount(), 651);
+    EXPECT_EQ(g->value(0, 0), QVariant(QStringLiteral("AAA")));
+}
+
+TEST_F(GridKeyedTest, AHiddenKeyMustBeTheLastColumn)
+{
+    g->setSql(QStringLiteral("select nrocur from cursos"));
+    EXPECT_THROW(g->setHiddenKeyedSql(QStringLiteral("select codalu, apellido from alumnos"), QStringLiteral("codalu")),
+                 db::Error);
+    EXPECT_EQ(g->recordCount(), 30);
+    EXPECT_EQ(g->fieldName(0), QStringLiteral("nrocur"));
 }
 
 } // namespace

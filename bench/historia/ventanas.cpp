@@ -1,0 +1,43 @@
+// Opening the windows of the main window that no other group of the benchmark
+// measures, each as the main window opens it: made, loaded and shown, and
+// painted once. A dialog a window would show on opening is answered as no
+// one were there (nothing is shown offscreen).
+#include "historia.h"
+
+#include "platform/ui/form.h"
+
+#include <QImage>
+
+namespace {
+
+const char *const kVentanas[] = {"fintcur", "fbuscaint", "fasig", "fcursos", "fmaecur", "fprof",
+                                 "faltalum", "fbuscaalu", "fseg", "fexp", "fimp"};
+
+void pinta(ui::Form &f, historia::Contexto &c)
+{
+    QImage imagen(f.size(), QImage::Format_ARGB32_Premultiplied);
+    f.render(&imagen);
+    c.check += imagen.pixel(1, 1);
+}
+
+historia::Registro registro("ventanas", [](historia::Medidor &m, historia::Contexto &c) {
+    for (const char *nombre : kVentanas) {
+        const QString ventana = QString::fromLatin1(nombre);
+        m.mide(QStringLiteral("opening %1").arg(ventana), 300,
+               [&] {
+                   if (ui::Form *f = ui::findForm(ventana))
+                       f->unload();
+               },
+               [&] {
+                   ui::Form *f = ui::formByName(ventana);
+                   if (!f)
+                       return;
+                   f->show();
+                   pinta(*f, c);
+               });
+        if (ui::Form *f = ui::findForm(ventana))
+            f->unload();
+    }
+});
+
+} // namespace
