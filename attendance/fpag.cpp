@@ -348,10 +348,11 @@ void fpag::cargaAlumnos()
     Combo1[3]->addEntry(res(547));
     Combo1[3]->setDeferredFill([this, c] {
         ui::ComboBox *lista = Combo1[3];
+        // codalu, apellido, nombres: one forward pass.
         Module1::baseDatos->forEachRow(c.sql, c.parametros, [lista](const db::Row &fila) {
-            lista->addEntry(fpag_consulta::entradaAlumno(fila.value(QStringLiteral("codalu")).toLongLong(),
-                                                         fila.value(QStringLiteral("apellido")).toString(),
-                                                         fila.value(QStringLiteral("nombres")).toString()));
+            const qint64 codalu =
+                fila.type(0) == db::Row::Type::Integer ? fila.toInt64(0) : fila.value(0).toLongLong();
+            lista->addEntry(fpag_consulta::entradaAlumno(codalu, fila.toString(1), fila.toString(2)));
         });
     });
     Combo1[3]->setListIndex(0);

@@ -2,6 +2,8 @@
 
 #include "platform/dates.h"
 
+#include <algorithm>
+
 namespace fpag_consulta {
 
 namespace {
@@ -389,7 +391,21 @@ QString entradaNumero(long nrocur, const QString &descri)
 
 QString entradaAlumno(long codalu, const QString &apellido, const QString &nombres)
 {
-    return QStringLiteral("%1-%2 %3").arg(codalu, 6, 10, QLatin1Char('0')).arg(apellido, nombres);
+    if (codalu < 0)
+        return QStringLiteral("%1-%2 %3").arg(codalu, 6, 10, QLatin1Char('0')).arg(apellido, nombres);
+    // Put together at once: the list of every student makes one of these for
+    // each of them.
+    const QString codigo = QString::number(codalu);
+    QString entrada;
+    entrada.reserve(std::max<qsizetype>(6, codigo.size()) + apellido.size() + nombres.size() + 2);
+    if (codigo.size() < 6)
+        entrada.fill(QLatin1Char('0'), 6 - codigo.size());
+    entrada += codigo;
+    entrada += QLatin1Char('-');
+    entrada += apellido;
+    entrada += QLatin1Char(' ');
+    entrada += nombres;
+    return entrada;
 }
 
 long numeroDeEntrada(const QString &entrada, int digitos)

@@ -9,6 +9,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/form.h"
+#include "program/Module1.h"
 
 #include <QImage>
 
@@ -38,6 +39,14 @@ private:
     QImage image_;
 };
 
+// The window opened on every course: the main window has no course chosen
+// (the groups measured before may have left one).
+void sinCursoElegido()
+{
+    Module1::cursoSeleccionado.clear();
+    Module1::seleccion.clear();
+}
+
 // The window as the main window leaves it open.
 fpag *abierta()
 {
@@ -66,12 +75,17 @@ void prepara(fpag *w, int modo, const QDate &desde, const QDate &hasta)
 static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto &c) {
     Pintor pinta(c);
     const QDate hoy = historia::hoy();
+    sinCursoElegido();
 
-    // Opening: the collections listing of the year so far, summary, with its
-    // filter lists.
+    // Opening: the collections listing of the year so far, summary, with the
+    // course codes (the lists of course instances and of students are filled
+    // when first opened).
     m.mide(
         QStringLiteral("fpag: open"), 300,
-        [] { ui::unloadAll(); },
+        [] {
+            ui::unloadAll();
+            sinCursoElegido();
+        },
         [&] {
             fpag *w = ui::form<fpag>();
             w->show();
@@ -82,8 +96,6 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
             c.leeCrudo(w->consultaListado.sql, w->consultaListado.parametros);
             const fpag_consulta::Consulta codigos = fpag_consulta::consultaCodigosCurso();
             c.leeCrudo(codigos.sql, codigos.parametros);
-            const fpag_consulta::Consulta numeros = fpag_consulta::consultaNumerosCurso(0);
-            c.leeCrudo(numeros.sql, numeros.parametros);
         });
 
     // The collections of a month, by the type list as a user chooses it.
