@@ -1,5 +1,6 @@
 #include "attendance/fpag.h"
 
+#include "attendance/fpag_asistencia.h"
 #include "attendance/fpag_deudas.h"
 #include "attendance/fpag_exporta.h"
 #include "attendance/fpag_grilla.h"
@@ -329,23 +330,31 @@ void fpag::cargaUsuarios()
     }
 }
 
+// The student list: "Todos" and the students of the chosen course code and
+// number (every student when none is chosen), "Todos" chosen; empty when
+// there are none. The students themselves are put in when the user first
+// opens the list or types into it, or when the window looks an entry up,
+// so a list of every student of the branch costs nothing until it is used.
 void fpag::cargaAlumnos()
 {
+    Combo1[3]->setDeferredFill({});
     Combo1[3]->clear();
     const fpag_consulta::Consulta c = fpag_consulta::consultaAlumnos(nroCursoElegido, codCursoElegido);
-    QStringList entradas;
-    {
-        db::Snapshot filas = Module1::baseDatos->snapshot(c.sql, c.parametros);
-        for (; !filas.eof(); filas.moveNext())
-            entradas.append(fpag_consulta::entradaAlumno(filas.value(QStringLiteral("codalu")).toLongLong(),
-                                                         filas.value(QStringLiteral("apellido")).toString(),
-                                                         filas.value(QStringLiteral("nombres")).toString()));
-    }
-    if (entradas.isEmpty())
+    const bool hay = Module1::baseDatos
+                         ->scalar(QStringLiteral("select exists (") + c.sql + QStringLiteral(")"), c.parametros)
+                         .toBool();
+    if (!hay)
         return;
     Combo1[3]->addEntry(res(547));
-    for (const QString &e : entradas)
-        Combo1[3]->addEntry(e);
+    Combo1[3]->setDeferredFill([this, c] {
+        ui::ComboBox *lista = Combo1[3];
+        // codalu, apellido, nombres: one forward pass.
+        Module1::baseDatos->forEachRow(c.sql, c.parametros, [lista](const db::Row &fila) {
+            const qint64 codalu =
+                fila.type(0) == db::Row::Type::Integer ? fila.toInt64(0) : fila.value(0).toLongLong();
+            lista->addEntry(fpag_consulta::entradaAlumno(codalu, fila.toString(1), fila.toString(2)));
+        });
+    });
     Combo1[3]->setListIndex(0);
 }
 
@@ -486,21 +495,33 @@ void fpag::eligeCodigo()
     bool esNumero = false;
     const QString pendiente = Module1::seleccion.trimmed();
     const double seleccion = pendiente.toDouble(&esNumero);
+    Combo1[0]->setDeferredFill({});
     Combo1[0]->clear();
     Combo1[0]->addEntry(res(452));
+    // The instances go in when the user first opens the list or types into
+    // it, or when the window looks one up; at once when one of them is to be
+    // chosen now.
+    auto llena = [this, c](const std::function<void(long, int)> &puesta) {
+        ui::ComboBox *lista = Combo1[0];
+        Module1::baseDatos->forEachRow(c.sql, c.parametros, [&](const db::Row &fila) {
+            const long nrocur = fila.value(0).toLongLong();
+            const int i = lista->addEntry(fpag_consulta::entradaNumero(nrocur, fila.value(1).toString()), qlonglong(nrocur));
+            if (puesta)
+                puesta(nrocur, i);
+        });
+    };
     int posicion = 0;
-    {
-        db::Snapshot filas = Module1::baseDatos->snapshot(c.sql, c.parametros);
-        for (; !filas.eof(); filas.moveNext()) {
-            const long nrocur = filas.value(0).toLongLong();
-            const int i = Combo1[0]->addEntry(fpag_consulta::entradaNumero(nrocur, filas.value(1).toString()), qlonglong(nrocur));
-            if (esNumero && !pendiente.isEmpty() && double(nrocur) == seleccion && posicion == 0)
+    if (esNumero && !pendiente.isEmpty()) {
+        llena([&](long nrocur, int i) {
+            if (double(nrocur) == seleccion && posicion == 0)
                 posicion = i;
-        }
+        });
+    } else {
+        Combo1[0]->setDeferredFill([llena] { llena({}); });
     }
-    Combo1[0]->setListIndex(posicion);
+    // Choosing the number fills the student list for this code and number.
     codCursoElegido = codigo;
-    cargaAlumnos();
+    Combo1[0]->setListIndex(posicion);
 }
 
 void fpag::eligeNumero()
@@ -527,6 +548,7 @@ void fpag::buscaAlumno()
     if (codigo.isEmpty())
         return;
     const long buscado = fpag_consulta::numeroInicial(codigo);
+    Combo1[3]->ensureFilled();
     int encontrada = -1;
     for (int i = 0; i < Combo1[3]->count() && encontrada < 0; ++i) {
         const QString entrada = Combo1[3]->itemText(i);
@@ -655,8 +677,41 @@ void fpag::armaConsultaListado()
     filtros = f;
     if (cargadoListado != 1)
         return;
+    muestraListado(f);
+}
+
+// The listing into the grid: read whole, or, where it can be long, by key as
+// the grid shows its rows. The detailed attendance in the name order has its
+// keys and presences worked out beforehand (fpag_asistencia); the presences
+// also give its totals in any other order. The debts in their first order
+// are in the order they were written.
+void fpag::muestraListado(const fpag_consulta::Filtros &f)
+{
     consultaListado = fpag_consulta::consultaListado(f, ordenListado, ordenDeudas);
-    DBGrid1->setSql(consultaListado.sql, consultaListado.parametros);
+    asistenciasListado_.reset();
+    if (!fpag_consulta::leidoPorClave(f)) {
+        DBGrid1->setSql(consultaListado.sql, consultaListado.parametros);
+        return;
+    }
+    const fpag_consulta::Consulta grilla = fpag_consulta::consultaGrilla(f, ordenListado, ordenDeudas);
+    const QString clave = fpag_consulta::claveListado();
+    if (f.modo == Modo::Asistencia) {
+        std::optional<fpag_asistencia::Filas> filas = fpag_asistencia::porNombre(*Module1::baseDatos, f);
+        if (filas) {
+            asistenciasListado_ = std::move(filas->asistencias);
+            if (ordenListado == fpag_consulta::ordenNombre()) {
+                DBGrid1->setHiddenKeyedSql(grilla.sql, clave, grilla.parametros, &filas->claves);
+                return;
+            }
+        }
+    }
+    if (f.modo == Modo::Deudas && ordenDeudas == fpag_consulta::ordenDeudasInicial()) {
+        if (const auto claves = fpag_deudas::clavesEnOrdenInicial(*Module1::baseDatos)) {
+            DBGrid1->setHiddenKeyedSql(grilla.sql, clave, grilla.parametros, &*claves);
+            return;
+        }
+    }
+    DBGrid1->setHiddenKeyedSql(grilla.sql, clave, grilla.parametros);
 }
 
 void fpag::armaGrillaListado()
@@ -687,6 +742,8 @@ void fpag::armaGrillaListado()
         for (int r = 0; r < n; ++r)
             pagos.append({DBGrid1->value(r, impo).toDouble(), DBGrid1->value(r, codpag).toInt()});
         t = fpag_grilla::totalesCobranzas(pagos);
+    } else if (asistenciasListado_ && asistenciasListado_->size() == n) {
+        t = fpag_grilla::totalesAsistencia(*asistenciasListado_, det);
     } else {
         const int col = DBGrid1->fieldIndex(det ? QStringLiteral("asiste") : QStringLiteral("sumasist"));
         QList<double> valores;
@@ -747,19 +804,19 @@ void fpag::recalculaDeudas()
         s.alumno = filtros.alumno;
         if (MaskEdBox1[0]->state() == ui::DateBox::State::Date)
             s.desde = MaskEdBox1[0]->date();
-        fpag_deudas::calcula(*Module1::baseDatos, s, MaskEdBox1[2]->date());
-        totalesDeudas();
+        fpag_deudas::Totales totales;
+        fpag_deudas::calcula(*Module1::baseDatos, s, MaskEdBox1[2]->date(), &totales);
+        totalesDeudas(totales);
         fpag_consulta::Filtros f = filtros;
         f.modo = Modo::Deudas;
-        consultaListado = fpag_consulta::consultaListado(f, ordenListado, ordenDeudas);
-        DBGrid1->setSql(consultaListado.sql, consultaListado.parametros);
+        muestraListado(f);
         armaGrillaListado();
     }
 }
 
-void fpag::totalesDeudas()
+void fpag::totalesDeudas(const fpag_deudas::Totales &totales)
 {
-    const fpag_deudas::Textos t = fpag_deudas::textos(fpag_deudas::totales(*Module1::baseDatos));
+    const fpag_deudas::Textos t = fpag_deudas::textos(totales);
     Label1[11]->setText(t.pagadoCuotas);
     Label1[12]->setText(t.pagadoCarpeta);
     Label1[13]->setText(t.pagadoOtros);
@@ -912,6 +969,7 @@ void fpag::seleccionaAlumnoBuscado(qint64 codigo)
     if (Combo1[0]->listIndex() > 0)
         Combo1[0]->setListIndex(0);
     Combo1[3]->setListIndex(-1);
+    Combo1[3]->ensureFilled();
     int encontrada = -1;
     for (int i = 0; i < Combo1[3]->count() && encontrada < 0; ++i) {
         const QString entrada = Combo1[3]->itemText(i);

@@ -59,7 +59,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <optional>
+
 namespace ui { class DataGrid; class DateBox; }
+namespace fpag_deudas { struct Totales; }
 
 class fpag : public ui::Form, public printing::FuenteListado
 {
@@ -95,6 +98,7 @@ public:
 
     // ---- the listing's routines
     void armaConsultaListado();
+    void muestraListado(const fpag_consulta::Filtros &f);
     void armaGrillaListado();
     void cargaAlumnos();
     // The debts: emptied on every mode change, recomputed by "&Actualizar
@@ -144,11 +148,14 @@ private:
     void ordenaPor(int columna);             // DBGrid1 HeadClick
     void pulsa(int boton);                   // command1 Click
     void traeCurso();                        // Command2 Click
-    void totalesDeudas();
+    void totalesDeudas(const fpag_deudas::Totales &totales);
     void validaDocumento();                  // text1(4) Validate
     void buscaDocumento();                   // F1 in text1(4)
     void muestraAlumno(const QString &documento, const QString &codigo, const QString &observacion);
     void colorDocumento(const QColor &color);
 
     QString fechaAnterior_;
+    // The presences of the detailed attendance listing shown, read with its
+    // keys (for its totals); none for the other listings.
+    std::optional<QList<double>> asistenciasListado_;
 };

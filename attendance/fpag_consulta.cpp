@@ -2,6 +2,8 @@
 
 #include "platform/dates.h"
 
+#include <algorithm>
+
 namespace fpag_consulta {
 
 namespace {
@@ -16,6 +18,9 @@ const QString kNombre = QStringLiteral("(apellido || ' ' || nombres)");
 const QString kCurso = QStringLiteral("(bascur.nrocur || ' ' || ifnull(maecur.descri,''))");
 // The enrolment row of a student in a course instance, which is no class day.
 const QString kInscripcion = QStringLiteral("1900-01-01 00:00:00");
+
+// The key column of a listing read by key.
+const char *const kClave = "fila";
 
 QString texto(const QDate &fecha, QTime hora)
 {
@@ -99,39 +104,102 @@ Consulta cobranzas(const Filtros &f, const QString &orden)
     }
     }
 
-    if (!f.detallado)
-        c.sql += QStringLiteral(" group by codalu, %1, %2, codpag").arg(kNombre, kCurso);
+    if (f.detallado) {
+        c.sql += orden;
+    } else if (orden == ordenNombre()) {
+        // By name, equal names in the order of their groups: grouped by the
+        // name first, the groups come out in that order and need no second
+        // sort (the same groups; the same order as sorting the groups by
+        // name, equal names kept as they were).
+        const QString claves = QStringLiteral(" %1 collate NOCASE, codalu, %1, %2, codpag").arg(kNombre, kCurso);
+        c.sql += QStringLiteral(" group by") + claves + QStringLiteral(" order by") + claves;
+    } else {
+        c.sql += QStringLiteral(" group by codalu, %1, %2, codpag").arg(kNombre, kCurso) + orden;
+    }
+    return c;
+}
+
+// The class days of the filters (never the enrolment rows), with their
+// course instance: the conditions on basasi and bascur; `alumno` names the
+// column the student filter is put on.
+void condicionesAsistencia(const Filtros &f, QString &sql, QVariantList &params, const QString &alumno)
+{
+    sql += QStringLiteral(" and basasi.feccla <> ?");
+    params.append(kInscripcion);
+    if (f.desde)
+        agrega(sql, params, QStringLiteral("basasi.feccla >= ?"), texto(*f.desde, QTime(0, 0)));
+    if (f.hasta)
+        agrega(sql, params, QStringLiteral("basasi.feccla <= ?"), texto(*f.hasta, QTime(0, 0)));
+    if (f.nroCurso != 0)
+        agrega(sql, params, QStringLiteral("basasi.nrocur = ?"), qlonglong(f.nroCurso));
+    if (f.codCurso != 0)
+        agrega(sql, params, QStringLiteral("bascur.codcur = ?"), qlonglong(f.codCurso));
+    if (f.alumno != 0)
+        agrega(sql, params, alumno + QStringLiteral(" = ?"), qlonglong(f.alumno));
+}
+
+// The detailed listing: one row a class day. `conClave` adds the row's key
+// last, for a grid that reads the rows by key.
+Consulta asistenciaDetallada(const Filtros &f, const QString &orden, bool conClave)
+{
+    Consulta c;
+    c.sql = QStringLiteral("select %1 as Expr1, maealu.codalu, %2 as nom, basasi.asiste, basasi.nrocur")
+                .arg(fechaCorta("feccla"), kNombre);
+    if (conClave)
+        c.sql += QStringLiteral(", basasi.rowid as ") + QLatin1String(kClave);
+    c.sql += QStringLiteral(" from maealu, basasi, bascur"
+                            " where maealu.codalu = basasi.codalu and bascur.nrocur = basasi.nrocur");
+    condicionesAsistencia(f, c.sql, c.parametros, QStringLiteral("maealu.codalu"));
     c.sql += orden;
     return c;
 }
 
-Consulta asistencia(const Filtros &f, const QString &orden)
+// The summary: days present per student and course instance. The class days
+// are summed per instance and student before their student is looked up,
+// so each student is read once per instance rather than once per class day;
+// the outer grouping (one row each) keeps the columns, the sum and the sort
+// texts of the header clicks as they are.
+Consulta asistenciaResumida(const Filtros &f, const QString &orden)
 {
     Consulta c;
-    if (f.detallado) {
-        c.sql = QStringLiteral("select %1 as Expr1, maealu.codalu, %2 as nom, basasi.asiste, basasi.nrocur")
-                    .arg(fechaCorta("feccla"), kNombre);
-    } else {
-        c.sql = QStringLiteral("select maealu.codalu, %1 as nom, sum(basasi.asiste) as sumasist, basasi.nrocur").arg(kNombre);
-    }
-    c.sql += QStringLiteral(" from maealu, basasi, bascur"
-                            " where maealu.codalu = basasi.codalu and bascur.nrocur = basasi.nrocur"
-                            " and basasi.feccla <> ?");
-    c.parametros.append(kInscripcion);
-    if (f.desde)
-        agrega(c.sql, c.parametros, QStringLiteral("basasi.feccla >= ?"), texto(*f.desde, QTime(0, 0)));
-    if (f.hasta)
-        agrega(c.sql, c.parametros, QStringLiteral("basasi.feccla <= ?"), texto(*f.hasta, QTime(0, 0)));
-    if (f.nroCurso != 0)
-        agrega(c.sql, c.parametros, QStringLiteral("basasi.nrocur = ?"), qlonglong(f.nroCurso));
-    if (f.codCurso != 0)
-        agrega(c.sql, c.parametros, QStringLiteral("bascur.codcur = ?"), qlonglong(f.codCurso));
-    if (f.alumno != 0)
-        agrega(c.sql, c.parametros, QStringLiteral("maealu.codalu = ?"), qlonglong(f.alumno));
-    if (!f.detallado)
-        c.sql += QStringLiteral(" group by maealu.codalu, %1, basasi.nrocur").arg(kNombre);
+    c.sql = QStringLiteral("select maealu.codalu, %1 as nom, sum(basasi.asiste) as sumasist, basasi.nrocur"
+                           " from maealu, (select basasi.codalu, basasi.nrocur, sum(basasi.asiste) as asiste"
+                           " from basasi, bascur where bascur.nrocur = basasi.nrocur")
+                .arg(kNombre);
+    condicionesAsistencia(f, c.sql, c.parametros, QStringLiteral("basasi.codalu"));
+    c.sql += QStringLiteral(" group by basasi.nrocur, basasi.codalu) as basasi"
+                            " where maealu.codalu = basasi.codalu group by maealu.codalu, %1, basasi.nrocur")
+                 .arg(kNombre);
     c.sql += orden;
     return c;
+}
+
+// The debts: the rows of this connection's work table with the student's name.
+Consulta deudas(const QString &ordenDeudas, bool conClave)
+{
+    QString sql = QStringLiteral("select deudas.DEUDAS_NROCUR, deudas.DEUDAS_DESCRI, deudas.DEUDAS_FECINI,"
+                                 " deudas.DEUDAS_PAGADOCUOTA, deudas.DEUDAS_PAGADOCARPETA, deudas.DEUDAS_PAGADOOPAGOS,"
+                                 " deudas.DEUDAS_DEUDACUOTA, deudas.DEUDAS_DEUDACARPETA, deudas.DEUDAS_TOTAL,"
+                                 " deudas.DEUDAS_CODALU, maealu.apellido || ' ' || maealu.nombres as Expr1010");
+    if (conClave)
+        sql += QStringLiteral(", deudas.rowid as ") + QLatin1String(kClave);
+    sql += QStringLiteral(" from temp.deudas left join maealu on deudas.DEUDAS_CODALU = maealu.codalu") + ordenDeudas;
+    return {sql, {}};
+}
+
+Consulta listado(const Filtros &filtros, const QString &orden, const QString &ordenDeudas, bool conClave)
+{
+    switch (filtros.modo) {
+    case Modo::Cobranzas:
+        return cobranzas(filtros, orden);
+    case Modo::Asistencia:
+        if (filtros.detallado)
+            return asistenciaDetallada(filtros, orden, conClave);
+        return asistenciaResumida(filtros, orden);
+    case Modo::Deudas:
+        break;
+    }
+    return deudas(ordenDeudas, conClave);
 }
 
 } // namespace
@@ -148,21 +216,40 @@ QString ordenDeudasInicial()
 
 Consulta consultaListado(const Filtros &filtros, const QString &orden, const QString &ordenDeudas)
 {
-    switch (filtros.modo) {
-    case Modo::Cobranzas:
-        return cobranzas(filtros, orden);
-    case Modo::Asistencia:
-        return asistencia(filtros, orden);
-    case Modo::Deudas:
-        break;
-    }
-    return {QStringLiteral("select deudas.DEUDAS_NROCUR, deudas.DEUDAS_DESCRI, deudas.DEUDAS_FECINI,"
-                           " deudas.DEUDAS_PAGADOCUOTA, deudas.DEUDAS_PAGADOCARPETA, deudas.DEUDAS_PAGADOOPAGOS,"
-                           " deudas.DEUDAS_DEUDACUOTA, deudas.DEUDAS_DEUDACARPETA, deudas.DEUDAS_TOTAL,"
-                           " deudas.DEUDAS_CODALU, maealu.apellido || ' ' || maealu.nombres as Expr1010"
-                           " from temp.deudas left join maealu on deudas.DEUDAS_CODALU = maealu.codalu")
-                + ordenDeudas,
-            {}};
+    return listado(filtros, orden, ordenDeudas, false);
+}
+
+QString claveListado()
+{
+    return QLatin1String(kClave);
+}
+
+bool leidoPorClave(const Filtros &filtros)
+{
+    return filtros.modo == Modo::Deudas || (filtros.modo == Modo::Asistencia && filtros.detallado);
+}
+
+Consulta consultaGrilla(const Filtros &filtros, const QString &orden, const QString &ordenDeudas)
+{
+    return listado(filtros, orden, ordenDeudas, leidoPorClave(filtros));
+}
+
+Consulta consultaDiasAsistencia(const Filtros &filtros)
+{
+    Consulta c{QStringLiteral("select basasi.rowid, basasi.codalu, basasi.asiste from basasi, bascur"
+                              " where bascur.nrocur = basasi.nrocur"),
+               {}};
+    condicionesAsistencia(filtros, c.sql, c.parametros, QStringLiteral("basasi.codalu"));
+    return c;
+}
+
+QString consultaNombres(int alumnos)
+{
+    QStringList marcas;
+    for (int i = 0; i < alumnos; ++i)
+        marcas << QStringLiteral("?");
+    return QStringLiteral("select codalu, %1 as nom from maealu where codalu in (%2)")
+        .arg(kNombre, marcas.join(QStringLiteral(", ")));
 }
 
 std::optional<QString> ordenPorColumna(Modo modo, bool detallado, int columna)
@@ -304,7 +391,21 @@ QString entradaNumero(long nrocur, const QString &descri)
 
 QString entradaAlumno(long codalu, const QString &apellido, const QString &nombres)
 {
-    return QStringLiteral("%1-%2 %3").arg(codalu, 6, 10, QLatin1Char('0')).arg(apellido, nombres);
+    if (codalu < 0)
+        return QStringLiteral("%1-%2 %3").arg(codalu, 6, 10, QLatin1Char('0')).arg(apellido, nombres);
+    // Put together at once: the list of every student makes one of these for
+    // each of them.
+    const QString codigo = QString::number(codalu);
+    QString entrada;
+    entrada.reserve(std::max<qsizetype>(6, codigo.size()) + apellido.size() + nombres.size() + 2);
+    if (codigo.size() < 6)
+        entrada.fill(QLatin1Char('0'), 6 - codigo.size());
+    entrada += codigo;
+    entrada += QLatin1Char('-');
+    entrada += apellido;
+    entrada += QLatin1Char(' ');
+    entrada += nombres;
+    return entrada;
 }
 
 long numeroDeEntrada(const QString &entrada, int digitos)

@@ -20,7 +20,9 @@
 // Attendance. The class days of `basasi` (never the enrolment rows of
 // 01/01/1900) with their student, detailed (one row a class day) or summary
 // (days present per student and course instance); concept and user play no
-// part.
+// part. The class days of a period are read by date (the attendance rows'
+// index by date); the summary sums them per course instance and student
+// before it looks the student up.
 //
 // Debts. The rows of this connection's work table `temp.deudas` (which the
 // debts computation creates) with the student's name, in the debts order;
@@ -75,6 +77,26 @@ QString ordenDeudasInicial();
 // collections and attendance sort text) or, in the debts mode, by
 // `ordenDeudas`.
 Consulta consultaListado(const Filtros &filtros, const QString &orden, const QString &ordenDeudas);
+
+// The listings that can be long (the debts, the detailed attendance) are
+// read by the grid as it shows them, by a key: the listing as
+// consultaGrilla() gives it then has the same columns followed by the key
+// column claveListado() (the row's rowid), which the grid does not show.
+bool leidoPorClave(const Filtros &filtros);
+QString claveListado();
+// The listing as the grid reads it: consultaListado() with the key column
+// last when leidoPorClave(), else the same.
+Consulta consultaGrilla(const Filtros &filtros, const QString &orden, const QString &ordenDeudas);
+
+// What the detailed attendance listing in the name order is made of, read
+// in the order of the attendance rows' index (the order in which the listing
+// itself finds them, which its sort by name keeps among equal names):
+// - its class days: rowid (the key), codalu and asiste, before the join
+//   with the student;
+Consulta consultaDiasAsistencia(const Filtros &filtros);
+// - the name of each student of those days, as the listing makes it, for
+//   `alumnos` student codes bound: codalu, nom.
+QString consultaNombres(int alumnos);
 
 // The sort text a click on header `columna` chooses for the listing of
 // `modo` and type; nullopt when the click keeps the order as it is (debts

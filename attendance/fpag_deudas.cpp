@@ -5,6 +5,11 @@
 #include "platform/db/database.h"
 #include "resources/strings.h"
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace fpag_deudas {
 
 namespace {
@@ -12,8 +17,10 @@ namespace {
 // The enrolment row of a student in a course instance.
 const QString kInscripcion = QStringLiteral("1900-01-01 00:00:00");
 
-// The six sums of one enrolment as one grouped pass over `pagos`: the same
-// groups as the per-enrolment sums (a Null code or amount counts in none).
+// The six sums of one enrolment (student `alu`, course instance `curso`)
+// over its movements, summed by the engine: for an enrolment whose student
+// or instance is no whole number (see Acumulador below for the others); a
+// Null code or amount counts in none.
 const char *const kSumas =
     "select alu, curso,"
     " sum(case when (codpag >= 1 and codpag <= 48) or codpag = 80 then importe end) as cuotas,"
@@ -74,6 +81,31 @@ void aseguraTabla(db::Database &base)
 double numero(const QVariant &v)
 {
     return v.isNull() ? 0.0 : v.toDouble();
+}
+
+// A column as a whole number or a text, as its value would read it.
+qint64 entero(const db::Row &fila, int columna)
+{
+    return fila.type(columna) == db::Row::Type::Integer ? fila.toInt64(columna) : fila.value(columna).toLongLong();
+}
+
+QString texto(const db::Row &fila, int columna)
+{
+    return fila.type(columna) == db::Row::Type::Text ? fila.toString(columna) : fila.value(columna).toString();
+}
+
+// A column as a number, Null as 0; a text as the value would read it.
+double numero(const db::Row &fila, int columna)
+{
+    switch (fila.type(columna)) {
+    case db::Row::Type::Null:
+        return 0.0;
+    case db::Row::Type::Integer:
+    case db::Row::Type::Real:
+        return fila.toDouble(columna);
+    default:
+        return numero(fila.value(columna));
+    }
 }
 
 QVariant fecha(const QDate &d)
@@ -142,72 +174,336 @@ Fila calculaFila(const Inscripcion &i, const QDate &corte)
 
 // ---- the work table
 
-QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &s)
+fpag_consulta::Consulta consultaInscripciones(const Seleccion &s)
 {
-    // The movements summed are narrowed like the enrolments, so a search of
-    // one student does not sum the whole table.
-    QString sumas = QString::fromLatin1(kSumas);
-    QVariantList valoresSumas;
+    fpag_consulta::Consulta c{QStringLiteral("select basasi.nrocur, basasi.codalu, basasi.ini, basasi.fin from basasi"
+                                             " where basasi.feccla = ?"),
+                              {kInscripcion}};
+    if (s.nroCurso != 0) {
+        c.sql += QStringLiteral(" and basasi.nrocur = ?");
+        c.parametros << s.nroCurso;
+    }
+    if (s.alumno != 0) {
+        c.sql += QStringLiteral(" and basasi.codalu = ?");
+        c.parametros << s.alumno;
+    }
+    c.sql += QStringLiteral(" order by basasi.nrocur, basasi.codalu");
+    return c;
+}
+
+fpag_consulta::Consulta consultaInstancias(const Seleccion &s)
+{
+    fpag_consulta::Consulta c{QStringLiteral("select bascur.nrocur, bascur.valcur, bascur.cancuo, bascur.impcuo,"
+                                             " maecur.descri, maecur.tipo, cast(bascur.fecini as text)"
+                                             " from bascur inner join maecur on bascur.codcur = maecur.codcur"
+                                             " where 1 = 1"),
+                              {}};
+    if (s.nroCurso != 0) {
+        c.sql += QStringLiteral(" and bascur.nrocur = ?");
+        c.parametros << s.nroCurso;
+    }
+    if (s.codCurso != 0) {
+        c.sql += QStringLiteral(" and bascur.codcur = ?");
+        c.parametros << s.codCurso;
+    }
+    c.sql += QStringLiteral(" order by bascur.nrocur");
+    return c;
+}
+
+namespace {
+
+// The movements of the selection (narrowed like the enrolments, so a search
+// of one student does not read the whole table): `columnas` of them, by
+// student and course instance when `ordenados`.
+fpag_consulta::Consulta movimientos(const Seleccion &s, const char *columnas, bool ordenados)
+{
+    fpag_consulta::Consulta c{QStringLiteral("select %1 from pagos where 1 = 1").arg(QLatin1String(columnas)), {}};
+    if (s.nroCurso != 0) {
+        c.sql += QStringLiteral(" and curso = ?");
+        c.parametros << s.nroCurso;
+    }
+    if (s.codCurso != 0) {
+        c.sql += QStringLiteral(" and curso in (select nrocur from bascur where codcur = ?)");
+        c.parametros << s.codCurso;
+    }
+    if (s.alumno != 0) {
+        c.sql += QStringLiteral(" and alu = ?");
+        c.parametros << s.alumno;
+    }
+    if (ordenados)
+        c.sql += QStringLiteral(" order by alu, curso");
+    return c;
+}
+
+} // namespace
+
+fpag_consulta::Consulta consultaMovimientos(const Seleccion &s)
+{
+    return movimientos(s, "alu, curso, codpag, importe", true);
+}
+
+namespace {
+
+// The six sums of an enrolment, added up movement by movement in the order
+// they are read, as the engine's sum() of each group's amounts adds them
+// (from 0, a Null amount left out, a sum of none Null and so 0). Each
+// movement counts in the groups its code falls in, as the conditions
+//   quotas  (codpag >= 1 and codpag <= 48) or codpag = 80
+//   folder  codpag = 91 or codpag = 92 or codpag = 81
+//   others  not ((codpag >= 1 and codpag <= 48) or codpag in (91, 92, 80, 81))
+//   bonuses codpag = 80, codpag = 81, codpag = 82 each
+// take it: a Null code is in none; a text (or blob) code compares above
+// every number, so it is among the others only.
+class Acumulador
+{
+public:
+    void suma(const db::Row &fila, int codigo, int importe)
+    {
+        if (fila.type(importe) == db::Row::Type::Null)
+            return;
+        bool en[6] = {};
+        switch (fila.type(codigo)) {
+        case db::Row::Type::Null:
+            return;
+        case db::Row::Type::Integer:
+        case db::Row::Type::Real: {
+            const double c = fila.toDouble(codigo);
+            const bool cuota = c >= 1 && c <= 48;
+            en[0] = cuota || c == 80;
+            en[1] = c == 91 || c == 92 || c == 81;
+            en[2] = !(cuota || c == 91 || c == 92 || c == 80 || c == 81);
+            en[3] = c == 80;
+            en[4] = c == 81;
+            en[5] = c == 82;
+            break;
+        }
+        default:
+            en[2] = true;
+            break;
+        }
+        // The engine's conversion of the amount (a text as the number it
+        // starts with).
+        const double valor = fila.toDouble(importe);
+        for (int g = 0; g < 6; ++g)
+            if (en[g])
+                suma_[g] += valor;
+    }
+    Sumas sumas() const { return {suma_[0], suma_[1], suma_[2], suma_[3], suma_[4], suma_[5]}; }
+
+private:
+    double suma_[6] = {};
+};
+
+// A course instance with its course master's description and type.
+struct Instancia
+{
+    qint64 nrocur;
+    double valcur;
+    int cancuo;
+    double impcuo;
+    QString descri;
+    QString tipo;
+    QVariant fecini;   // its stored text, or Null
+};
+
+// The enrolments joined with their instance by the engine: valcur, cancuo,
+// impcuo, nrocur, codalu, descri, tipo, ini, fecini (as text), fin.
+fpag_consulta::Consulta consultaInscripcionesConCurso(const Seleccion &s)
+{
     QString condiciones;
     QVariantList valores{kInscripcion};
     if (s.nroCurso != 0) {
-        sumas += QStringLiteral(" and curso = ?");
-        valoresSumas << s.nroCurso;
         condiciones += QStringLiteral(" and basasi.nrocur = ?");
         valores << s.nroCurso;
     }
     if (s.codCurso != 0) {
-        sumas += QStringLiteral(" and curso in (select nrocur from bascur where codcur = ?)");
-        valoresSumas << s.codCurso;
         condiciones += QStringLiteral(" and bascur.codcur = ?");
         valores << s.codCurso;
     }
     if (s.alumno != 0) {
-        sumas += QStringLiteral(" and alu = ?");
-        valoresSumas << s.alumno;
         condiciones += QStringLiteral(" and basasi.codalu = ?");
         valores << s.alumno;
     }
-    sumas += QStringLiteral(" group by alu, curso");
+    return {QStringLiteral("select bascur.valcur, bascur.cancuo, bascur.impcuo, basasi.nrocur, basasi.codalu,"
+                           " maecur.descri, maecur.tipo, basasi.ini, cast(bascur.fecini as text), basasi.fin"
+                           " from basasi inner join bascur on basasi.nrocur = bascur.nrocur"
+                           " inner join maecur on bascur.codcur = maecur.codcur"
+                           " where basasi.feccla = ?%1 order by basasi.nrocur, basasi.codalu")
+                .arg(condiciones),
+            valores};
+}
 
-    const QString sql =
-        QStringLiteral("select bascur.valcur, bascur.cancuo, bascur.impcuo, basasi.nrocur, basasi.codalu,"
-                       " maecur.descri, maecur.tipo, basasi.ini, cast(bascur.fecini as text), basasi.fin,"
-                       " p.cuotas, p.carpeta, p.otros, p.bcuotas, p.bcarpeta, p.botros"
-                       " from basasi inner join bascur on basasi.nrocur = bascur.nrocur"
-                       " inner join maecur on bascur.codcur = maecur.codcur"
-                       " left join (%1) p on p.alu = basasi.codalu and p.curso = basasi.nrocur"
-                       " where basasi.feccla = ?%2")
-            .arg(sumas, condiciones);
+// The sums of a course instance (`curso`) and student (`alu`).
+struct SumasDe
+{
+    qint64 curso;
+    qint64 alu;
+    Sumas sumas;
+};
 
-    // The instance's start is read as its stored text (a date alone is
-    // needed, and reading it as a wall-clock date-time costs a time-zone
-    // lookup a row).
-    QList<Inscripcion> lista;
-    db::Snapshot filas = base.snapshot(sql, valoresSumas + valores);
-    lista.reserve(filas.recordCount());
-    for (; !filas.eof(); filas.moveNext()) {
-        Inscripcion i;
-        i.valcur = numero(filas.value(0));
-        i.cancuo = filas.value(1).toInt();
-        i.impcuo = numero(filas.value(2));
-        i.nrocur = filas.value(3).toLongLong();
-        i.codalu = filas.value(4).toLongLong();
-        i.descri = filas.value(5).toString();
-        i.tipo = filas.value(6).toString();
-        i.ini = filas.value(7).toString();
-        i.fecini = filas.value(8);
-        i.fin = filas.value(9).toString();
-        i.sumas = {numero(filas.value(10)), numero(filas.value(11)), numero(filas.value(12)),
-                   numero(filas.value(13)), numero(filas.value(14)), numero(filas.value(15))};
+bool antes(qint64 curso, qint64 alu, qint64 otroCurso, qint64 otroAlu)
+{
+    return curso < otroCurso || (curso == otroCurso && alu < otroAlu);
+}
+
+Sumas sumas(const db::Row &fila, int primera)
+{
+    return {numero(fila, primera),     numero(fila, primera + 1), numero(fila, primera + 2),
+            numero(fila, primera + 3), numero(fila, primera + 4), numero(fila, primera + 5)};
+}
+
+// Hands each selected enrolment to `cada`, by course instance and student,
+// as it is read (the from date applied). The sums of every enrolment and
+// the course instances are read first, each in one pass, and joined here to
+// the enrolments by student and course instance: the engine would
+// otherwise put the sums into a temporary table and index it (or look each
+// enrolment's movements up in the payments' index) and look each
+// enrolment's instance up, several times slower at a branch's size.
+void recorre(db::Database &base, const Seleccion &s, const std::function<void(const Inscripcion &)> &cada)
+{
+    // The sums of each student and course instance, added up from the
+    // movements as they come by student and course instance. Student and
+    // course instance are whole numbers in any file the program wrote; a
+    // value that is not could only equal one of its own kind, so such an
+    // enrolment has its sums read with its own values. Room for the groups
+    // is made first: a growing table of this size would be copied over and
+    // over into memory freshly taken from the system, which costs more than
+    // counting the movements. The groups are then put in the enrolments'
+    // order (course instance, student) and walked along with them.
+    const fpag_consulta::Consulta cuenta = movimientos(s, "count(*)", false);
+    std::vector<SumasDe> grupos;
+    grupos.reserve(std::size_t(std::max<qint64>(0, base.scalar(cuenta.sql, cuenta.parametros).toLongLong())));
+    const fpag_consulta::Consulta lectura = consultaMovimientos(s);
+    Acumulador acumulador;
+    bool abierto = false;
+    base.forEachRow(lectura.sql, lectura.parametros, [&](const db::Row &fila) {
+        if (fila.type(0) != db::Row::Type::Integer || fila.type(1) != db::Row::Type::Integer)
+            return;
+        const qint64 alu = fila.toInt64(0);
+        const qint64 curso = fila.toInt64(1);
+        if (!abierto || grupos.back().alu != alu || grupos.back().curso != curso) {
+            if (abierto)
+                grupos.back().sumas = acumulador.sumas();
+            grupos.push_back({curso, alu, {}});
+            acumulador = Acumulador();
+            abierto = true;
+        }
+        acumulador.suma(fila, 2, 3);
+    });
+    if (abierto)
+        grupos.back().sumas = acumulador.sumas();
+    auto orden = [](const SumasDe &a, const SumasDe &b) { return antes(a.curso, a.alu, b.curso, b.alu); };
+    std::sort(grupos.begin(), grupos.end(), orden);
+    std::size_t siguiente = 0;
+    auto sumasDe = [&](qint64 curso, qint64 alu) {
+        // Forward from the last one found; searched for a key that comes
+        // before it.
+        if (siguiente > 0 && !antes(grupos[siguiente - 1].curso, grupos[siguiente - 1].alu, curso, alu))
+            siguiente = std::size_t(std::lower_bound(grupos.begin(), grupos.end(), SumasDe{curso, alu, {}}, orden)
+                                    - grupos.begin());
+        while (siguiente < grupos.size() && antes(grupos[siguiente].curso, grupos[siguiente].alu, curso, alu))
+            ++siguiente;
+        if (siguiente < grupos.size() && grupos[siguiente].curso == curso && grupos[siguiente].alu == alu)
+            return grupos[siguiente++].sumas;
+        return Sumas{};
+    };
+    auto sumasPropias = [&](const QVariant &nrocur, const QVariant &codalu) {
+        Sumas propias;
+        base.forEachRow(QString::fromLatin1(kSumas) + QStringLiteral(" and alu = ? and curso = ? group by alu, curso"),
+                        {codalu, nrocur}, [&](const db::Row &grupo) { propias = sumas(grupo, 2); });
+        return propias;
+    };
+
+    // The course instances with their course master, by number; their
+    // enrolments are joined to them here. An instance number that is not a
+    // whole number (which only an enrolment number of its own kind could
+    // equal) leaves the join to the engine.
+    std::vector<Instancia> instancias;
+    bool enteras = true;
+    const fpag_consulta::Consulta consultaCursos = consultaInstancias(s);
+    base.forEachRow(consultaCursos.sql, consultaCursos.parametros, [&](const db::Row &fila) {
+        if (fila.type(0) != db::Row::Type::Integer) {
+            enteras = false;
+            return;
+        }
+        // The instance's start is read as its stored text (a date alone is
+        // needed, and reading it as a wall-clock date-time costs a
+        // time-zone lookup a row).
+        instancias.push_back({fila.toInt64(0), numero(fila, 1), fila.value(2).toInt(), numero(fila, 3), texto(fila, 4),
+                              texto(fila, 5), fila.value(6)});
+    });
+    std::sort(instancias.begin(), instancias.end(),
+              [](const Instancia &a, const Instancia &b) { return a.nrocur < b.nrocur; });
+    auto instancia = [&](qint64 nrocur) -> const Instancia * {
+        const auto hallada = std::lower_bound(instancias.begin(), instancias.end(), nrocur,
+                                              [](const Instancia &a, qint64 n) { return a.nrocur < n; });
+        return hallada != instancias.end() && hallada->nrocur == nrocur ? &*hallada : nullptr;
+    };
+
+    auto entrega = [&](Inscripcion &i, const db::Row &fila, int columnaNrocur, int columnaCodalu) {
         if (s.desde) {
             // Compared as dates; a start that is none cannot be compared.
             const QDate inicio = fechaInicio(i.tipo, i.ini, i.fecini);
             if (!inicio.isValid() || inicio < *s.desde)
-                continue;
+                return;
         }
-        lista.append(std::move(i));
+        i.sumas = fila.type(columnaNrocur) == db::Row::Type::Integer && fila.type(columnaCodalu) == db::Row::Type::Integer
+                      ? sumasDe(fila.toInt64(columnaNrocur), fila.toInt64(columnaCodalu))
+                      : sumasPropias(fila.value(columnaNrocur), fila.value(columnaCodalu));
+        cada(i);
+    };
+
+    Inscripcion i;
+    if (!enteras) {
+        const fpag_consulta::Consulta consulta = consultaInscripcionesConCurso(s);
+        base.forEachRow(consulta.sql, consulta.parametros, [&](const db::Row &fila) {
+            i.valcur = numero(fila, 0);
+            i.cancuo = fila.value(1).toInt();
+            i.impcuo = numero(fila, 2);
+            i.nrocur = entero(fila, 3);
+            i.codalu = entero(fila, 4);
+            i.descri = texto(fila, 5);
+            i.tipo = texto(fila, 6);
+            i.ini = texto(fila, 7);
+            i.fecini = fila.value(8);
+            i.fin = texto(fila, 9);
+            entrega(i, fila, 3, 4);
+        });
+        return;
     }
+    const fpag_consulta::Consulta consulta = consultaInscripciones(s);
+    const Instancia *actual = nullptr;
+    base.forEachRow(consulta.sql, consulta.parametros, [&](const db::Row &fila) {
+        // An enrolment of no listed instance is left out (so is one whose
+        // number is not a whole number: no instance's is).
+        if (fila.type(0) != db::Row::Type::Integer)
+            return;
+        const qint64 nrocur = fila.toInt64(0);
+        if (!actual || actual->nrocur != nrocur) {
+            actual = instancia(nrocur);
+            if (!actual)
+                return;
+            i.nrocur = nrocur;
+            i.valcur = actual->valcur;
+            i.cancuo = actual->cancuo;
+            i.impcuo = actual->impcuo;
+            i.descri = actual->descri;
+            i.tipo = actual->tipo;
+            i.fecini = actual->fecini;
+        }
+        i.codalu = entero(fila, 1);
+        i.ini = texto(fila, 2);
+        i.fin = texto(fila, 3);
+        entrega(i, fila, 0, 1);
+    });
+}
+
+} // namespace
+
+QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &s)
+{
+    QList<Inscripcion> lista;
+    recorre(base, s, [&](const Inscripcion &i) { lista.append(i); });
     return lista;
 }
 
@@ -217,12 +513,12 @@ void vacia(db::Database &base)
     base.execute(QStringLiteral("delete from temp.deudas"));
 }
 
-int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
+int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte, Totales *totales)
 {
     aseguraTabla(base);
-    const QList<Inscripcion> lista = inscripciones(base, seleccion);
     // The rows go in by groups of kPorInsercion, one statement each (15
-    // values a row keep a group under the engine's 999 bound values).
+    // values a row keep a group under the engine's 999 bound values), as the
+    // enrolments are read.
     auto inserta = [](qsizetype filas) {
         QStringList grupos;
         for (qsizetype i = 0; i < filas; ++i)
@@ -239,22 +535,33 @@ int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
         base.execute(QStringLiteral("begin deferred"));
     else
         base.begin();
+    int escritas = 0;
+    // The totals as the engine sums the written columns: in the order the
+    // rows were written, from 0.
+    double suma[9] = {};
     try {
         base.execute(QStringLiteral("delete from temp.deudas"));
         QVariantList valores;
         valores.reserve(15 * kPorInsercion);
-        for (qsizetype n = 0; n < lista.size(); ++n) {
-            const Fila f = calculaFila(lista[n], corte);
+        recorre(base, seleccion, [&](const Inscripcion &i) {
+            const Fila f = calculaFila(i, corte);
             valores << double(f.nrocur) << f.descri << double(f.codalu) << f.sumas.pagadoCuotas
                     << f.sumas.pagadoOtros << f.deudaCuota << f.total << fecha(f.fecini) << f.tipocur
                     << f.sumas.pagadoCarpeta << f.deudaCarpeta << 0.0 << f.sumas.bonifCuotas
                     << f.sumas.bonifCarpeta << f.sumas.bonifOtros;
-            const qsizetype enGrupo = valores.size() / 15;
-            if (enGrupo == kPorInsercion || n == lista.size() - 1) {
-                base.execute(enGrupo == kPorInsercion ? insertaGrupo : inserta(enGrupo), valores);
+            const double columnas[9] = {f.sumas.pagadoCuotas, f.sumas.pagadoCarpeta, f.sumas.pagadoOtros,
+                                        f.deudaCuota,          f.deudaCarpeta,          f.total,
+                                        f.sumas.bonifCuotas,   f.sumas.bonifCarpeta,    f.sumas.bonifOtros};
+            for (int c = 0; c < 9; ++c)
+                suma[c] += columnas[c];
+            ++escritas;
+            if (valores.size() == 15 * kPorInsercion) {
+                base.execute(insertaGrupo, valores);
                 valores.clear();
             }
-        }
+        });
+        if (!valores.isEmpty())
+            base.execute(inserta(valores.size() / 15), valores);
     } catch (...) {
         if (propia)
             base.tryExecute(QStringLiteral("rollback"));
@@ -266,7 +573,53 @@ int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte)
         base.execute(QStringLiteral("commit"));
     else
         base.commit();
-    return int(lista.size());
+    if (totales) {
+        *totales = Totales();
+        totales->filas = escritas;
+        QVariant *campos[] = {&totales->pagadoCuotas, &totales->pagadoCarpeta, &totales->pagadoOtros,
+                              &totales->deudaCuotas,  &totales->deudaCarpeta,  &totales->total,
+                              &totales->bonifCuotas,  &totales->bonifCarpeta,  &totales->bonifOtros};
+        if (escritas > 0)
+            for (int c = 0; c < 9; ++c)
+                *campos[c] = suma[c];
+    }
+    return escritas;
+}
+
+std::optional<std::vector<QVariant>> clavesEnOrdenInicial(db::Database &base)
+{
+    aseguraTabla(base);
+    // In rowid order, as the listing's query finds them; its sort by course
+    // instance keeps equal ones in that order, so rows whose instances never
+    // go down are in the listing's order already (a Null instance sorts
+    // first).
+    std::vector<QVariant> claves;
+    bool enOrden = true;
+    bool hayAnterior = false;
+    bool anteriorNulo = false;
+    double anterior = 0;
+    base.forEachRow(QStringLiteral("select rowid, DEUDAS_NROCUR from temp.deudas"), {}, [&](const db::Row &fila) {
+        if (!enOrden)
+            return;
+        const db::Row::Type tipo = fila.type(1);
+        const bool nulo = tipo == db::Row::Type::Null;
+        if (!nulo && tipo != db::Row::Type::Integer && tipo != db::Row::Type::Real) {
+            enOrden = false;
+            return;
+        }
+        const double nrocur = nulo ? 0.0 : fila.toDouble(1);
+        if (hayAnterior && ((nulo && !anteriorNulo) || (!nulo && !anteriorNulo && nrocur < anterior))) {
+            enOrden = false;
+            return;
+        }
+        hayAnterior = true;
+        anteriorNulo = nulo;
+        anterior = nrocur;
+        claves.push_back(fila.value(0));
+    });
+    if (!enOrden)
+        return std::nullopt;
+    return claves;
 }
 
 Totales totales(db::Database &base)

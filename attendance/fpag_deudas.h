@@ -29,11 +29,14 @@
 // columns as the shipped `deudas`, which it hides for unqualified names), so
 // two workstations computing at once never empty each other's table; it is
 // emptied and filled in one transaction.
+#include "attendance/fpag_consulta.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace db { class Database; }
 
@@ -114,17 +117,41 @@ struct Seleccion
     std::optional<QDate> desde;
 };
 
-// The selected enrolments (their row of 01/01/1900, with an existing course
-// instance and course master) with their six sums, read in one pass; the
-// from date applied to their start.
+// The selected enrolments are read by three queries joined in the program
+// by course instance and student:
+// - the enrolments (their row of 01/01/1900): nrocur, codalu, ini, fin, by
+//   course instance and student; the from date is not in it;
+fpag_consulta::Consulta consultaInscripciones(const Seleccion &seleccion);
+// - the course instances with their course master (an enrolment is listed
+//   when its instance is among them): nrocur, valcur, cancuo, impcuo,
+//   descri, tipo, fecini (as text);
+fpag_consulta::Consulta consultaInstancias(const Seleccion &seleccion);
+// - the movements of `pagos`, narrowed like the enrolments, by student and
+//   course instance (through the payments' index by student and course
+//   instance, in its order): alu, curso, codpag, importe; the program adds
+//   them up into each enrolment's six sums (an enrolment without movements
+//   sums 0).
+fpag_consulta::Consulta consultaMovimientos(const Seleccion &seleccion);
+
+// The selected enrolments with their six sums, by course instance and
+// student; the from date applied to their start.
 QList<Inscripcion> inscripciones(db::Database &base, const Seleccion &seleccion);
 
 // Creates this connection's work table when it has none yet, and empties it.
 void vacia(db::Database &base);
 
+struct Totales;
 // Empties the work table and fills it with one row per selected enrolment,
-// in one transaction. Returns the number of rows written.
-int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte);
+// in one transaction. Returns the number of rows written; with `totales`,
+// also puts there the totals of what it wrote, as totales() reads them.
+int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte, Totales *totales = nullptr);
+
+// The keys (rowids) of the work table's rows in the listing's first order
+// (fpag_consulta::ordenDeudasInicial(): by course instance, equal ones in
+// the order they were written), read without sorting when the rows were
+// written in that order, as calcula() writes them; nullopt when they were
+// not.
+std::optional<std::vector<QVariant>> clavesEnOrdenInicial(db::Database &base);
 
 // The column totals of the work table and its row count (Null totals when
 // it is empty).

@@ -137,10 +137,11 @@ void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QV
     queried(sql, params);
 }
 
-void DataGrid::setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params)
+void DataGrid::setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params,
+                                 const std::vector<QVariant> *keys)
 {
     // throws and keeps the rows shown so far
-    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, true);
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, true, keys);
     keyField_ = keyField;
     hiddenKey_ = true;
     queried(sql, params);

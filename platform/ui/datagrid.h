@@ -62,6 +62,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFontMetrics;
 class QLineEdit;
@@ -119,7 +120,11 @@ public:
     // table's rowid, for a list whose shown columns hold no unique key): it
     // is the query's last column, read for the keys alone and left out of the
     // grid's fields (fieldCount(), fieldName(), value(), findRow() ...).
-    void setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {});
+    // `keys`, when given, are its values in the order the rows are shown, as
+    // the caller has read them: the query is then not run for them (it must
+    // hold those rows; refresh() reads the keys from it).
+    void setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {},
+                           const std::vector<QVariant> *keys = nullptr);
     // The key column of the query of setKeyedSql(); empty after setSql().
     QString keyField() const { return keyField_; }
     QString sql() const { return sql_; }

@@ -70,7 +70,8 @@ void GridModel::load(db::Database &db, const QString &sql, const QVariantList &p
 }
 
 void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantList &params,
-                          const QString &keyField, std::function<db::Database *()> source, bool hiddenKey)
+                          const QString &keyField, std::function<db::Database *()> source, bool hiddenKey,
+                          const std::vector<QVariant> *givenKeys)
 {
     // The column names, from the query without rows; then the keys in the
     // query's order. The engine reads the keys alone where an index holds
@@ -85,13 +86,17 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     if (hiddenKey && keyCol != int(names.size()) - 1)
         fail(QStringLiteral("the hidden key %1 is not the query's last column").arg(keyField));
     const QString keyName = names[std::size_t(keyCol)];
-    db::Snapshot keySnapshot = db.snapshot(QStringLiteral("select %1 from (").arg(db::quoteIdentifier(keyName))
-                                               + sql + QStringLiteral("\n)"),
-                                           params);
     std::vector<QVariant> keys;
-    keys.reserve(std::size_t(keySnapshot.recordCount()));
-    for (; !keySnapshot.eof(); keySnapshot.moveNext())
-        keys.push_back(keySnapshot.value(0));
+    if (givenKeys) {
+        keys = *givenKeys;
+    } else {
+        db::Snapshot keySnapshot = db.snapshot(QStringLiteral("select %1 from (").arg(db::quoteIdentifier(keyName))
+                                                   + sql + QStringLiteral("\n)"),
+                                               params);
+        keys.reserve(std::size_t(keySnapshot.recordCount()));
+        for (; !keySnapshot.eof(); keySnapshot.moveNext())
+            keys.push_back(keySnapshot.value(0));
+    }
 
     if (hiddenKey) {
         names.pop_back();

@@ -39,9 +39,11 @@ public:
     // by key when first asked for, on the database `source` gives then.
     // Throws db::Error (the rows it had are kept) when the query fails or has
     // no such column. With `hiddenKey` the key must be the query's last
-    // column, and it is not one of the model's fields.
+    // column, and it is not one of the model's fields. With `keys` the key
+    // values are those, in that order, and the query is not run for them.
     void loadKeyed(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
-                   std::function<db::Database *()> source, bool hiddenKey = false);
+                   std::function<db::Database *()> source, bool hiddenKey = false,
+                   const std::vector<QVariant> *keys = nullptr);
     bool keyed() const { return keyCol_ >= 0; }
     // The values of column `col` of every record, in one read of that column
     // and the keys, for a keyed query and a column other than its key;

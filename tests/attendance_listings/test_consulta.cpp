@@ -282,6 +282,17 @@ TEST(ListEntries, NumbersAndTexts)
     EXPECT_EQ(fpag_consulta::entradaNumero(345, QStringLiteral("PEINADO")), QStringLiteral("00345-PEINADO"));
     EXPECT_EQ(fpag_consulta::entradaAlumno(123, QStringLiteral("PEREZ"), QStringLiteral("ANA")),
               QStringLiteral("000123-PEREZ ANA"));
+    // Long codes, empty names and texts that look like placeholders are put
+    // in as they stand.
+    const struct { long codigo; const char *apellido; const char *nombres; const char *entrada; } alumnos[] = {
+        {1234567, "MUÑOZ", "EVA", "1234567-MUÑOZ EVA"},
+        {0, "", "", "000000- "},
+        {42, "%2 %3", "%1", "000042-%2 %3 %1"},
+        {-5, "X", "Y", "-00005-X Y"},
+    };
+    for (const auto &a : alumnos)
+        EXPECT_EQ(fpag_consulta::entradaAlumno(a.codigo, QString::fromUtf8(a.apellido), QString::fromUtf8(a.nombres)),
+                  QString::fromUtf8(a.entrada));
     EXPECT_EQ(fpag_consulta::numeroDeEntrada(QStringLiteral("00345-PEINADO"), 5), 345);
     EXPECT_EQ(fpag_consulta::numeroDeEntrada(QStringLiteral("Número - Descripción. (todos)"), 5), 0);
     EXPECT_EQ(fpag_consulta::numeroInicial(QStringLiteral("12")), 12);

@@ -31,9 +31,15 @@ protected:
         w->Combo1[list]->setListIndex(index);
         settle();
     }
-    int indexOf(int list, const QString &text) const { return w->Combo1[list]->findText(text); }
+    int indexOf(int list, const QString &text) const
+    {
+        w->Combo1[list]->ensureFilled();
+        return w->Combo1[list]->findText(text);
+    }
+    // The entries as the user sees them when he opens the list.
     QStringList entries(int list) const
     {
+        w->Combo1[list]->ensureFilled();
         QStringList out;
         for (int i = 0; i < w->Combo1[list]->count(); ++i)
             out << w->Combo1[list]->itemText(i);

@@ -5,6 +5,7 @@
 #include "support/param_name.h"
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -173,6 +174,27 @@ TEST_F(GridKeyedTest, RowsAreReadWhenShownAndNoStatementStaysOpen)
     EXPECT_EQ(g->value(599, 1), QVariant(QStringLiteral("CAMBIADO")));   // read already
     EXPECT_EQ(g->value(300, 0), QVariant(301));                          // not read: the key alone
     EXPECT_TRUE(g->value(300, 1).isNull());
+}
+
+TEST_F(GridKeyedTest, KeysReadByTheCallerSetTheRowsAndTheirOrder)
+{
+    const QString sql = QStringLiteral("select apellido, nombres, fechanacimiento, codalu as fila from alumnos"
+                                       " order by codalu desc");
+    g->setSql(QStringLiteral("select apellido, nombres, fechanacimiento from alumnos order by codalu desc"));
+    const QList<QVariantList> full = rows();
+
+    // Those rows in that order, the query run for none of them.
+    const std::vector<QVariant> keys{QVariant(5), QVariant(700), QVariant(1)};
+    g->setHiddenKeyedSql(sql, QStringLiteral("fila"), {}, &keys);
+    ASSERT_EQ(g->recordCount(), 3);
+    EXPECT_EQ(g->fieldCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(g->value(r, c), full[700 - keys[std::size_t(r)].toInt()][c]) << r << " " << c;
+    // A refresh reads the keys from the query.
+    g->refresh();
+    EXPECT_EQ(g->recordCount(), 700);
+    EXPECT_EQ(rows(), full);
 }
 
 TEST_F(GridKeyedTest, AQueryWithoutTheKeyColumnIsAnErrorAndKeepsTheRows)
