@@ -683,8 +683,9 @@ void fpag::armaConsultaListado()
 // The listing into the grid: read whole, or, where it can be long, by key as
 // the grid shows its rows. The detailed attendance in the name order has its
 // keys and presences worked out beforehand (fpag_asistencia); the presences
-// also give its totals in any other order. The debts in their first order
-// are in the order they were written.
+// (whole numbers, whose sum is the same in any order) also give its totals
+// in any other order. The debts in their first order are in the order they
+// were written.
 void fpag::muestraListado(const fpag_consulta::Filtros &f)
 {
     consultaListado = fpag_consulta::consultaListado(f, ordenListado, ordenDeudas);
@@ -850,16 +851,18 @@ void fpag::exportaDeudas()
     QString error;
     {
         RelojDeArena reloj;
-        const int cantidad = DBGrid1->recordCount();
-        const int columnas = std::min(DBGrid1->fieldCount(), 11);
+        // The grid's rows, read in one pass of the listing it shows rather
+        // than by key a block at a time.
         QList<QVariantList> filas;
-        filas.reserve(cantidad);
-        for (int r = 0; r < cantidad; ++r) {
-            QVariantList fila;
+        filas.reserve(DBGrid1->recordCount());
+        Module1::baseDatos->forEachRow(consultaListado.sql, consultaListado.parametros, [&](const db::Row &fila) {
+            const int columnas = std::min(fila.columnCount(), 11);
+            QVariantList valores;
+            valores.reserve(columnas);
             for (int c = 0; c < columnas; ++c)
-                fila << DBGrid1->value(r, c);
-            filas << fila;
-        }
+                valores << fila.value(c);
+            filas << valores;
+        });
         try {
             files::writeAtomically(*ruta, fpag_exporta::archivo(filas));
         } catch (const cp1252::EncodingError &e) {
