@@ -282,6 +282,7 @@ QList<IndiceTabla> indicesHistoria()
     };
     return {
         index("basasi", "feccla", {"feccla", "nrocur", "codalu", "ini", "fin", "asiste"}),
+        index("basasi", "codalu", {"codalu"}),
         index("pagos", "alucurso", {"alu", "curso", "codpag", "importe"}),
         index("bascur", "codcur", {"codcur"}),
         index("bascur", "codpro", {"codpro"}),

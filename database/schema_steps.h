@@ -118,7 +118,8 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
 //    that a list sorted by surname and names, or by names and surname, is read
 //    in index order instead of being sorted on every read, and a search over
 //    code, surname and names reads the index alone;
-//  - those of indicesHistoria: the enrolment and attendance rows by date, the
+//  - those of indicesHistoria: the enrolment and attendance rows by date and
+//    by student (one student's attendance without reading the history), the
 //    payments by student and course instance, the course instances by course
 //    and by teacher. A table the file does not hold yet (pagos before the
 //    version upgrade) is passed over; the next start makes its index.

@@ -2,6 +2,7 @@
 // student lists' queries in their order without changing a row of it.
 #include "database/schema_steps.h"
 #include "database/upgrade.h"
+#include "attendance/fpag_consulta.h"
 #include "steps_support.h"
 
 #include "platform/db/collation.h"
@@ -71,6 +72,7 @@ TEST(StudentIndexes, TheHistoryTablesGetTheirsAndAMissingTableIsPassedOver)
 
     EXPECT_EQ(database->findIndex(QStringLiteral("basasi"), QStringLiteral("feccla")),
               QStringLiteral("basasi__feccla"));
+    EXPECT_FALSE(database->findIndex(QStringLiteral("basasi"), QStringLiteral("codalu")).isEmpty());
     EXPECT_FALSE(database->findIndex(QStringLiteral("bascur"), QStringLiteral("codcur")).isEmpty());
     EXPECT_FALSE(database->findIndex(QStringLiteral("bascur"), QStringLiteral("codpro")).isEmpty());
 
@@ -244,5 +246,26 @@ TEST_P(StudentListQueries, ReadAnIndexInTheirOrderAndGiveTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Students, StudentListQueries, ::testing::ValuesIn(kListQueries), ParamName{});
+
+} // namespace
+
+namespace {
+
+// One student's attendance, with no dates given, reads that student's rows
+// through the index, not the whole history.
+TEST(StudentIndexes, OneStudentsAttendanceIsReadByTheStudent)
+{
+    TestDir dir;
+    auto database = shippedDatabase(dir);
+    datamodel::creaIndices(*database);
+    fpag_consulta::Filtros f;
+    f.modo = fpag_consulta::Modo::Asistencia;
+    f.detallado = true;
+    f.alumno = 77;
+    const fpag_consulta::Consulta q = fpag_consulta::consultaDiasAsistencia(f);
+    const QString plan = planOf(*database, {q.sql, q.parametros});
+    EXPECT_TRUE(plan.contains(QLatin1String("basasi__codalu"))) << qPrintable(plan);
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN TABLE basasi"))) << qPrintable(plan);
+}
 
 } // namespace
