@@ -70,11 +70,7 @@ QString creaTabla()
 
 void aseguraTabla(db::Database &base)
 {
-    // Temporary tables in memory. Changing the setting drops every temporary
-    // table of the connection, so it is only changed while there is none.
-    if (base.scalar(QStringLiteral("pragma temp_store")).toInt() != 2
-        && base.scalar(QStringLiteral("select count(*) from sqlite_temp_master")).toInt() == 0)
-        base.execute(QStringLiteral("pragma temp_store = memory"));
+    base.keepTemporaryTablesInMemory();
     base.execute(creaTabla());
 }
 
@@ -530,49 +526,34 @@ int calcula(db::Database &base, const Seleccion &seleccion, const QDate &corte, 
     // A transaction that writes only this connection's temporary table: a
     // deferred one, which takes no write lock on the shared file, so another
     // workstation's long write neither waits for it nor makes it fail.
-    const bool propia = base.transactionDepth() == 0;
-    if (propia)
-        base.execute(QStringLiteral("begin deferred"));
-    else
-        base.begin();
+    db::Transaction transaccion(base, db::Transaction::Temporary::Only);
     int escritas = 0;
     // The totals as the engine sums the written columns: in the order the
     // rows were written, from 0.
     double suma[9] = {};
-    try {
-        base.execute(QStringLiteral("delete from temp.deudas"));
-        QVariantList valores;
-        valores.reserve(15 * kPorInsercion);
-        recorre(base, seleccion, [&](const Inscripcion &i) {
-            const Fila f = calculaFila(i, corte);
-            valores << double(f.nrocur) << f.descri << double(f.codalu) << f.sumas.pagadoCuotas
-                    << f.sumas.pagadoOtros << f.deudaCuota << f.total << fecha(f.fecini) << f.tipocur
-                    << f.sumas.pagadoCarpeta << f.deudaCarpeta << 0.0 << f.sumas.bonifCuotas
-                    << f.sumas.bonifCarpeta << f.sumas.bonifOtros;
-            const double columnas[9] = {f.sumas.pagadoCuotas, f.sumas.pagadoCarpeta, f.sumas.pagadoOtros,
-                                        f.deudaCuota,          f.deudaCarpeta,          f.total,
-                                        f.sumas.bonifCuotas,   f.sumas.bonifCarpeta,    f.sumas.bonifOtros};
-            for (int c = 0; c < 9; ++c)
-                suma[c] += columnas[c];
-            ++escritas;
-            if (valores.size() == 15 * kPorInsercion) {
-                base.execute(insertaGrupo, valores);
-                valores.clear();
-            }
-        });
-        if (!valores.isEmpty())
-            base.execute(inserta(valores.size() / 15), valores);
-    } catch (...) {
-        if (propia)
-            base.tryExecute(QStringLiteral("rollback"));
-        else
-            base.rollback();
-        throw;
-    }
-    if (propia)
-        base.execute(QStringLiteral("commit"));
-    else
-        base.commit();
+    base.execute(QStringLiteral("delete from temp.deudas"));
+    QVariantList valores;
+    valores.reserve(15 * kPorInsercion);
+    recorre(base, seleccion, [&](const Inscripcion &i) {
+        const Fila f = calculaFila(i, corte);
+        valores << double(f.nrocur) << f.descri << double(f.codalu) << f.sumas.pagadoCuotas
+                << f.sumas.pagadoOtros << f.deudaCuota << f.total << fecha(f.fecini) << f.tipocur
+                << f.sumas.pagadoCarpeta << f.deudaCarpeta << 0.0 << f.sumas.bonifCuotas
+                << f.sumas.bonifCarpeta << f.sumas.bonifOtros;
+        const double columnas[9] = {f.sumas.pagadoCuotas, f.sumas.pagadoCarpeta, f.sumas.pagadoOtros,
+                                    f.deudaCuota,          f.deudaCarpeta,          f.total,
+                                    f.sumas.bonifCuotas,   f.sumas.bonifCarpeta,    f.sumas.bonifOtros};
+        for (int c = 0; c < 9; ++c)
+            suma[c] += columnas[c];
+        ++escritas;
+        if (valores.size() == 15 * kPorInsercion) {
+            base.execute(insertaGrupo, valores);
+            valores.clear();
+        }
+    });
+    if (!valores.isEmpty())
+        base.execute(inserta(valores.size() / 15), valores);
+    transaccion.commit();
     if (totales) {
         *totales = Totales();
         totales->filas = escritas;

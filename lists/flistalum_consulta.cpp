@@ -264,41 +264,27 @@ Consulta consultaLista(db::Database &db, const Filtros &f)
     std::sort(codigos.begin(), codigos.end());
     codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
 
-    // Temporary tables in memory; changing the setting drops every temporary
-    // table of the connection, so it is only changed while there is none.
-    if (db.scalar(QStringLiteral("pragma temp_store")).toInt() != 2
-        && db.scalar(QStringLiteral("select count(*) from sqlite_temp_master")).toInt() == 0)
-        db.execute(QStringLiteral("pragma temp_store = memory"));
+    db.keepTemporaryTablesInMemory();
     db.execute(QStringLiteral("create temp table if not exists flistalum_alumnos (codalu integer primary key)"));
     const QString tabla = QLatin1String(kTablaAlumnos);
     constexpr std::size_t kPorInsercion = 250;   // values bound by one statement
     QString marcas = QStringLiteral("(?)");
     for (std::size_t i = 1; i < kPorInsercion; ++i)
         marcas += QStringLiteral(", (?)");
-    // A deferred transaction: it writes only the temporary table and takes
-    // no write lock on the shared file.
-    const bool propia = db.transactionDepth() == 0;
-    if (propia)
-        db.execute(QStringLiteral("begin deferred"));
-    try {
-        db.execute(QStringLiteral("delete from ") + tabla);
-        std::size_t i = 0;
-        for (; i + kPorInsercion <= codigos.size(); i += kPorInsercion) {
-            QVariantList valores;
-            valores.reserve(qsizetype(kPorInsercion));
-            for (std::size_t j = i; j < i + kPorInsercion; ++j)
-                valores << codigos[j];
-            db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values ") + marcas, valores);
-        }
-        for (; i < codigos.size(); ++i)
-            db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values (?)"), {codigos[i]});
-        if (propia)
-            db.execute(QStringLiteral("commit"));
-    } catch (...) {
-        if (propia)
-            db.tryExecute(QStringLiteral("rollback"));
-        throw;
+    // It writes only the temporary table: no write lock on the shared file.
+    db::Transaction transaccion(db, db::Transaction::Temporary::Only);
+    db.execute(QStringLiteral("delete from ") + tabla);
+    std::size_t i = 0;
+    for (; i + kPorInsercion <= codigos.size(); i += kPorInsercion) {
+        QVariantList valores;
+        valores.reserve(qsizetype(kPorInsercion));
+        for (std::size_t j = i; j < i + kPorInsercion; ++j)
+            valores << codigos[j];
+        db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values ") + marcas, valores);
     }
+    for (; i < codigos.size(); ++i)
+        db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values (?)"), {codigos[i]});
+    transaccion.commit();
     return porAlumno(c, QStringLiteral("select codalu from ") + tabla, {});
 }
 

@@ -69,49 +69,28 @@ QString consultaCursos()
 
 QList<EntradaCurso> preparaCursos(db::Database &base)
 {
-    const bool propia = base.transactionDepth() == 0;
-    // Temporary tables in memory. Changing the setting drops every temporary
-    // table of the connection, so it is only changed while there is none, and
-    // never inside a transaction (which the engine refuses).
-    if (propia && base.scalar(QStringLiteral("pragma temp_store")).toInt() != 2
-        && base.scalar(QStringLiteral("select count(*) from sqlite_temp_master")).toInt() == 0)
-        base.execute(QStringLiteral("pragma temp_store = memory"));
+    base.keepTemporaryTablesInMemory();
     base.execute(QStringLiteral("create temp table if not exists tablati (codcur %1)")
                      .arg(db::declaredType(db::Field{QStringLiteral("codcur"), db::FieldType::Integer})));
 
-    // A transaction that writes only this connection's table: a deferred
-    // one, which takes no write lock on the shared file.
-    if (propia)
-        base.execute(QStringLiteral("begin deferred"));
-    else
-        base.begin();
+    // It writes only this connection's table: no write lock on the shared file.
+    db::Transaction transaccion(base, db::Transaction::Temporary::Only);
     QList<EntradaCurso> entradas;
-    try {
-        base.execute(QStringLiteral("delete from temp.tablati"));
-        // Every course named by an active prospect, once per place it is
-        // named in (a Null names none).
-        QStringList partes;
-        for (int c = 1; c <= 6; ++c)
-            partes.append(QStringLiteral("select codcur%1 from intcur where estado = 'A' and codcur%1 <> 0").arg(c));
-        base.execute(QStringLiteral("insert into temp.tablati (codcur) ") + partes.join(QStringLiteral(" union all ")));
+    base.execute(QStringLiteral("delete from temp.tablati"));
+    // Every course named by an active prospect, once per place it is
+    // named in (a Null names none).
+    QStringList partes;
+    for (int c = 1; c <= 6; ++c)
+        partes.append(QStringLiteral("select codcur%1 from intcur where estado = 'A' and codcur%1 <> 0").arg(c));
+    base.execute(QStringLiteral("insert into temp.tablati (codcur) ") + partes.join(QStringLiteral(" union all ")));
 
-        db::Snapshot cursos = base.snapshot(consultaCursos());
-        for (; !cursos.eof(); cursos.moveNext()) {
-            const int codigo = cursos.value(0).toInt();
-            entradas.append(
-                EntradaCurso{textoEntrada(cursos.value(2).toInt(), textoDe(cursos.value(1)), codigo), codigo});
-        }
-    } catch (...) {
-        if (propia)
-            base.tryExecute(QStringLiteral("rollback"));
-        else
-            base.rollback();
-        throw;
+    db::Snapshot cursos = base.snapshot(consultaCursos());
+    for (; !cursos.eof(); cursos.moveNext()) {
+        const int codigo = cursos.value(0).toInt();
+        entradas.append(
+            EntradaCurso{textoEntrada(cursos.value(2).toInt(), textoDe(cursos.value(1)), codigo), codigo});
     }
-    if (propia)
-        base.execute(QStringLiteral("commit"));
-    else
-        base.commit();
+    transaccion.commit();
     return entradas;
 }
 

@@ -363,14 +363,33 @@ TableRecordset Database::table(const QString &name)
 
 void Database::begin()
 {
+    beginLevel(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Database::beginTemporary()
+{
+    beginLevel(QStringLiteral("BEGIN DEFERRED"));
+}
+
+void Database::beginLevel(const QString &outermost)
+{
     sqlite3 *db = conn_->checked();
     if (sqlite3_get_autocommit(db))
         conn_->transactionDepth = 0;
     if (conn_->transactionDepth == 0)
-        execute(QStringLiteral("BEGIN IMMEDIATE"));
+        execute(outermost);
     else
         execute(QStringLiteral("SAVEPOINT filial_%1").arg(conn_->transactionDepth));
     ++conn_->transactionDepth;
+}
+
+void Database::keepTemporaryTablesInMemory()
+{
+    if (!sqlite3_get_autocommit(conn_->checked()))
+        return;
+    if (scalar(QStringLiteral("pragma temp_store")).toInt() != 2
+        && scalar(QStringLiteral("select count(*) from sqlite_temp_master")).toInt() == 0)
+        execute(QStringLiteral("pragma temp_store = memory"));
 }
 
 void Database::commit()
@@ -425,6 +444,11 @@ QString unchangedCondition(const QString &column, const QVariant &old, QVariantL
 Transaction::Transaction(Database &db) : db_(db)
 {
     db_.begin();
+}
+
+Transaction::Transaction(Database &db, Temporary) : db_(db)
+{
+    db_.beginTemporary();
 }
 
 Transaction::~Transaction()

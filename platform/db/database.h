@@ -113,10 +113,20 @@ public:
     // begin() starts a write transaction (BEGIN IMMEDIATE, waiting up to the
     // busy timeout for another writer); called again inside one it nests
     // (a savepoint). commit()/rollback() end the innermost level.
+    // beginTemporary() is begin() for work that writes only this connection's
+    // temporary tables: outside a transaction a deferred one, which takes no
+    // write lock on the shared file, so another workstation's long write
+    // neither waits for it nor makes it fail; inside one a savepoint.
     void begin();
+    void beginTemporary();
     void commit();
     void rollback();
     int transactionDepth() const;
+    // Keeps this connection's temporary tables (its work tables) in memory.
+    // The engine drops every temporary table when the setting changes and
+    // refuses it inside a transaction, so it is changed only while there is
+    // no temporary table and no transaction; otherwise it stays as it is.
+    void keepTemporaryTablesInMemory();
 
     // --- Table definitions ----------------------------------------------------
     QStringList tables();                       // exact names, no sqlite_ tables
@@ -168,6 +178,8 @@ public:
 
 private:
     explicit Database(std::shared_ptr<detail::Connection> conn);
+    // begin() and beginTemporary(): `outermost` starts a transaction at depth 0.
+    void beginLevel(const QString &outermost);
     std::shared_ptr<detail::Connection> conn_;
 };
 
@@ -183,6 +195,9 @@ class Transaction
 {
 public:
     explicit Transaction(Database &db);
+    // A transaction of Database::beginTemporary().
+    enum class Temporary { Only };
+    Transaction(Database &db, Temporary);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

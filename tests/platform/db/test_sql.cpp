@@ -263,6 +263,42 @@ TEST_F(SqlTest, BeginTakesTheWriteLockAtOnce)
     other.exec("ROLLBACK");
 }
 
+// Work on this connection's temporary tables takes no lock of the shared
+// file: another workstation writes meanwhile. It commits or rolls back its
+// rows, and inside a transaction it is a part of it.
+TEST_F(SqlTest, ATemporaryTransactionLeavesTheSharedFileFree)
+{
+    auto db = makeDb();
+    db->keepTemporaryTablesInMemory();
+    EXPECT_EQ(db->scalar("PRAGMA temp_store").toInt(), 2);
+    db->execute("CREATE TEMP TABLE w (x)");
+    RawConnection other(file());
+    {
+        db::Transaction t(*db, db::Transaction::Temporary::Only);
+        db->execute("INSERT INTO temp.w VALUES (1)");
+        EXPECT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        EXPECT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+        t.commit();
+    }
+    {
+        db::Transaction t(*db, db::Transaction::Temporary::Only);
+        db->execute("INSERT INTO temp.w VALUES (2)");
+    }
+    EXPECT_EQ(db->scalar("SELECT group_concat(x) FROM temp.w").toString(), "1");
+
+    db->begin();
+    {
+        db::Transaction t(*db, db::Transaction::Temporary::Only);
+        EXPECT_EQ(db->transactionDepth(), 2);
+        db->execute("INSERT INTO temp.w VALUES (3)");
+        t.commit();
+    }
+    db->keepTemporaryTablesInMemory();   // inside a transaction: left as it is
+    db->rollback();
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_EQ(db->scalar("SELECT group_concat(x) FROM temp.w").toString(), "1");
+}
+
 TEST_F(SqlTest, SecondWriterWaitsForTheFirst)
 {
     makeDb()->close();
