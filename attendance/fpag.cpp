@@ -37,15 +37,6 @@ const char *const kTodosLosPagos = "Todos los pagos";
 constexpr int kAncho = 640;
 constexpr int kAlto = 452;
 
-// The hourglass while a long step runs.
-struct RelojDeArena
-{
-    RelojDeArena() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~RelojDeArena() { QGuiApplication::restoreOverrideCursor(); }
-    RelojDeArena(const RelojDeArena &) = delete;
-    RelojDeArena &operator=(const RelojDeArena &) = delete;
-};
-
 void blanco(QWidget *w)
 {
     QPalette p = w->palette();
@@ -795,7 +786,7 @@ void fpag::recalculaDeudas()
         return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     {
-        RelojDeArena reloj;
+        const ui::BusyPointer reloj;
         if (MaskEdBox1[2]->state() != ui::DateBox::State::Date)
             MaskEdBox1[2]->setDate(QDate::currentDate());
         borraDeudas();
@@ -850,7 +841,7 @@ void fpag::exportaDeudas()
     }
     QString error;
     {
-        RelojDeArena reloj;
+        const ui::BusyPointer reloj;
         // The grid's rows, read in one pass of the listing it shows rather
         // than by key a block at a time.
         QList<QVariantList> filas;

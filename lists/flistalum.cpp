@@ -43,13 +43,6 @@ const ColumnaGrilla kColumnas[8] = {
     {5, 127, 0, 1400}, {0, 466, 0, 1100}, {0, 482, 0, 500},  {8, 271, 0, 2300},
 };
 
-// Restores the pointer when an export ends, however it ends.
-struct RelojDeArena
-{
-    RelojDeArena() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~RelojDeArena() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 QString entradaCodigo(qint64 codigo, int digitos, const QString &descripcion)
 {
     return QStringLiteral("%1-%2").arg(codigo, digitos, 10, QLatin1Char('0')).arg(descripcion.trimmed());
@@ -651,7 +644,7 @@ void flistalum::exportaSeleccion()
     if (!ruta)
         return;
     {
-        RelojDeArena reloj;
+        const ui::BusyPointer reloj;
         QList<QVariantList> filas;
         const int cantidad = DBGrid1->recordCount();
         filas.reserve(cantidad);
@@ -679,7 +672,7 @@ void flistalum::exportaSeleccionAmpliada()
     if (!ruta)
         return;
     {
-        RelojDeArena reloj;
+        const ui::BusyPointer reloj;
         flistalum_exporta::Ampliada ampliada;
         try {
             ampliada = flistalum_exporta::archivoAmpliado(*Module1::baseDatos, consulta_);
@@ -700,7 +693,7 @@ void flistalum::exportaTodos()
     if (!ruta)
         return;
     {
-        RelojDeArena reloj;
+        const ui::BusyPointer reloj;
         QByteArray contenido;
         try {
             contenido = flistalum_exporta::archivoTodos(*Module1::baseDatos);
