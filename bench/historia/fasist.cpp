@@ -30,9 +30,8 @@ void pinta(historia::Contexto &c, ui::DataGrid *grilla)
 {
     if (!grilla->isVisible())
         return;
-    QImage imagen(grilla->size(), QImage::Format_ARGB32_Premultiplied);
-    grilla->render(&imagen);
-    c.check += grilla->recordCount() + imagen.pixel(5, 5);
+    c.pinta(*grilla);
+    c.check += grilla->recordCount();
 }
 
 void pintaTodo(historia::Contexto &c, fasist *w)

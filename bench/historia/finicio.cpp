@@ -20,9 +20,8 @@ namespace {
 
 void pinta(historia::Contexto &c, finicio *w)
 {
-    QImage imagen(w->DBGrid1->size(), QImage::Format_ARGB32_Premultiplied);
-    w->DBGrid1->render(&imagen);
-    c.check += w->cantidadCursos() + imagen.pixel(5, 5);
+    c.pinta(*w->DBGrid1);
+    c.check += w->cantidadCursos();
 }
 
 // Chooses entry `indice` of box `caja` unless it is chosen already.

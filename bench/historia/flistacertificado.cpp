@@ -24,14 +24,11 @@ void descarta()
 
 historia::Registro r("flistacertificado", [](historia::Medidor &m, historia::Contexto &c) {
     flistacertificado *w = nullptr;
-    QImage imagen;
     auto abre = [&] {
         w = ui::form<flistacertificado>();
         w->show();
-        if (imagen.size() != w->DBGrid1->size())
-            imagen = QImage(w->DBGrid1->size(), QImage::Format_ARGB32_Premultiplied);
-        w->DBGrid1->render(&imagen);
-        c.check += w->Combo1[0]->count() + w->Combo1[1]->count() + imagen.pixel(5, 5);
+        c.pinta(*w->DBGrid1);
+        c.check += w->Combo1[0]->count() + w->Combo1[1]->count();
     };
     // What the window shows on opening: the workshop catalogue and the
     // teachers in their lists.

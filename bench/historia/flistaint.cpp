@@ -48,12 +48,9 @@ void descarta()
 
 historia::Registro r("flistaint", [](historia::Medidor &m, historia::Contexto &c) {
     flistaint *w = nullptr;
-    QImage imagen;
     auto pinta = [&] {
-        if (imagen.size() != w->DBGrid1->size())
-            imagen = QImage(w->DBGrid1->size(), QImage::Format_ARGB32_Premultiplied);
-        w->DBGrid1->render(&imagen);
-        c.check += w->DBGrid1->recordCount() + imagen.pixel(5, 5);
+        c.pinta(*w->DBGrid1);
+        c.check += w->DBGrid1->recordCount();
     };
     auto leeListado = [&c](const flistaint_consulta::Filtro &filtro) {
         c.leeCrudo(flistaint_consulta::consultaListado() + filtro.condicion + flistaint_consulta::ordenInicial(),

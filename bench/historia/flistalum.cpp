@@ -62,12 +62,9 @@ QString plan(const QString &sql, const QVariantList &parametros)
 
 historia::Registro r("flistalum", [](historia::Medidor &m, historia::Contexto &c) {
     flistalum *w = nullptr;
-    QImage imagen;
     auto pinta = [&] {
-        if (imagen.size() != w->DBGrid1->size())
-            imagen = QImage(w->DBGrid1->size(), QImage::Format_ARGB32_Premultiplied);
-        w->DBGrid1->render(&imagen);
-        c.check += w->DBGrid1->recordCount() + imagen.pixel(5, 5);
+        c.pinta(*w->DBGrid1);
+        c.check += w->DBGrid1->recordCount();
     };
     auto abre = [&] {
         Module1::seleccion.clear();

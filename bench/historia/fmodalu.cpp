@@ -25,9 +25,8 @@ namespace {
 
 void pinta(historia::Contexto &c, fmodalu *w)
 {
-    QImage imagen(w->DBGrid1->size(), QImage::Format_ARGB32_Premultiplied);
-    w->DBGrid1->render(&imagen);
-    c.check += w->DBGrid1->recordCount() + w->DBGrid1->currentRow() + imagen.pixel(5, 5);
+    c.pinta(*w->DBGrid1);
+    c.check += w->DBGrid1->recordCount() + w->DBGrid1->currentRow();
 }
 
 void grupo(historia::Medidor &m, historia::Contexto &c)

@@ -22,23 +22,6 @@ constexpr int kDeudas = 2;
 constexpr int kDetallado = 0;
 constexpr int kResumido = 1;
 
-class Pintor
-{
-public:
-    explicit Pintor(historia::Contexto &c) : c_(c) {}
-    void operator()(fpag *w)
-    {
-        if (image_.size() != w->DBGrid1->size())
-            image_ = QImage(w->DBGrid1->size(), QImage::Format_ARGB32_Premultiplied);
-        w->DBGrid1->render(&image_);
-        c_.check += w->DBGrid1->recordCount() + image_.pixel(5, 5);
-    }
-
-private:
-    historia::Contexto &c_;
-    QImage image_;
-};
-
 // The window opened on every course: the main window has no course chosen
 // (the groups measured before may have left one).
 void sinCursoElegido()
@@ -73,7 +56,10 @@ void prepara(fpag *w, int modo, const QDate &desde, const QDate &hasta)
 } // namespace
 
 static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto &c) {
-    Pintor pinta(c);
+    auto pinta = [&c](fpag *w) {
+        c.pinta(*w->DBGrid1);
+        c.check += w->DBGrid1->recordCount();
+    };
     const QDate hoy = historia::hoy();
     sinCursoElegido();
 

@@ -238,6 +238,14 @@ QString Contexto::plan(const QString &sql)
     return bench::queryPlan(raw, sql);
 }
 
+void Contexto::pinta(QWidget &w)
+{
+    if (imagen_.size() != w.size())
+        imagen_ = QImage(w.size(), QImage::Format_ARGB32_Premultiplied);
+    w.render(&imagen_);
+    check += imagen_.pixel(1, 1);
+}
+
 Medidor::Medidor(Contexto &contexto, int corridas, const QString &filtro)
     : contexto_(contexto), corridas_(corridas), filtro_(filtro)
 {

@@ -17,6 +17,8 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QImage>
+#include <QWidget>
 #include <QString>
 #include <QVariantList>
 
@@ -70,6 +72,12 @@ struct Contexto
     int leeCrudo(const QString &sql, const QVariantList &params = {});
     // The plan of `sql` on the raw connection.
     QString plan(const QString &sql);
+    // Paints `w` as the screen would (what a user waits for after an action)
+    // and adds a pixel of it to the checksum.
+    void pinta(QWidget &w);
+
+private:
+    QImage imagen_;
 };
 
 class Medidor

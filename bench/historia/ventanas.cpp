@@ -13,13 +13,6 @@ namespace {
 const char *const kVentanas[] = {"fintcur", "fbuscaint", "fasig", "fcursos", "fmaecur", "fprof",
                                  "faltalum", "fbuscaalu", "fseg", "fexp", "fimp"};
 
-void pinta(ui::Form &f, historia::Contexto &c)
-{
-    QImage imagen(f.size(), QImage::Format_ARGB32_Premultiplied);
-    f.render(&imagen);
-    c.check += imagen.pixel(1, 1);
-}
-
 historia::Registro registro("ventanas", [](historia::Medidor &m, historia::Contexto &c) {
     for (const char *nombre : kVentanas) {
         const QString ventana = QString::fromLatin1(nombre);
@@ -33,7 +26,7 @@ historia::Registro registro("ventanas", [](historia::Medidor &m, historia::Conte
                    if (!f)
                        return;
                    f->show();
-                   pinta(*f, c);
+                   c.pinta(*f);
                });
         if (ui::Form *f = ui::findForm(ventana))
             f->unload();
