@@ -161,6 +161,25 @@ TEST_F(ModificationTest, TheMainWindowsButtonOpensItAndCancelReturns)
     EXPECT_FALSE(principal->isMinimized());
 }
 
+TEST_F(ModificationTest, TheListTakesTheMainWindowsColour)
+{
+    // Without the main window the list is blue, the choice at every start.
+    open();
+    EXPECT_EQ(w->DBGrid1->foreColor(), QColor(0, 0, 255));
+    w->unload();
+    settle();
+
+    auto *principal = showLoggedIn<finicio>(QStringLiteral("ADMIN"), 1);
+    const QColor expected[] = {QColor(0, 0, 255), QColor(0, 0, 128), QColor(0, 0, 0)};
+    for (int i : {2, 1, 0}) {
+        click(principal->Option1[i]);
+        open();
+        EXPECT_EQ(w->DBGrid1->foreColor(), expected[i]) << i;
+        w->unload();
+        settle();
+    }
+}
+
 TEST_F(ModificationTest, HeaderClicksChangeTheOrder)
 {
     open();
