@@ -3,6 +3,7 @@
 #include "fexp_test.h"
 
 #include "platform/dates.h"
+#include "support/locale_guard.h"
 #include "support/param_name.h"
 
 #include <QFileInfo>
@@ -59,14 +60,18 @@ TEST_F(TextFiles, Basasi)
     sql(insert, {125, 458, kEnrolment, 12, 2403.1, 2, QStringLiteral("2403"), QVariant()});
     sql(insert, {126, 459, kEnrolment, 0, 0, 0, QVariant(), QVariant()});
     sql(insert, {123, 456, QStringLiteral("2024-03-05 00:00:00"), 1, 99, 0, QVariant(), QVariant()});   // a class date
-    write();
-
     const QByteArray expected =
         crlf("000123" "000456" "19000101" "00" "240315 " "1" "240301" "      " + blanks(22))
         + crlf("000124" "000457" "19000101" "03" "1234567" "0" "      " "240505" + blanks(22))
         + crlf("000125" "000458" "19000101" "12" "240310 " "2" "2403  " "      " + blanks(22))
         + crlf("000126" "000459" "19000101" "00" "000000 " "0" "      " "      " + blanks(22));
-    EXPECT_EQ(read(ocen(), QStringLiteral("BASASI.TXT")), expected);
+    // The head office's programs read the amounts: the same bytes whatever
+    // separators the program's locale shows amounts with.
+    for (const QLocale &l : {commaLocale(), pointLocale()}) {
+        const LocaleGuard locale(l);
+        write();
+        EXPECT_EQ(read(ocen(), QStringLiteral("BASASI.TXT")), expected) << l.name().toStdString();
+    }
     EXPECT_EQ(expected.size(), 4 * 66);
 }
 
