@@ -258,3 +258,28 @@ TEST_P(RefusedRecords, StopTheExportWithAMessageNamingTheRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, RefusedRecords, ::testing::ValuesIn(kRefused), ParamName{});
+
+// A note typed on two lines (or holding a tab) is written on one: every
+// line break and tab a blank, so each record keeps its 512 positions.
+TEST_F(TextFiles, ControlCharactersInATextBecomeBlanks)
+{
+    sql(QStringLiteral("insert into intcur (codfil, tipdni, nrodni, codcur1, codcur2, memo, nomint) "
+                       "values (12, 1, 30111222, 101, 102, ?, ?)"),
+        {QStringLiteral("PRIMERA LINEA\r\nSEGUNDA\tLINEA\nTERCERA\rFIN"), QStringLiteral("ANA\nPEREZ")});
+    student(42, {{QStringLiteral("obs1"), QStringLiteral("UNO\r\nDOS")}, {QStringLiteral("apellido"), QStringLiteral("GIL\x01")}});
+    write();
+
+    const QByteArray intcur = read(ocen(), QStringLiteral("INTCUR.TXT"));
+    const QList<QByteArray> lines = intcur.split('\n');
+    ASSERT_EQ(lines.size(), 3);   // two records and the end
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(lines[i].size(), fexp_textos::kAnchoIntcur + 1) << i;   // and its CR
+        EXPECT_EQ(lines[i].indexOf('\r'), fexp_textos::kAnchoIntcur) << i;
+        EXPECT_EQ(lines[i].mid(23, 40), QByteArray("PRIMERA LINEA SEGUNDA LINEA TERCERA FIN").leftJustified(40, ' '));
+        EXPECT_EQ(lines[i].mid(145, 9), QByteArray("ANA PEREZ"));
+    }
+    const QByteArray maealu = read(ocen(), QStringLiteral("MAEALU.TXT"));
+    ASSERT_EQ(maealu.size(), fexp_textos::kAnchoMaealu + 2);
+    EXPECT_EQ(maealu.mid(6, 4), QByteArray("GIL "));
+    EXPECT_EQ(maealu.mid(309, 7), QByteArray("UNO DOS"));
+}
