@@ -118,6 +118,16 @@ TEST(ModificationLogic, SearchText)
     EXPECT_EQ(fbuscaalu_busqueda::codigoBuscado(QStringLiteral(" 123 ")), 123);
     EXPECT_EQ(fbuscaalu_busqueda::codigoBuscado(QStringLiteral("12345678")), 123456);
     EXPECT_FALSE(fbuscaalu_busqueda::codigoBuscado(QStringLiteral("gar")));
+    // A number past 32 bits is a code all the same: its first six digits.
+    const struct { const char *text; qint32 code; } longCodes[] = {
+        {"12345678901", 123456},
+        {"00000312345678", 3},
+        {" 99999999999999999999 ", 999999},
+        {"1234567890123456789012345678901234567890", 123456},
+    };
+    for (const auto &c : longCodes)
+        EXPECT_EQ(fbuscaalu_busqueda::codigoBuscado(QString::fromLatin1(c.text)), c.code) << c.text;
+    EXPECT_FALSE(fbuscaalu_busqueda::codigoBuscado(QStringLiteral("12345678901x")));
     EXPECT_TRUE(fbuscaalu_busqueda::empiezaCon(QStringLiteral("GARCIA"), QStringLiteral(" gar ")));
     EXPECT_FALSE(fbuscaalu_busqueda::empiezaCon(QStringLiteral("GA"), QStringLiteral("gar")));
     EXPECT_TRUE(fbuscaalu_busqueda::empiezaCon(QStringLiteral("MUÑOZ"), QStringLiteral("muñ")));
@@ -364,6 +374,38 @@ TEST_F(ModificationTest, SearchByCodeAndSurname)
     click(w->command1[3]);
     EXPECT_EQ(currentCode(), QStringLiteral("2"));
     EXPECT_EQ(w->orden(), fmodalu_datos::Orden::Apellido);
+}
+
+TEST_F(ModificationTest, ALongCodeIsSearchedAsACodeNotAsASurname)
+{
+    open();
+    emit w->DBGrid1->headClick(0);   // code order, which a code search keeps
+    settle();
+    const fmodalu_datos::Orden orden = w->orden();
+    ASSERT_NE(orden, fmodalu_datos::Orden::Apellido);
+    script().modal(QStringLiteral("fbuscaalu"), [](ui::Form &f) {
+        auto &d = static_cast<fbuscaalu &>(f);
+        d.Text1->setText(QStringLiteral("00000312345678"));
+        d.command1[0]->click();
+    });
+    click(w->command1[3]);
+    EXPECT_EQ(currentCode(), QStringLiteral("3"));
+    EXPECT_EQ(w->text1[0]->text(), QString::fromUtf8("MUÑOZ"));
+    EXPECT_EQ(w->orden(), orden);
+
+    // Eleven digits of a code no student has: not found, and the list is not
+    // put back into surname order as a surname search would.
+    script().modal(QStringLiteral("fbuscaalu"), [this](ui::Form &f) {
+        auto &d = static_cast<fbuscaalu &>(f);
+        script().answer(ui::Answer::Ok);
+        d.Text1->setText(QStringLiteral("77777712345"));
+        d.command1[0]->click();
+        EXPECT_EQ(script().messageTexts().value(0), res(535));
+        d.command1[1]->click();
+    });
+    click(w->command1[3]);
+    EXPECT_EQ(currentCode(), QStringLiteral("3"));
+    EXPECT_EQ(w->orden(), orden);
 }
 
 TEST_F(ModificationTest, SearchNotFoundKeepsTheRow)
