@@ -16,7 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -499,6 +502,43 @@ TEST_F(ModificationTest, SearchDialogLayout)
         f.unload();
     });
     click(w->command1[3]);
+}
+
+// The photo's file dialog, built as "&Asignar foto" builds it for the window
+// it is shown for: centred on that window, wherever the window stands, and
+// on the screen when it belongs to none.
+TEST_F(ModificationTest, ThePhotoDialogOpensCentredOnTheWindow)
+{
+    open();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    w->move(screen.topLeft() + QPoint(70, 40));
+    settle();
+    ui::SaveFileRequest request;
+    request.title = res(616);
+    request.filterDescription = res(617) + QStringLiteral("(*.jpg)");
+    request.filterPatterns = {QStringLiteral("*.jpg")};
+    request.directory = QDir::rootPath();
+
+    QFileDialog dialog(w);
+    ui::prepareSaveDialog(dialog, request);
+    dialog.show();
+    settle();
+    EXPECT_LE((dialog.frameGeometry().center() - w->frameGeometry().center()).manhattanLength(), 16)
+        << "at " << dialog.x() << "," << dialog.y();
+    // The screen as the user sees it, for a look.
+    QImage picture(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 128));
+    QPainter painter(&picture);
+    painter.drawPixmap(w->pos(), w->grab());
+    painter.drawPixmap(dialog.pos(), dialog.grab());
+    painter.end();
+    QDir().mkpath(QStringLiteral(FILIAL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(picture.save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/posicion-foto.png")));
+    dialog.hide();
+
+    QFileDialog alone;
+    ui::prepareSaveDialog(alone, request);
+    EXPECT_LE((alone.frameGeometry().center() - screen.center()).manhattanLength(), 1);
 }
 
 TEST_F(ModificationTest, PhotoShowAssignReplaceAndFailure)
