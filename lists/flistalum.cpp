@@ -393,7 +393,8 @@ void flistalum::muestra(const QString &sql)
 {
     // A list of students, each once, is read by code as the grid shows it.
     if (consulta_.porCodigo())
-        DBGrid1->setKeyedSql(sql, QStringLiteral("codalu"), consulta_.parametros);
+        DBGrid1->setKeyedSql(sql, QStringLiteral("codalu"), consulta_.parametros,
+                             sql == consulta_.sql ? consulta_.codigos.get() : nullptr);
     else
         DBGrid1->setSql(sql, consulta_.parametros);
 }

@@ -128,10 +128,11 @@ void DataGrid::setSql(const QString &sql, const QVariantList &params)
     queried(sql, params);
 }
 
-void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params)
+void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params,
+                           const std::vector<QVariant> *keys)
 {
     // throws and keeps the rows shown so far
-    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); });
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, false, keys);
     keyField_ = keyField;
     hiddenKey_ = false;
     queried(sql, params);

@@ -115,14 +115,16 @@ public:
     // stored when they are read (a row deleted meanwhile shows only its key).
     // The query must be one the engine can read by key quickly (a query of
     // one table, or of tables joined on keys, without grouping or DISTINCT).
-    void setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {});
+    // `keys`, when given, are the key column's values in the query's order,
+    // as the caller has read them: the query is then not run for them (it
+    // must hold those rows; refresh() reads the keys from it).
+    void setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {},
+                     const std::vector<QVariant> *keys = nullptr);
     // The same where the key is not one of the columns the grid shows (a
     // table's rowid, for a list whose shown columns hold no unique key): it
     // is the query's last column, read for the keys alone and left out of the
     // grid's fields (fieldCount(), fieldName(), value(), findRow() ...).
-    // `keys`, when given, are its values in the order the rows are shown, as
-    // the caller has read them: the query is then not run for them (it must
-    // hold those rows; refresh() reads the keys from it).
+    // `keys` as for setKeyedSql().
     void setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {},
                            const std::vector<QVariant> *keys = nullptr);
     // The key column of the query of setKeyedSql(); empty after setSql().
