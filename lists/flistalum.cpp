@@ -7,6 +7,7 @@
 #include "platform/fs/files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
 #include "resources/strings.h"
@@ -71,6 +72,7 @@ flistalum::flistalum()
     auto fecha = [this](int i) {
         QLineEdit *caja = MaskEdBox1.create(i, this);
         caja->setInputMask(esCumple(i) ? QStringLiteral("99/99;_") : QStringLiteral("99/99/99;_"));
+        ui::caretAtStartWhenEmpty(caja);
         caja->installEventFilter(this);
         setCheck(caja, [this, i] {
             validaFecha(i);

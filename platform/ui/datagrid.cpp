@@ -963,6 +963,28 @@ bool DataGrid::commitLine()
     return commitCell() && saveLine();
 }
 
+// A new line is complete once its last cell that takes typing holds what the
+// user (or the window) put there: a line half typed is no movement yet.
+bool DataGrid::newLineComplete() const
+{
+    for (int c = fieldCount() - 1; c >= 0; --c)
+        if (typable(c))
+            return model_->touched(c);
+    return true;
+}
+
+bool DataGrid::saveOnLeaving()
+{
+    if (!commitCell())
+        return false;
+    // The focus leaving alone never stores a new line the user has not typed
+    // to its end: it stays in the grid as typed, to be finished, or dropped
+    // with Esc.
+    if (isAddingNew() && !newLineComplete())
+        return true;
+    return saveLine();
+}
+
 void DataGrid::cancelLine()
 {
     closeEditor();
@@ -1066,9 +1088,78 @@ bool DataGrid::claimsKey(const QKeyEvent &event) const
         return keepsEnter_;
     case Qt::Key_Escape:
         return editing_ || isLineDirty();
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        int r = -1, c = -1;
+        return isTab(event) && tabTarget(tabForward(event), &r, &c);
+    }
     default:
         return false;
     }
+}
+
+bool DataGrid::isTab(const QKeyEvent &event)
+{
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
+           && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool DataGrid::tabForward(const QKeyEvent &event)
+{
+    return event.key() == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier);
+}
+
+bool DataGrid::typable(int col) const
+{
+    return shown(col) && !isColumnLocked(col) && model_->writable(database(), col);
+}
+
+bool DataGrid::takesTyping() const
+{
+    if (!isEnabled() || !hasQuery_ || !(allowUpdate_ || showsNewRow()))
+        return false;
+    for (int c = 0; c < fieldCount(); ++c)
+        if (typable(c))
+            return true;
+    return false;
+}
+
+// Tab goes to the next shown cell of the line, from its last cell to the
+// first cell of the next line (Shift+Tab the other way), as Enter does in
+// the program's editable grids; from the grid's last cell (first cell) it
+// finds none and the window moves the focus on.
+bool DataGrid::tabTarget(bool forward, int *row, int *col) const
+{
+    if (row_ < 0 || !takesTyping())
+        return false;
+    const int step = forward ? 1 : -1;
+    int c = shown(col_) ? nextShownColumn(col_, step) : col_;
+    int r = row_;
+    if (c == col_) {
+        r += step;
+        if (r < 0 || r >= displayRows())
+            return false;
+        c = forward ? nextShownColumn(-1, 1) : nextShownColumn(fieldCount(), -1);
+    }
+    if (!shown(c))
+        return false;
+    *row = r;
+    *col = c;
+    return true;
+}
+
+bool DataGrid::tabMove(bool forward)
+{
+    int r = -1, c = -1;
+    if (!tabTarget(forward, &r, &c))
+        return false;
+    // A typed text that is refused keeps the cell, as Enter does.
+    if (editing_ && !commitCell())
+        return true;
+    // What the cell's handlers did may have changed the rows.
+    if (tabTarget(forward, &r, &c))
+        moveTo(r, c);
+    return true;
 }
 
 bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
@@ -1100,6 +1191,9 @@ bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
             return true;
         }
         return keepsEnter_;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return isTab(*event) && tabMove(tabForward(*event));
     case Qt::Key_Up:
         moveBy(-1, 0);
         return true;
@@ -1151,6 +1245,24 @@ bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
     if (!typed.isEmpty() && !ctrl && !alt && typed.at(0).isPrint())
         return openEditor(typed, true);
     return false;
+}
+
+// Qt moves the focus on Tab before a key press reaches keyPressEvent(): the
+// grid looks at Tab first, and lets it go on only where it does not take it.
+bool DataGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isTab(*key)) {
+            bool taken = false;
+            guarded([&] { taken = handleKey(key, false); })();
+            if (taken) {
+                key->accept();
+                return true;
+            }
+        }
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void DataGrid::onKeyPressEvent(QKeyEvent *event)
@@ -1207,7 +1319,7 @@ void DataGrid::registerCheck()
     if (!form || form == checkedBy_)
         return;
     QPointer<DataGrid> self(this);
-    form->setCheck(this, [self] { return !self || self->commitLine(); });
+    form->setCheck(this, [self] { return !self || self->saveOnLeaving(); });
     checkedBy_ = form;
 }
 
@@ -1239,7 +1351,7 @@ void DataGrid::focusLeft(Qt::FocusReason reason)
         return;
     hasFocusWithin_ = false;
     if (!checkedBy_ && isLineDirty())
-        commitLine();
+        saveOnLeaving();
     emit lostFocus();
 }
 

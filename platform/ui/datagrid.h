@@ -39,7 +39,9 @@
 // hook may refuse, then the line is written and afterUpdate() raised. With
 // adding allowed the last row of the grid is an empty new line: typing into
 // it starts a pending line (onAddNew() lets the window fill its cells), saved
-// the same way; Esc discards a pending new line
+// the same way, except that the focus leaving the grid saves it only once
+// its last cell that takes typing was filled (a line typed half-way stays
+// pending in the grid, as typed); Esc discards a pending new line
 // (and undoes the changes of an edited line, or of the cell being edited).
 // The Delete key deletes the line selected with its record selector (the
 // button at the left of the row), after the beforeDelete hook. Every refused
@@ -51,8 +53,13 @@
 // what is stored now instead of what was typed.
 //
 // Keys. setKeepsEnter() keeps Enter in the grid (the window does not move the
-// focus with it); Esc is the grid's while a cell or line is being edited. The
-// key hook sees every key before the grid acts on it and may take it.
+// focus with it); Esc is the grid's while a cell or line is being edited. In
+// a grid whose cells take typing, Tab ends the cell being edited and goes to
+// the next shown cell, from a line's last cell to the next line's first
+// (saving the line left, as any move to another row does); Shift+Tab goes
+// back the same way; only from the grid's last cell (first cell) does the
+// window move the focus on. The key hook sees every key before the grid acts
+// on it and may take it.
 #include "platform/ui/form.h"
 
 #include <QAbstractScrollArea>
@@ -271,6 +278,7 @@ signals:
     void afterDelete();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -350,7 +358,15 @@ private:
     void report(const Error &error);
     void registerCheck();
     void focusLeft(Qt::FocusReason reason);
+    bool saveOnLeaving();
+    bool newLineComplete() const;
     bool handleKey(QKeyEvent *event, bool inEditor);
+    static bool isTab(const QKeyEvent &event);
+    static bool tabForward(const QKeyEvent &event);
+    bool typable(int col) const;
+    bool takesTyping() const;
+    bool tabTarget(bool forward, int *row, int *col) const;
+    bool tabMove(bool forward);
 
     std::unique_ptr<detail::GridModel> model_;
     db::Database *database_ = nullptr;

@@ -199,7 +199,7 @@ TEST_F(GridEditTest, EscUndoesTheCellThenTheLine)
     courses();
     g->setCurrentCell(2, 2);
     type(QStringLiteral("uno"));
-    key(Qt::Key_Tab, Qt::NoModifier);   // the window moves on: the line is saved
+    QTest::mouseClick(w->Text1, Qt::LeftButton);   // the user moves on: the line is saved
     EXPECT_EQ(focus(), w->Text1);
     EXPECT_EQ(scalar(QStringLiteral("select descri from cursos where nrocur = 103")).toString(),
               QStringLiteral("uno"));
@@ -595,11 +595,14 @@ TEST_F(GridEditTest, LeavingTheGridSavesTheLineOrKeepsTheFocus)
     EXPECT_EQ(scalar(QStringLiteral("select descrip from pagos where codpag = 1 and alu = 7")).toString(),
               QStringLiteral("CUOTA MARZO"));
 
-    // A line that cannot be saved keeps the focus in the grid.
+    // A new line typed to its last cell that cannot be saved keeps the focus
+    // in the grid.
     g->setFocus();
     key(Qt::Key_End, Qt::ControlModifier);
     g->setCurrentColumn(2);
     type(QStringLiteral("SIN CODIGO"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("100"));
     QTest::mouseClick(w->Text1, Qt::LeftButton);
     EXPECT_EQ(errors.size(), 1);
     EXPECT_TRUE(g->isAncestorOf(focus()) || focus() == g);
