@@ -4,6 +4,7 @@
 #include "finicio_test.h"
 
 #include "database/schema_steps.h"
+#include "shell/forms.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -37,10 +38,16 @@ int distance(const QPoint &a, const QPoint &b)
 }
 
 // The main window's installation with the certificate catalogue, which the
-// certificate list reads when it opens.
+// certificate list reads when it opens, and the program's own windows (other
+// tests of this program put stand-ins under their names).
 class WindowPositions : public FinicioTest
 {
 protected:
+    void SetUp() override
+    {
+        shell::registerAllForms();
+        FinicioTest::SetUp();
+    }
     void addData(db::Database &d) override
     {
         FinicioTest::addData(d);
