@@ -425,10 +425,11 @@ void flistalum::eligeEntrada(int i)
             return std::nullopt;
         return lista->currentText();
     };
+    // The instance's number is the entry's data: its text shows five
+    // positions, and a number of six digits does not fit in them.
     if (Combo1[1]->listIndex() >= 0)
-        filtros_.nrocur = Combo1[1]->listIndex() > 0
-                              ? flistalum_consulta::codigoDeEntrada(Combo1[1]->currentText(), 5)
-                              : std::nullopt;
+        filtros_.nrocur = Combo1[1]->listIndex() > 0 ? std::optional<qint64>(Combo1[1]->currentData().toLongLong())
+                                                     : std::nullopt;
     switch (i) {
     case 10:
         filtros_.estado = lista->listIndex() <= 0 ? std::nullopt

@@ -7,6 +7,7 @@
 #include "platform/ui/datagrid_format.h"
 #include "platform/ui/datagrid_model.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/numbers.h"
 #include "platform/ui/program_context.h"
 
 #include <QApplication>
@@ -157,6 +158,7 @@ void DataGrid::queried(const QString &sql, const QVariantList &params)
     const int previousRow = row_;
     const int previousCol = col_;
     lineSelected_ = false;
+    forgetFits(true);
     row_ = displayRows() > 0 ? 0 : -1;
     if (col_ >= fieldCount())
         col_ = 0;
@@ -188,6 +190,7 @@ void DataGrid::clear()
     keyField_.clear();
     hiddenKey_ = false;
     hasQuery_ = false;
+    forgetFits(true);
     const int previousRow = row_;
     const int previousCol = col_;
     row_ = displayRows() > 0 ? 0 : -1;
@@ -312,6 +315,7 @@ void DataGrid::setColumnCaption(int col, const QString &caption)
         return;
     column(col).caption = caption;
     column(col).captionSet = true;
+    column(col).captionPixels = -1;
     updateScrollBars();
     viewport()->update();
 }
@@ -360,7 +364,12 @@ void DataGrid::setColumnFormat(int col, const QString &format)
 {
     if (col < 0)
         return;
-    column(col).format = format;
+    if (column(col).format != format) {
+        column(col).format = format;
+        column(col).valuesPixels = 0;
+        updateScrollBars();
+        placeEditor();
+    }
     viewport()->update();
 }
 
@@ -404,9 +413,70 @@ int DataGrid::columnPixels(int col) const
     const Column *c = columnAt(col);
     if (c && !c->visible)
         return 0;
-    if (c && c->widthTwips >= 0)
-        return twips(c->widthTwips);
-    return qMax(fontMetrics().horizontalAdvance(columnCaption(col)) + 10, twips(960));
+    int pixels = 0;
+    if (c && c->widthTwips >= 0) {
+        pixels = twips(c->widthTwips);
+        if (pixels == 0)
+            return 0;
+    } else {
+        pixels = qMax(fontMetrics().horizontalAdvance(columnCaption(col)) + 10, twips(960));
+    }
+    // An amount cut to "8000…" reads as another amount: a number column
+    // takes the room its caption and its widest value shown need, and the
+    // grid scrolls sideways when the columns no longer fit.
+    if (c && isNumberPattern(c->format))
+        pixels = std::max({pixels, captionFit(col), c->valuesPixels});
+    return pixels;
+}
+
+int DataGrid::captionFit(int col) const
+{
+    const Column *c = columnAt(col);
+    if (!c)
+        return 0;
+    // The caption is drawn 2 pixels in from each side of its header.
+    if (c->captionPixels < 0)
+        c->captionPixels = fontMetrics().horizontalAdvance(columnCaption(col)) + 5;
+    return c->captionPixels;
+}
+
+void DataGrid::forgetFits(bool values)
+{
+    for (Column &c : columns_) {
+        c.captionPixels = -1;
+        if (values)
+            c.valuesPixels = 0;
+    }
+}
+
+bool DataGrid::fitNumberColumns()
+{
+    const int first = firstVisibleRow();
+    const int last = qMin(displayRows(), first + visibleRowCount() + 1);
+    const QFontMetrics metrics = fontMetrics();
+    bool grown = false;
+    for (int c = 0; c < qMin(fieldCount(), int(columns_.size())); ++c) {
+        Column &col = columns_[c];
+        if (!col.visible || col.widthTwips == 0 || !isNumberPattern(col.format))
+            continue;
+        for (int r = first; r < last; ++r) {
+            const QString t = formatValue(displayValue(r, c), col.format);
+            if (t.isEmpty())
+                continue;
+            // A cell's text keeps 2 pixels from its left side and 5 from its
+            // right one (cell.adjusted below), and the grid line takes one.
+            const int need = metrics.horizontalAdvance(t) + 8;
+            if (need > col.valuesPixels) {
+                col.valuesPixels = need;
+                grown = true;
+            }
+        }
+    }
+    if (grown) {
+        updateScrollBars();
+        placeEditor();
+    }
+    return grown;
 }
 
 bool DataGrid::shown(int col) const
@@ -1449,8 +1519,19 @@ void DataGrid::scrollContentsBy(int, int)
     viewport()->update();
 }
 
+void DataGrid::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        forgetFits(true);
+        updateScrollBars();
+        placeEditor();
+    }
+}
+
 void DataGrid::paintEvent(QPaintEvent *)
 {
+    fitNumberColumns();
     QPainter p(viewport());
     const QRect area = viewport()->rect();
     p.fillRect(area, back_);

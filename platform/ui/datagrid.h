@@ -289,6 +289,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -306,6 +307,10 @@ private:
         QString caption;
         bool captionSet = false;
         int widthTwips = -1;   // -1: not set
+        // A column formatted as a number is never narrower than its caption
+        // nor than the widest value it has shown since its rows were read.
+        int valuesPixels = 0;
+        mutable int captionPixels = -1;   // -1: not measured yet
         QString format;
         Qt::Alignment alignment;
         bool visible = true;
@@ -318,6 +323,11 @@ private:
     Column &column(int col);
     const Column *columnAt(int col) const;
     int columnPixels(int col) const;
+    int captionFit(int col) const;
+    // Widens the number columns to the values of the rows on screen; true
+    // when one grew.
+    bool fitNumberColumns();
+    void forgetFits(bool values);
     bool shown(int col) const;
     int columnX(int col) const;       // unscrolled x in the data area
     int totalWidth() const;

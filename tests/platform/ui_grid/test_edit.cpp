@@ -182,7 +182,7 @@ TEST_F(GridEditTest, TextThatIsNoValueOfTheFieldGoesToTheErrorHandler)
     EXPECT_EQ(g->currentRow(), 0);
     key(Qt::Key_Escape);
     EXPECT_FALSE(g->isEditing());
-    EXPECT_EQ(g->text(0, 4), QStringLiteral("1000.5"));
+    EXPECT_EQ(g->text(0, 4), QStringLiteral("1000,5"));
 
     // Without a handler the window shows the text in a message box.
     g->setErrorHandler({});
@@ -394,7 +394,7 @@ TEST_F(GridEditTest, NewLineIsFilledByOnAddNewAndSavedWhenLeft)
     EXPECT_EQ(row.value(4).toString(), QStringLiteral("CARPETA"));
     EXPECT_EQ(row.value(5).toDouble(), 250.0);
     EXPECT_TRUE(row.value(6).isNull());
-    EXPECT_EQ(g->text(2, 3), QStringLiteral("250.00"));
+    EXPECT_EQ(g->text(2, 3), QStringLiteral("250,00"));
     EXPECT_EQ(g->value(2, 1), QVariant(91));
 
     // addNew() starts one from code, on the new line.
@@ -474,7 +474,7 @@ TEST_F(GridEditTest, EngineErrorOnSaveGoesToTheErrorHandlerWithItsCode)
     EXPECT_EQ(countPagos(), 3);
     EXPECT_EQ(g->currentRow(), 2);
     EXPECT_TRUE(g->isAddingNew());
-    EXPECT_EQ(g->text(2, 3), QStringLiteral("400.00"));
+    EXPECT_EQ(g->text(2, 3), QStringLiteral("400,00"));
     EXPECT_EQ(g->value(2, 1), QVariant(2));
     EXPECT_FALSE(log.contains(QStringLiteral("afterUpdate")));
 
