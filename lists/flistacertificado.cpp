@@ -164,6 +164,8 @@ void flistacertificado::onLoad()
     preparaCertificados();
     vaciaListaCertificados();
     disponeControles();
+    // Opened from the main window: centred on it.
+    ui::centreWindow(this, ui::currentForm());
 }
 
 void flistacertificado::onUnload()

@@ -182,6 +182,9 @@ void fmodalu::onLoad()
     setCaption(res(526));
     cargaTextosModificacion();
     disponeControles();
+    // Centred on the window that opens it (the main window, the student list
+    // or the coincidence dialog).
+    ui::centreWindow(this, ui::currentForm());
     DBGrid1->setDatabase(Module1::baseDatos.get());
     DBGrid1->setBackColor(Qt::white);
     DBGrid1->setForeColor(principal::colorListado());
