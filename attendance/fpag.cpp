@@ -321,9 +321,10 @@ void fpag::cargaUsuarios()
 
 // The student list: "Todos" and the students of the chosen course code and
 // number (every student when none is chosen), each with his code as its key,
-// "Todos" chosen; empty when there are none. The students themselves are put in when the user first
-// opens the list or types into it, or when the window looks an entry up,
-// so a list of every student of the branch costs nothing until it is used.
+// "Todos" chosen; empty when there are none. The students themselves are put
+// in when the user first opens the list or types into it, or when the window
+// looks an entry up, so a list of every student of the branch costs nothing
+// until it is used.
 void fpag::cargaAlumnos()
 {
     Combo1[3]->setDeferredFill({});
