@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/numbers.h"
 #include "program/Module1.h"
 #include "resources/strings.h"
 #include "shell/finicio.h"
@@ -42,6 +43,17 @@ QFont fuenteGrande(const QWidget *w)
 int anchoTexto(const QWidget *w)
 {
     return w->sizeHint().width();
+}
+
+// The width of a label of amounts: its 870 twips, or more where an amount of
+// eight whole digits, as the program's locale writes it, needs more.
+int anchoMonto(QLabel *etiqueta)
+{
+    const QString texto = etiqueta->text();
+    etiqueta->setText(ui::formatNumber(-99999999.99, QStringLiteral("0.00")));
+    const int ancho = etiqueta->sizeHint().width();
+    etiqueta->setText(texto);
+    return qMax(ui::twips(870), ancho);
 }
 
 } // namespace
@@ -355,7 +367,8 @@ void fasist::disponeControles()
     // The detail view needs room for the payments grid and the student's
     // total with its caption, wider than the totals grids.
     const int xPagos = DBGrid2->width() + anchoScroll + 2;
-    const int anchoPagosMinimo = qMax(ui::twips(4800), anchoTexto(Label4[16]) + 4 + ui::twips(870));
+    const int anchoTotalAlumno = anchoMonto(Label1[12]);
+    const int anchoPagosMinimo = qMax(ui::twips(4800), anchoTexto(Label4[16]) + 4 + anchoTotalAlumno);
     const int xMarco2 = qMax(VScroll1->geometry().right() + 1 + gap, xPagos + anchoPagosMinimo + gap);
     const int altoOpcion = Option2[0]->sizeHint().height();
     Frame2->setGeometry(xMarco2, yCuerpo, anchoMarco2, qMax(ui::twips(870), 2 * altoOpcion + 26));
@@ -366,10 +379,11 @@ void fasist::disponeControles()
     // code beside them, the code help under the view choice.
     const int anchoPagos = xMarco2 - gap - xPagos;
     const int altoFila = alto;
-    Label4[16]->setGeometry(xPagos, yCuerpo, anchoPagos - ui::twips(870) - 2, altoFila);
-    Label1[12]->setGeometry(xPagos + anchoPagos - ui::twips(870), yCuerpo, ui::twips(870), altoFila);
-    Label4[17]->setGeometry(xPagos, yCuerpo + altoFila + 2, anchoPagos - ui::twips(870) - 2, altoFila);
-    Label1[13]->setGeometry(xPagos + anchoPagos - ui::twips(870), yCuerpo + altoFila + 2, ui::twips(870), altoFila);
+    Label4[16]->setGeometry(xPagos, yCuerpo, anchoPagos - anchoTotalAlumno - 2, altoFila);
+    Label1[12]->setGeometry(xPagos + anchoPagos - anchoTotalAlumno, yCuerpo, anchoTotalAlumno, altoFila);
+    Label4[17]->setGeometry(xPagos, yCuerpo + altoFila + 2, anchoPagos - anchoTotalAlumno - 2, altoFila);
+    Label1[13]->setGeometry(xPagos + anchoPagos - anchoTotalAlumno, yCuerpo + altoFila + 2, anchoTotalAlumno,
+                            altoFila);
     for (int i : {16, 17})
         Label4[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int yGrillaPagos = yCuerpo + 2 * (altoFila + 2) + 2;
@@ -391,8 +405,10 @@ void fasist::disponeControles()
         Label4[par[0]]->setGeometry(x, yContadores, anchoTitulo, alto);
         Label4[par[0]]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         x += anchoTitulo + 3;
-        Label1[par[1]]->setGeometry(x, yContadores, ui::twips(par[2]), alto);
-        x += ui::twips(par[2]) + 2 * gap;
+        // The collections' amounts (870 twips) show eight whole digits.
+        const int anchoValor = par[2] == 870 ? anchoMonto(Label1[par[1]]) : ui::twips(par[2]);
+        Label1[par[1]]->setGeometry(x, yContadores, anchoValor, alto);
+        x += anchoValor + 2 * gap;
     }
     const int finContadores = x - 2 * gap + m;
 

@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/numbers.h"
 #include "program/Module1.h"
 #include "resources/strings.h"
 
@@ -181,8 +182,8 @@ void fasist::totalesAlumno()
     if (DBGrid5->recordCount() > 0)
         DBGrid5->setCurrentRow(0);
     const fasist_pagos::TotalesAlumno t = fasist_pagos::totalesAlumno(sumas);
-    Label1[12]->setText(QString::number(t.total, 'f', 2));
-    Label1[13]->setText(QString::number(-t.bonificacion + 0.0, 'f', 2));
+    Label1[12]->setText(ui::formatNumber(t.total, QStringLiteral("0.00")));
+    Label1[13]->setText(ui::formatNumber(-t.bonificacion + 0.0, QStringLiteral("0.00")));
 }
 
 void fasist::ordenaPagos(int columna)

@@ -2,9 +2,9 @@
 
 #include "platform/dates.h"
 #include "platform/db/database.h"
+#include "platform/ui/numbers.h"
 #include "resources/strings.h"
 
-#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -61,9 +61,7 @@ QString textoEstado(const QVariant &estado)
 
 QString numeroSimple(double numero)
 {
-    if (std::isfinite(numero) && std::fabs(numero) < 1e15 && numero == std::trunc(numero))
-        return QString::number(qint64(numero));
-    return QString::number(numero, 'g', 15).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return ui::plainNumber(numero);
 }
 
 QString textoImporte(const QVariant &cancuo, const QVariant &impcuo)

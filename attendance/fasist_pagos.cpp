@@ -2,6 +2,7 @@
 
 #include "platform/dates.h"
 #include "platform/db/database.h"
+#include "platform/ui/numbers.h"
 
 #include <cmath>
 
@@ -142,9 +143,7 @@ TotalesAlumno totalesAlumno(const QList<QPair<int, double>> &sumas)
 
 QString textoImporte(const QVariant &importe)
 {
-    if (importe.isNull() || !importe.isValid())
-        return {};
-    return QString::number(importe.toDouble(), 'f', 2);
+    return ui::formatNumber(importe, QStringLiteral("0.00"));
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "attendance/fpag_grilla.h"
 
-#include "platform/ui/datagrid_format.h"
+#include "platform/ui/numbers.h"
 #include "resources/strings.h"
 
 #include <cmath>
@@ -25,7 +25,7 @@ QString tituloNombre(int blancos)
 
 QString dosDecimales(double valor)
 {
-    return ui::formatValue(valor, QStringLiteral("0.00"));
+    return ui::formatNumber(valor, QStringLiteral("0.00"));
 }
 
 QList<Columna> disposicion(fpag_consulta::Modo modo, bool detallado, bool todosLosCursos)

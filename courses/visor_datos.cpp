@@ -1,9 +1,9 @@
 #include "courses/visor_datos.h"
 
 #include "platform/dates.h"
+#include "platform/ui/numbers.h"
 #include "resources/strings.h"
 
-#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -18,13 +18,6 @@ std::optional<qint64> leeEntero(const QString &seleccion)
     if (!ok)
         return std::nullopt;
     return n;
-}
-
-// The decimal point of a number written by QString::number, as the user's
-// locale writes it.
-QString conSeparador(QString numero)
-{
-    return numero.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 } // namespace
@@ -58,9 +51,7 @@ QString numero(const QVariant &valor)
     const double d = valor.toDouble(&ok);
     if (!ok)
         return valor.toString();
-    if (std::trunc(d) == d && std::fabs(d) < 1e15)
-        return QString::number(qint64(d));
-    return conSeparador(QString::number(d, 'g', 15));
+    return ui::plainNumber(d);
 }
 
 QString importe(const QVariant &valor)
@@ -71,7 +62,7 @@ QString importe(const QVariant &valor)
     const double d = valor.toDouble(&ok);
     if (!ok)
         return valor.toString();
-    return conSeparador(QString::number(d, 'f', 2));
+    return ui::formatNumber(d, QStringLiteral("0.00"));
 }
 
 QString fecha(const QVariant &valor)

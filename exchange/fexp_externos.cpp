@@ -17,13 +17,14 @@ Ejecucion ejecuta(const QString &programa, const QStringList &argumentos)
 {
     Ejecucion e;
     try {
+        // Stopped past time_limit like the import's programs: a hung
+        // converter or archiver is a failure, never a wait without end.
         const process::Outcome fin = Module1::ejecutaYEspera(programa, argumentos);
         if (fin.succeeded())
             e.ok = true;
-        else if (fin.crashed)
-            e.error = QStringLiteral("El programa %1 terminó de forma anormal.").arg(programa);
         else
-            e.error = QStringLiteral("El programa %1 terminó con el código %2.").arg(programa).arg(fin.exitCode);
+            e.error = QStringLiteral("El programa %1 %2.")
+                          .arg(programa, Module1::motivoDeFalla(fin, settings::current().timeLimitSeconds));
     } catch (const process::StartError &error) {
         e.error = QStringLiteral("No se pudo ejecutar %1: %2").arg(error.program(), error.message());
     }

@@ -35,7 +35,8 @@ public:
 // filial.ini, started from the program folder (Module1::ejecutaYEspera).
 // The archiver is called as `arj a -e -2d -y -i <archive> <file>...`: bare
 // names in the archive, MS-DOS headers that the head office's archiver
-// reads, no questions. Only exit code 0 is success.
+// reads, no questions. Only exit code 0 is success; a program still running
+// at [programs] time_limit is stopped and counts as failed.
 std::unique_ptr<Programas> programasInstalados();
 
 // The arguments of the archiver for `archivo` and `archivos`.

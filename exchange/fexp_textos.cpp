@@ -105,6 +105,18 @@ QDate fechaDe(const db::Row &r, int col)
     return dates::toDate(r.value(col));
 }
 
+// A text as a fixed-width record carries it: a line break (CR LF as one),
+// a tab or any other control character becomes a blank. A line break inside
+// a record would cut it in two for the head office's converter.
+QString sinControles(QString texto)
+{
+    texto.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : texto)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return texto;
+}
+
 // One fixed-width line, blanks to begin with. `quien` names the record in a
 // refusal ("el alumno 42").
 class Linea
@@ -192,8 +204,8 @@ public:
             const QByteArrayView utf8 = r.utf8(col);
             bool ascii = true;
             for (const char c : utf8)
-                if (static_cast<unsigned char>(c) >= 0x80) {
-                    ascii = false;
+                if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    ascii = false;   // or a control character, which goes below
                     break;
                 }
             if (ascii) {
@@ -205,7 +217,7 @@ public:
         default:
             break;
         }
-        const QString t = r.value(col).toString();
+        const QString t = sinControles(r.value(col).toString());
         if (!codificador_.codifica(t, buffer_))
             rechaza(QStringLiteral("el campo %1 tiene el carácter %2, que el archivo para casa central no admite")
                         .arg(QLatin1String(campo), codificador_.primerMalo(t)));

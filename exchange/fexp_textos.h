@@ -9,7 +9,9 @@
 //
 // Lines are Windows-1252 bytes ended by CR LF; a field is encoded first and
 // then cut or padded by bytes, so one byte is one position. Whole numbers are
-// zero-filled, dates YYYYMMDD, text as stored, Null as blanks.
+// zero-filled, dates YYYYMMDD, text as stored, Null as blanks. A record
+// never holds a control character: a line break (CR LF as one) or a tab in a
+// text field is written as a blank, so every line keeps its width.
 //
 // A value the layout cannot carry is never written changed: a number wider
 // than its field, a negative number, or a character the code page has no

@@ -4,6 +4,7 @@
 #include "platform/process/process.h"
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
+#include "program/Module1.h"
 #include "resources/strings.h"
 
 #include <QDir>
@@ -114,13 +115,7 @@ std::optional<process::Outcome> PasosReales::ejecuta(const QString &programa, co
                    ui::Buttons::Ok, ui::Icon::Critical);
         return std::nullopt;
     }
-    QString motivo;
-    if (fin.timedOut)
-        motivo = QStringLiteral("no terminó en %1 segundos y se lo detuvo").arg(p_.limiteSegundos);
-    else if (fin.crashed)
-        motivo = QStringLiteral("terminó de forma anormal");
-    else if (fin.exitCode != 0)
-        motivo = QStringLiteral("terminó con el código de error %1").arg(fin.exitCode);
+    const QString motivo = Module1::motivoDeFalla(fin, p_.limiteSegundos);
     if (!motivo.isEmpty()) {
         ui::msgBox(QStringLiteral("El programa %1 (%2) %3. %4").arg(programa, paraQue, motivo, despues),
                    ui::Buttons::Ok, ui::Icon::Critical);
@@ -222,12 +217,8 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
             return Extraccion::Fallida;
         }
     }
-    try {
-        files::remove(*archivo);
-    } catch (const files::FileError &e) {
-        // The extracted files are in place: the import goes on.
-        ui::msgBox(errorDeArchivo(e), ui::Buttons::Ok, ui::Icon::Warning);
-    }
+    // The archive stays until the import has finished: an import stopped
+    // later on is run again from it.
     return Extraccion::Hecha;
 }
 

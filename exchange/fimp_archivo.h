@@ -9,10 +9,11 @@
 // digits, one dot), each name once; the seven files the import needs
 // (MAEALU.nnn, BASCUR.nnn, MAEFIL.nnn, MAECUR.DAT, MAEACT.DAT, MAEPRO.DAT,
 // PROCUR.DAT) must be there. Only then are the files renamed into the FILIAL
-// folder, MAEALU.nnn, BASCUR.nnn and MAEFIL.nnn to their .DAT names, and the
-// archive deleted. A refused archive or a failed archiver leaves the archive
-// in place and the FILIAL folder as it was (bar the leftovers of an earlier
-// import, which go first).
+// folder, MAEALU.nnn, BASCUR.nnn and MAEFIL.nnn to their .DAT names. The
+// archive stays: the import deletes it once it has finished, so that an
+// import stopped at any later step can be run again. A refused archive or a
+// failed archiver leaves the FILIAL folder as it was (bar the leftovers of an
+// earlier import, which go first).
 //
 // Conversion: the COBOL run time runs converter ORV901 or ORV902 (program
 // folder as working folder); once it has written its text files it leaves a

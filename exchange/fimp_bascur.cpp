@@ -95,8 +95,8 @@ Curso lee(const Linea &l, int nroFilial)
     return c;
 }
 
-void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
-             lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
+lectura::Escritura prepara(const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
+                           const lectura::AvisoRegistroMalo &registroMalo)
 {
     const QList<QByteArray> lineas = lectura::registros(contenido);
 
@@ -122,37 +122,41 @@ void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
 
     // The calendar is emptied and rebuilt in the same transaction as the
     // course instances, so it is never seen half made.
-    const QString existe = QStringLiteral("select count(*) from bascur where nrocur = ?");
-    const QString inserta = lectura::sqlInsercion(QStringLiteral("bascur"), QStringList{QStringLiteral("nrocur")} + columnas());
-    const QString actualiza = lectura::sqlActualizacion(QStringLiteral("bascur"), columnas(), {QStringLiteral("nrocur")});
-    const QString insertaClase = lectura::sqlInsercion(
-        QStringLiteral("clases"),
-        QString::fromLatin1("nrocur feccla diasem aula cancla hordes horhas").split(QLatin1Char(' ')));
-    qint64 altas = 0;
-    qint64 actualizados = 0;
-    db::Transaction t(base);
-    base.execute(QStringLiteral("delete from clases"));
-    QSet<ClaveClase> clasesPuestas;
-    for (const Curso &c : std::as_const(buenos)) {
-        for (const Clase &cl : c.clases) {
-            const ClaveClase clave{c.nrocur, cl.feccla};
-            if (clasesPuestas.contains(clave))
-                continue;   // the first slot with a date wins
-            clasesPuestas.insert(clave);
-            base.execute(insertaClase,
-                         {c.nrocur, cl.feccla, cl.diasem, cl.aula, cl.cancla, cl.hordes, cl.horhas});
+    return [buenos = std::move(buenos)](db::Database &base, lectura::Cuentas &escritas, QList<int> &) {
+        const QString existe = QStringLiteral("select count(*) from bascur where nrocur = ?");
+        const QString inserta =
+            lectura::sqlInsercion(QStringLiteral("bascur"), QStringList{QStringLiteral("nrocur")} + columnas());
+        const QString actualiza =
+            lectura::sqlActualizacion(QStringLiteral("bascur"), columnas(), {QStringLiteral("nrocur")});
+        const QString insertaClase = lectura::sqlInsercion(
+            QStringLiteral("clases"),
+            QString::fromLatin1("nrocur feccla diasem aula cancla hordes horhas").split(QLatin1Char(' ')));
+        base.execute(QStringLiteral("delete from clases"));
+        QSet<ClaveClase> clasesPuestas;
+        for (const Curso &c : buenos) {
+            for (const Clase &cl : c.clases) {
+                const ClaveClase clave{c.nrocur, cl.feccla};
+                if (clasesPuestas.contains(clave))
+                    continue;   // the first slot with a date wins
+                clasesPuestas.insert(clave);
+                base.execute(insertaClase,
+                             {c.nrocur, cl.feccla, cl.diasem, cl.aula, cl.cancla, cl.hordes, cl.horhas});
+            }
+            if (base.scalar(existe, {c.nrocur}).toInt() > 0) {
+                base.execute(actualiza, c.valores + QVariantList{c.nrocur});
+                ++escritas.actualizados;
+            } else {
+                base.execute(inserta, QVariantList{c.nrocur} + c.valores);
+                ++escritas.altas;
+            }
         }
-        if (base.scalar(existe, {c.nrocur}).toInt() > 0) {
-            base.execute(actualiza, c.valores + QVariantList{c.nrocur});
-            ++actualizados;
-        } else {
-            base.execute(inserta, QVariantList{c.nrocur} + c.valores);
-            ++altas;
-        }
-    }
-    t.commit();
-    cuentas.altas += altas;
-    cuentas.actualizados += actualizados;
+    };
+}
+
+void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
+             lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
+{
+    lectura::escribeSola(base, prepara(contenido, nroFilial, cuentas, registroMalo), cuentas, registroMalo);
 }
 
 } // namespace fimp_bascur

@@ -71,6 +71,12 @@ const QStringList &columnas();
 // record (another branch, a field that fails).
 Curso lee(const lectura::Linea &linea, int nroFilial);
 
+// Reads and checks `contenido` (the bytes of BASCUR.TXT), telling its bad
+// records, and gives its writes (lectura::Escritura): bascur merged, clases
+// rebuilt. Even a file without a good record empties the calendar.
+lectura::Escritura prepara(const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
+                           const lectura::AvisoRegistroMalo &registroMalo);
+
 // Merges `contenido` (the bytes of BASCUR.TXT) into bascur and rebuilds
 // clases; adds to `cuentas`; `registroMalo` is told of every bad record.
 void importa(db::Database &base, const QByteArray &contenido, int nroFilial,

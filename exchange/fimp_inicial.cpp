@@ -71,37 +71,37 @@ bool enBlanco(const QByteArray &linea)
 
 } // namespace
 
-void importaTatitulo(db::Database &base, const QByteArray &contenido)
+lectura::Escritura preparaTatitulo(const QByteArray &contenido)
 {
     const QList<QByteArray> lineas = cp1252::splitLines(contenido);
     if (lineas.isEmpty())
-        return;
+        return {};
     const QString tatitulo = lectura::conEnie(Linea(lineas.first()).texto(1, 128));
-    db::Transaction t(base);
-    base.execute(QStringLiteral("insert into tatitulomaefil (tatitulo) values (?)"), {tatitulo});
-    t.commit();
+    return [tatitulo](db::Database &base, lectura::Cuentas &, QList<int> &) {
+        base.execute(QStringLiteral("insert into tatitulomaefil (tatitulo) values (?)"), {tatitulo});
+    };
 }
 
-void importaMaefil(db::Database &base, const QByteArray &contenido)
+lectura::Escritura preparaMaefil(const QByteArray &contenido)
 {
     if (cp1252::splitLines(contenido).isEmpty())
-        return;
+        return {};
     const Linea linea(primera(contenido));
     const QString maefil1 = lectura::conEnie(linea.texto(1, 255));
     const QString maefil2 = lectura::conEnie(linea.texto(256, 213));
-    db::Transaction t(base);
-    const int cambiadas = base.execute(
-        QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ? "
-                       "where rowid = (select min(rowid) from tatitulomaefil)"),
-        {maefil1, maefil2});
-    // The branch's identity lives in the first row: an empty table gets it.
-    if (cambiadas == 0)
-        base.execute(QStringLiteral("insert into tatitulomaefil (maefil1, maefil2) values (?, ?)"),
-                     {maefil1, maefil2});
-    t.commit();
+    return [maefil1, maefil2](db::Database &base, lectura::Cuentas &, QList<int> &) {
+        const int cambiadas = base.execute(
+            QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ? "
+                           "where rowid = (select min(rowid) from tatitulomaefil)"),
+            {maefil1, maefil2});
+        // The branch's identity lives in the first row: an empty table gets it.
+        if (cambiadas == 0)
+            base.execute(QStringLiteral("insert into tatitulomaefil (maefil1, maefil2) values (?, ?)"),
+                         {maefil1, maefil2});
+    };
 }
 
-void importaTanumero(db::Database &base, const QByteArray &contenido)
+lectura::Escritura preparaTanumero(const QByteArray &contenido)
 {
     struct Numero
     {
@@ -118,15 +118,33 @@ void importaTanumero(db::Database &base, const QByteArray &contenido)
                       numeroOCero(l, 4, 6, Entero::Largo)});
     }
     if (filas.isEmpty())
-        return;
-    db::Transaction t(base);
-    for (const Numero &n : std::as_const(filas)) {
-        // A counter the table already holds keeps its value.
-        base.execute(QStringLiteral("insert into tanumero (codcom, period, numero) select ?, ?, ? "
-                                    "where not exists (select 1 from tanumero where codcom = ? and period = ?)"),
-                     {n.codcom, n.period, n.numero, n.codcom, n.period});
-    }
-    t.commit();
+        return {};
+    return [filas](db::Database &base, lectura::Cuentas &, QList<int> &) {
+        for (const Numero &n : filas) {
+            // A counter the table already holds keeps its value.
+            base.execute(QStringLiteral("insert into tanumero (codcom, period, numero) select ?, ?, ? "
+                                        "where not exists (select 1 from tanumero where codcom = ? and period = ?)"),
+                         {n.codcom, n.period, n.numero, n.codcom, n.period});
+        }
+    };
+}
+
+void importaTatitulo(db::Database &base, const QByteArray &contenido)
+{
+    lectura::Cuentas cuentas;
+    lectura::escribeSola(base, preparaTatitulo(contenido), cuentas, {});
+}
+
+void importaMaefil(db::Database &base, const QByteArray &contenido)
+{
+    lectura::Cuentas cuentas;
+    lectura::escribeSola(base, preparaMaefil(contenido), cuentas, {});
+}
+
+void importaTanumero(db::Database &base, const QByteArray &contenido)
+{
+    lectura::Cuentas cuentas;
+    lectura::escribeSola(base, preparaTanumero(contenido), cuentas, {});
 }
 
 std::optional<Asistencia> leeBasasi(const Linea &l)
@@ -147,28 +165,31 @@ std::optional<Asistencia> leeBasasi(const Linea &l)
     return a;
 }
 
-void importaBasasi(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas)
+lectura::Escritura preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
     const QList<QByteArray> lineas = cp1252::splitLines(contenido);
     QList<Asistencia> validas;
     for (const QByteArray &bytes : lineas)
         if (const std::optional<Asistencia> a = leeBasasi(Linea(bytes)))
             validas.append(*a);
-    qint64 altas = 0;
-    if (!validas.isEmpty()) {
-        db::Transaction t(base);
-        for (const Asistencia &a : std::as_const(validas)) {
+    cuentas.leidos += lineas.size();
+    if (validas.isEmpty())
+        return {};
+    return [validas](db::Database &base, lectura::Cuentas &escritas, QList<int> &) {
+        for (const Asistencia &a : validas) {
             // A row the table already holds is skipped like an invalid line.
-            altas += base.execute(
+            escritas.altas += base.execute(
                 QStringLiteral("insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste) "
                                "select ?, ?, ?, ?, ?, ? where not exists (select 1 from basasi "
                                "where nrocur = ? and codalu = ? and feccla = ?)"),
                 {a.nrocur, a.codalu, a.feccla, a.cuopag, a.imppag, a.asiste, a.nrocur, a.codalu, a.feccla});
         }
-        t.commit();
-    }
-    cuentas.leidos += lineas.size();
-    cuentas.altas += altas;
+    };
+}
+
+void importaBasasi(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas)
+{
+    lectura::escribeSola(base, preparaBasasi(contenido, cuentas), cuentas, {});
 }
 
 const QStringList &columnasDatos()
@@ -217,15 +238,17 @@ std::optional<Interesado> leeIntcur(const Linea &l)
     return i;
 }
 
-void importaIntcur(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas)
+lectura::Escritura preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
     const QList<QByteArray> lineas = cp1252::splitLines(contenido);
     QList<Interesado> validas;
     for (const QByteArray &bytes : lineas)
         if (const std::optional<Interesado> i = leeIntcur(Linea(bytes)))
             validas.append(*i);
-    qint64 altas = 0;
-    if (!validas.isEmpty()) {
+    cuentas.leidos += lineas.size();
+    if (validas.isEmpty())
+        return {};
+    return [validas](db::Database &base, lectura::Cuentas &escritas, QList<int> &) {
         // The availability columns the table has (a file not yet given the
         // second and third shifts has only the first's).
         QStringList disponibilidad;
@@ -244,13 +267,12 @@ void importaIntcur(db::Database &base, const QByteArray &contenido, lectura::Cue
             "select codcur1, codcur2, codcur3, codcur4, codcur5, codcur6 from intcur "
             "where codfil = ? and tipdni = ? and nrodni = ?");
 
-        db::Transaction t(base);
-        for (const Interesado &i : std::as_const(validas)) {
+        for (const Interesado &i : validas) {
             const QVariantList clave{i.codfil, i.tipdni, i.nrodni};
             db::Snapshot s = base.snapshot(cursos, clave);
             if (s.eof()) {
                 base.execute(inserta, clave + QVariantList{i.codcur} + i.datos + ceros);
-                ++altas;
+                ++escritas.altas;
                 continue;
             }
             // The course goes into the first free column, whatever the
@@ -265,10 +287,12 @@ void importaIntcur(db::Database &base, const QByteArray &contenido, lectura::Cue
                 }
             }
         }
-        t.commit();
-    }
-    cuentas.leidos += lineas.size();
-    cuentas.altas += altas;
+    };
+}
+
+void importaIntcur(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas)
+{
+    lectura::escribeSola(base, preparaIntcur(contenido, cuentas), cuentas, {});
 }
 
 } // namespace fimp_inicial

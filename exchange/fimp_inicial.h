@@ -19,8 +19,9 @@
 //
 // None of them shows a message: the set-up readers count nothing; the
 // BASASI and INTCUR readers count every line read and every row they add.
-// Each reads and checks its whole file before it writes, then writes in one
-// transaction (a savepoint when the import holds one open).
+// Each reads and checks its whole file first (preparaX) and gives its writes
+// (lectura::Escritura), which the import runs in its one write transaction;
+// importaX reads and writes in one transaction of its own.
 #include "exchange/lectura.h"
 
 #include <QByteArray>
@@ -34,6 +35,12 @@
 namespace db { class Database; }
 
 namespace fimp_inicial {
+
+lectura::Escritura preparaTatitulo(const QByteArray &contenido);
+lectura::Escritura preparaMaefil(const QByteArray &contenido);
+lectura::Escritura preparaTanumero(const QByteArray &contenido);
+lectura::Escritura preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas);
+lectura::Escritura preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas);
 
 void importaTatitulo(db::Database &base, const QByteArray &contenido);
 void importaMaefil(db::Database &base, const QByteArray &contenido);

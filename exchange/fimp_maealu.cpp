@@ -177,8 +177,8 @@ Accion decide(const Alumno &alumno, const std::optional<QDate> &guardada)
     return Accion::Parcial;
 }
 
-void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
-             lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
+lectura::Escritura prepara(db::Database &base, const QByteArray &contenido, int nroFilial,
+                           lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
 {
     const QList<QByteArray> lineas = lectura::registros(contenido);
 
@@ -211,22 +211,22 @@ void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
             registroMalo(numero);
         }
     }
-
-    // The good records in one short write transaction, each decided again
-    // on what the table holds now (another workstation may have changed
-    // students while the messages were shown).
     if (buenos.isEmpty())
-        return;
-    const Sentencias &sql = sentencias();
-    qint64 altas = 0;
-    qint64 actualizados = 0;
-    QList<int> tardios;
-    {
-        db::Transaction t(base);
-        guardadas = fechasGuardadas(base);
+        return {};
+
+    // The good records, written in the write transaction, each decided again
+    // on what the table holds then (another workstation may have changed
+    // students while the messages were shown). A student that a failed
+    // import already wrote is met again and decided like any stored one, so
+    // a file read twice leaves the table as read once. The lines are views
+    // of the content, which the writes keep.
+    return [contenido, lineas, buenos = std::move(buenos)](db::Database &base, lectura::Cuentas &escritas,
+                                                         QList<int> &tardios) {
+        const Sentencias &sql = sentencias();
+        QHash<qint32, QDate> guardadas = fechasGuardadas(base);
         QVariantList valores;   // reused: one list for every row
         valores.reserve(columnasCarga().size() + 1);
-        for (const Bueno &b : std::as_const(buenos)) {
+        for (const Bueno &b : buenos) {
             const Alumno &a = b.alumno;
             const Linea linea(lineas[b.indice]);
             const Accion accion = decide(a, buscaGuardada(guardadas, a.codalu));
@@ -237,34 +237,33 @@ void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
                 valores.append(a.codalu);
                 carga(linea, valores);
                 base.execute(sql.alta, valores);
-                ++altas;
+                ++escritas.altas;
                 break;
             case Accion::Completa:
                 valores.clear();
                 carga(linea, valores);
                 valores.append(a.codalu);
                 base.execute(sql.completa, valores);
-                ++actualizados;
+                ++escritas.actualizados;
                 break;
             case Accion::Parcial:
                 base.execute(sql.parcial, {linea.texto(304, 2), conEnie(linea, 370, 60), a.codalu});
                 break;
             case Accion::Intacto:
-                ++actualizados;
+                ++escritas.actualizados;
                 break;
             case Accion::Malo:
                 tardios << b.indice + 1;
                 break;
             }
         }
-        t.commit();
-    }
-    cuentas.altas += altas;
-    cuentas.actualizados += actualizados;
-    for (int numero : std::as_const(tardios)) {
-        ++cuentas.errores;
-        registroMalo(numero);
-    }
+    };
+}
+
+void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
+             lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
+{
+    lectura::escribeSola(base, prepara(base, contenido, nroFilial, cuentas, registroMalo), cuentas, registroMalo);
 }
 
 } // namespace fimp_maealu

@@ -76,6 +76,11 @@ enum class Accion {
 // fechamodificacion (a null QDate when Null).
 Accion decide(const Alumno &alumno, const std::optional<QDate> &guardada);
 
+// Reads and checks `contenido` (the bytes of MAEALU.TXT), telling its bad
+// records, and gives its writes into maealu (lectura::Escritura).
+lectura::Escritura prepara(db::Database &base, const QByteArray &contenido, int nroFilial,
+                           lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo);
+
 // Merges `contenido` (the bytes of MAEALU.TXT) into maealu; adds to
 // `cuentas`; `registroMalo` is told of every bad record by its number.
 void importa(db::Database &base, const QByteArray &contenido, int nroFilial,

@@ -20,9 +20,6 @@ namespace fimp_secuencia {
 
 namespace {
 
-// The last step of a first import's set-up transaction.
-constexpr const char *kFinDeLaAlta = "importaMaefil";
-
 FabricaPasos &fabrica()
 {
     static FabricaPasos f;
@@ -73,6 +70,25 @@ void quitaTatitulo(const QString &tatitulo)
                        .arg(e.path())
                        .arg(e.code())
                        .arg(e.message()));
+    }
+}
+
+// Deletes the head office's archive once its data are in.
+void quitaArchivo(const QString &carpeta, int nroFilial)
+{
+    const std::optional<QString> archivo =
+        files::resolve(files::joinPath(carpeta, fimp_archivo::nombreArchivo(nroFilial)));
+    if (!archivo || !files::fileExists(*archivo))
+        return;
+    try {
+        files::remove(*archivo);
+    } catch (const files::FileError &e) {
+        // The data are in: the import has finished all the same.
+        ui::msgBox(QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
+                       .arg(e.path())
+                       .arg(e.code())
+                       .arg(e.message()),
+                   ui::Buttons::Ok, ui::Icon::Warning);
     }
 }
 
@@ -194,17 +210,28 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
         r.fin = Fin::FallaExterna;
         return r;
     }
+
+    const QString tatitulo = files::joinPath(carpeta, QStringLiteral("TATITULO.TXT"));
+    const bool inicial = !files::fileExists(tatitulo);
+    // A first import that stops, wherever it stops once ORV901 has been
+    // started, removes the title file ORV901 writes, so that the next
+    // attempt is a first import again; and it has written nothing (the
+    // writes come last, in one transaction). The archive stays in any case:
+    // the next attempt runs the whole import again.
+    const auto deshaceInicial = [&] {
+        if (inicial)
+            quitaTatitulo(tatitulo);
+    };
     // A converter that failed has said why; the import stops before any reader.
     const auto convierte = [&](int convertidor) {
         if (externos.convierte(convertidor, carpeta, entorno))
             return true;
         entorno.estado(QString());
+        deshaceInicial();
         r.fin = Fin::FallaExterna;
         return false;
     };
 
-    const QString tatitulo = files::joinPath(carpeta, QStringLiteral("TATITULO.TXT"));
-    const bool inicial = !files::fileExists(tatitulo);
     entorno.estado(res(487));
     if (inicial) {
         r.modo = kImportacionInicial;
@@ -214,7 +241,7 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
             entorno.alFrente();
         if (filialDeMaefil(carpeta) != r.nroFilial) {
             detenida(entorno, res(501));
-            quitaTatitulo(tatitulo);
+            deshaceInicial();
             r.fin = Fin::OtraFilial;
             return r;
         }
@@ -237,53 +264,62 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     for (const QString &archivo : archivosDelModo(r.modo)) {
         if (const std::optional<QString> problema = problemaDeArchivo(carpeta, archivo)) {
             detenida(entorno, *problema);
+            deshaceInicial();
             r.fin = Fin::FaltaArchivo;
             return r;
         }
     }
 
+    // The readers read and check their files in their order, each under its
+    // status text, telling their bad records while no transaction is open.
     Contexto contexto{base, carpeta, r.nroFilial, r.modo, r.cuentas,
                       [](int numero) { ui::msgBox(res(508) + QString::number(numero)); }};
-    // A first import sets the branch up in one transaction: its set-up
-    // steps, up to and including the branch record, show no message, and
-    // either all of them are stored or none, with the title file removed so
-    // that the next attempt is a first import again.
-    std::optional<db::Transaction> alta;
-    if (r.modo == kImportacionInicial)
-        alta.emplace(base);
-    for (const Paso &paso : pasos()) {
-        if (paso.soloInicial && r.modo != kImportacionInicial)
-            continue;
-        entorno.estado(res(paso.texto));
-        const Lector l = lector(paso.lector);
-        try {
-            if (l)
-                l(contexto, paso.archivo);
-            if (alta && paso.lector == QLatin1String(kFinDeLaAlta)) {
-                alta->commit();
-                alta.reset();
-            }
-        } catch (const files::FileError &e) {
-            if (alta) {
-                alta.reset();
-                quitaTatitulo(tatitulo);
-            }
-            detenida(entorno, QStringLiteral("No se puede leer el archivo %1. Error %2: %3. La importación se detuvo.")
-                                  .arg(e.path())
-                                  .arg(e.code())
-                                  .arg(e.message()));
-            r.fin = Fin::FaltaArchivo;
-            return r;
-        } catch (...) {
-            if (alta) {
-                alta.reset();
-                quitaTatitulo(tatitulo);
-            }
-            throw;
+    QList<lectura::Escritura> escrituras;
+    try {
+        for (const Paso &paso : pasos()) {
+            if (paso.soloInicial && r.modo != kImportacionInicial)
+                continue;
+            entorno.estado(res(paso.texto));
+            if (const Lector l = lector(paso.lector))
+                if (lectura::Escritura e = l(contexto, paso.archivo))
+                    escrituras.append(std::move(e));
         }
+    } catch (const files::FileError &e) {
+        detenida(entorno, QStringLiteral("No se puede leer el archivo %1. Error %2: %3. La importación se detuvo.")
+                              .arg(e.path())
+                              .arg(e.code())
+                              .arg(e.message()));
+        deshaceInicial();
+        r.fin = Fin::FaltaArchivo;
+        return r;
+    } catch (...) {
+        deshaceInicial();
+        throw;
     }
 
+    // Then everything is written in one write transaction, in the readers'
+    // order: an import that fails anywhere leaves the database as it was,
+    // and an import run again after a failure ends as one run once.
     entorno.estado(res(502));
+    lectura::Cuentas escritas;
+    QList<int> tardios;
+    try {
+        db::Transaction t(base);
+        for (const lectura::Escritura &e : std::as_const(escrituras))
+            e(base, escritas, tardios);
+        t.commit();
+    } catch (...) {
+        deshaceInicial();
+        throw;
+    }
+    r.cuentas.altas += escritas.altas;
+    r.cuentas.actualizados += escritas.actualizados;
+    for (int numero : std::as_const(tardios)) {
+        ++r.cuentas.errores;
+        contexto.registroMalo(numero);
+    }
+    quitaArchivo(carpeta, r.nroFilial);
+
     ui::msgBox(resumen(r.cuentas), ui::Buttons::Ok, ui::Icon::Information, res(507));
     ui::msgBox(res(499));
     entorno.estado(QString());

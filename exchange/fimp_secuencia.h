@@ -3,12 +3,20 @@
 // window: the code check, the archive and the converters (PasosExternos),
 // the choice between a first and a regular import, the branch checks, the
 // files of the mode checked before anything is written, the readers in their
-// fixed order with their status texts, the summary and the end.
+// fixed order with their status texts, the writes, the summary and the end.
 //
 // The readers are steps of one fixed list. Each step names its reader; a
 // reader is plugged in by name (registraLector) and runs with the import's
-// context; a step whose reader is not plugged shows its status text and
-// reads nothing. The readers are plugged in by exchange::registerForms().
+// context: it reads and checks its file (telling its bad records) and gives
+// back its writes. A step whose reader is not plugged shows its status text
+// and reads nothing. Once every file has been read, all the writes run in one
+// write transaction, in the order of the steps. The readers are plugged in
+// by exchange::registerForms().
+//
+// An import that stops, at any step, has written nothing and leaves the
+// head office's archive where it was, so that running it again completes it;
+// a first import that stops once ORV901 has been started also removes
+// TATITULO.TXT, so that the next attempt is a first import again.
 #include "exchange/lectura.h"
 
 #include <QByteArray>
@@ -36,7 +44,8 @@ struct Entorno
 
 // How the extraction of the archive ended.
 enum class Extraccion {
-    Hecha,        // the archive's files are in place and the archive is gone
+    Hecha,        // the archive's files are in place; the archive stays until
+                  // the import has finished
     SinArchivo,   // no archive: message 520 has been shown
     Fallida,      // the archive was refused or the archiver failed: its
                   // message has been shown, nothing was imported
@@ -78,7 +87,8 @@ struct Contexto
     // letter case). Throws files::FileError.
     QByteArray contenido(const QString &archivo) const;
 };
-using Lector = std::function<void(Contexto &contexto, const QString &archivo)>;
+// Reads and checks the step's file `archivo`; gives its writes (empty: none).
+using Lector = std::function<lectura::Escritura(Contexto &contexto, const QString &archivo)>;
 
 // One step of the reader list.
 struct Paso
@@ -127,10 +137,11 @@ struct Resultado
 };
 
 // The whole run (the Click of "Iniciar &Importación"). Messages go through
-// the dialog seam. A first import stores its set-up steps (up to the branch
-// record) all or none: when one fails, nothing of them stays and TATITULO.TXT
-// is removed, so the next attempt is a first import again. When it ends with Terminada, Module1::datosImportados is
-// the mode.
+// the dialog seam. The summary and "Importación terminada" are shown, the
+// archive deleted and Module1::datosImportados set to the mode only when it
+// ends with Terminada. An unexpected error (the database's) goes on to the
+// caller after the writes have been rolled back (and, in a first import,
+// TATITULO.TXT removed).
 Resultado importa(db::Database &base, const QString &codigo, const QString &confirmacion,
                   PasosExternos &externos, const Entorno &entorno);
 

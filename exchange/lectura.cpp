@@ -171,7 +171,7 @@ QString Linea::recortado(int posicion, int ancho) const
 
 QString Linea::mayusculas(int posicion, int ancho) const
 {
-    return texto(posicion, ancho).toUpper();
+    return cp1252::toUpper(texto(posicion, ancho));
 }
 
 qint32 Linea::entero(int posicion, int ancho, Entero tipo, Signo signo) const
@@ -286,8 +286,29 @@ QString sqlActualizacion(const QString &tabla, const QStringList &columnas, cons
         .arg(tabla, asignaciones.join(QLatin1String(", ")), condiciones.join(QLatin1String(" and ")));
 }
 
-void mezclaPorClave(db::Database &base, const QByteArray &contenido, const TablaPorClave &tabla,
-                    const Cargador &cargador, Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
+void escribeSola(db::Database &base, const Escritura &escritura, Cuentas &cuentas,
+                 const AvisoRegistroMalo &registroMalo)
+{
+    if (!escritura)
+        return;
+    Cuentas escritas;
+    QList<int> tardios;
+    {
+        db::Transaction t(base);
+        escritura(base, escritas, tardios);
+        t.commit();
+    }
+    cuentas.altas += escritas.altas;
+    cuentas.actualizados += escritas.actualizados;
+    for (int numero : std::as_const(tardios)) {
+        ++cuentas.errores;
+        if (registroMalo)
+            registroMalo(numero);
+    }
+}
+
+Escritura preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
+                        Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
 {
     const QList<QByteArray> lineas = registros(contenido);
     QList<Registro> buenos;
@@ -302,30 +323,32 @@ void mezclaPorClave(db::Database &base, const QByteArray &contenido, const Tabla
         }
     }
     if (buenos.isEmpty())
-        return;
+        return {};
 
-    QStringList condiciones;
-    for (const QString &k : tabla.clave)
-        condiciones << k + QStringLiteral(" = ?");
-    const QString existe = QStringLiteral("select count(*) from %1 where %2")
-                               .arg(tabla.nombre, condiciones.join(QLatin1String(" and ")));
-    const QString inserta = sqlInsercion(tabla.nombre, tabla.clave + tabla.columnas);
-    const QString actualiza = sqlActualizacion(tabla.nombre, tabla.columnas, tabla.clave);
-    qint64 altas = 0;
-    qint64 actualizados = 0;
-    db::Transaction t(base);
-    for (const Registro &r : std::as_const(buenos)) {
-        if (base.scalar(existe, r.clave).toInt() > 0) {
-            base.execute(actualiza, r.valores + r.clave);
-            ++actualizados;
-        } else {
-            base.execute(inserta, r.clave + r.valores);
-            ++altas;
+    return [tabla, buenos = std::move(buenos)](db::Database &base, Cuentas &escritas, QList<int> &) {
+        QStringList condiciones;
+        for (const QString &k : tabla.clave)
+            condiciones << k + QStringLiteral(" = ?");
+        const QString existe = QStringLiteral("select count(*) from %1 where %2")
+                                   .arg(tabla.nombre, condiciones.join(QLatin1String(" and ")));
+        const QString inserta = sqlInsercion(tabla.nombre, tabla.clave + tabla.columnas);
+        const QString actualiza = sqlActualizacion(tabla.nombre, tabla.columnas, tabla.clave);
+        for (const Registro &r : buenos) {
+            if (base.scalar(existe, r.clave).toInt() > 0) {
+                base.execute(actualiza, r.valores + r.clave);
+                ++escritas.actualizados;
+            } else {
+                base.execute(inserta, r.clave + r.valores);
+                ++escritas.altas;
+            }
         }
-    }
-    t.commit();
-    cuentas.altas += altas;
-    cuentas.actualizados += actualizados;
+    };
+}
+
+void mezclaPorClave(db::Database &base, const QByteArray &contenido, const TablaPorClave &tabla,
+                    const Cargador &cargador, Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
+{
+    escribeSola(base, preparaMezcla(contenido, tabla, cargador, cuentas, registroMalo), cuentas, registroMalo);
 }
 
 } // namespace lectura

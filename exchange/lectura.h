@@ -66,7 +66,8 @@ public:
     QString texto(int posicion, int ancho) const;
     // Text trimmed; a field of blanks gives an empty text.
     QString recortado(int posicion, int ancho) const;
-    // Text upper-cased.
+    // Text upper-cased letter by letter within the code page (cp1252::toUpper):
+    // "µ", "ß" and "ƒ" stay, so the field keeps its width and can be exported.
     QString mayusculas(int posicion, int ancho) const;
 
     // A whole number: optional blanks, a sign only with Signo::Si, ASCII
@@ -112,6 +113,20 @@ struct Cuentas
 // bad: message 508 in the import window.
 using AvisoRegistroMalo = std::function<void(int numero)>;
 
+// What a reader leaves to write once every file of the import has been read
+// and checked (its bad records told meanwhile, no transaction open): it runs
+// inside the import's one write transaction, adds what it writes to
+// `cuentas` (altas, actualizados) and the number of every record it finds
+// bad only then to `tardios` (told, and counted in errores, after the
+// commit). Empty: the reader has nothing to write.
+using Escritura = std::function<void(db::Database &base, Cuentas &cuentas, QList<int> &tardios)>;
+
+// Runs `escritura` in a write transaction of its own; once committed, adds
+// its counts to `cuentas` and tells its late bad records: a reader run on
+// its own.
+void escribeSola(db::Database &base, const Escritura &escritura, Cuentas &cuentas,
+                 const AvisoRegistroMalo &registroMalo);
+
 // The keyed merge of the master-file readers: a code the table lacks is
 // inserted, a code it holds is overwritten (every column but the key).
 struct TablaPorClave
@@ -128,11 +143,14 @@ struct Registro
 // Converts one line into its record; throws RegistroMalo for a bad record.
 using Cargador = std::function<Registro(const Linea &linea)>;
 
-// Reads every record of `contenido` with `cargador` first, telling each bad
-// one to `registroMalo` in line order while no transaction is open, then
-// writes the good ones in one write transaction (a record whose key is
-// stored overwrites that row). Adds to `cuentas` (leidos for every record,
-// errores for the bad ones, altas and actualizados once committed).
+// Reads every record of `contenido` with `cargador`, telling each bad one to
+// `registroMalo` in line order (leidos for every record, errores for the bad
+// ones), and gives the writes of the good ones: a record whose key is stored
+// overwrites that row (so a file read again after a failed import updates
+// what the failed run wrote), any other is inserted.
+Escritura preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
+                        Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);
+// The same, written at once in one write transaction of its own.
 void mezclaPorClave(db::Database &base, const QByteArray &contenido, const TablaPorClave &tabla,
                     const Cargador &cargador, Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);
 

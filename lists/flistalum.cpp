@@ -7,6 +7,7 @@
 #include "platform/fs/files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
 #include "resources/strings.h"
@@ -71,6 +72,7 @@ flistalum::flistalum()
     auto fecha = [this](int i) {
         QLineEdit *caja = MaskEdBox1.create(i, this);
         caja->setInputMask(esCumple(i) ? QStringLiteral("99/99;_") : QStringLiteral("99/99/99;_"));
+        ui::caretAtStartWhenEmpty(caja);
         caja->installEventFilter(this);
         setCheck(caja, [this, i] {
             validaFecha(i);
@@ -392,7 +394,8 @@ void flistalum::muestra(const QString &sql)
 {
     // A list of students, each once, is read by code as the grid shows it.
     if (consulta_.porCodigo())
-        DBGrid1->setKeyedSql(sql, QStringLiteral("codalu"), consulta_.parametros);
+        DBGrid1->setKeyedSql(sql, QStringLiteral("codalu"), consulta_.parametros,
+                             sql == consulta_.sql ? consulta_.codigos.get() : nullptr);
     else
         DBGrid1->setSql(sql, consulta_.parametros);
 }
@@ -421,10 +424,11 @@ void flistalum::eligeEntrada(int i)
             return std::nullopt;
         return lista->currentText();
     };
+    // The instance's number is the entry's data: its text shows five
+    // positions, and a number of six digits does not fit in them.
     if (Combo1[1]->listIndex() >= 0)
-        filtros_.nrocur = Combo1[1]->listIndex() > 0
-                              ? flistalum_consulta::codigoDeEntrada(Combo1[1]->currentText(), 5)
-                              : std::nullopt;
+        filtros_.nrocur = Combo1[1]->listIndex() > 0 ? std::optional<qint64>(Combo1[1]->currentData().toLongLong())
+                                                     : std::nullopt;
     switch (i) {
     case 10:
         filtros_.estado = lista->listIndex() <= 0 ? std::nullopt

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace flistalum_consulta {
@@ -245,6 +246,71 @@ Consulta consultaAlumnos(const Filtros &f)
     return q;
 }
 
+namespace {
+
+// The codes of the students with a matching enrolment, whole numbers only
+// (maealu's codalu is a Long), in order and each once.
+std::vector<qint64> codigosInscriptos(db::Database &db, const Filtros &f, const Condiciones &c)
+{
+    std::vector<qint64> codigos;
+    auto guarda = [&codigos](const db::Row &r) {
+        if (r.type(0) == db::Row::Type::Integer)
+            codigos.push_back(r.toInt64(0));
+    };
+    QVariantList parametros;
+    if (eligeCursos(f)) {
+        // Few course instances, read first through their index.
+        db.forEachRow(alumnosInscriptos(f, c, parametros), parametros, guarda);
+    } else {
+        // Every enrolment row: the index on the date gives codalu and nrocur
+        // alone, and the instance's existence is looked up in the program
+        // rather than once per row in bascur, which costs as much as the
+        // read itself.
+        std::unordered_set<qint64> instancias;
+        db.forEachRow(QStringLiteral("select nrocur from bascur"), {}, [&instancias](const db::Row &r) {
+            if (r.type(0) == db::Row::Type::Integer)
+                instancias.insert(r.toInt64(0));
+        });
+        const QString sql = QStringLiteral("select ba.codalu, ba.nrocur from basasi ba "
+                                           "where ba.feccla = '1900-01-01 00:00:00'")
+                            + une(c.inscripcion, false, parametros);
+        db.forEachRow(sql, parametros, [&](const db::Row &r) {
+            if (r.type(0) != db::Row::Type::Integer)
+                return;
+            bool existe = false;
+            if (r.type(1) == db::Row::Type::Integer)
+                existe = instancias.count(r.toInt64(1)) > 0;
+            else if (r.type(1) != db::Row::Type::Null)   // compared by the engine, as the join does
+                existe = db.scalar(QStringLiteral("select 1 from bascur where nrocur = ?"), {r.value(1)}).isValid();
+            if (existe)
+                codigos.push_back(r.toInt64(0));
+        });
+    }
+    std::sort(codigos.begin(), codigos.end());
+    codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+    return codigos;
+}
+
+// Those of `codigos` (in order, each once) that have their row in maealu.
+std::vector<QVariant> conAlumno(db::Database &db, const std::vector<qint64> &codigos)
+{
+    // One pass over the codes' index costs a fraction of a look-up per code.
+    std::vector<QVariant> presentes;
+    presentes.reserve(codigos.size());
+    auto siguiente = codigos.begin();
+    db.forEachRow(QStringLiteral("select codalu from maealu order by codalu"), {}, [&](const db::Row &r) {
+        if (r.type(0) != db::Row::Type::Integer)
+            return;
+        const qint64 codalu = r.toInt64(0);
+        siguiente = std::lower_bound(siguiente, codigos.end(), codalu);
+        if (siguiente != codigos.end() && *siguiente == codalu)
+            presentes.push_back(r.value(0));   // as the grid reads it
+    });
+    return presentes;
+}
+
+} // namespace
+
 Consulta consultaLista(db::Database &db, const Filtros &f)
 {
     if (!cadaAlumnoUnaVez(f))
@@ -252,17 +318,9 @@ Consulta consultaLista(db::Database &db, const Filtros &f)
     // The codes of the students with a matching enrolment, each once and in
     // order, read once into a table of this workstation's own connection (no
     // write to the shared file); the grid then reads the list by code from
-    // it as often as it needs. Student codes are whole numbers (maealu's
-    // codalu is a Long): only those are kept.
+    // it as often as it needs.
     const Condiciones c = condiciones(f);
-    QVariantList parametros;
-    std::vector<qint64> codigos;
-    db.forEachRow(alumnosInscriptos(f, c, parametros), parametros, [&codigos](const db::Row &r) {
-        if (r.type(0) == db::Row::Type::Integer)
-            codigos.push_back(r.toInt64(0));
-    });
-    std::sort(codigos.begin(), codigos.end());
-    codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+    const std::vector<qint64> codigos = codigosInscriptos(db, f, c);
 
     db.keepTemporaryTablesInMemory();
     db.execute(QStringLiteral("create temp table if not exists flistalum_alumnos (codalu integer primary key)"));
@@ -285,7 +343,12 @@ Consulta consultaLista(db::Database &db, const Filtros &f)
     for (; i < codigos.size(); ++i)
         db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values (?)"), {codigos[i]});
     transaccion.commit();
-    return porAlumno(c, QStringLiteral("select codalu from ") + tabla, {});
+    Consulta q = porAlumno(c, QStringLiteral("select codalu from ") + tabla, {});
+    // Without a condition on the student, the list is those codes that are
+    // students, in code order.
+    if (c.alumno.isEmpty())
+        q.codigos = std::make_shared<const std::vector<QVariant>>(conAlumno(db, codigos));
+    return q;
 }
 
 QString ordenPorColumna(int columna, bool descendente)

@@ -22,7 +22,9 @@
 #include <QVariantList>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace db { class Database; }
 
@@ -70,6 +72,9 @@ struct Consulta
     // them keep the list's own order.
     QString desempate;
     Forma forma = Forma::Alumnos;
+    // The codes the query lists, in its order, when they were read while it
+    // was built (the grid need not read them again); empty otherwise.
+    std::shared_ptr<const std::vector<QVariant>> codigos;
 
     // Each row is another student: the grid can read the rows by codalu.
     bool porCodigo() const { return forma != Forma::PorInscripcion; }
@@ -83,7 +88,8 @@ Consulta consultaAlumnos(const Filtros &filtros);
 // temporary table of the connection of `db` (never the shared file) and the
 // query reads that table, so reading its rows again and again by code does
 // not read the enrolments again. The query holds only while no other list
-// is built on the connection.
+// is built on the connection. Where no condition is on the student, the
+// codes come with it.
 Consulta consultaLista(db::Database &db, const Filtros &filtros);
 
 // The clause a click on header `columna` (0-7) appends to the list's query:

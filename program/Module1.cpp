@@ -90,7 +90,21 @@ QString versionPrograma()
 
 process::Outcome ejecutaYEspera(const QString &programa, const QStringList &argumentos)
 {
-    return process::run(programa, argumentos, settings::programFolder());
+    process::Options opciones;
+    opciones.workingFolder = settings::programFolder();
+    opciones.timeLimitMs = settings::current().timeLimitSeconds * 1000;
+    return process::run(programa, argumentos, opciones);
+}
+
+QString motivoDeFalla(const process::Outcome &fin, int limiteSegundos)
+{
+    if (fin.timedOut)
+        return QStringLiteral("no terminó en %1 segundos y se lo detuvo").arg(limiteSegundos);
+    if (fin.crashed)
+        return QStringLiteral("terminó de forma anormal");
+    if (fin.exitCode != 0)
+        return QStringLiteral("terminó con el código de error %1").arg(fin.exitCode);
+    return {};
 }
 
 bool hayImpresora(const print::Printers &impresoras)

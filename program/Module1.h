@@ -63,10 +63,18 @@ QString versionPrograma();
 // ---- helpers of several windows
 
 // Runs `programa` (an absolute path) with `argumentos`, no shell, with the
-// program folder as its working folder, and waits for its end; no event of
-// this program runs meanwhile. Throws process::StartError when it cannot be
-// started. The caller decides what a failed end means (Outcome::succeeded()).
+// program folder as its working folder, and waits for its end, at most the
+// installation's [programs] time_limit: a program still running then is
+// stopped and its outcome says it timed out. No event of this program runs
+// meanwhile. Throws process::StartError when it cannot be started. The
+// caller decides what a failed end means (Outcome::succeeded()).
 process::Outcome ejecutaYEspera(const QString &programa, const QStringList &argumentos);
+
+// Why an external program's run did not succeed, in the user's words ("no
+// terminó en 60 segundos y se lo detuvo", "terminó con el código de error
+// 2", "terminó de forma anormal"), for a run limited to `limiteSegundos`;
+// empty when it succeeded.
+QString motivoDeFalla(const process::Outcome &fin, int limiteSegundos);
 
 // True when at least one printer is there to print on: the installed
 // printers and the PDF printer of filial.ini. With none, says so in a message

@@ -1,5 +1,7 @@
 #include "prospects/fbuscaint_busqueda.h"
 
+#include "platform/fs/cp1252.h"
+
 namespace fbuscaint_busqueda {
 
 QString seleccion()
@@ -9,10 +11,8 @@ QString seleccion()
 
 QString textoBuscado(const QString &tecleado)
 {
-    QString t = tecleado.trimmed();
-    for (QChar &c : t)
-        c = c.toUpper();
-    return t;
+    // As the names are stored: a letter without a capital in the code page stays.
+    return cp1252::toUpper(tecleado.trimmed());
 }
 
 bool coincide(const QVariant &nombre, const QString &texto, bool contiene)

@@ -141,13 +141,18 @@ fintcur::fintcur()
     for (int i : {0, 1, 2, 3, 4})
         filtraTexto(text1[i]);
     connect(text1_5, &QPlainTextEdit::textChanged, this, ui::guarded([this] {
+        // One line of what the exchange files carry: a typed or pasted line
+        // break or tab becomes a blank where it stands.
         const QString texto = text1_5->toPlainText();
-        QString limpio = fintcur_pantalla::soloCodigoDeIntercambio(texto).left(120);
+        QString limpio = fintcur_pantalla::unaLinea(fintcur_pantalla::soloCodigoDeIntercambio(texto)).left(120);
         if (limpio == texto)
             return;
+        const int cursor = text1_5->textCursor().position() - int(texto.size() - limpio.size());
         const QSignalBlocker bloqueo(text1_5);
         text1_5->setPlainText(limpio);
-        text1_5->moveCursor(QTextCursor::End);
+        QTextCursor c = text1_5->textCursor();
+        c.setPosition(qBound(0, cursor, int(limpio.size())));
+        text1_5->setTextCursor(c);
     }));
 
     for (const auto &[i, boton] : command1) {

@@ -17,18 +17,12 @@ QString textoNoDisponible()
 
 QString mayusculas(const QString &texto)
 {
-    QString r = texto.trimmed();
-    for (QChar &c : r)
-        c = c.toUpper();
-    return r;
+    return cp1252::toUpper(texto.trimmed());
 }
 
 QString minusculas(const QString &texto)
 {
-    QString r = texto.trimmed();
-    for (QChar &c : r)
-        c = c.toLower();
-    return r;
+    return cp1252::toLower(texto.trimmed());
 }
 
 void escribe(const Pantalla &p, int codfil, bool conClave, fintcur_datos::Interesado &fila)
@@ -47,7 +41,7 @@ void escribe(const Pantalla &p, int codfil, bool conClave, fintcur_datos::Intere
     }
     if (p.fecha && p.fecha->isValid())
         fila.fecfor = *p.fecha;
-    fila.memo = mayusculas(p.memo);
+    fila.memo = mayusculas(unaLinea(p.memo));
     fila.defasi = QStringLiteral("F");
     fila.estado = conCurso ? QStringLiteral("A") : QStringLiteral("I");
     fila.nomint = mayusculas(p.nombre);
@@ -85,6 +79,20 @@ bool fechaAceptada(const std::optional<QDate> &fecha, const QDate &hoy)
     if (!fecha)
         return true;
     return fecha->isValid() && fecha->year() >= hoy.year() - 1 && fecha->year() <= hoy.year() + 1;
+}
+
+QString unaLinea(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c == QLatin1Char('\r') && i + 1 < texto.size() && texto[i + 1] == QLatin1Char('\n'))
+            continue;   // CR LF is one line break: its LF gives the blank
+        const bool salto = c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        r += salto || c.category() == QChar::Other_Control ? QLatin1Char(' ') : c;
+    }
+    return r;
 }
 
 QString soloCodigoDeIntercambio(const QString &texto)

@@ -51,9 +51,15 @@ std::optional<qint64> numeroDocumento(const QString &texto);
 bool fechaAceptada(const std::optional<QDate> &fecha, const QDate &hoy);
 
 // A text typed by the user as it is stored: trimmed, and in upper (or lower)
-// case letter by letter, so it never changes length.
+// case letter by letter within the exchange code page (cp1252::toUpper), so
+// it never changes length and a letter without such a capital stays.
 QString mayusculas(const QString &texto);
 QString minusculas(const QString &texto);
+
+// The note as one line: every line break (CR LF, CR, LF, the editor's line
+// and paragraph separators), tab or other control character becomes one
+// blank. The note goes into a fixed-width record of the export.
+QString unaLinea(const QString &texto);
 
 // The text without the characters that the exchange files' code page cannot
 // hold.

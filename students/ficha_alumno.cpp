@@ -157,24 +157,12 @@ bool cabeEnCodigoIntercambio(const QString &texto)
 
 QString mayusculas(const QString &texto)
 {
-    QString r = texto;
-    for (QChar &c : r) {
-        const QChar u = c.toUpper();
-        if (u != c && cabeEnCodigoIntercambio(u))
-            c = u;
-    }
-    return r;
+    return cp1252::toUpper(texto);
 }
 
 QString minusculas(const QString &texto)
 {
-    QString r = texto;
-    for (QChar &c : r) {
-        const QChar l = c.toLower();
-        if (l != c && cabeEnCodigoIntercambio(l))
-            c = l;
-    }
-    return r;
+    return cp1252::toLower(texto);
 }
 
 std::optional<qint32> leeNumero(const QString &textoCrudo, QChar decimal)

@@ -1,8 +1,8 @@
 // The certificate list over the 100 000 students and 50 000 issued
 // certificates of the large branch: opening it as the main window does (the
 // catalogue, student and teacher lists, the empty list of this computer's
-// certificates, the grid painted), and the user's first look at the student
-// list (the list opened, then closed).
+// certificates, the grid painted), and the same followed by the user's first
+// look at the student list (the list opened, then closed).
 #include "historia.h"
 
 #include "lists/flistacertificado.h"
@@ -41,17 +41,19 @@ historia::Registro r("flistacertificado", [](historia::Medidor &m, historia::Con
     m.mide(QStringLiteral("flistacertificado: open"), 300, descarta, abre, listasIniciales);
 
     // The student list as the user first opens it: every student by surname.
-    m.mide(QStringLiteral("flistacertificado: first opening of the student list"), 100,
+    // The window fills it then rather than at its opening, so the two
+    // together do what the opening did before and keep to its limit.
+    m.mide(QStringLiteral("flistacertificado: open, then the student list opened"), 300, descarta,
            [&] {
-               descarta();
                abre();
-           },
-           [&] {
                w->Combo1[3]->showPopup();
                c.check += w->Combo1[3]->count();
                w->Combo1[3]->hidePopup();
            },
-           [&c] { c.leeCrudo(QStringLiteral("select codalu, apellido, nombres from maealu order by apellido, nombres")); });
+           [&] {
+               listasIniciales();
+               c.leeCrudo(QStringLiteral("select codalu, apellido, nombres from maealu order by apellido, nombres"));
+           });
     descarta();
 });
 

@@ -114,6 +114,49 @@ bool canEncode(const QString &text)
     }
 }
 
+bool holds(QChar c)
+{
+    // ASCII and Latin-1's printable half are the code page's own; its
+    // 0x80-0x9F block is found once through the converter.
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return true;
+    static const QString bloque = [] {
+        QByteArray bytes(32, '\0');
+        for (int i = 0; i < 32; ++i)
+            bytes[i] = char(0x80 + i);
+        return decode(bytes);
+    }();
+    return !c.isSurrogate() && bloque.contains(c);
+}
+
+namespace {
+
+template <class Cambio>
+QString cambiaLetras(const QString &text, Cambio cambio)
+{
+    QString r = text;
+    for (QChar &c : r) {
+        const QChar otra = cambio(c);
+        if (otra != c && holds(otra))
+            c = otra;
+    }
+    return r;
+}
+
+} // namespace
+
+QString toUpper(const QString &text)
+{
+    // QChar's mapping is the one-character one: "ß" has none and stays.
+    return cambiaLetras(text, [](QChar c) { return c.toUpper(); });
+}
+
+QString toLower(const QString &text)
+{
+    return cambiaLetras(text, [](QChar c) { return c.toLower(); });
+}
+
 QString decode(const QByteArray &bytes)
 {
     QStringDecoder decoder(codecName);

@@ -47,6 +47,18 @@ QByteArray encode(const QString &text);
 // True when every character of `text` has a byte in the code page.
 bool canEncode(const QString &text);
 
+// Whether the code page has a byte for `c` (one UTF-16 unit; a surrogate
+// never has one).
+bool holds(QChar c);
+
+// Upper (lower) case letter by letter within the code page, for every text
+// that is stored and later exported: a letter becomes its capital (small
+// letter) only when that is one character the code page holds; any other
+// character stays as it is ("µ", "ß", "ƒ" stay). So the text keeps its
+// length, and a text the code page could hold it still can.
+QString toUpper(const QString &text);
+QString toLower(const QString &text);
+
 // Decodes Windows-1252 bytes. Every byte has a character (the five bytes the
 // code page leaves undefined give the control characters of the same number).
 QString decode(const QByteArray &bytes);

@@ -40,17 +40,48 @@ public:
 
 } // namespace
 
+namespace {
+
+// The locale the C library takes for `category` ("LC_NUMERIC", "LC_TIME"):
+// LC_ALL, else the category's own variable, else LANG.
+QString machineLocaleName(const char *category)
+{
+    for (const char *variable : {"LC_ALL", category, "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString();
+}
+
+bool isSpanish(const QString &name)
+{
+    return (name == QLatin1String("es") || name.startsWith(QLatin1String("es_"))
+            || name.startsWith(QLatin1String("es."))  || name.startsWith(QLatin1String("es@")))
+           && QLocale(name).language() == QLocale::Spanish;
+}
+
+} // namespace
+
+QLocale programLocale()
+{
+    const QString machine = machineLocaleName("LC_NUMERIC");
+    if (isSpanish(machine))
+        return QLocale(machine);
+    return QLocale(QLocale::Spanish, QLocale::Spain);
+}
+
 void preferSpanishSystemLocale()
 {
-    // A Spanish locale the user chose (es_AR, es_UY...) stays as it is.
-    const QByteArray time = qgetenv("LC_TIME").isEmpty() ? qgetenv("LANG") : qgetenv("LC_TIME");
-    if (qEnvironmentVariableIsEmpty("LC_ALL") && !time.startsWith("es"))
+    // A Spanish locale the user chose (es_AR, es_UY...) stays as it is; LC_ALL
+    // outranks LC_TIME, so it is left alone too.
+    if (qEnvironmentVariableIsEmpty("LC_ALL") && !isSpanish(machineLocaleName("LC_TIME")))
         qputenv("LC_TIME", "es_ES.UTF-8");
 }
 
 bool useSpanish()
 {
-    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    const QLocale spanish = programLocale();
     QLocale::setDefault(spanish);
     auto *translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(spanish, QStringLiteral("qtbase"), QStringLiteral("_"),

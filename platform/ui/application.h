@@ -11,6 +11,7 @@
 // error text in a message box and ends the program; main() then closes the
 // database. Tests install their own handler to see the error instead.
 #include <QApplication>
+#include <QLocale>
 #include <QString>
 
 #include <concepts>
@@ -57,14 +58,21 @@ auto guarded(F handler)
     };
 }
 
+// The program's locale, whose separators every number shown or printed
+// takes (numbers.h): the machine's own Spanish locale when it has one
+// (es_AR, es_UY..., as the C library chooses the numbers' locale: LC_ALL,
+// LC_NUMERIC, LANG), else Spanish of Spain.
+QLocale programLocale();
 // Qt's own texts (standard buttons, the file dialog's columns and places) in
-// Spanish, and the Spanish locale for what Qt formats itself (the file
-// dialog's dates). Returns false when the translation files are missing
-// (the program goes on, with those texts in English).
+// Spanish, and programLocale() made the default locale, for what the program
+// and Qt format (amounts, the file dialog's dates). Returns false when the
+// translation files are missing (the program goes on, with those texts in
+// English).
 bool useSpanish();
 // Before the application is made: the dates Qt shows with the system's
 // formats (the file dialog's list) are Spanish, day first, unless the user
-// set LC_ALL or already chose a Spanish locale.
+// set LC_ALL or already chose a Spanish locale (the same test as
+// programLocale(), on LC_TIME).
 void preferSpanishSystemLocale();
 
 class Application : public QApplication

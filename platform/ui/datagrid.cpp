@@ -7,6 +7,7 @@
 #include "platform/ui/datagrid_format.h"
 #include "platform/ui/datagrid_model.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/numbers.h"
 #include "platform/ui/program_context.h"
 
 #include <QApplication>
@@ -128,10 +129,11 @@ void DataGrid::setSql(const QString &sql, const QVariantList &params)
     queried(sql, params);
 }
 
-void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params)
+void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params,
+                           const std::vector<QVariant> *keys)
 {
     // throws and keeps the rows shown so far
-    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); });
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, false, keys);
     keyField_ = keyField;
     hiddenKey_ = false;
     queried(sql, params);
@@ -156,6 +158,7 @@ void DataGrid::queried(const QString &sql, const QVariantList &params)
     const int previousRow = row_;
     const int previousCol = col_;
     lineSelected_ = false;
+    forgetFits(true);
     row_ = displayRows() > 0 ? 0 : -1;
     if (col_ >= fieldCount())
         col_ = 0;
@@ -187,6 +190,7 @@ void DataGrid::clear()
     keyField_.clear();
     hiddenKey_ = false;
     hasQuery_ = false;
+    forgetFits(true);
     const int previousRow = row_;
     const int previousCol = col_;
     row_ = displayRows() > 0 ? 0 : -1;
@@ -311,6 +315,7 @@ void DataGrid::setColumnCaption(int col, const QString &caption)
         return;
     column(col).caption = caption;
     column(col).captionSet = true;
+    column(col).captionPixels = -1;
     updateScrollBars();
     viewport()->update();
 }
@@ -359,7 +364,12 @@ void DataGrid::setColumnFormat(int col, const QString &format)
 {
     if (col < 0)
         return;
-    column(col).format = format;
+    if (column(col).format != format) {
+        column(col).format = format;
+        column(col).valuesPixels = 0;
+        updateScrollBars();
+        placeEditor();
+    }
     viewport()->update();
 }
 
@@ -403,9 +413,70 @@ int DataGrid::columnPixels(int col) const
     const Column *c = columnAt(col);
     if (c && !c->visible)
         return 0;
-    if (c && c->widthTwips >= 0)
-        return twips(c->widthTwips);
-    return qMax(fontMetrics().horizontalAdvance(columnCaption(col)) + 10, twips(960));
+    int pixels = 0;
+    if (c && c->widthTwips >= 0) {
+        pixels = twips(c->widthTwips);
+        if (pixels == 0)
+            return 0;
+    } else {
+        pixels = qMax(fontMetrics().horizontalAdvance(columnCaption(col)) + 10, twips(960));
+    }
+    // An amount cut to "8000…" reads as another amount: a number column
+    // takes the room its caption and its widest value shown need, and the
+    // grid scrolls sideways when the columns no longer fit.
+    if (c && isNumberPattern(c->format))
+        pixels = std::max({pixels, captionFit(col), c->valuesPixels});
+    return pixels;
+}
+
+int DataGrid::captionFit(int col) const
+{
+    const Column *c = columnAt(col);
+    if (!c)
+        return 0;
+    // The caption is drawn 2 pixels in from each side of its header.
+    if (c->captionPixels < 0)
+        c->captionPixels = fontMetrics().horizontalAdvance(columnCaption(col)) + 5;
+    return c->captionPixels;
+}
+
+void DataGrid::forgetFits(bool values)
+{
+    for (Column &c : columns_) {
+        c.captionPixels = -1;
+        if (values)
+            c.valuesPixels = 0;
+    }
+}
+
+bool DataGrid::fitNumberColumns()
+{
+    const int first = firstVisibleRow();
+    const int last = qMin(displayRows(), first + visibleRowCount() + 1);
+    const QFontMetrics metrics = fontMetrics();
+    bool grown = false;
+    for (int c = 0; c < qMin(fieldCount(), int(columns_.size())); ++c) {
+        Column &col = columns_[c];
+        if (!col.visible || col.widthTwips == 0 || !isNumberPattern(col.format))
+            continue;
+        for (int r = first; r < last; ++r) {
+            const QString t = formatValue(displayValue(r, c), col.format);
+            if (t.isEmpty())
+                continue;
+            // A cell's text keeps 2 pixels from its left side and 5 from its
+            // right one (cell.adjusted below), and the grid line takes one.
+            const int need = metrics.horizontalAdvance(t) + 8;
+            if (need > col.valuesPixels) {
+                col.valuesPixels = need;
+                grown = true;
+            }
+        }
+    }
+    if (grown) {
+        updateScrollBars();
+        placeEditor();
+    }
+    return grown;
 }
 
 bool DataGrid::shown(int col) const
@@ -962,6 +1033,28 @@ bool DataGrid::commitLine()
     return commitCell() && saveLine();
 }
 
+// A new line is complete once its last cell that takes typing holds what the
+// user (or the window) put there: a line half typed is no movement yet.
+bool DataGrid::newLineComplete() const
+{
+    for (int c = fieldCount() - 1; c >= 0; --c)
+        if (typable(c))
+            return model_->touched(c);
+    return true;
+}
+
+bool DataGrid::saveOnLeaving()
+{
+    if (!commitCell())
+        return false;
+    // The focus leaving alone never stores a new line the user has not typed
+    // to its end: it stays in the grid as typed, to be finished, or dropped
+    // with Esc.
+    if (isAddingNew() && !newLineComplete())
+        return true;
+    return saveLine();
+}
+
 void DataGrid::cancelLine()
 {
     closeEditor();
@@ -1065,9 +1158,78 @@ bool DataGrid::claimsKey(const QKeyEvent &event) const
         return keepsEnter_;
     case Qt::Key_Escape:
         return editing_ || isLineDirty();
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        int r = -1, c = -1;
+        return isTab(event) && tabTarget(tabForward(event), &r, &c);
+    }
     default:
         return false;
     }
+}
+
+bool DataGrid::isTab(const QKeyEvent &event)
+{
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
+           && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool DataGrid::tabForward(const QKeyEvent &event)
+{
+    return event.key() == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier);
+}
+
+bool DataGrid::typable(int col) const
+{
+    return shown(col) && !isColumnLocked(col) && model_->writable(database(), col);
+}
+
+bool DataGrid::takesTyping() const
+{
+    if (!isEnabled() || !hasQuery_ || !(allowUpdate_ || showsNewRow()))
+        return false;
+    for (int c = 0; c < fieldCount(); ++c)
+        if (typable(c))
+            return true;
+    return false;
+}
+
+// Tab goes to the next shown cell of the line, from its last cell to the
+// first cell of the next line (Shift+Tab the other way), as Enter does in
+// the program's editable grids; from the grid's last cell (first cell) it
+// finds none and the window moves the focus on.
+bool DataGrid::tabTarget(bool forward, int *row, int *col) const
+{
+    if (row_ < 0 || !takesTyping())
+        return false;
+    const int step = forward ? 1 : -1;
+    int c = shown(col_) ? nextShownColumn(col_, step) : col_;
+    int r = row_;
+    if (c == col_) {
+        r += step;
+        if (r < 0 || r >= displayRows())
+            return false;
+        c = forward ? nextShownColumn(-1, 1) : nextShownColumn(fieldCount(), -1);
+    }
+    if (!shown(c))
+        return false;
+    *row = r;
+    *col = c;
+    return true;
+}
+
+bool DataGrid::tabMove(bool forward)
+{
+    int r = -1, c = -1;
+    if (!tabTarget(forward, &r, &c))
+        return false;
+    // A typed text that is refused keeps the cell, as Enter does.
+    if (editing_ && !commitCell())
+        return true;
+    // What the cell's handlers did may have changed the rows.
+    if (tabTarget(forward, &r, &c))
+        moveTo(r, c);
+    return true;
 }
 
 bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
@@ -1099,6 +1261,9 @@ bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
             return true;
         }
         return keepsEnter_;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return isTab(*event) && tabMove(tabForward(*event));
     case Qt::Key_Up:
         moveBy(-1, 0);
         return true;
@@ -1150,6 +1315,24 @@ bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
     if (!typed.isEmpty() && !ctrl && !alt && typed.at(0).isPrint())
         return openEditor(typed, true);
     return false;
+}
+
+// Qt moves the focus on Tab before a key press reaches keyPressEvent(): the
+// grid looks at Tab first, and lets it go on only where it does not take it.
+bool DataGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isTab(*key)) {
+            bool taken = false;
+            guarded([&] { taken = handleKey(key, false); })();
+            if (taken) {
+                key->accept();
+                return true;
+            }
+        }
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void DataGrid::onKeyPressEvent(QKeyEvent *event)
@@ -1206,7 +1389,7 @@ void DataGrid::registerCheck()
     if (!form || form == checkedBy_)
         return;
     QPointer<DataGrid> self(this);
-    form->setCheck(this, [self] { return !self || self->commitLine(); });
+    form->setCheck(this, [self] { return !self || self->saveOnLeaving(); });
     checkedBy_ = form;
 }
 
@@ -1238,7 +1421,7 @@ void DataGrid::focusLeft(Qt::FocusReason reason)
         return;
     hasFocusWithin_ = false;
     if (!checkedBy_ && isLineDirty())
-        commitLine();
+        saveOnLeaving();
     emit lostFocus();
 }
 
@@ -1336,8 +1519,19 @@ void DataGrid::scrollContentsBy(int, int)
     viewport()->update();
 }
 
+void DataGrid::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        forgetFits(true);
+        updateScrollBars();
+        placeEditor();
+    }
+}
+
 void DataGrid::paintEvent(QPaintEvent *)
 {
+    fitNumberColumns();
     QPainter p(viewport());
     const QRect area = viewport()->rect();
     p.fillRect(area, back_);

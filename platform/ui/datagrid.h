@@ -39,7 +39,9 @@
 // hook may refuse, then the line is written and afterUpdate() raised. With
 // adding allowed the last row of the grid is an empty new line: typing into
 // it starts a pending line (onAddNew() lets the window fill its cells), saved
-// the same way; Esc discards a pending new line
+// the same way, except that the focus leaving the grid saves it only once
+// its last cell that takes typing was filled (a line typed half-way stays
+// pending in the grid, as typed); Esc discards a pending new line
 // (and undoes the changes of an edited line, or of the cell being edited).
 // The Delete key deletes the line selected with its record selector (the
 // button at the left of the row), after the beforeDelete hook. Every refused
@@ -51,8 +53,13 @@
 // what is stored now instead of what was typed.
 //
 // Keys. setKeepsEnter() keeps Enter in the grid (the window does not move the
-// focus with it); Esc is the grid's while a cell or line is being edited. The
-// key hook sees every key before the grid acts on it and may take it.
+// focus with it); Esc is the grid's while a cell or line is being edited. In
+// a grid whose cells take typing, Tab ends the cell being edited and goes to
+// the next shown cell, from a line's last cell to the next line's first
+// (saving the line left, as any move to another row does); Shift+Tab goes
+// back the same way; only from the grid's last cell (first cell) does the
+// window move the focus on. The key hook sees every key before the grid acts
+// on it and may take it.
 #include "platform/ui/form.h"
 
 #include <QAbstractScrollArea>
@@ -115,14 +122,16 @@ public:
     // stored when they are read (a row deleted meanwhile shows only its key).
     // The query must be one the engine can read by key quickly (a query of
     // one table, or of tables joined on keys, without grouping or DISTINCT).
-    void setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {});
+    // `keys`, when given, are the key column's values in the query's order,
+    // as the caller has read them: the query is then not run for them (it
+    // must hold those rows; refresh() reads the keys from it).
+    void setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {},
+                     const std::vector<QVariant> *keys = nullptr);
     // The same where the key is not one of the columns the grid shows (a
     // table's rowid, for a list whose shown columns hold no unique key): it
     // is the query's last column, read for the keys alone and left out of the
     // grid's fields (fieldCount(), fieldName(), value(), findRow() ...).
-    // `keys`, when given, are its values in the order the rows are shown, as
-    // the caller has read them: the query is then not run for them (it must
-    // hold those rows; refresh() reads the keys from it).
+    // `keys` as for setKeyedSql().
     void setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {},
                            const std::vector<QVariant> *keys = nullptr);
     // The key column of the query of setKeyedSql(); empty after setSql().
@@ -269,6 +278,7 @@ signals:
     void afterDelete();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -279,6 +289,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -296,6 +307,10 @@ private:
         QString caption;
         bool captionSet = false;
         int widthTwips = -1;   // -1: not set
+        // A column formatted as a number is never narrower than its caption
+        // nor than the widest value it has shown since its rows were read.
+        int valuesPixels = 0;
+        mutable int captionPixels = -1;   // -1: not measured yet
         QString format;
         Qt::Alignment alignment;
         bool visible = true;
@@ -308,6 +323,11 @@ private:
     Column &column(int col);
     const Column *columnAt(int col) const;
     int columnPixels(int col) const;
+    int captionFit(int col) const;
+    // Widens the number columns to the values of the rows on screen; true
+    // when one grew.
+    bool fitNumberColumns();
+    void forgetFits(bool values);
     bool shown(int col) const;
     int columnX(int col) const;       // unscrolled x in the data area
     int totalWidth() const;
@@ -348,7 +368,15 @@ private:
     void report(const Error &error);
     void registerCheck();
     void focusLeft(Qt::FocusReason reason);
+    bool saveOnLeaving();
+    bool newLineComplete() const;
     bool handleKey(QKeyEvent *event, bool inEditor);
+    static bool isTab(const QKeyEvent &event);
+    static bool tabForward(const QKeyEvent &event);
+    bool typable(int col) const;
+    bool takesTyping() const;
+    bool tabTarget(bool forward, int *row, int *col) const;
+    bool tabMove(bool forward);
 
     std::unique_ptr<detail::GridModel> model_;
     db::Database *database_ = nullptr;

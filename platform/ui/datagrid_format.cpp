@@ -1,6 +1,7 @@
 #include "platform/ui/datagrid_format.h"
 
 #include "platform/dates.h"
+#include "platform/ui/numbers.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -9,18 +10,6 @@
 namespace ui {
 
 namespace {
-
-bool isNumberPattern(const QString &f)
-{
-    bool digit = false;
-    for (QChar c : f) {
-        if (c == QLatin1Char('0') || c == QLatin1Char('#'))
-            digit = true;
-        else if (c != QLatin1Char('.') && c != QLatin1Char(','))
-            return false;
-    }
-    return digit;
-}
 
 bool isDatePattern(const QString &f)
 {
@@ -56,46 +45,6 @@ bool readNumber(QString text, double *out)
     if (ok)
         *out = d;
     return ok;
-}
-
-QString formatNumber(double d, const QString &f)
-{
-    const qsizetype dot = f.indexOf(QLatin1Char('.'));
-    const QString intPart = dot < 0 ? f : f.left(dot);
-    const QString fracPart = dot < 0 ? QString() : f.mid(dot + 1);
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int maxDec = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
-    const int minDec = int(fracPart.count(QLatin1Char('0')));
-    const bool grouping = intPart.contains(QLatin1Char(','));
-
-    QString s = QString::number(std::fabs(d), 'f', maxDec);
-    QString whole = s, frac;
-    if (const qsizetype p = s.indexOf(QLatin1Char('.')); p >= 0) {
-        whole = s.left(p);
-        frac = s.mid(p + 1);
-    }
-    while (frac.size() > minDec && frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-    if (whole == QLatin1String("0") && minInt == 0)
-        whole.clear();
-    while (whole.size() < minInt)
-        whole.prepend(QLatin1Char('0'));
-    if (grouping) {
-        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-            whole.insert(i, QLatin1Char(','));
-    }
-    QString result = whole;
-    if (!frac.isEmpty() || (dot >= 0 && minDec > 0))
-        result += QLatin1Char('.') + frac;
-    else if (dot >= 0 && frac.isEmpty() && whole.isEmpty())
-        result = QStringLiteral("0");
-    bool zero = true;
-    for (QChar c : result)
-        if (c.isDigit() && c != QLatin1Char('0'))
-            zero = false;
-    if (d < 0 && !zero)
-        result.prepend(QLatin1Char('-'));
-    return result;
 }
 
 QString two(int n)
@@ -153,13 +102,10 @@ QString formatDate(const QDateTime &dt, const QString &f)
     return out;
 }
 
-QString plainNumber(const QVariant &v)
+QString plainValue(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        const double d = v.toDouble();
-        if (d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
+        return ui::plainNumber(v.toDouble());
     }
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
@@ -218,7 +164,7 @@ QString formatValue(const QVariant &value, const QString &format)
         return value.toString();
     }
     if (isNumeric(value))
-        return plainNumber(value);
+        return plainValue(value);
     return value.toString();
 }
 

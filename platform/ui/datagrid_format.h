@@ -4,13 +4,15 @@
 //
 // Formats (the windows' column formats):
 // - number patterns of '0' (a digit always shown), '#' (a digit shown when
-//   needed), one '.' (the decimal point) and ',' in the integer part (groups
-//   of thousands): "000000" shows 7 as 000007, "0.00" shows 2.5 as 2.50;
+//   needed), one '.' (the decimal separator) and ',' in the integer part
+//   (groups of thousands), shown with the separators of the program's locale
+//   (numbers.h): "000000" shows 7 as 000007, "0.00" shows 2.5 as 2,50 (2.50
+//   with a "." locale);
 // - date patterns of dd, d, mm, m, yyyy, yy (day, month, year), hh, h, nn, n,
 //   ss, s (hours, minutes, seconds; "mm" right after an hour means minutes),
 //   other characters as they stand: "dd/mm/yyyy", "dd/mm/yy hh:mm:ss";
 // - "Yes/No": "Sí" for a value other than 0, "No" for 0.
-// Without a format a number shows in its plain form, a date as dd/mm/yyyy
+// Without a format a number shows in its plain form (numbers.h), a date as dd/mm/yyyy
 // (with hh:mm:ss when it has a time of day), a text as it stands. A Null shows
 // as nothing. A text holding a number or a stored date takes the format too.
 //

@@ -2,12 +2,64 @@
 
 #include "platform/dates.h"
 
+#include <QEvent>
+#include <QMouseEvent>
+#include <algorithm>
+
 namespace ui {
+
+namespace {
+
+// Nothing typed into a masked box: only its fixed characters and blanks.
+bool nothingTyped(const QLineEdit &box)
+{
+    const QString text = box.text();
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// Acts when a click ends (the press has placed the caret where it fell): in a
+// box with nothing typed the caret goes back to the first place, so typing
+// fills the mask from its start instead of running off its end. A double
+// click there has no "word" of blanks to select: it places the caret too.
+class EmptyMaskCaret : public QObject
+{
+public:
+    explicit EmptyMaskCaret(QLineEdit *box) : QObject(box), box_(box) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != box_)
+            return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+            return false;
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton || !nothingTyped(*box_))
+            return false;
+        box_->deselect();
+        box_->setCursorPosition(0);
+        return type == QEvent::MouseButtonDblClick;
+    }
+
+private:
+    QLineEdit *box_;
+};
+
+} // namespace
+
+void caretAtStartWhenEmpty(QLineEdit *box)
+{
+    static const char *const installed = "filialEmptyMaskCaret";
+    if (!box || box->property(installed).toBool())
+        return;
+    box->setProperty(installed, true);
+    box->installEventFilter(new EmptyMaskCaret(box));
+}
 
 DateBox::DateBox(QWidget *parent) : QLineEdit(parent)
 {
     setInputMask(QStringLiteral("99/99/9999;_"));
     setMaxLength(10);
+    caretAtStartWhenEmpty(this);
 }
 
 QString DateBox::maskedText() const

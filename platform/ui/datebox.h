@@ -10,6 +10,10 @@
 // check. A year typed as 0000-0099 is read by the program's two-digit-year
 // rule (00-29 -> 2000-2029, 30-99 -> 1930-1999), like every other date the
 // program reads.
+//
+// A click into an empty box puts the caret at its first place, wherever the
+// click fell, so the digits of a date typed next fill the mask from its
+// start; in a box that holds something the caret stays where it was clicked.
 #include <QDate>
 #include <QLineEdit>
 #include <optional>
@@ -41,5 +45,10 @@ public:
     // it is empty, a null QDate when it is not a date, else the date.
     static std::optional<QDate> read(const QString &masked);
 };
+
+// Gives a line edit with a date mask of its own ("99/99/99", "99/99") the
+// date box's click rule: a click into it while nothing is typed puts the caret
+// at its first place.
+void caretAtStartWhenEmpty(QLineEdit *box);
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "attendance/fpag_exporta.h"
 #include "attendance/fpag_grilla.h"
 #include "platform/fs/cp1252.h"
+#include "support/locale_guard.h"
 #include "support/param_name.h"
 
 #include <QElapsedTimer>
@@ -264,6 +265,13 @@ TEST_F(DebtsTable, ComputesOneRowPerEnrolmentWithItsTotals)
     EXPECT_EQ(t.bonifCuotas, QStringLiteral("-") + fpag_grilla::dosDecimales(25));
     EXPECT_EQ(t.bonifOtros, QStringLiteral("-") + fpag_grilla::dosDecimales(9));
     EXPECT_EQ(t.registros, res(583) + QStringLiteral("3"));
+    // The debts frame writes its amounts with the program's locale.
+    for (const bool comma : {true, false}) {
+        const LocaleGuard locale(comma ? commaLocale() : pointLocale());
+        const fpag_deudas::Textos x = fpag_deudas::textos(fpag_deudas::totales(*Module1::baseDatos));
+        EXPECT_EQ(x.total, comma ? QStringLiteral("10792,50") : QStringLiteral("10792.50"));
+        EXPECT_EQ(x.bonifCuotas, comma ? QStringLiteral("-25,00") : QStringLiteral("-25.00"));
+    }
 
     // A new computation replaces the rows; an empty one leaves no totals.
     s.nroCurso = 4711;
@@ -347,11 +355,11 @@ TEST(DebtsExport, FileBytes)
         "7,PEINADO,,1000000,0.3,0,-150,0,-150,9,\r\n";
     EXPECT_EQ(fpag_exporta::archivo(filas), esperado);
 
-    // The decimal point is "." whatever the locale.
-    const QLocale antes;
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    EXPECT_EQ(fpag_exporta::archivo(filas), esperado);
-    QLocale::setDefault(antes);
+    // The decimal point is "." whatever the program's locale.
+    for (const QLocale &l : {commaLocale(), pointLocale()}) {
+        const LocaleGuard locale(l);
+        EXPECT_EQ(fpag_exporta::archivo(filas), esperado) << l.name().toStdString();
+    }
 
     // The header alone for an empty listing.
     EXPECT_EQ(fpag_exporta::archivo({}), esperado.left(esperado.indexOf("\r\n") + 2));

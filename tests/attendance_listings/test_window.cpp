@@ -89,7 +89,7 @@ TEST_F(FpagTest, OpensOnTheMainWindowsCourse)
     // course 1002's own payments of ADMIN (none) and the workshops of every
     // course (30).
     EXPECT_EQ(w->DBGrid1->recordCount(), 1);
-    EXPECT_EQ(w->Label1[8]->text(), res(581) + QStringLiteral("30.00"));
+    EXPECT_EQ(w->Label1[8]->text(), res(581) + QStringLiteral("30,00"));
 }
 
 TEST_F(FpagTest, WithoutACourseCodeEveryInstanceIsListed)
@@ -179,10 +179,10 @@ TEST_F(FpagTest, CollectionsTotals)
     choose(4, 0);   // every user
     choose(1, 0);   // detailed: 105, 50, 30, 20, 10, 40 since 1 January
     EXPECT_EQ(w->DBGrid1->recordCount(), 7);
-    EXPECT_EQ(w->Label1[8]->text(), res(581) + QStringLiteral("255.00"));
-    EXPECT_EQ(w->Label1[9]->text(), res(582) + QStringLiteral("36.43"));
-    EXPECT_EQ(w->Label1[22]->text(), QStringLiteral("Total Bonif.: -10.00"));
-    EXPECT_EQ(w->Label1[25]->text(), QStringLiteral("Total Cobrado: 245.00"));
+    EXPECT_EQ(w->Label1[8]->text(), res(581) + QStringLiteral("255,00"));
+    EXPECT_EQ(w->Label1[9]->text(), res(582) + QStringLiteral("36,43"));
+    EXPECT_EQ(w->Label1[22]->text(), QStringLiteral("Total Bonif.: -10,00"));
+    EXPECT_EQ(w->Label1[25]->text(), QStringLiteral("Total Cobrado: 245,00"));
     EXPECT_EQ(w->Label1[5]->text(), res(583) + QStringLiteral("7"));
     EXPECT_EQ(w->Label1[6]->text(), QString());
     // The layout of the detailed collections.
@@ -192,8 +192,8 @@ TEST_F(FpagTest, CollectionsTotals)
 
     // Without bonus rows what was collected is the total.
     choose(2, 15);
-    EXPECT_EQ(w->Label1[22]->text(), QStringLiteral("Total Bonif.: -0.00"));
-    EXPECT_EQ(w->Label1[25]->text(), QStringLiteral("Total Cobrado: 145.00"));
+    EXPECT_EQ(w->Label1[22]->text(), QStringLiteral("Total Bonif.: -0,00"));
+    EXPECT_EQ(w->Label1[25]->text(), QStringLiteral("Total Cobrado: 145,00"));
 
     // An empty listing empties every label.
     choose(2, 2);
@@ -210,7 +210,7 @@ TEST_F(FpagTest, AttendanceTotalsAndTheCourseColumn)
     clickMode(1);
     choose(1, 0);   // detailed; course column shown on "(todos)"
     EXPECT_EQ(w->DBGrid1->recordCount(), 4);
-    EXPECT_EQ(w->Label1[8]->text(), res(581) + QStringLiteral("3.00"));
+    EXPECT_EQ(w->Label1[8]->text(), res(581) + QStringLiteral("3,00"));
     EXPECT_EQ(w->Label1[9]->text(), res(582) + QStringLiteral("75%"));
     EXPECT_EQ(w->Label1[5]->text(), res(583) + QStringLiteral("4"));
     EXPECT_EQ(w->Label1[22]->text(), QString());
@@ -220,7 +220,7 @@ TEST_F(FpagTest, AttendanceTotalsAndTheCourseColumn)
     choose(0, 1);
     EXPECT_FALSE(w->DBGrid1->isColumnVisible(4));
     choose(1, 1);   // summary
-    EXPECT_EQ(w->Label1[9]->text(), res(582) + QStringLiteral("3.00"));
+    EXPECT_EQ(w->Label1[9]->text(), res(582) + QStringLiteral("3,00"));
     EXPECT_EQ(w->DBGrid1->columnFormat(2), QStringLiteral("0"));
     EXPECT_FALSE(w->DBGrid1->isColumnVisible(3));
     choose(0, 0);

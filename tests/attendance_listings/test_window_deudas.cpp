@@ -4,12 +4,16 @@
 // Listado" computes; "E&xportar" writes the whole listing.
 #include "listings_test.h"
 #include "attendance/fpag_grilla.h"
+#include "platform/ui/controls.h"
 #include "platform/fs/cp1252.h"
 #include "shell/fBusqRapida.h"
 #include "support/layout_check.h"
+#include "support/locale_guard.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QLineEdit>
 
 using namespace listings_test;
@@ -253,6 +257,53 @@ TEST_F(FpagDebtsTest, ExportWritesTheWholeListingFromItsFirstRow)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(lines[i].count(','), 10) << i;
     EXPECT_TRUE(lines[4].isEmpty());
+}
+
+// An amount of eight digits shows whole in every amount column of the debts,
+// under a "," and a "." locale: the column is as wide as its widest value
+// and its heading, and the grid scrolls sideways; the columns that already
+// fit keep their widths.
+TEST_F(FpagDebtsTest, AmountsOfEightDigitsShowWholeInTheDebts)
+{
+    open();
+    clickMode(2);
+    w->MaskEdBox1[0]->setDate(QDate(2024, 1, 1));
+    QTest::mouseClick(w->command1[3], Qt::LeftButton);
+    settle();
+    ASSERT_EQ(w->DBGrid1->recordCount(), 3);
+    ui::DataGrid *g = w->DBGrid1;
+    const QFontMetrics metrics(g->font());
+    const int before[3] = {g->headerRect(0).width(), g->headerRect(1).width(), g->headerRect(2).width()};
+    Module1::baseDatos->execute(QStringLiteral(
+        "update temp.deudas set DEUDAS_PAGADOCUOTA = 12345678.9, DEUDAS_PAGADOCARPETA = 23456789.1,"
+        " DEUDAS_PAGADOOPAGOS = -34567890.12, DEUDAS_DEUDACUOTA = 45678901.23, DEUDAS_DEUDACARPETA = 56789012.34,"
+        " DEUDAS_TOTAL = 80000000 where DEUDAS_CODALU = 1"));
+    for (const bool comma : {true, false}) {
+        const LocaleGuard locale(comma ? commaLocale() : pointLocale());
+        g->refresh();
+        const int row = g->findRow(QStringLiteral("DEUDAS_CODALU"), 1);
+        ASSERT_GE(row, 0);
+        g->setCurrentRow(row);
+        g->viewport()->repaint();
+        EXPECT_EQ(g->text(row, 8), comma ? QStringLiteral("80000000,00") : QStringLiteral("80000000.00"));
+        EXPECT_EQ(g->text(row, 5), comma ? QStringLiteral("-34567890,12") : QStringLiteral("-34567890.12"));
+        for (int c = 3; c <= 8; ++c) {
+            SCOPED_TRACE(c);
+            const QString shown = g->text(row, c);
+            const int width = g->headerRect(c).width();
+            // The text's box keeps 2 pixels on its left and 5 on its right.
+            EXPECT_EQ(ui::fitCellText(metrics, shown, width - 7), shown) << shown.toStdString();
+            EXPECT_GE(width - 4, metrics.horizontalAdvance(g->columnCaption(c)));
+            // The window's layout still names the amount's twips.
+            EXPECT_LE(ui::twips(g->columnWidth(c)), width);
+        }
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(g->headerRect(c).width(), before[c]) << c;
+        EXPECT_GT(g->horizontalScrollBar()->maximum(), 0);
+        expectTidyLayout(w, comma ? QStringLiteral("fpag_deudas_ocho_cifras_coma.png")
+                                  : QStringLiteral("fpag_deudas_ocho_cifras_punto.png"),
+                         400);
+    }
 }
 
 TEST_F(FpagDebtsTest, ExportCancelledEmptyNameOrUnwritable)

@@ -115,9 +115,9 @@ protected:
 TEST_F(CollectionsTest, DayMonthAndCourseCoverEveryStudentOfTheCourse)
 {
     const auto r = fasist_pagos::recaudacion(*Module1::baseDatos, 1001, QDate(2024, 3, 4));
-    EXPECT_EQ(fasist_pagos::textoImporte(r.dia), QStringLiteral("300.00"));
-    EXPECT_EQ(fasist_pagos::textoImporte(r.mes), QStringLiteral("350.00"));
-    EXPECT_EQ(fasist_pagos::textoImporte(r.curso), QStringLiteral("450.00"));
+    EXPECT_EQ(fasist_pagos::textoImporte(r.dia), QStringLiteral("300,00"));
+    EXPECT_EQ(fasist_pagos::textoImporte(r.mes), QStringLiteral("350,00"));
+    EXPECT_EQ(fasist_pagos::textoImporte(r.curso), QStringLiteral("450,00"));
     const auto nada = fasist_pagos::recaudacion(*Module1::baseDatos, 1003, QDate(2024, 3, 4));
     EXPECT_EQ(fasist_pagos::textoImporte(nada.dia), QString());
     EXPECT_EQ(fasist_pagos::textoImporte(nada.mes), QString());

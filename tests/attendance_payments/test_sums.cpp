@@ -87,8 +87,8 @@ TEST_F(SumsAgainstViewsTest, MonthAndCourseCollectionsAsTheViewsGaveThem)
     }
     // A few of them by hand: what the user reads.
     const auto marzo = fasist_pagos::recaudacion(*Module1::baseDatos, 1001, QDate(2024, 3, 4));
-    EXPECT_EQ(fasist_pagos::textoImporte(marzo.mes), QStringLiteral("50.95"));
-    EXPECT_EQ(fasist_pagos::textoImporte(marzo.curso), QStringLiteral("1741.58"));
+    EXPECT_EQ(fasist_pagos::textoImporte(marzo.mes), QStringLiteral("50,95"));
+    EXPECT_EQ(fasist_pagos::textoImporte(marzo.curso), QStringLiteral("1741,58"));
     const auto soloNulos = fasist_pagos::recaudacion(*Module1::baseDatos, 1003, QDate(2024, 3, 4));
     EXPECT_TRUE(soloNulos.mes.isNull());
     EXPECT_TRUE(soloNulos.curso.isNull());
@@ -137,8 +137,8 @@ TEST_F(SumsAgainstViewsTest, PerLineTotalsAsTheViewsGaveThem)
         mes << fasist_pagos::textoImporte(v);
     for (const QVariant &v : rows(fasist_pagos::consultaTotalesCurso()))
         curso << fasist_pagos::textoImporte(v);
-    EXPECT_EQ(mes, (QStringList{"", "-19.75", "", "70.70", "", ""}));
-    EXPECT_EQ(curso, (QStringList{"1507.00", "130.55", "", "104.03", "", ""}));
+    EXPECT_EQ(mes, (QStringList{"", "-19,75", "", "70,70", "", ""}));
+    EXPECT_EQ(curso, (QStringList{"1507,00", "130,55", "", "104,03", "", ""}));
 }
 
 } // namespace

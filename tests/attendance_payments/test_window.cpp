@@ -30,8 +30,8 @@ TEST_F(PagosTest, ALevelOneUserEntersAPaymentAndTheTotalsFollow)
     detailView();
     ASSERT_TRUE(w->DBGrid4->isVisible());
     ASSERT_TRUE(w->DBGrid4->isEnabled());
-    EXPECT_EQ(w->Label1[12]->text(), QStringLiteral("0.00"));
-    EXPECT_EQ(w->Label1[13]->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(w->Label1[12]->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(w->Label1[13]->text(), QStringLiteral("0,00"));
 
     typeCell(0, 1, QStringLiteral("1"));
     typeCell(0, 2, QStringLiteral("cuota de marzo"));
@@ -48,20 +48,20 @@ TEST_F(PagosTest, ALevelOneUserEntersAPaymentAndTheTotalsFollow)
     typeCell(1, 1, QStringLiteral("80"));
     typeCell(1, 3, QStringLiteral("100"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from pagos")), 2);
-    EXPECT_EQ(w->Label1[12]->text(), QStringLiteral("600.00"));
-    EXPECT_EQ(w->Label1[13]->text(), QStringLiteral("-100.00"));
+    EXPECT_EQ(w->Label1[12]->text(), QStringLiteral("600,00"));
+    EXPECT_EQ(w->Label1[13]->text(), QStringLiteral("-100,00"));
     EXPECT_EQ(column(w->DBGrid5, 0), (QStringList{QStringLiteral("1"), QStringLiteral("80")}));
-    EXPECT_EQ(column(w->DBGrid5, 1), (QStringList{QStringLiteral("500.00"), QStringLiteral("100.00")}));
+    EXPECT_EQ(column(w->DBGrid5, 1), (QStringList{QStringLiteral("500,00"), QStringLiteral("100,00")}));
 
     // A heading click sorts the sums by amount; the totals stay.
     QTest::mouseClick(w->DBGrid5->viewport(), Qt::LeftButton, {}, w->DBGrid5->headerRect(1).center());
     settle();
     EXPECT_EQ(column(w->DBGrid5, 0), (QStringList{QStringLiteral("80"), QStringLiteral("1")}));
-    EXPECT_EQ(w->Label1[12]->text(), QStringLiteral("600.00"));
+    EXPECT_EQ(w->Label1[12]->text(), QStringLiteral("600,00"));
 
     // Back in the totals view the student's course total shows.
     totalsView();
-    EXPECT_EQ(column(w->DBGrid3, 0), (QStringList{QStringLiteral("600.00"), QString()}));
+    EXPECT_EQ(column(w->DBGrid3, 0), (QStringList{QStringLiteral("600,00"), QString()}));
     expectTidyLayout(w, "fasist_totales.png");
     detailView();
     expectTidyLayout(w, "fasist_pagos.png");
@@ -176,8 +176,8 @@ TEST_F(PagosTest, OnlyLevelOneDeletesAndTheSumsFollowAtOnce)
         } else {
             EXPECT_TRUE(deleted);
             EXPECT_EQ(count(QStringLiteral("select count(*) from pagos")), 1);
-            EXPECT_EQ(w->Label1[12]->text(), QStringLiteral("500.00"));
-            EXPECT_EQ(w->Label1[13]->text(), QStringLiteral("0.00"));
+            EXPECT_EQ(w->Label1[12]->text(), QStringLiteral("500,00"));
+            EXPECT_EQ(w->Label1[13]->text(), QStringLiteral("0,00"));
             EXPECT_EQ(w->DBGrid5->recordCount(), 1);
         }
     }
@@ -206,11 +206,11 @@ TEST_F(PagosTest, CollectionsAndTotalsBesideTheRoll)
     pay(QStringLiteral("2024-03-04 11:00:00"), 1001, 9, 1, 200);
     open(1);
     ASSERT_EQ(w->cantidadAlumnos(), 2);
-    EXPECT_EQ(w->Label1[3]->text(), QStringLiteral("300.00"));
-    EXPECT_EQ(w->Label1[5]->text(), QStringLiteral("350.00"));
-    EXPECT_EQ(w->Label1[4]->text(), QStringLiteral("450.00"));
-    EXPECT_EQ(column(w->DBGrid1, 0), (QStringList{QStringLiteral("150.00"), QString()}));
-    EXPECT_EQ(column(w->DBGrid3, 0), (QStringList{QStringLiteral("180.00"), QStringLiteral("70.00")}));
+    EXPECT_EQ(w->Label1[3]->text(), QStringLiteral("300,00"));
+    EXPECT_EQ(w->Label1[5]->text(), QStringLiteral("350,00"));
+    EXPECT_EQ(w->Label1[4]->text(), QStringLiteral("450,00"));
+    EXPECT_EQ(column(w->DBGrid1, 0), (QStringList{QStringLiteral("150,00"), QString()}));
+    EXPECT_EQ(column(w->DBGrid3, 0), (QStringList{QStringLiteral("180,00"), QStringLiteral("70,00")}));
     EXPECT_TRUE(w->DBGrid1->isVisible());
     EXPECT_FALSE(w->DBGrid4->isVisible());
 }
@@ -237,11 +237,11 @@ TEST_F(PagosTest, TheCompleteListPrintsEachStudentsMonthAndCourseAmounts)
     ASSERT_EQ(printers->recordings().size(), 1u);
     const QStringList texts = printers->recordings()[0]->texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("GARCIA"))) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("100.00"))) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("70.00"))) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts.contains(res(340) + QStringLiteral(": 100.00")))
+    EXPECT_TRUE(texts.contains(QStringLiteral("100,00"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("70,00"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(res(340) + QStringLiteral(": 100,00")))
         << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts.contains(res(339) + QStringLiteral(": 170.00")))
+    EXPECT_TRUE(texts.contains(res(339) + QStringLiteral(": 170,00")))
         << texts.join(QLatin1Char('|')).toStdString();
 }
 

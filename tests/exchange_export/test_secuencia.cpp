@@ -6,6 +6,7 @@
 #include "support/param_name.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -302,3 +303,57 @@ TEST(InstalledArchiver, StoresExactlyTheGivenFilesUnderTheirBareNames)
     EXPECT_EQ(entries, (QStringList{QStringLiteral("000001.012"), QStringLiteral("BASASI.012")}))
         << listing.toStdString();
 }
+
+// The installed programs, stood in for by scripts: one that runs past
+// [programs] time_limit is stopped and the export is cut with a message.
+struct TooLongCase
+{
+    std::string name;
+    bool converterHangs;   // otherwise the archiver hangs
+};
+
+class ProgramsPastTheTimeLimit : public Sequence, public ::testing::WithParamInterface<TooLongCase>
+{
+protected:
+    QString script(const QString &name, const QByteArray &body)
+    {
+        const QString path = dir.file(name);
+        files::writeAtomically(path, "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+};
+
+TEST_P(ProgramsPastTheTimeLimit, AreStoppedAndCutTheExport)
+{
+    settings::Settings s = settings::current();
+    s.timeLimitSeconds = 1;
+    const QByteArray hang = "exec sleep 4\n";
+    const QByteArray o = QFile::encodeName(ocen());
+    // A converter that makes its files and its flag at once.
+    const QByteArray converts = "cd '" + o + "' && for n in BASASI INTCUR MAEALU PAGOS; do cp $n.TXT $n.DAT; done && : > "
+                                + fexp_secuencia::nombreBandera(QDate::currentDate()).toLatin1() + "\n";
+    s.cobolRuntime = script(QStringLiteral("runcobol"), GetParam().converterHangs ? hang : converts);
+    s.archiver = script(QStringLiteral("arj"), GetParam().converterHangs ? "exit 0\n" : hang);
+    settings::setCurrent(s);
+    std::unique_ptr<fexp_externos::Programas> installed = fexp_externos::programasInstalados();
+    answerOk();
+    QElapsedTimer clock;
+    clock.start();
+
+    fexp_secuencia::Entorno entorno;
+    const fexp_secuencia::Resultado r = fexp_secuencia::exporta(base(), *installed, entorno);
+
+    EXPECT_LT(clock.elapsed(), 3500);
+    EXPECT_EQ(r.fin, fexp_secuencia::Fin::Cortada);
+    ASSERT_EQ(ProgramTest::script().messageTexts().size(), 1);
+    const QString message = ProgramTest::script().messageTexts().at(0);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Se cortó la importación\r"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("no terminó en 1 segundos y se lo detuvo"))) << message.toStdString();
+    EXPECT_FALSE(there(ocen(), QStringLiteral("FILIAL.012")));
+    EXPECT_NE(status.value(status.size() - 1), res(518));
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ProgramsPastTheTimeLimit,
+                         ::testing::Values(TooLongCase{"converter", true}, TooLongCase{"archiver", false}),
+                         ParamName{});

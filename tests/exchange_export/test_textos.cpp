@@ -3,6 +3,7 @@
 #include "fexp_test.h"
 
 #include "platform/dates.h"
+#include "support/locale_guard.h"
 #include "support/param_name.h"
 
 #include <QFileInfo>
@@ -59,14 +60,18 @@ TEST_F(TextFiles, Basasi)
     sql(insert, {125, 458, kEnrolment, 12, 2403.1, 2, QStringLiteral("2403"), QVariant()});
     sql(insert, {126, 459, kEnrolment, 0, 0, 0, QVariant(), QVariant()});
     sql(insert, {123, 456, QStringLiteral("2024-03-05 00:00:00"), 1, 99, 0, QVariant(), QVariant()});   // a class date
-    write();
-
     const QByteArray expected =
         crlf("000123" "000456" "19000101" "00" "240315 " "1" "240301" "      " + blanks(22))
         + crlf("000124" "000457" "19000101" "03" "1234567" "0" "      " "240505" + blanks(22))
         + crlf("000125" "000458" "19000101" "12" "240310 " "2" "2403  " "      " + blanks(22))
         + crlf("000126" "000459" "19000101" "00" "000000 " "0" "      " "      " + blanks(22));
-    EXPECT_EQ(read(ocen(), QStringLiteral("BASASI.TXT")), expected);
+    // The head office's programs read the amounts: the same bytes whatever
+    // separators the program's locale shows amounts with.
+    for (const QLocale &l : {commaLocale(), pointLocale()}) {
+        const LocaleGuard locale(l);
+        write();
+        EXPECT_EQ(read(ocen(), QStringLiteral("BASASI.TXT")), expected) << l.name().toStdString();
+    }
     EXPECT_EQ(expected.size(), 4 * 66);
 }
 
@@ -253,3 +258,28 @@ TEST_P(RefusedRecords, StopTheExportWithAMessageNamingTheRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, RefusedRecords, ::testing::ValuesIn(kRefused), ParamName{});
+
+// A note typed on two lines (or holding a tab) is written on one: every
+// line break and tab a blank, so each record keeps its 512 positions.
+TEST_F(TextFiles, ControlCharactersInATextBecomeBlanks)
+{
+    sql(QStringLiteral("insert into intcur (codfil, tipdni, nrodni, codcur1, codcur2, memo, nomint) "
+                       "values (12, 1, 30111222, 101, 102, ?, ?)"),
+        {QStringLiteral("PRIMERA LINEA\r\nSEGUNDA\tLINEA\nTERCERA\rFIN"), QStringLiteral("ANA\nPEREZ")});
+    student(42, {{QStringLiteral("obs1"), QStringLiteral("UNO\r\nDOS")}, {QStringLiteral("apellido"), QStringLiteral("GIL\x01")}});
+    write();
+
+    const QByteArray intcur = read(ocen(), QStringLiteral("INTCUR.TXT"));
+    const QList<QByteArray> lines = intcur.split('\n');
+    ASSERT_EQ(lines.size(), 3);   // two records and the end
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(lines[i].size(), fexp_textos::kAnchoIntcur + 1) << i;   // and its CR
+        EXPECT_EQ(lines[i].indexOf('\r'), fexp_textos::kAnchoIntcur) << i;
+        EXPECT_EQ(lines[i].mid(23, 40), QByteArray("PRIMERA LINEA SEGUNDA LINEA TERCERA FIN").leftJustified(40, ' '));
+        EXPECT_EQ(lines[i].mid(145, 9), QByteArray("ANA PEREZ"));
+    }
+    const QByteArray maealu = read(ocen(), QStringLiteral("MAEALU.TXT"));
+    ASSERT_EQ(maealu.size(), fexp_textos::kAnchoMaealu + 2);
+    EXPECT_EQ(maealu.mid(6, 4), QByteArray("GIL "));
+    EXPECT_EQ(maealu.mid(309, 7), QByteArray("UNO DOS"));
+}

@@ -56,8 +56,8 @@ fimp_secuencia::Extraccion FakeSteps::descomprimeArchivo(int nroFilial, const QS
         ui::msgBox(res(520));
         return fimp_secuencia::Extraccion::SinArchivo;
     }
+    // The archive stays: the import deletes it once it has finished.
     entorno.estado(res(521));
-    files::remove(ruta);
     entorno.estado(res(522));
     return fimp_secuencia::Extraccion::Hecha;
 }
@@ -92,9 +92,8 @@ void FimpTest::SetUp()
         ASSERT_TRUE(real) << "every reader is plugged in at start: " << paso.lector.toStdString();
         realReaders.insert(paso.lector, real);
         fimp_secuencia::registraLector(paso.lector, [this, real](fimp_secuencia::Contexto &c, const QString &archivo) {
-            statusAtSteps << w->Label1[0]->text();
-            if (real)
-                real(c, archivo);
+            statusAtSteps << (w ? w->Label1[0]->text() : QString());
+            return real ? real(c, archivo) : lectura::Escritura();
         });
     }
 }

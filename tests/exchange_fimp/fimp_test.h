@@ -1,9 +1,9 @@
 #pragma once
 // Fixture of the import window's tests: the program fixture's installation
 // (branch 012) with its exchange folder, the external steps replaced by a
-// fake that extracts by deleting the archive and converts by dropping
-// prepared text files, and every reader step recording the status text it
-// ran under (the readers still run).
+// fake that extracts (leaving the archive, as the real extraction does) and
+// converts by dropping prepared text files, and every reader step recording
+// the status text it ran under (the readers still run).
 #include "exchange/fimp.h"
 #include "exchange/fimp_secuencia.h"
 #include "platform/db/database.h"

@@ -107,6 +107,7 @@ TEST_F(FirstImport, ThatFailsInItsSetUpLeavesNothingAndStaysAFirstImport)
     // The prospects' file goes away while the import runs.
     fimp_secuencia::registraLector(QStringLiteral("importaIntcur"), [](fimp_secuencia::Contexto &c, const QString &) {
         c.contenido(QStringLiteral("NOESTA.TXT"));
+        return lectura::Escritura();
     });
     open();
     typeCodes(QStringLiteral("12"), QStringLiteral("12"));

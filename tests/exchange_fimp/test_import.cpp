@@ -157,11 +157,16 @@ TEST_F(FimpTest, ARegularImportOfAnotherBranchStopsBeforeTheConverter)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(Module1::datosImportados, 0);
     EXPECT_TRUE(fileThere(QStringLiteral("TATITULO.TXT")));
+    // The archive stays for another attempt.
+    EXPECT_TRUE(fileThere(QStringLiteral("FILIAL.012")));
 
-    // Again: the archive is gone.
-    expectMessages(1);
+    // Again, with the branch's own MAEFIL.TXT: the whole import runs.
+    writeFile(QStringLiteral("MAEFIL.TXT"), "012CENTRO\r\n");
+    expectMessages(2);
     start();
-    EXPECT_EQ(script().messageTexts(), texts({501, 520}));
+    EXPECT_EQ(script().messageTexts().value(2), res(499));
+    EXPECT_EQ(Module1::datosImportados, 2);
+    EXPECT_FALSE(fileThere(QStringLiteral("FILIAL.012")));
     EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), nullptr);
 }
 

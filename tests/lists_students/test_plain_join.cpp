@@ -227,7 +227,8 @@ const Caso kCasos[] = {
 // of namesakes, localities that differ only in case or by a leading blank,
 // two more course instances (added out of number order), students enrolled
 // twice in one course code, enrolments with an empty or missing start and
-// end, under way, abandoned and finished.
+// end, under way, abandoned and finished, and enrolments of a course
+// instance or a student that is gone.
 class PlainJoinTest : public ListsTest
 {
 protected:
@@ -272,6 +273,12 @@ protected:
         inscripcion(1007, 25, 1, QStringLiteral("260105"), QStringLiteral("260301"));
         d.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (1006, 5, "
                                  "'2025-01-06 00:00:00', 1)"));
+        // Enrolments that list nobody: of a course instance that is gone (by
+        // number, and by a number stored as text), of a student who is gone.
+        inscripcion(1999, 15, 2, QStringLiteral("250101"), QStringLiteral("250601"));
+        inscripcion(1006, 99, 2, QStringLiteral("250101"), QStringLiteral("250601"));
+        d.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste, ini, fin) "
+                                 "values ('x7', 15, '1900-01-01 00:00:00', 1, '250101', '250601')"));
         // As the start-up leaves the file.
         datamodel::creaIndices(d);
     }

@@ -366,3 +366,21 @@ TEST_F(WindowTest, Layout)
     settle();
     expectTidyLayout(w, QStringLiteral("flistalum_extra.png"), 60);
 }
+
+// An instance number of six digits is filtered whole: by the number the
+// entry carries, not by the first five characters of its text.
+TEST_F(WindowTest, ASixDigitInstanceIsFilteredByItsNumber)
+{
+    db::Database &d = *Module1::baseDatos;
+    for (int nrocur : {123456, 12345})
+        d.execute(QStringLiteral("insert into bascur (nrocur, codcur, codpro, codfil, estado) values (?, 101, 2, 12, 'A')"),
+                  {nrocur});
+    d.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (123456, 10, '1900-01-01 00:00:00', 0)"));
+    d.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (12345, 20, '1900-01-01 00:00:00', 0)"));
+    open();
+    w->Combo1[0]->selectText(QStringLiteral("101-PEINADO"));
+    w->Combo1[1]->selectText(QStringLiteral("123456-PEINADO"));
+    EXPECT_EQ(shown(), QList<int>{10});
+    w->Combo1[1]->selectText(QStringLiteral("12345-PEINADO"));
+    EXPECT_EQ(shown(), QList<int>{20});
+}

@@ -111,9 +111,9 @@ TEST_F(AttendanceSheetTest, TheCompleteListAddsPresenceAmountsAndTheDaysTotals)
     EXPECT_EQ(textsAt(*r, 109, 42), QStringList{res(158)});
     EXPECT_EQ(textsAt(*r, 109, 47), QStringList{res(159)});
     EXPECT_EQ(textsAt(*r, 109, 52), QStringList{res(159)});   // any value but 1
-    EXPECT_EQ(textsAt(*r, 164, 42), QStringList{QStringLiteral("1234.50")});
+    EXPECT_EQ(textsAt(*r, 164, 42), QStringList{QStringLiteral("1234,50")});
     // Never cut: a long amount moves left to stay inside the frame.
-    const RecordedOp *big = r->findText(QStringLiteral("12345678.90"));
+    const RecordedOp *big = r->findText(QStringLiteral("12345678,90"));
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->y, 42);
     EXPECT_LT(big->x, 184);
@@ -121,8 +121,8 @@ TEST_F(AttendanceSheetTest, TheCompleteListAddsPresenceAmountsAndTheDaysTotals)
     // No payments: empty cells; a zero prints.
     for (double x : {164.0, 184.0})
         EXPECT_TRUE(textsAt(*r, x, 47).isEmpty()) << x;
-    EXPECT_EQ(textsAt(*r, 164, 52), QStringList{QStringLiteral("0.00")});
-    EXPECT_EQ(textsAt(*r, 184, 52), QStringList{QStringLiteral("0.00")});
+    EXPECT_EQ(textsAt(*r, 164, 52), QStringList{QStringLiteral("0,00")});
+    EXPECT_EQ(textsAt(*r, 184, 52), QStringList{QStringLiteral("0,00")});
     const struct { double x; const char *text; } footer[] = {
         {12, "Tot. Alumnos: 3"}, {42, "Ausentes: 1"}, {72, "Presentes: 2"},
         {137, "Rec. mes: 3000.00"}, {170, "Rec. curso: 125000.00"}};

@@ -6,6 +6,7 @@
 #include "printing/reporte_listado.h"
 #include "program/Module1.h"
 #include "resources/strings.h"
+#include "support/locale_guard.h"
 #include "support/program_fixture.h"
 
 #include <QHash>
@@ -77,8 +78,8 @@ TEST_F(ListingReportTest, DetailedCollectionsWithRightAlignedAmountsAndTheTotals
         {35, 42, QStringLiteral("1234567")},
         {50, 42, QStringLiteral("FERNANDEZ DE LA TORRE ")},
         {148, 42, QStringLiteral("1")},
-        {183.5, 42, QStringLiteral("1234.50")},
-        {185, 47, QStringLiteral("-20.00")},
+        {183.5, 42, QStringLiteral("1234,50")},
+        {185, 47, QStringLiteral("-20,00")},
         {12, 260, QStringLiteral("Total de registros: 2")},
         {70, 260, QStringLiteral("Promedio por registro: 617.25")},
         {130, 260, QStringLiteral("Total: 1234.50")},
@@ -89,6 +90,24 @@ TEST_F(ListingReportTest, DetailedCollectionsWithRightAlignedAmountsAndTheTotals
         EXPECT_EQ(textsAt(*r, e.x, e.y), QStringList{e.text}) << e.x << "," << e.y;
     for (const QString &t : textsAt(*r, 95, 47))
         EXPECT_TRUE(t.isEmpty());
+}
+
+// A printed amount takes the separators of the program's locale, as the
+// window shows it, and keeps its place.
+TEST_F(ListingReportTest, PrintedAmountsTakeTheProgramsLocale)
+{
+    const ListingSource source = payments();
+    for (const bool comma : {true, false}) {
+        const LocaleGuard locale(comma ? commaLocale() : pointLocale());
+        const print::Recording *r = print([&](printing::Impresion &i) { printing::imprimeCobranzas(i, source); });
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(textsAt(*r, 183.5, 42), QStringList{comma ? QStringLiteral("1234,50") : QStringLiteral("1234.50")});
+        EXPECT_EQ(textsAt(*r, 185, 47), QStringList{comma ? QStringLiteral("-20,00") : QStringLiteral("-20.00")});
+        r = print([&](printing::Impresion &i) { printing::imprimeCobranzasDuplicado(i, source); });
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->texts().contains(comma ? QStringLiteral("1234,50") : QStringLiteral("1234.50")));
+        EXPECT_FALSE(r->texts().contains(comma ? QStringLiteral("1234.50") : QStringLiteral("1234,50")));
+    }
 }
 
 TEST_F(ListingReportTest, SummarisedCollectionsShowTheUserFilterAndNoDates)
@@ -166,7 +185,7 @@ TEST_F(ListingReportTest, TheDuplicateHoldsFifteenRowsInBothHalvesWithTotalsOnEv
     }
     std::vector<double> upper, lower;
     for (const RecordedOp &op : r->ofKind(RecordedOp::Kind::Text))
-        if (op.page == 1 && op.x == 188 && op.text == QLatin1String("5.00"))
+        if (op.page == 1 && op.x == 188 && op.text == QLatin1String("5,00"))
             (op.y < 140 ? upper : lower).push_back(op.y);
     ASSERT_EQ(upper.size(), 15u);
     ASSERT_EQ(lower.size(), 15u);

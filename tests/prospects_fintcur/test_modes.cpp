@@ -2,6 +2,8 @@
 // row change, and a listed row that is no prospect of this branch.
 #include "fintcur_test.h"
 
+#include "prospects/fintcur_pantalla.h"
+
 #include <QKeyEvent>
 #include <QSignalSpy>
 
@@ -201,4 +203,27 @@ TEST_F(FintcurTest, TextsKeepOnlyWhatTheExchangeFilesCanCarry)
     w->text1_5->setPlainText(QStringLiteral("nota ") + QChar(0x4E2D) + QString(130, QLatin1Char('x')));
     settle();
     EXPECT_EQ(w->text1_5->toPlainText(), (QStringLiteral("nota ") + QString(130, QLatin1Char('x'))).left(120));
+}
+
+// The note keeps to one line as the user types or pastes: a line break or a
+// tab becomes a blank where it stands; letters are stored in capitals within
+// the code page ("µ" and "ƒ" stay).
+TEST_F(FintcurTest, TheNoteKeepsToOneLine)
+{
+    open();
+    click(w->command1[3]);
+    w->text1_5->setPlainText(QStringLiteral("uno\ndos\tTres\r\ncuatro"));
+    settle();
+    EXPECT_EQ(w->text1_5->toPlainText(), QStringLiteral("uno dos Tres cuatro"));
+    QTextCursor c = w->text1_5->textCursor();
+    c.setPosition(3);
+    w->text1_5->setTextCursor(c);
+    QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w->text1_5, &shiftEnter);
+    settle();
+    EXPECT_FALSE(w->text1_5->toPlainText().contains(QLatin1Char('\n')));
+    EXPECT_EQ(fintcur_pantalla::unaLinea(QStringLiteral("a\r\nb\nc") + QChar(QChar::LineSeparator) + QStringLiteral("d\te")),
+              QStringLiteral("a b c d e"));
+    EXPECT_EQ(fintcur_pantalla::mayusculas(QStringLiteral(" µ ƒ ß é ")), QStringLiteral("µ ƒ ß É"));
+    EXPECT_EQ(fintcur_pantalla::minusculas(QStringLiteral("ÉŸ")), QStringLiteral("éÿ"));
 }

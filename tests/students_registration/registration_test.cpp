@@ -73,8 +73,7 @@ void RegistrationTest::click(QWidget *button)
 
 void RegistrationTest::typeDate(ui::DateBox *box, const QString &digits)
 {
-    QTest::mouseClick(box, Qt::LeftButton);
-    box->setCursorPosition(0);
+    QTest::mouseClick(box, Qt::LeftButton);   // into the middle: an empty box types from its start
     QTest::keyClicks(box, digits);
     settle();
 }

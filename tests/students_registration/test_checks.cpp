@@ -35,6 +35,27 @@ TEST_F(RegistrationTest, ADateOutsideItsWindowKeepsTheFocus)
     EXPECT_NE(focusName(), QStringLiteral("MaskEdBox1(0)"));
 }
 
+TEST_F(RegistrationTest, AClickAnywhereInAnEmptyDateBoxTypesTheDateFromItsStart)
+{
+    open();
+    const struct { int box; double at; QString digits; QString shown; } cases[] = {
+        {1, 0.5, QStringLiteral("14122026"), QStringLiteral("14/12/2026")},
+        {0, 0.3, QStringLiteral("15032001"), QStringLiteral("15/03/2001")},
+        {0, 0.9, QStringLiteral("15032001"), QStringLiteral("15/03/2001")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        ui::DateBox *box = w->MaskEdBox1[c.box];
+        box->clearDate();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(int(box->width() * c.at), box->height() / 2));
+        QTest::keyClicks(box, c.digits);
+        settle();
+        EXPECT_EQ(box->maskedText(), c.shown);
+        EXPECT_EQ(box->state(), ui::DateBox::State::Date);
+    }
+    EXPECT_TRUE(script().messageTexts().isEmpty());
+}
+
 TEST_F(RegistrationTest, TheDocumentMustBeANumberNoStudentHolds)
 {
     open();

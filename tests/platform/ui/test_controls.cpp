@@ -77,6 +77,81 @@ TEST_F(ControlsTest, DateBoxIsTypedDayFirstIntoItsMask)
     EXPECT_EQ(box.state(), ui::DateBox::State::Empty);
 }
 
+// A click places the caret, then the user types the digits of a date: in an
+// empty box from its first place wherever the click fell, in a filled box
+// where the click fell.
+TEST_F(ControlsTest, AClickIntoADateBoxThenTypedDigits)
+{
+    ftest *w = ui::form<ftest>();
+    w->Text1[0]->setText(QStringLiteral("PEREZ"));
+    auto *plain = new QLineEdit(w);   // a box with a short date mask of its own
+    plain->setInputMask(QStringLiteral("99/99/99;_"));
+    ui::caretAtStartWhenEmpty(plain);
+    plain->setGeometry(0, 0, 120, 24);
+    w->show();
+    ASSERT_TRUE(activate(w));
+    ui::DateBox *box = w->MaskEdBox1[0];
+
+    // Where a click falls: a fraction of the box's width, or the place
+    // before a character of its text.
+    const auto placeX = [](QLineEdit *b, int place) {
+        for (int x = 0; x < b->width(); ++x)
+            if (b->cursorPositionAt(QPoint(x, b->height() / 2)) == place)
+                return x + 1;
+        ADD_FAILURE() << "no place " << place;
+        return 0;
+    };
+    struct Case {
+        const char *name;
+        QLineEdit *box;
+        QString before;      // empty: the empty mask
+        double fraction;     // of the width; < 0: at `place`
+        int place;
+        bool doubleClick;
+        QString typed;
+        QString after;
+    };
+    const Case cases[] = {
+        {"empty, left edge", box, {}, 0.05, 0, false, QStringLiteral("14122026"), QStringLiteral("14/12/2026")},
+        {"empty, middle", box, {}, 0.5, 0, false, QStringLiteral("14122026"), QStringLiteral("14/12/2026")},
+        {"empty, right end", box, {}, 0.95, 0, false, QStringLiteral("15032001"), QStringLiteral("15/03/2001")},
+        {"empty, on the day", box, {}, 0.15, 0, false, QStringLiteral("15032001"), QStringLiteral("15/03/2001")},
+        {"empty, double click", box, {}, 0.5, 0, true, QStringLiteral("14122026"), QStringLiteral("14/12/2026")},
+        {"filled, on the year", box, QStringLiteral("01/01/2024"), -1, 6, false, QStringLiteral("2026"),
+         QStringLiteral("01/01/2026")},
+        {"filled, on the month", box, QStringLiteral("01/01/2024"), -1, 3, false, QStringLiteral("12"),
+         QStringLiteral("01/12/2024")},
+        {"filled, at the start", box, QStringLiteral("01/01/2024"), -1, 0, false, QStringLiteral("3"),
+         QStringLiteral("31/01/2024")},
+        {"short mask, empty, middle", plain, {}, 0.5, 0, false, QStringLiteral("141226"),
+         QStringLiteral("14/12/26")},
+        {"short mask, filled, on the year", plain, QStringLiteral("01/01/24"), -1, 6, false, QStringLiteral("26"),
+         QStringLiteral("01/01/26")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->Text1[1]->setFocus();
+        settle();
+        c.box->setText(c.before);
+        const int x = c.fraction >= 0 ? int(c.box->width() * c.fraction) : placeX(c.box, c.place);
+        const QPoint at(x, c.box->height() / 2);
+        if (c.doubleClick) {   // press, release, double click, release
+            QTest::mouseClick(c.box, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(c.box, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(c.box, Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(c.box, Qt::LeftButton, {}, at);
+        }
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), c.box);
+        EXPECT_EQ(c.box->cursorPosition(), c.fraction >= 0 ? 0 : c.place);
+        QTest::keyClicks(c.box, c.typed);
+        EXPECT_EQ(c.box->displayText(), c.after);
+    }
+    EXPECT_EQ(box->date(), QDate(2024, 1, 31));
+    EXPECT_TRUE(script().shown().isEmpty());
+}
+
 // ---- combo box
 
 TEST_F(ControlsTest, SortedListOrdersSpanishIgnoringCase)

@@ -181,7 +181,7 @@ TEST_F(GridEditTest, TextThatIsNoValueOfTheFieldGoesToTheErrorHandler)
     EXPECT_EQ(g->currentRow(), 0);
     key(Qt::Key_Escape);
     EXPECT_FALSE(g->isEditing());
-    EXPECT_EQ(g->text(0, 4), QStringLiteral("1000.5"));
+    EXPECT_EQ(g->text(0, 4), QStringLiteral("1000,5"));
 
     // Without a handler the window shows the text in a message box.
     g->setErrorHandler({});
@@ -198,7 +198,7 @@ TEST_F(GridEditTest, EscUndoesTheCellThenTheLine)
     courses();
     g->setCurrentCell(2, 2);
     type(QStringLiteral("uno"));
-    key(Qt::Key_Tab, Qt::NoModifier);   // the window moves on: the line is saved
+    QTest::mouseClick(w->Text1, Qt::LeftButton);   // the user moves on: the line is saved
     EXPECT_EQ(focus(), w->Text1);
     EXPECT_EQ(scalar(QStringLiteral("select descri from cursos where nrocur = 103")).toString(),
               QStringLiteral("uno"));
@@ -392,7 +392,7 @@ TEST_F(GridEditTest, NewLineIsFilledByOnAddNewAndSavedWhenLeft)
     EXPECT_EQ(row.value(4).toString(), QStringLiteral("CARPETA"));
     EXPECT_EQ(row.value(5).toDouble(), 250.0);
     EXPECT_TRUE(row.value(6).isNull());
-    EXPECT_EQ(g->text(2, 3), QStringLiteral("250.00"));
+    EXPECT_EQ(g->text(2, 3), QStringLiteral("250,00"));
     EXPECT_EQ(g->value(2, 1), QVariant(91));
 
     // addNew() starts one from code, on the new line.
@@ -472,7 +472,7 @@ TEST_F(GridEditTest, EngineErrorOnSaveGoesToTheErrorHandlerWithItsCode)
     EXPECT_EQ(countPagos(), 3);
     EXPECT_EQ(g->currentRow(), 2);
     EXPECT_TRUE(g->isAddingNew());
-    EXPECT_EQ(g->text(2, 3), QStringLiteral("400.00"));
+    EXPECT_EQ(g->text(2, 3), QStringLiteral("400,00"));
     EXPECT_EQ(g->value(2, 1), QVariant(2));
     EXPECT_FALSE(log.contains(QStringLiteral("afterUpdate")));
 
@@ -593,11 +593,14 @@ TEST_F(GridEditTest, LeavingTheGridSavesTheLineOrKeepsTheFocus)
     EXPECT_EQ(scalar(QStringLiteral("select descrip from pagos where codpag = 1 and alu = 7")).toString(),
               QStringLiteral("CUOTA MARZO"));
 
-    // A line that cannot be saved keeps the focus in the grid.
+    // A new line typed to its last cell that cannot be saved keeps the focus
+    // in the grid.
     g->setFocus();
     key(Qt::Key_End, Qt::ControlModifier);
     g->setCurrentColumn(2);
     type(QStringLiteral("SIN CODIGO"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("100"));
     QTest::mouseClick(w->Text1, Qt::LeftButton);
     EXPECT_EQ(errors.size(), 1);
     EXPECT_TRUE(g->isAncestorOf(focus()) || focus() == g);

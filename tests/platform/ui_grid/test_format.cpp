@@ -1,5 +1,7 @@
 // Column formats and the reading of typed values by field type.
 #include "platform/ui/datagrid_format.h"
+#include "platform/ui/numbers.h"
+#include "support/locale_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +23,6 @@ TEST(GridFormat, ValuesShownThroughTheColumnFormat)
         {123456, "000000", "123456"},
         {1234567, "000", "1234567"},
         {QStringLiteral("42"), "00000", "00042"},
-        {2.5, "0.00", "2.50"},
-        {-150.0, "0.00", "-150.00"},
-        {600, "0.00", "600.00"},
-        {2.675, "0.00", "2.67"},        // the binary value is just below 2.675
-        {-0.001, "0.00", "0.00"},
-        {1234567.891, "#,##0.00", "1,234,567.89"},
-        {0.5, "#.##", ".5"},
-        {12.0, "0.##", "12"},
         {morning, "dd/mm/yyyy", "05/03/2024"},
         {morning, "dd/mm/yy hh:mm:ss", "05/03/24 09:07:03"},
         {morning, "d/m/yyyy h:nn", "5/3/2024 9:07"},
@@ -39,7 +33,6 @@ TEST(GridFormat, ValuesShownThroughTheColumnFormat)
         {midnight, "", "05/03/2024"},
         {morning, "", "05/03/2024 09:07:03"},
         {1500.0, "", "1500"},
-        {2.25, "", "2.25"},
         {QStringLiteral("  texto "), "", "  texto "},
         {QStringLiteral("2024-03-05"), "", "2024-03-05"},   // a text stays a text
         {QStringLiteral("ABC"), "000", "ABC"},
@@ -49,6 +42,56 @@ TEST(GridFormat, ValuesShownThroughTheColumnFormat)
     for (const FormatCase &c : cases)
         EXPECT_EQ(ui::formatValue(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.shown))
             << c.value.toString().toStdString() << " with " << c.format;
+}
+
+struct NumberCase
+{
+    QVariant value;
+    const char *format;
+    const char *comma;   // shown with a "," locale
+    const char *point;   // shown with a "." locale
+};
+
+// Every number a grid, a label or a report shows takes the separators of the
+// program's locale; the pattern says only where they go.
+TEST(GridFormat, NumbersTakeTheSeparatorsOfTheProgramsLocale)
+{
+    const NumberCase cases[] = {
+        {2.5, "0.00", "2,50", "2.50"},
+        {-150.0, "0.00", "-150,00", "-150.00"},
+        {600, "0.00", "600,00", "600.00"},
+        {12345678.9, "0.00", "12345678,90", "12345678.90"},
+        {2.675, "0.00", "2,67", "2.67"},        // the binary value is just below 2.675
+        {-0.001, "0.00", "0,00", "0.00"},
+        {1234567.891, "#,##0.00", "1.234.567,89", "1,234,567.89"},
+        {1234.0, "###0.00", "1234,00", "1234.00"},
+        {0.5, "#.##", ",5", ".5"},
+        {12.0, "0.##", "12", "12"},
+        {7, "0", "7", "7"},
+        {QStringLiteral("2.5"), "0.00", "2,50", "2.50"},   // a text holding a number
+        {QStringLiteral("2,5"), "0.00", "2,50", "2.50"},
+        // Without a format: the plain form.
+        {2.25, "", "2,25", "2.25"},
+        {-1000.5, "", "-1000,5", "-1000.5"},
+        {1500.0, "", "1500", "1500"},
+        {qint64(1234567), "", "1234567", "1234567"},
+    };
+    for (const bool comma : {true, false}) {
+        const LocaleGuard locale(comma ? commaLocale() : pointLocale());
+        for (const NumberCase &c : cases) {
+            const QString format = QString::fromUtf8(c.format);
+            const QString expected = QString::fromUtf8(comma ? c.comma : c.point);
+            EXPECT_EQ(ui::formatValue(c.value, format), expected)
+                << c.value.toString().toStdString() << " with " << c.format << (comma ? " (,)" : " (.)");
+            if (c.value.typeId() != QMetaType::QString) {
+                EXPECT_EQ(format.isEmpty() ? ui::plainNumber(c.value.toDouble())
+                                           : ui::formatNumber(c.value, format),
+                          expected)
+                    << c.value.toString().toStdString() << " with " << c.format;
+            }
+        }
+        EXPECT_EQ(ui::formatNumber(QVariant(), QStringLiteral("0.00")), QString());
+    }
 }
 
 struct TypedCase
@@ -88,15 +131,19 @@ TEST(GridFormat, TypedTextsReadByFieldType)
         {"", T::Text, 5, QString(), true},
         {"largo largo largo", T::Memo, 0, QStringLiteral("largo largo largo"), true},
     };
-    for (const TypedCase &c : cases) {
-        QVariant v;
-        QString error;
-        const bool ok = ui::parseTyped(QString::fromUtf8(c.text), c.type, c.size, &v, &error);
-        EXPECT_EQ(ok, c.ok) << c.text;
-        if (ok) {
-            EXPECT_EQ(v, c.value) << c.text;
-        } else {
-            EXPECT_FALSE(error.isEmpty()) << c.text;
+    // Typed amounts read the same whatever the program's locale.
+    for (const QLocale &l : {commaLocale(), pointLocale()}) {
+        const LocaleGuard locale(l);
+        for (const TypedCase &c : cases) {
+            QVariant v;
+            QString error;
+            const bool ok = ui::parseTyped(QString::fromUtf8(c.text), c.type, c.size, &v, &error);
+            EXPECT_EQ(ok, c.ok) << c.text;
+            if (ok) {
+                EXPECT_EQ(v, c.value) << c.text;
+            } else {
+                EXPECT_FALSE(error.isEmpty()) << c.text;
+            }
         }
     }
 }

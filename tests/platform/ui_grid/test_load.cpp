@@ -36,7 +36,7 @@ TEST_F(GridLoadTest, LoadsEveryRowOfTheQueryAndStartsOnTheFirst)
     EXPECT_EQ(g->value(29, QStringLiteral("descri")), QVariant(QStringLiteral("CURSO 30")));
     EXPECT_EQ(g->value(0, 3).toDateTime().date(), QDate(2024, 3, 2));
     EXPECT_EQ(g->text(0, 3), QStringLiteral("02/03/2024"));   // a date without a format
-    EXPECT_EQ(g->text(0, 4), QStringLiteral("1000.5"));
+    EXPECT_EQ(g->text(0, 4), QStringLiteral("1000,5"));
     EXPECT_EQ(g->value(30, 0), QVariant());                   // outside the rows
     EXPECT_EQ(g->text(0, 9), QString());
 
@@ -68,7 +68,7 @@ TEST_F(GridLoadTest, ColumnsShowThroughTheirFormats)
     EXPECT_EQ(g->text(0, 0), QStringLiteral("000101"));
     EXPECT_EQ(g->text(2, 1), QStringLiteral("003"));
     EXPECT_EQ(g->text(0, 3), QStringLiteral("02/03/24"));
-    EXPECT_EQ(g->text(0, 4), QStringLiteral("1000.50"));
+    EXPECT_EQ(g->text(0, 4), QStringLiteral("1000,50"));
     EXPECT_EQ(g->columnFormat(4), QStringLiteral("0.00"));
     // The values themselves are untouched.
     EXPECT_EQ(g->value(0, 0), QVariant(101));
