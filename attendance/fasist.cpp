@@ -9,8 +9,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/numbers.h"
 #include "program/Module1.h"
+#include "program/principal.h"
 #include "resources/strings.h"
-#include "shell/finicio.h"
 #include "shell/forms.h"
 
 #include <QEvent>
@@ -282,7 +282,7 @@ void fasist::cargaTextosAsistencia()
     for (ui::DataGrid *grilla : {DBGrid2, DBGrid1, DBGrid3, DBGrid4, DBGrid5})
         grilla->setBackColor(QColor(255, 255, 255));
     for (ui::DataGrid *grilla : {DBGrid2, DBGrid1, DBGrid3})
-        grilla->setForeColor(finicio::colorListado());
+        grilla->setForeColor(principal::colorListado());
     DBGrid4->setForeColor(kAzul);
     DBGrid5->setForeColor(kAzul);
 
@@ -457,8 +457,8 @@ void fasist::onActivate()
 {
     // The main window's state filter on anything but "A-Abierto" lists every
     // course instance here too; nothing sets Check1 again but the user.
-    if (const finicio *principal = ui::loadedForm<finicio>()) {
-        if (principal->Combo1[1]->listIndex() != 1 && Check1->isChecked())
+    if (const principal::Ventana *ventana = principal::ventana()) {
+        if (!ventana->filtroEstadoAbierto() && Check1->isChecked())
             Check1->setChecked(false);
     }
     // The main window's current course, when it is listed and not the one shown.

@@ -12,9 +12,9 @@
 #include "platform/ui/datebox.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
+#include "program/principal.h"
 #include "resources/strings.h"
-#include "shell/fBusqRapida.h"
-#include "shell/finicio.h"
+#include "shell/busqueda_rapida.h"
 #include "shell/forms.h"
 
 #include <QCoreApplication>
@@ -276,7 +276,7 @@ void fpag::preparaListado()
     Combo1[2]->setListIndex(0);
 
     DBGrid1->setBackColor(Qt::white);
-    DBGrid1->setForeColor(finicio::colorListado());
+    DBGrid1->setForeColor(principal::colorListado());
 
     Label1[10]->setText(res(236));
     cargaUsuarios();
@@ -529,16 +529,11 @@ void fpag::buscaAlumno()
     if (Combo1[3]->count() == 0)
         return;
     const fpag_consulta::Consulta c = fpag_consulta::busquedaAlumnos(nroCursoElegido);
-    fBusqRapida::titulo = QStringLiteral("Alumnos");
-    fBusqRapida::sql = c.sql;
-    fBusqRapida::parametros = c.parametros;
-    Module1::modoBusqueda = 0;
-    ui::form<fBusqRapida>()->showModal();
-
-    const QString codigo = Module1::busqCodigo.trimmed();
-    if (codigo.isEmpty())
+    const auto eleccion = busqueda_rapida::elige(
+        {fBusqRapida_filtro::Modo::Alumnos, QStringLiteral("Alumnos"), c.sql, c.parametros});
+    if (!eleccion)
         return;
-    const long buscado = fpag_consulta::numeroInicial(codigo);
+    const long buscado = fpag_consulta::numeroInicial(eleccion->codigo);
     Combo1[3]->ensureFilled();
     int encontrada = -1;
     for (int i = 0; i < Combo1[3]->count() && encontrada < 0; ++i) {
@@ -925,15 +920,11 @@ void fpag::validaDocumento()
 void fpag::buscaDocumento()
 {
     const fpag_consulta::Consulta busqueda = fpag_consulta::busquedaAlumnos(0);
-    fBusqRapida::titulo = QStringLiteral("Alumnos");
-    fBusqRapida::sql = busqueda.sql;
-    fBusqRapida::parametros = busqueda.parametros;
-    Module1::modoBusqueda = 0;
-    ui::form<fBusqRapida>()->showModal();
-
-    const QString elegido = Module1::busqCodigo.trimmed();
-    if (elegido.isEmpty())
+    const auto eleccion = busqueda_rapida::elige(
+        {fBusqRapida_filtro::Modo::Alumnos, QStringLiteral("Alumnos"), busqueda.sql, busqueda.parametros});
+    if (!eleccion)
         return;
+    const QString &elegido = eleccion->codigo;
     const std::optional<qint64> codigo = fpag_consulta::leeDocumento(elegido);
     if (!codigo)
         return;
@@ -1018,15 +1009,14 @@ void fpag::pulsa(int boton)
 // "Trae Curso": the main window's current course, its code chosen again.
 void fpag::traeCurso()
 {
-    finicio *principal = ui::loadedForm<finicio>();
-    if (!principal || principal->DBGrid1->currentRow() < 0)
+    principal::Ventana *ventana = principal::ventana();
+    if (!ventana)
         return;
-    ui::DataGrid *grilla = principal->DBGrid1;
-    const int fila = grilla->currentRow();
-    grilla->setCurrentColumn(0);
-    Module1::seleccion = grilla->text(fila, 0);
-    grilla->setCurrentColumn(1);
-    Module1::cursoSeleccionado = grilla->text(fila, 1);
+    const std::optional<principal::CursoActual> curso = ventana->tomaCursoActual();
+    if (!curso)
+        return;
+    Module1::seleccion = curso->numero;
+    Module1::cursoSeleccionado = curso->codigo;
     const long codigo = fpag_consulta::numeroInicial(Module1::cursoSeleccionado.trimmed());
     for (int i = 1; i < Combo1[5]->count(); ++i) {
         if (fpag_consulta::numeroInicial(Combo1[5]->itemText(i)) == codigo) {

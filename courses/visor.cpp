@@ -4,8 +4,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
 #include "program/Module1.h"
+#include "program/principal.h"
 #include "resources/strings.h"
-#include "shell/finicio.h"
 #include "shell/forms.h"
 
 #include <QCoreApplication>
@@ -130,7 +130,7 @@ void Visor::onLoad()
     // The main window's choice as it is now; a later change does not reach
     // an open browser.
     DBGrid1->setBackColor(QColor(255, 255, 255));
-    DBGrid1->setForeColor(finicio::colorListado());
+    DBGrid1->setForeColor(principal::colorListado());
     // The first row becomes current: the row change positions on the pending
     // selection and fills the detail.
     DBGrid1->setSql(consultaInicial());

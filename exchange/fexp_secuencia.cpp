@@ -7,11 +7,21 @@
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace fexp_secuencia {
 
 namespace {
+
+// " en <folder>": the words of message 516 before its folder, then the folder
+// where the archive really is, absolute and written the system's way.
+QString enCarpeta(const QString &carpeta)
+{
+    const QString texto = res(516);
+    const QString palabras = texto.left(texto.lastIndexOf(QLatin1Char(' ')) + 1);
+    return palabras + QDir::toNativeSeparators(QDir::cleanPath(QDir(carpeta).absolutePath()));
+}
 
 const QStringList kNombres{QStringLiteral("BASASI"), QStringLiteral("INTCUR"), QStringLiteral("MAEALU"),
                            QStringLiteral("PAGOS")};
@@ -181,8 +191,10 @@ Resultado exporta(db::Database &base, fexp_externos::Programas &programas, const
     const settings::Settings &ajustes = settings::current();
     const QString ocen = ajustes.ocenFolder();
     const QString fotos = ajustes.fotosFolder();
+    // The folder as it is on disk, named to the user at the end.
+    QString ocenEnDisco = ocen;
     try {
-        files::makeFolders(ocen);
+        ocenEnDisco = files::makeFolders(ocen);
     } catch (const files::FileError &) {
         // Writing the files will tell.
     }
@@ -214,7 +226,7 @@ Resultado exporta(db::Database &base, fexp_externos::Programas &programas, const
                    ui::Buttons::Ok, ui::Icon::Warning);
     if (hecho) {
         estado(entorno, 518);
-        ui::msgBox(res(515) + r.codFilial + res(516) + QLatin1Char('\r') + res(519));
+        ui::msgBox(res(515) + r.codFilial + enCarpeta(ocenEnDisco) + QLatin1Char('\r') + res(519));
     }
     return r;
 }

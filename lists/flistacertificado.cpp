@@ -7,7 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
 #include "resources/strings.h"
-#include "shell/fBusqRapida.h"
+#include "shell/busqueda_rapida.h"
 #include "shell/forms.h"
 
 #include <QPalette>
@@ -164,6 +164,8 @@ void flistacertificado::onLoad()
     preparaCertificados();
     vaciaListaCertificados();
     disponeControles();
+    // Opened from the main window: centred on it.
+    ui::centreWindow(this, ui::currentForm());
 }
 
 void flistacertificado::onUnload()
@@ -431,25 +433,21 @@ void flistacertificado::busca(int indiceLista)
     ui::ComboBox *lista = Combo1[indiceLista];
     if (lista->count() == 0)
         return;
-    if (indiceLista == 0) {
-        fBusqRapida::titulo = Option2[0]->isChecked() ? QStringLiteral("Talleres") : QStringLiteral("Atelieres");
-        fBusqRapida::sql = kBusquedaCatalogo;
-        fBusqRapida::parametros = {tipoElegido()};
-        Module1::modoBusqueda = 2;
-    } else {
-        fBusqRapida::titulo = QStringLiteral("Alumnos");
-        fBusqRapida::sql = kBusquedaAlumnos;
-        fBusqRapida::parametros = {};
-        Module1::modoBusqueda = 0;
-    }
-    if (ui::Form *busqueda = ui::formByName(QStringLiteral("fBusqRapida")))
-        busqueda->showModal();
-    if (Module1::busqCodigo.trimmed().isEmpty())
+    const busqueda_rapida::Pedido pedido =
+        indiceLista == 0
+            ? busqueda_rapida::Pedido{fBusqRapida_filtro::Modo::Certificados,
+                                      Option2[0]->isChecked() ? QStringLiteral("Talleres")
+                                                              : QStringLiteral("Atelieres"),
+                                      kBusquedaCatalogo, {tipoElegido()}}
+            : busqueda_rapida::Pedido{fBusqRapida_filtro::Modo::Alumnos, QStringLiteral("Alumnos"),
+                                      kBusquedaAlumnos, {}};
+    const auto eleccion = busqueda_rapida::elige(pedido);
+    if (!eleccion)
         return;
 
     lista->setListIndex(-1);
     bool ok = false;
-    const double buscado = Module1::busqCodigo.trimmed().toDouble(&ok);
+    const double buscado = eleccion->codigo.toDouble(&ok);
     if (ok) {
         lista->ensureFilled();
         for (int i = 0; i < lista->count(); ++i) {

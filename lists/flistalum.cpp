@@ -165,6 +165,9 @@ void flistalum::onLoad()
     descendente_ = false;
     preparaListaAlumnos();
     disponeControles();
+    // Centred on its owner the first time it is shown; where the user moves
+    // it, it stays.
+    ui::centreWindow(this, ui::currentForm());
     cargaTerminada_ = true;
     command1[2]->setEnabled(Module1::nivelUsuario == 1);
     armaListaAlumnos();
@@ -226,8 +229,6 @@ void flistalum::disponeControles()
     Line2->setGeometry(px(39 * kx), yRegla, anchoVentana - px(39 * kx), 2);
 
     setFixedSize(anchoVentana, altoVentana);
-    if (QWidget *dueno = parentWidget())
-        move(dueno->geometry().center() - rect().center());
 }
 
 void flistalum::preparaListaAlumnos()

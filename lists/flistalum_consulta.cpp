@@ -18,8 +18,11 @@ namespace flistalum_consulta {
 
 namespace {
 
-const char *const kSelect = "select ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono, "
-                            "ma.fechanacimiento, ma.estado, ma.email";
+#define FLISTALUM_OTRAS_COLUMNAS ", ma.apellido, ma.nombres, ma.obs1, ma.telefono, ma.fechanacimiento, ma.estado, ma.email"
+const char *const kSelect = "select ma.codalu" FLISTALUM_OTRAS_COLUMNAS;
+// The same columns, the code read from the table of codes that leads.
+const char *const kSelectPorTabla = "select t.codalu as codalu" FLISTALUM_OTRAS_COLUMNAS;
+#undef FLISTALUM_OTRAS_COLUMNAS
 // The enrolment rows (feccla 01/01/1900) of the course instances that exist.
 // When a course code, a teacher or a course number picks the course
 // instances, they come first (through their index) and their enrolment rows
@@ -343,7 +346,17 @@ Consulta consultaLista(db::Database &db, const Filtros &f)
     for (; i < codigos.size(); ++i)
         db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values (?)"), {codigos[i]});
     transaccion.commit();
-    Consulta q = porAlumno(c, QStringLiteral("select codalu from ") + tabla, {});
+
+    // The table leads: the grid reads a screenful by code through the
+    // table's own key, where "ma.codalu in (the table)" would make the
+    // engine walk the whole table for every screenful.
+    Consulta q;
+    q.forma = Forma::PorAlumno;
+    q.desde = QStringLiteral(" from ") + tabla + QStringLiteral(" t cross join maealu ma where ma.codalu = t.codalu")
+              + une(c.alumno, false, q.parametros);
+    q.orden = QStringLiteral(" order by t.codalu");
+    q.desempate = QStringLiteral(", ma.codalu");
+    q.sql = QLatin1String(kSelectPorTabla) + q.desde + q.orden;
     // Without a condition on the student, the list is those codes that are
     // students, in code order.
     if (c.alumno.isEmpty())

@@ -7,8 +7,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "program/Module1.h"
+#include "program/principal.h"
 #include "resources/strings.h"
-#include "shell/finicio.h"
 #include "shell/forms.h"
 
 #include <QEvent>
@@ -242,7 +242,7 @@ void fintcur::preparaInteresados()
     preparaGrilla();
 
     DBGrid1->setBackColor(QColor(255, 255, 255));
-    DBGrid1->setForeColor(finicio::colorListado());
+    DBGrid1->setForeColor(principal::colorListado());
 
     Combo1[7]->addEntry(res(226));
     Combo1[7]->addEntry(res(227));

@@ -4,9 +4,9 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
+#include "program/principal.h"
 #include "prospects/disponibilidad.h"
 #include "resources/strings.h"
-#include "shell/finicio.h"
 #include "shell/forms.h"
 
 #include <QFontMetrics>
@@ -143,7 +143,7 @@ void flistaint::preparaListaInteresados()
     DBGrid1->setColumnVisible(kColumnaEmail, false);
     DBGrid1->setColumnVisible(kColumnaMemo, false);
     DBGrid1->setBackColor(QColor(255, 255, 255));
-    DBGrid1->setForeColor(finicio::colorListado());
+    DBGrid1->setForeColor(principal::colorListado());
 }
 
 void flistaint::disponeControles()

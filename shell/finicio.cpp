@@ -9,7 +9,7 @@
 #include "resources/strings.h"
 #include "program/Module1.h"
 #include "program/installation.h"
-#include "shell/fBusqRapida.h"
+#include "shell/busqueda_rapida.h"
 #include "shell/finicio_panel.h"
 #include "shell/flogo_arranque.h"
 
@@ -65,12 +65,35 @@ finicio::FinPrograma finicio::setFinPrograma(FinPrograma fin)
 
 QColor finicio::colorListado()
 {
-    finicio *w = ui::loadedForm<finicio>();
-    if (!w || w->Option1[0]->isChecked())
+    const finicio *w = ui::loadedForm<finicio>();
+    return w ? w->colorElegido() : QColor(0, 0, 255);
+}
+
+QColor finicio::colorElegido() const
+{
+    if (Option1[0]->isChecked())
         return QColor(0, 0, 255);
-    if (w->Option1[1]->isChecked())
+    if (Option1[1]->isChecked())
         return QColor(0, 0, 128);
     return QColor(0, 0, 0);
+}
+
+bool finicio::filtroEstadoAbierto() const
+{
+    return Combo1[1]->listIndex() == 1;
+}
+
+std::optional<principal::CursoActual> finicio::tomaCursoActual()
+{
+    const int fila = DBGrid1->currentRow();
+    if (fila < 0)
+        return std::nullopt;
+    principal::CursoActual curso;
+    DBGrid1->setCurrentColumn(0);
+    curso.numero = DBGrid1->text(fila, 0);
+    DBGrid1->setCurrentColumn(1);
+    curso.codigo = DBGrid1->text(fila, 1);
+    return curso;
 }
 
 finicio::finicio()
@@ -503,18 +526,14 @@ void finicio::buscaCurso()
 {
     const finicio_consulta::Consulta busqueda = finicio_consulta::consultaBusqueda(filtros_);
     const int posicion = DBGrid1->currentRow();
-    Module1::modoBusqueda = 1;
-    fBusqRapida::titulo = QStringLiteral("Presentaciones");
-    fBusqRapida::sql = busqueda.sql;
-    fBusqRapida::parametros = busqueda.parametros;
-    ui::form<fBusqRapida>()->showModal();
+    const auto eleccion = busqueda_rapida::elige(
+        {fBusqRapida_filtro::Modo::Cursos, QStringLiteral("Presentaciones"), busqueda.sql, busqueda.parametros});
     Module1::modoBusqueda = 0;
 
-    const QString codigo = Module1::busqCodigo.trimmed();
-    if (codigo.isEmpty())
+    if (!eleccion)
         return;
     bool numero = false;
-    const qlonglong nrocur = codigo.toLongLong(&numero);
+    const qlonglong nrocur = eleccion->codigo.toLongLong(&numero);
     const int fila = numero ? DBGrid1->findRow(QStringLiteral("nrocur"), nrocur) : -1;
     if (fila < 0) {
         if (posicion >= 0)
@@ -529,7 +548,7 @@ void finicio::buscaCurso()
 void finicio::eligeColor()
 {
     DBGrid1->setBackColor(QColor(255, 255, 255));
-    DBGrid1->setForeColor(colorListado());
+    DBGrid1->setForeColor(colorElegido());
 }
 
 // ---------------------------------------------------------------- panel

@@ -26,6 +26,10 @@
 // current. Option1(0..2) choose the grid's text colour (blue, dark blue,
 // black); colorListado() is that choice for the other windows' grids.
 //
+// The other windows read the window through principal::Ventana (the colour,
+// the state filter, the current course for "Trae Curso"); the shell
+// registers the loaded instance as the program's main window at start.
+//
 // Panel. command1(0..13) and butsalir, enabled by Module1::nivelUsuario when
 // the window loads (finicio_panel::habilitado). Each button first does its own part
 // - the open-window guard of backup, import and export (strings 315, 468,
@@ -47,6 +51,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "printing/reporte_cursos.h"
+#include "program/principal.h"
 #include "shell/finicio_consulta.h"
 
 #include <QColor>
@@ -59,7 +64,7 @@
 
 namespace ui { class DataGrid; }
 
-class finicio : public ui::Form, public BackupHost, public printing::FuenteCursos
+class finicio : public ui::Form, public BackupHost, public printing::FuenteCursos, public principal::Ventana
 {
     Q_OBJECT
 public:
@@ -82,6 +87,11 @@ public:
     // dark blue for "2", black for "3"; blue while the main window is not
     // loaded (the choice at every start).
     static QColor colorListado();
+
+    // ---- what the other windows read (principal::Ventana)
+    QColor colorElegido() const override;
+    bool filtroEstadoAbierto() const override;
+    std::optional<principal::CursoActual> tomaCursoActual() override;
 
     // How the exit button ends the program; the program's own ends the event
     // loop. Tests record the call. Returns the previous one.

@@ -6,6 +6,7 @@
 #include "lists/forms.h"
 #include "platform/ui/form.h"
 #include "printing/forms.h"
+#include "program/principal.h"
 #include "prospects/forms.h"
 #include "shell/fBusqRapida.h"
 #include "shell/finicio.h"
@@ -21,6 +22,8 @@ void registerForms()
     ui::registerFormMaker(QStringLiteral("fBusqRapida"), [] { return ui::form<fBusqRapida>(); });
 
     fseg::setMainWindowOpener(muestraPrincipal);
+    // What the other windows read of the main window: the loaded one, if any.
+    principal::registra([]() -> principal::Ventana * { return ui::loadedForm<finicio>(); });
 }
 
 void registerAllForms()

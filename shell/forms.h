@@ -4,7 +4,8 @@
 // one function of its own (students::registerForms() ...). registerAllForms()
 // calls every one of them; a new window is added to its own folder's list.
 namespace shell {
-// The shell's windows: finicio, fseg, fBusqRapida.
+// The shell's windows: finicio, fseg, fBusqRapida; and the loaded finicio as
+// the main window the other windows read (principal::registra).
 void registerForms();
 
 // Every subsystem's windows: what the program and the tests call at start.

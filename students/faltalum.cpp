@@ -178,6 +178,8 @@ void faltalum::onLoad()
     text1[12]->setText(res(634));
     muestraFilialPropia();
     disponeControles();
+    // Opened from the main window: centred on it.
+    ui::centreWindow(this, ui::currentForm());
     text1[0]->setFocus();
 }
 

@@ -17,7 +17,8 @@ namespace fbuscaalu_busqueda {
 std::optional<qint32> codigoBuscado(const QString &texto)
 {
     const QString t = texto.trimmed();
-    if (!ficha_alumno::leeNumero(t))
+    // A number of any length is a code: only its first six characters count.
+    if (!ficha_alumno::esNumero(t))
         return std::nullopt;
     return ficha_alumno::leeNumero(t.left(6));
 }

@@ -165,7 +165,12 @@ QString minusculas(const QString &texto)
     return cp1252::toLower(texto);
 }
 
-std::optional<qint32> leeNumero(const QString &textoCrudo, QChar decimal)
+namespace {
+
+// The parts of a number as written: its sign, its whole digits and its
+// decimal digits; false when the text is no number.
+bool partesDeNumero(const QString &textoCrudo, QChar decimal, bool *negativo, QString *entera,
+                    QString *fraccion)
 {
     if (decimal.isNull()) {
         const QString punto = QLocale().decimalPoint();
@@ -173,25 +178,41 @@ std::optional<qint32> leeNumero(const QString &textoCrudo, QChar decimal)
     }
     const QString t = textoCrudo.trimmed();
     qsizetype i = 0;
-    bool negativo = false;
+    *negativo = false;
     if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-        negativo = t[i] == QLatin1Char('-');
+        *negativo = t[i] == QLatin1Char('-');
         ++i;
     }
-    QString entera;
-    QString fraccion;
     bool enFraccion = false;
     for (; i < t.size(); ++i) {
         const QChar c = t[i];
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            (enFraccion ? fraccion : entera).append(c);
+            (enFraccion ? fraccion : entera)->append(c);
         } else if (c == decimal && !enFraccion) {
             enFraccion = true;
         } else {
-            return std::nullopt;
+            return false;
         }
     }
-    if (entera.isEmpty() && fraccion.isEmpty())
+    return !entera->isEmpty() || !fraccion->isEmpty();
+}
+
+} // namespace
+
+bool esNumero(const QString &texto, QChar decimal)
+{
+    bool negativo = false;
+    QString entera;
+    QString fraccion;
+    return partesDeNumero(texto, decimal, &negativo, &entera, &fraccion);
+}
+
+std::optional<qint32> leeNumero(const QString &textoCrudo, QChar decimal)
+{
+    bool negativo = false;
+    QString entera;
+    QString fraccion;
+    if (!partesDeNumero(textoCrudo, decimal, &negativo, &entera, &fraccion))
         return std::nullopt;
     bool ok = true;
     const QString numero = (entera.isEmpty() ? QStringLiteral("0") : entera)

@@ -6,6 +6,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
+#include "program/principal.h"
 #include "resources/strings.h"
 #include "shell/forms.h"
 #include "students/faltalum_alta.h"
@@ -54,23 +55,6 @@ struct Lugar
 void ubica(QWidget *w, const Lugar &l)
 {
     w->setGeometry(ui::twips(l.x), ui::twips(l.y), ui::twips(l.w), ui::twips(l.h));
-}
-
-// The main window's list-colour choice.
-QColor colorDeLista()
-{
-    if (ui::Form *principal = ui::findForm(QStringLiteral("finicio"))) {
-        auto elegido = [principal](int i) {
-            auto *b = principal->findChild<QRadioButton *>(QStringLiteral("Option1(%1)").arg(i));
-            return b && b->isChecked();
-        };
-        if (elegido(0))
-            return QColor(0, 0, 255);
-        if (elegido(1))
-            return QColor(0, 0, 128);
-        return Qt::black;
-    }
-    return QColor(0, 0, 255);
 }
 
 } // namespace
@@ -198,9 +182,12 @@ void fmodalu::onLoad()
     setCaption(res(526));
     cargaTextosModificacion();
     disponeControles();
+    // Centred on the window that opens it (the main window, the student list
+    // or the coincidence dialog).
+    ui::centreWindow(this, ui::currentForm());
     DBGrid1->setDatabase(Module1::baseDatos.get());
     DBGrid1->setBackColor(Qt::white);
-    DBGrid1->setForeColor(colorDeLista());
+    DBGrid1->setForeColor(principal::colorListado());
     Label1[33]->setVisible(false);
     Module1::alumnoActual = 0;
     ordena(fmodalu_datos::Orden::Apellido);

@@ -1,11 +1,18 @@
 #include "platform/print/printer_canvas.h"
 
+#include "platform/fs/files.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace print {
 
@@ -28,7 +35,119 @@ QPageSize::PageSizeId pageSizeId(Paper paper)
     return QPageSize::A4;
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+qsizetype skipBlanks(const QByteArray &s, qsizetype i)
+{
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    return i;
+}
+
+// The whole number written at i (digits only), and where it ends; -1 when none.
+qlonglong readNumber(const QByteArray &s, qsizetype *i)
+{
+    const qsizetype start = *i;
+    while (*i < s.size() && s[*i] >= '0' && s[*i] <= '9' && *i - start < 18)
+        ++*i;
+    if (*i == start)
+        return -1;
+    return s.mid(start, *i - start).toLongLong();
+}
+
+// Whether object `number` begins at `offset`: "<number> <generation> obj".
+bool objectStartsAt(const QByteArray &s, qlonglong offset, qlonglong number)
+{
+    qsizetype i = qsizetype(offset);
+    if (readNumber(s, &i) != number || i >= s.size() || !isBlank(s[i]))
+        return false;
+    i = skipBlanks(s, i);
+    if (readNumber(s, &i) < 0 || i >= s.size() || !isBlank(s[i]))
+        return false;
+    i = skipBlanks(s, i);
+    return s.mid(i, 3) == "obj";
+}
+
+// Makes what was written to the file durable and returns the error the system
+// reports for it (0 when none): a write that the file system could not keep
+// (no space, an input/output error) is told here at the latest.
+int syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+void syncFolder(const QString &folder)
+{
+    // Makes the rename durable where the file system allows it.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 } // namespace
+
+bool isWholePdf(const QByteArray &content)
+{
+    if (!content.startsWith("%PDF-"))
+        return false;
+    qsizetype end = content.size();
+    while (end > 0 && isBlank(content[end - 1]))
+        --end;
+    const QByteArray marker("%%EOF");
+    if (end < marker.size() || content.mid(end - marker.size(), marker.size()) != marker)
+        return false;
+    const qsizetype startxref = content.lastIndexOf("startxref", end - marker.size());
+    if (startxref < 0)
+        return false;
+    qsizetype i = skipBlanks(content, startxref + 9);
+    const qlonglong table = readNumber(content, &i);
+    if (table <= 0 || table >= startxref || content.mid(qsizetype(table), 4) != "xref")
+        return false;
+
+    // The table: subsections "<first> <count>", each of <count> entries of 20
+    // bytes ("oooooooooo ggggg n" and its line end), up to the trailer.
+    i = qsizetype(table) + 4;
+    for (;;) {
+        i = skipBlanks(content, i);
+        if (content.mid(i, 7) == "trailer")
+            return true;
+        const qlonglong first = readNumber(content, &i);
+        i = skipBlanks(content, i);
+        const qlonglong count = readNumber(content, &i);
+        if (first < 0 || count < 0)
+            return false;
+        i = skipBlanks(content, i);
+        for (qlonglong k = 0; k < count; ++k, i += 20) {
+            if (i + 20 > startxref)
+                return false;
+            const QByteArray entry = content.mid(i, 20);
+            if (entry[17] == 'f')
+                continue;
+            qsizetype at = 0;
+            const qlonglong offset = readNumber(entry, &at);
+            if (entry[17] != 'n' || at != 10 || offset <= 0 || offset >= table
+                || !objectStartsAt(content, offset, first + k))
+                return false;
+        }
+    }
+}
+
+QString temporaryPdfFile(const QString &pdfFile)
+{
+    const QFileInfo info(pdfFile);
+    return info.dir().filePath(QStringLiteral(".%1.tmp").arg(info.fileName()));
+}
 
 std::unique_ptr<QPrinter> makePdfPrinter()
 {
@@ -124,9 +243,46 @@ PrinterCanvas::~PrinterCanvas()
         // An unfinished document is not sent.
         printer_->abort();
         painter_.end();
-        if (!pdfFile_.isEmpty())
-            QFile::remove(pdfFile_);
+        discardPdf();
     }
+}
+
+void PrinterCanvas::discardPdf()
+{
+    if (!pdfTemporary_.isEmpty())
+        QFile::remove(pdfTemporary_);
+    if (!pdfFile_.isEmpty())
+        QFile::remove(pdfFile_);
+    pdfTemporary_.clear();
+}
+
+bool PrinterCanvas::keepPdf()
+{
+    const QString temporary = pdfTemporary_;
+    const auto failed = [&](const QString &why) {
+        setError(QStringLiteral("El archivo %1 no se pudo escribir entero: %2").arg(pdfFile_, why));
+        discardPdf();
+        return false;
+    };
+    if (const int error = syncFile(temporary))
+        return failed(QStringLiteral("%1 (error %2)").arg(files::systemErrorText(error)).arg(error));
+    QFile written(temporary);
+    if (!written.open(QIODevice::ReadOnly))
+        return failed(written.errorString());
+    const QByteArray content = written.readAll();
+    if (written.error() != QFileDevice::NoError)
+        return failed(written.errorString());
+    written.close();
+    if (content.size() != QFileInfo(temporary).size() || !isWholePdf(content))
+        return failed(QStringLiteral("el documento quedó incompleto (el disco puede estar lleno)"));
+    // Over the empty file that reserved the number.
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(pdfFile_).constData()) != 0) {
+        const int error = errno;
+        return failed(QStringLiteral("%1 (error %2)").arg(files::systemErrorText(error)).arg(error));
+    }
+    pdfTemporary_.clear();
+    syncFolder(pdfFolder_);
+    return true;
 }
 
 QPaintDevice *PrinterCanvas::measureDevice() const
@@ -154,12 +310,12 @@ bool PrinterCanvas::doBegin()
             setError(error);
             return false;
         }
-        printer_->setOutputFileName(pdfFile_);
+        pdfTemporary_ = temporaryPdfFile(pdfFile_);
+        printer_->setOutputFileName(pdfTemporary_);
     }
     if (!painter_.begin(printer_.get())) {
         setError(QStringLiteral("No se puede comenzar a imprimir en %1").arg(printerName()));
-        if (!pdfFile_.isEmpty())
-            QFile::remove(pdfFile_);
+        discardPdf();
         return false;
     }
     painter_.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -224,12 +380,16 @@ bool PrinterCanvas::doEndDoc()
 {
     if (!painter_.end()) {
         setError(QStringLiteral("La impresión en %1 no terminó").arg(printerName()));
+        discardPdf();
         return false;
     }
     if (printer_->printerState() == QPrinter::Error) {
         setError(QStringLiteral("Falló la impresión en %1").arg(printerName()));
+        discardPdf();
         return false;
     }
+    if (!pdfTemporary_.isEmpty())
+        return keepPdf();
     return true;
 }
 

@@ -10,9 +10,14 @@
 //
 // The printer is either an installed one (by its device name) or the PDF
 // printer, which writes each document to the next free numbered file of its
-// folder (0001.pdf, 0002.pdf, ...) and never overwrites a file. The document
-// starts with its first output; a canvas destroyed in the middle of a document
-// discards it (the PDF printer removes its unfinished file).
+// folder (0001.pdf, 0002.pdf, ...) and never overwrites a file. The PDF is
+// written under a temporary name beside it and given its numbered name only
+// once it was written whole (see isWholePdf): Qt's PDF writer does not report
+// a write that failed, so a full disk would otherwise leave a cut file that
+// counts as printed. A document that was not written whole is a failed print
+// and leaves no file. The document starts with its first output; a canvas
+// destroyed in the middle of a document discards it (the PDF printer removes
+// its unfinished file).
 #include "platform/print/canvas.h"
 
 #include <QPainter>
@@ -54,10 +59,14 @@ private:
     QPointF toDevice(double x, double y) const;
     QPen pen() const;
 
+    bool keepPdf();
+    void discardPdf();
+
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     QString pdfFolder_; // empty for an installed printer
-    QString pdfFile_;
+    QString pdfFile_;   // the numbered name, reserved (empty) until the PDF is whole
+    QString pdfTemporary_;
 };
 
 // The printer set-up shared by the PDF printer and the recording canvas (whose
@@ -73,5 +82,15 @@ QMarginsF minimumMarginsMm(const QPrinter &printer);
 // same name. Returns an empty string and sets error when the folder cannot
 // take a new file.
 QString reserveNextPdfFile(const QString &folder, QString *error);
+
+// The name under which the document of the numbered file `pdfFile` is
+// written until it is whole: hidden, beside it, outside the numbering.
+QString temporaryPdfFile(const QString &pdfFile);
+
+// Whether `content` is a PDF file written to its end: it ends with the
+// end-of-file marker, its last "startxref" points at its cross-reference
+// table inside the file, and every object that table lists begins where the
+// table says. A file cut short, or missing a piece in its middle, is not.
+bool isWholePdf(const QByteArray &content);
 
 } // namespace print

@@ -409,6 +409,9 @@ void prepareSaveDialog(QFileDialog &dlg, const SaveFileRequest &request)
         list->header()->resizeSection(date, list->fontMetrics().horizontalAdvance(sample) + 24);
         list->header()->resizeSection(0, 280);
     }
+    // Centred on the window it is shown for (left to the platform, it may
+    // come up at the screen's corner).
+    centreWindow(&dlg, dlg.parentWidget() ? dlg.parentWidget()->window() : nullptr);
 }
 
 namespace detail {

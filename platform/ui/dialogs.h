@@ -53,7 +53,8 @@ struct SaveFileRequest
 // The chosen path, or nullopt when cancelled.
 std::optional<QString> saveFileDialog(const SaveFileRequest &request);
 // Sets up the save dialog as saveFileDialog() shows it (texts, filter, the
-// file name, a size that shows the list's columns in full).
+// file name, a size that shows the list's columns in full, centred on the
+// window it belongs to, else on the screen).
 void prepareSaveDialog(QFileDialog &dialog, const SaveFileRequest &request);
 
 // What a script saw: one entry per dialog shown, in order.

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -159,6 +160,25 @@ QList<Form *> loadedForms()
 Form *currentForm()
 {
     return FormRegistry::get().current;
+}
+
+void centreWindow(QWidget *window, const QWidget *owner)
+{
+    if (!window)
+        return;
+    QRect area;
+    if (owner && owner != window && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (const QScreen *screen = owner && owner->screen() ? owner->screen() : window->screen())
+        area = screen->availableGeometry();
+    else if (const QScreen *primary = QGuiApplication::primaryScreen())
+        area = primary->availableGeometry();
+    if (!area.isValid())
+        return;
+    // move() places the frame; the frame's centre lies as far from its corner
+    // as it will once shown (before that the frame is the window itself).
+    const QRect frame = window->frameGeometry();
+    window->move(area.center() - (frame.center() - frame.topLeft()));
 }
 
 void unloadAll()

@@ -181,6 +181,12 @@ Form *currentForm();
 // is activated meanwhile.
 void unloadAll();
 
+// Places a window (before it is shown, once it has its size) so that it is
+// centred on its owner, frame on frame, when an owner other than the window
+// itself is given and visible; otherwise centred on the screen's available
+// area.
+void centreWindow(QWidget *window, const QWidget *owner = nullptr);
+
 // The loaded instance of window T, loading it (not showing it) on first reference.
 template <class T>
 T *form()

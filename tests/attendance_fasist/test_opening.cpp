@@ -2,6 +2,7 @@
 // course of the main window, the main window's state filter, and the layout.
 #include "fasist_test.h"
 
+#include "program/principal.h"
 #include "support/layout_check.h"
 #include "support/param_name.h"
 
@@ -184,4 +185,60 @@ TEST_F(FasistTest, Layout)
         EXPECT_TRUE(w->Frame2->rect().contains(w->Option2[i]->geometry())) << i;
     }
     expectTidyLayout(w, QStringLiteral("fasist.png"));
+}
+
+namespace {
+
+// A main window as the other windows see it, registered for one test.
+class MainWindowStub : public principal::Ventana
+{
+public:
+    MainWindowStub() : previous_(principal::registra([this]() -> principal::Ventana * { return this; })) {}
+    ~MainWindowStub() override { principal::registra(previous_); }
+
+    QColor colorElegido() const override { return QColor(0, 0, 0); }
+    bool filtroEstadoAbierto() const override { return abierto; }
+    std::optional<principal::CursoActual> tomaCursoActual() override { return std::nullopt; }
+
+    bool abierto = true;
+
+private:
+    principal::Fuente previous_;
+};
+
+} // namespace
+
+TEST_F(FasistTest, TheStateFilterAndColourAreReadFromTheRegisteredMainWindow)
+{
+    struct Case
+    {
+        const char *what;
+        bool registered;
+        bool abierto;
+        bool soloActivos;    // Check1 after the activation
+        QColor color;
+    };
+    const Case cases[] = {
+        {"no main window", false, false, true, QColor(0, 0, 255)},
+        {"state filter open", true, true, true, QColor(0, 0, 0)},
+        {"state filter other", true, false, false, QColor(0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<MainWindowStub> main;
+        if (c.registered) {
+            main.emplace();
+            main->abierto = c.abierto;
+        }
+        Module1::nivelUsuario = 1;
+        Module1::seleccion = QStringLiteral("1001");
+        w = qobject_cast<fasist *>(ui::formByName(QStringLiteral("fasist")));
+        ASSERT_NE(w, nullptr);
+        showActive(w);
+        EXPECT_EQ(w->Check1->isChecked(), c.soloActivos);
+        EXPECT_EQ(courses(), (c.soloActivos ? QList<int>{1002, 1001} : QList<int>{1002, 1003, 1001}));
+        EXPECT_EQ(w->DBGrid2->foreColor(), c.color);
+        w->unload();
+        settle();
+    }
 }

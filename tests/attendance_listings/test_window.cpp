@@ -7,6 +7,7 @@
 #include "platform/print/printers.h"
 #include "platform/settings.h"
 #include "printing/forms.h"
+#include "program/principal.h"
 #include "shell/fBusqRapida.h"
 #include "shell/finicio.h"
 #include "support/layout_check.h"
@@ -341,6 +342,29 @@ TEST_F(FpagTest, F1SearchesAStudentOfTheCourse)
     EXPECT_EQ(w->filtros.alumno, 0);
 }
 
+TEST_F(FpagTest, F1TakesTheRowAcceptedInTheQuickSearch)
+{
+    Module1::cursoSeleccionado = QStringLiteral("101");
+    Module1::seleccion = QStringLiteral("1001");
+    open();
+    script().modal(QStringLiteral("fBusqRapida"), [&](ui::Form &f) {
+        auto &d = static_cast<fBusqRapida &>(f);
+        settle();
+        QTest::keyClicks(d.TxBusqueda, QStringLiteral("PEREZ"));
+        settle();
+        ASSERT_EQ(d.Dg->recordCount(), 1);
+        QTest::mouseClick(d.Command1[2], Qt::LeftButton);
+        settle();
+    });
+    w->Combo1[3]->setFocus();
+    QTest::keyClick(w->Combo1[3], Qt::Key_F1);
+    settle();
+    EXPECT_EQ(Module1::modoBusqueda, 0);
+    EXPECT_EQ(Module1::busqCodigo, QStringLiteral("2"));
+    EXPECT_EQ(w->Combo1[3]->currentText(), QStringLiteral("000002-PEREZ JOSE LUIS"));
+    EXPECT_EQ(w->filtros.alumno, 2);
+}
+
 TEST_F(FpagTest, PrintButtonsNeedAPrinterThenHandTheReportCode)
 {
     open();
@@ -432,6 +456,74 @@ TEST_F(FpagTest, TraeCursoTakesTheMainWindowsCurrentCourse)
     EXPECT_EQ(w->Combo1[5]->currentText(), QStringLiteral("102-COLORIMETRIA"));
     EXPECT_EQ(w->Combo1[0]->currentText(), QStringLiteral("01002-COLORIMETRIA"));
     EXPECT_EQ(w->Combo1[3]->listIndex(), 0);
+}
+
+namespace {
+
+// A main window as the other windows see it, registered for one test.
+class MainWindowStub : public principal::Ventana
+{
+public:
+    MainWindowStub() : previous_(principal::registra([this]() -> principal::Ventana * { return this; })) {}
+    ~MainWindowStub() override { principal::registra(previous_); }
+
+    QColor colorElegido() const override { return color; }
+    bool filtroEstadoAbierto() const override { return true; }
+    std::optional<principal::CursoActual> tomaCursoActual() override
+    {
+        ++taken;
+        return curso;
+    }
+
+    QColor color = QColor(0, 0, 0);
+    std::optional<principal::CursoActual> curso;
+    int taken = 0;
+
+private:
+    principal::Fuente previous_;
+};
+
+} // namespace
+
+TEST_F(FpagTest, TraeCursoAndTheColourComeFromTheRegisteredMainWindow)
+{
+    MainWindowStub main;
+    main.color = QColor(0, 0, 128);
+    open();
+    EXPECT_EQ(w->DBGrid1->foreColor(), QColor(0, 0, 128));
+
+    main.curso = principal::CursoActual{QStringLiteral("1002"), QStringLiteral("   102")};
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(main.taken, 1);
+    EXPECT_EQ(Module1::seleccion, QStringLiteral("1002"));
+    EXPECT_EQ(Module1::cursoSeleccionado, QStringLiteral("   102"));
+    EXPECT_EQ(w->Combo1[5]->currentText(), QStringLiteral("102-COLORIMETRIA"));
+    EXPECT_EQ(w->Combo1[0]->currentText(), QStringLiteral("01002-COLORIMETRIA"));
+
+    // No current course: nothing is taken.
+    main.curso.reset();
+    Module1::seleccion = QStringLiteral("x");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(main.taken, 2);
+    EXPECT_EQ(Module1::seleccion, QStringLiteral("x"));
+    EXPECT_EQ(w->Combo1[5]->currentText(), QStringLiteral("102-COLORIMETRIA"));
+}
+
+TEST_F(FpagTest, WithoutTheMainWindowTraeCursoDoesNothingAndTheGridIsBlue)
+{
+    Module1::seleccion = QStringLiteral("1002");
+    Module1::cursoSeleccionado = QStringLiteral("102");
+    open();
+    EXPECT_EQ(w->DBGrid1->foreColor(), QColor(0, 0, 255));
+    choose(5, 0);
+    Module1::seleccion = QStringLiteral("x");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(Module1::seleccion, QStringLiteral("x"));
+    EXPECT_EQ(Module1::cursoSeleccionado, QStringLiteral("102"));
+    EXPECT_EQ(w->Combo1[5]->listIndex(), 0);
 }
 
 TEST_F(FpagTest, MainWindowButtonOpensTheWindow)

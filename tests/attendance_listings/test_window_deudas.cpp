@@ -40,6 +40,15 @@ protected:
         QTest::mouseClick(w->Option1[mode], Qt::LeftButton);
         settle();
     }
+    // The window opened in debts mode, the debts computed from 1 January 2024.
+    void debtsSince2024()
+    {
+        open();
+        clickMode(2);
+        w->MaskEdBox1[0]->setDate(QDate(2024, 1, 1));
+        QTest::mouseClick(w->command1[3], Qt::LeftButton);
+        settle();
+    }
     // Types `text` into the document box and leaves it.
     void searchDocument(const QString &text)
     {
@@ -223,11 +232,7 @@ TEST_F(FpagDebtsTest, UpdateButtonComputesTheFiltersAndTheFromDate)
 
 TEST_F(FpagDebtsTest, ExportWritesTheWholeListingFromItsFirstRow)
 {
-    open();
-    clickMode(2);
-    w->MaskEdBox1[0]->setDate(QDate(2024, 1, 1));
-    QTest::mouseClick(w->command1[3], Qt::LeftButton);
-    settle();
+    debtsSince2024();
     ASSERT_EQ(w->DBGrid1->recordCount(), 3);
     expectTidyLayout(w, QStringLiteral("fpag_deudas_calculadas.png"), 400);
     w->DBGrid1->setCurrentRow(1);
@@ -265,11 +270,7 @@ TEST_F(FpagDebtsTest, ExportWritesTheWholeListingFromItsFirstRow)
 // fit keep their widths.
 TEST_F(FpagDebtsTest, AmountsOfEightDigitsShowWholeInTheDebts)
 {
-    open();
-    clickMode(2);
-    w->MaskEdBox1[0]->setDate(QDate(2024, 1, 1));
-    QTest::mouseClick(w->command1[3], Qt::LeftButton);
-    settle();
+    debtsSince2024();
     ASSERT_EQ(w->DBGrid1->recordCount(), 3);
     ui::DataGrid *g = w->DBGrid1;
     const QFontMetrics metrics(g->font());

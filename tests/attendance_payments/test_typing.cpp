@@ -79,7 +79,7 @@ TEST_F(PagosTypingTest, ALineTypedWithTabIsStoredAsWithEnter)
         EXPECT_EQ(w->DBGrid4->currentRow(), 1);   // the first cell of the next line
         EXPECT_EQ(w->DBGrid4->currentColumn(), 0);
         EXPECT_EQ(w->DBGrid4->text(0, 2), QStringLiteral("CUOTA SEPTIEMBRE"));
-        EXPECT_EQ(w->DBGrid4->text(0, 3), QStringLiteral("1500.00"));
+        EXPECT_EQ(w->DBGrid4->text(0, 3), QStringLiteral("1500,00"));   // the program's Spanish locale
     }
     EXPECT_EQ(script().messageTexts(), QStringList{});
     EXPECT_EQ(w->List1->count(), helpLines);

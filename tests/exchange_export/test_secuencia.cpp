@@ -75,8 +75,42 @@ TEST_F(Sequence, TheArchiveHoldsExactlyTheFilesOfThisRun)
     EXPECT_EQ(status, (QStringList{res(509), res(510), res(511), res(621), res(512), res(513), res(514),
                                    res(518)}));
     EXPECT_EQ(script().messageTexts(),
-              QStringList{res(515) + QStringLiteral("012") + res(516) + QLatin1Char('\r') + res(519)});
+              QStringList{res(515) + QStringLiteral("012") + QStringLiteral(" en ") + ocen() + QLatin1Char('\r')
+                          + res(519)});
     EXPECT_EQ(script().shown().value(0).icon, ui::Icon::None);
+}
+
+// The last message sends the user to the folder the archive is in: the
+// exchange root of the settings, absolute, with the OCEN folder as it is
+// spelt on disk; the rest of the message as ever.
+TEST_F(Sequence, TheLastMessageNamesTheFolderTheArchiveIsIn)
+{
+    const QString root = dir.file(QStringLiteral("Casa central/orv"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Ocen")));
+    modifiedToday(1);
+    const struct { QString setting; } cases[] = {
+        {root},
+        {root + QStringLiteral("/")},
+        {dir.file(QStringLiteral("Casa central/./otra/../orv"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        settings::Settings s = settings::current();
+        s.orvRoot = c.setting;
+        settings::setCurrent(s);
+        fake.ocen = ocen();
+        fake.llamadas.clear();
+        fake.entradas.clear();
+        script().clearShown();
+        answerOk();
+
+        EXPECT_EQ(run().fin, fexp_secuencia::Fin::Terminada);
+        const QString expected = res(515) + QStringLiteral("012") + QStringLiteral(" en ") + root
+                                 + QStringLiteral("/Ocen") + QLatin1Char('\r') + res(519);
+        EXPECT_EQ(script().messageTexts(), QStringList{expected});
+        EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Ocen/FILIAL.012")));
+        EXPECT_FALSE(script().messageTexts().value(0).contains(QStringLiteral("c:\\"), Qt::CaseInsensitive));
+    }
 }
 
 TEST_F(Sequence, LeftoversOfAnEarlierExportAreReplaced)

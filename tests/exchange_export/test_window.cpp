@@ -71,7 +71,8 @@ TEST_F(Window, AFinishedExportShowsTheArchivesNameAndCloses)
     start();
 
     EXPECT_EQ(script().messageTexts(),
-              QStringList{res(515) + QStringLiteral("012") + res(516) + QLatin1Char('\r') + res(519)});
+              QStringList{res(515) + QStringLiteral("012") + QStringLiteral(" en ") + ocen() + QLatin1Char('\r')
+                          + res(519)});
     EXPECT_EQ(ui::findForm(QStringLiteral("fexp")), nullptr);
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     EXPECT_FALSE(main->isMinimized());

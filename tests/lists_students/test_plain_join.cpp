@@ -412,3 +412,23 @@ TEST_F(PlainJoinTest, TheCourseListsHoldTheCataloguesAndInstancesInTheirOrder)
     }());
     EXPECT_EQ(filasDe(*w->DBGrid1), filas(s.sql, s.parametros));
 }
+
+TEST_F(PlainJoinTest, AScreenfulOfTheListIsReadByCodeThroughItsTableOfCodes)
+{
+    // The grid reads the rows it shows by their codes; the table of the
+    // list's codes must lead, or every screenful walks the whole table.
+    Filtros f;
+    f.situacion = flistalum_consulta::Situacion::Finalizo;
+    const auto l = flistalum_consulta::consultaLista(*Module1::baseDatos, f);
+    QVariantList parametros = l.parametros;
+    parametros << 10 << 11;
+    QStringList pasos;
+    for (db::Snapshot r = Module1::baseDatos->snapshot(QStringLiteral("explain query plan select * from (") + l.sql
+                                                           + QStringLiteral("\n) where codalu in (?, ?)"),
+                                                       parametros);
+         !r.eof(); r.moveNext())
+        pasos << r.value(3).toString();
+    ASSERT_FALSE(pasos.isEmpty());
+    EXPECT_TRUE(pasos.first().contains(QStringLiteral("flistalum_alumnos")) && pasos.first().contains(QStringLiteral("PRIMARY KEY")))
+        << qPrintable(pasos.join(QStringLiteral("; ")));
+}

@@ -17,8 +17,12 @@
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <thread>
+
+#include <sys/mount.h>
 
 using namespace printing_test;
 using print::RecordedOp;
@@ -517,4 +521,84 @@ TEST_F(CertificatesReportTest, ACertificateComesOutOnThePdfPrinterInLandscape)
                                     QStringLiteral("GOMEZ MARIA")})
         EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
     EXPECT_EQ(log().size(), 1);
+}
+
+// The PDF folder on a disk too small for the certificate: a tmpfs of 8 KB
+// mounted over the folder inside a mount namespace of this test's own, run
+// again as a child process under unshare(1), so that no privilege of the
+// machine is needed. Where the system allows no such namespace the test is
+// skipped and says why.
+TEST_F(CertificatesReportTest, ACertificateThatDoesNotFitOnTheDiskIsNotLoggedAndLeavesNoFile)
+{
+    const char *const kChild = "FILIAL_TEST_SMALL_DISK";
+    if (qEnvironmentVariableIsEmpty(kChild)) {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                     QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                                                QString::fromLatin1(test->name()))});
+        if (!child.waitForStarted(10000))
+            GTEST_SKIP() << "unshare(1) cannot be started";
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAll());
+        if (!output.contains(QStringLiteral("[ RUN      ]")))
+            GTEST_SKIP() << "no mount namespace for a small disk here: " << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+
+    // In the child: the folder is a file system of 8 KB.
+    const QString folder = dir.file(QStringLiteral("pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray target = QFile::encodeName(folder);
+    ASSERT_EQ(::mount("filial-pdf", target.constData(), "tmpfs", 0, "size=8k"), 0) << std::strerror(errno);
+    settings::Settings s = settings::current();
+    s.pdfPrinter = folder;
+    settings::setCurrent(s);
+    add(1, QStringLiteral("UÑAS ESCULPIDAS - Gel mono - fase y esmaltado semipermanente"),
+        QStringLiteral("GARCIA ANA"));
+    add(0, QStringLiteral("PEINADO - Recogidos"), QStringLiteral("PEREZ LUZ"));
+    std::unique_ptr<print::Printers> list = Module1::impresoras();
+    const int pdf = int(list->names().indexOf(QStringLiteral("PDF")));
+    ASSERT_GE(pdf, 0);
+    const auto everything = [&] {
+        return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name);
+    };
+
+    script().answer(ui::Answer::Ok);
+    {
+        printing::Impresion impresion(*list, pdf);
+        TableSource source(base(), tabla);
+        printing::imprimeCertificados(impresion, source, base());
+    }
+    const QStringList messages = script().messageTexts();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("No se pudo imprimir en la impresora \"PDF\"")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("0001.pdf no se pudo escribir entero"))) << messages[0].toStdString();
+    EXPECT_EQ(everything(), QStringList());
+    EXPECT_TRUE(log().isEmpty());
+
+    // With room on the disk the same run prints under the same number and is
+    // logged; the document is larger than the small disk was.
+    ASSERT_EQ(::mount("filial-pdf", target.constData(), "tmpfs", MS_REMOUNT, "size=8m"), 0)
+        << std::strerror(errno);
+    script().clearShown();
+    {
+        printing::Impresion impresion(*list, pdf);
+        TableSource source(base(), tabla);
+        printing::imprimeCertificados(impresion, source, base());
+    }
+    EXPECT_TRUE(script().messageTexts().isEmpty()) << script().messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(everything(), QStringList{QStringLiteral("0001.pdf")});
+    EXPECT_GT(QFileInfo(folder + QStringLiteral("/0001.pdf")).size(), 8 * 1024);
+    EXPECT_EQ(log().size(), 2);
+    ::umount(target.constData());
 }

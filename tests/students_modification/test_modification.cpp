@@ -16,7 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -118,6 +121,16 @@ TEST(ModificationLogic, SearchText)
     EXPECT_EQ(fbuscaalu_busqueda::codigoBuscado(QStringLiteral(" 123 ")), 123);
     EXPECT_EQ(fbuscaalu_busqueda::codigoBuscado(QStringLiteral("12345678")), 123456);
     EXPECT_FALSE(fbuscaalu_busqueda::codigoBuscado(QStringLiteral("gar")));
+    // A number past 32 bits is a code all the same: its first six digits.
+    const struct { const char *text; qint32 code; } longCodes[] = {
+        {"12345678901", 123456},
+        {"00000312345678", 3},
+        {" 99999999999999999999 ", 999999},
+        {"1234567890123456789012345678901234567890", 123456},
+    };
+    for (const auto &c : longCodes)
+        EXPECT_EQ(fbuscaalu_busqueda::codigoBuscado(QString::fromLatin1(c.text)), c.code) << c.text;
+    EXPECT_FALSE(fbuscaalu_busqueda::codigoBuscado(QStringLiteral("12345678901x")));
     EXPECT_TRUE(fbuscaalu_busqueda::empiezaCon(QStringLiteral("GARCIA"), QStringLiteral(" gar ")));
     EXPECT_FALSE(fbuscaalu_busqueda::empiezaCon(QStringLiteral("GA"), QStringLiteral("gar")));
     EXPECT_TRUE(fbuscaalu_busqueda::empiezaCon(QStringLiteral("MUÑOZ"), QStringLiteral("muñ")));
@@ -159,6 +172,25 @@ TEST_F(ModificationTest, TheMainWindowsButtonOpensItAndCancelReturns)
     EXPECT_EQ(ui::findForm(QStringLiteral("fmodalu")), nullptr);
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     EXPECT_FALSE(principal->isMinimized());
+}
+
+TEST_F(ModificationTest, TheListTakesTheMainWindowsColour)
+{
+    // Without the main window the list is blue, the choice at every start.
+    open();
+    EXPECT_EQ(w->DBGrid1->foreColor(), QColor(0, 0, 255));
+    w->unload();
+    settle();
+
+    auto *principal = showLoggedIn<finicio>(QStringLiteral("ADMIN"), 1);
+    const QColor expected[] = {QColor(0, 0, 255), QColor(0, 0, 128), QColor(0, 0, 0)};
+    for (int i : {2, 1, 0}) {
+        click(principal->Option1[i]);
+        open();
+        EXPECT_EQ(w->DBGrid1->foreColor(), expected[i]) << i;
+        w->unload();
+        settle();
+    }
 }
 
 TEST_F(ModificationTest, HeaderClicksChangeTheOrder)
@@ -366,6 +398,38 @@ TEST_F(ModificationTest, SearchByCodeAndSurname)
     EXPECT_EQ(w->orden(), fmodalu_datos::Orden::Apellido);
 }
 
+TEST_F(ModificationTest, ALongCodeIsSearchedAsACodeNotAsASurname)
+{
+    open();
+    emit w->DBGrid1->headClick(0);   // code order, which a code search keeps
+    settle();
+    const fmodalu_datos::Orden orden = w->orden();
+    ASSERT_NE(orden, fmodalu_datos::Orden::Apellido);
+    script().modal(QStringLiteral("fbuscaalu"), [](ui::Form &f) {
+        auto &d = static_cast<fbuscaalu &>(f);
+        d.Text1->setText(QStringLiteral("00000312345678"));
+        d.command1[0]->click();
+    });
+    click(w->command1[3]);
+    EXPECT_EQ(currentCode(), QStringLiteral("3"));
+    EXPECT_EQ(w->text1[0]->text(), QString::fromUtf8("MUÑOZ"));
+    EXPECT_EQ(w->orden(), orden);
+
+    // Eleven digits of a code no student has: not found, and the list is not
+    // put back into surname order as a surname search would.
+    script().modal(QStringLiteral("fbuscaalu"), [this](ui::Form &f) {
+        auto &d = static_cast<fbuscaalu &>(f);
+        script().answer(ui::Answer::Ok);
+        d.Text1->setText(QStringLiteral("77777712345"));
+        d.command1[0]->click();
+        EXPECT_EQ(script().messageTexts().value(0), res(535));
+        d.command1[1]->click();
+    });
+    click(w->command1[3]);
+    EXPECT_EQ(currentCode(), QStringLiteral("3"));
+    EXPECT_EQ(w->orden(), orden);
+}
+
 TEST_F(ModificationTest, SearchNotFoundKeepsTheRow)
 {
     open();
@@ -457,6 +521,43 @@ TEST_F(ModificationTest, SearchDialogLayout)
         f.unload();
     });
     click(w->command1[3]);
+}
+
+// The photo's file dialog, built as "&Asignar foto" builds it for the window
+// it is shown for: centred on that window, wherever the window stands, and
+// on the screen when it belongs to none.
+TEST_F(ModificationTest, ThePhotoDialogOpensCentredOnTheWindow)
+{
+    open();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    w->move(screen.topLeft() + QPoint(70, 40));
+    settle();
+    ui::SaveFileRequest request;
+    request.title = res(616);
+    request.filterDescription = res(617) + QStringLiteral("(*.jpg)");
+    request.filterPatterns = {QStringLiteral("*.jpg")};
+    request.directory = QDir::rootPath();
+
+    QFileDialog dialog(w);
+    ui::prepareSaveDialog(dialog, request);
+    dialog.show();
+    settle();
+    EXPECT_LE((dialog.frameGeometry().center() - w->frameGeometry().center()).manhattanLength(), 16)
+        << "at " << dialog.x() << "," << dialog.y();
+    // The screen as the user sees it, for a look.
+    QImage picture(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 128));
+    QPainter painter(&picture);
+    painter.drawPixmap(w->pos(), w->grab());
+    painter.drawPixmap(dialog.pos(), dialog.grab());
+    painter.end();
+    QDir().mkpath(QStringLiteral(FILIAL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(picture.save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/posicion-foto.png")));
+    dialog.hide();
+
+    QFileDialog alone;
+    ui::prepareSaveDialog(alone, request);
+    EXPECT_LE((alone.frameGeometry().center() - screen.center()).manhattanLength(), 1);
 }
 
 TEST_F(ModificationTest, PhotoShowAssignReplaceAndFailure)

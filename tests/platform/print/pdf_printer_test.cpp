@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -319,4 +320,78 @@ TEST(PdfPrinter, UnfinishedDocumentIsDiscarded)
         // dropped without endDoc()
     }
     EXPECT_TRUE(pdfFiles(dir.path()).isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+TEST(PdfPrinter, TheDocumentGetsItsNumberedNameOnlyOnceWrittenWhole)
+{
+    TestDir dir;
+    SystemPrinters printers(dir.path());
+    auto c = printers.open("PDF");
+    c->printText("entero");
+    // While it is written, the number is held by an empty file and the
+    // document goes to a hidden name outside the numbering.
+    const auto all = [&] {
+        return QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name);
+    };
+    EXPECT_EQ(all(), QStringList({".0001.pdf.tmp", "0001.pdf"}));
+    EXPECT_EQ(QFileInfo(dir.file("0001.pdf")).size(), 0);
+    EXPECT_TRUE(c->endDoc()) << c->errorString().toStdString();
+    EXPECT_EQ(all(), QStringList({"0001.pdf"}));
+    QFile pdf(dir.file("0001.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(print::isWholePdf(pdf.readAll()));
+}
+
+// A PDF that stopped being written somewhere (a full disk), or lost a piece
+// in its middle, is told from a whole one.
+TEST(PdfPrinter, OnlyAWholeFileCountsAsWritten)
+{
+    TestDir dir;
+    SystemPrinters printers(dir.path());
+    auto c = printers.open("PDF");
+    c->setFontName("Arial");
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0)
+            c->newPage();
+        c->printText(QStringLiteral("Página %1 de un certificado de prueba").arg(page + 1));
+        c->box(10, 15, 198, 280);
+    }
+    ASSERT_TRUE(c->endDoc()) << c->errorString().toStdString();
+    QFile file(dir.file("0001.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    ASSERT_GT(whole.size(), 4000);
+    const qsizetype xref = whole.lastIndexOf("\nxref") + 1;
+    const qsizetype middle = whole.indexOf(" 0 obj", whole.size() / 2);
+    ASSERT_GT(xref, 0);
+    ASSERT_GT(middle, 0);
+
+    QByteArray noMarker = whole;
+    noMarker.replace("%%EOF", "%%EOX");
+    const QByteArray tableElsewhere = whole.left(whole.lastIndexOf("startxref")) + "startxref\n12\n"
+                                      + whole.mid(whole.lastIndexOf("%%EOF"));
+    QByteArray pieceMissing = whole;
+    pieceMissing.remove(middle - 200, 100);
+    QByteArray objectOverwritten = whole;
+    objectOverwritten.replace(middle - 2, 8, QByteArray(8, '\0'));
+    QByteArray tableCut = whole;
+    tableCut.remove(xref + 30, 20);
+
+    const struct { const char *name; QByteArray content; bool whole; } cases[] = {
+        {"whole", whole, true},
+        {"with a line end after the marker", whole + "\r\n", true},
+        {"empty", QByteArray(), false},
+        {"cut before its end", whole.left(whole.size() - 8), false},
+        {"cut in half", whole.left(whole.size() / 2), false},
+        {"cut at 3000 bytes", whole.left(3000), false},
+        {"without the end marker", noMarker, false},
+        {"pointing at no table", tableElsewhere, false},
+        {"missing a piece in the middle", pieceMissing + QByteArray(100, ' '), false},
+        {"an object header overwritten", objectOverwritten, false},
+        {"an entry of the table missing", tableCut, false},
+        {"not a PDF", QByteArray("hola\n%%EOF\n"), false},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(print::isWholePdf(k.content), k.whole) << k.name;
 }

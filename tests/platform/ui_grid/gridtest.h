@@ -7,6 +7,7 @@
 #include "platform/ui/ui_test.h"
 #include "support/tempdir.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 
 class GridTest : public UiTest
@@ -40,6 +41,30 @@ protected:
         }
         UiTest::TearDown();
         Module1::reset();
+    }
+
+    // The payments of one student in one course, line by line, as the
+    // class-day window keeps them: four shown cells, the course, student and
+    // user hidden; new lines get the date, course and student.
+    void paymentsGrid()
+    {
+        g->setSql(QStringLiteral("select fechahora, codpag, descrip, importe, curso, alu, aux1 from pagos"
+                                 " where alu = ? and curso = ? order by fechahora"),
+                  {7, 101});
+        g->setWriteTarget(QStringLiteral("pagos"));
+        g->setKeepsEnter(true);
+        g->setAllowUpdate(true);
+        g->setAllowAddNew(true);
+        g->setAllowDelete(true);
+        g->setColumnFormat(0, QStringLiteral("dd/mm/yy hh:mm:ss"));
+        g->setColumnFormat(3, QStringLiteral("0.00"));
+        for (int c = 4; c <= 6; ++c)
+            g->setColumnVisible(c, false);
+        QObject::connect(g, &ui::DataGrid::onAddNew, g, [this] {
+            g->setCellValue(0, QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
+            g->setCellValue(4, 101);
+            g->setCellValue(5, 7);
+        });
     }
 
     // cursos: 30 course instances, nrocur 101..130; pagos with its PrimaryKey;

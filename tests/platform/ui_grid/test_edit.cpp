@@ -22,28 +22,11 @@ protected:
         g->setAllowUpdate(true);
     }
 
-    // The payments of one student in one course, line by line, as a class-day
-    // window keeps them: new lines get the date, course and student.
+    // The payments grid, counting its new lines and logging its saves.
     void payments()
     {
-        g->setSql(QStringLiteral("select fechahora, codpag, descrip, importe, curso, alu, aux1 from pagos"
-                                 " where alu = ? and curso = ? order by fechahora"),
-                  {7, 101});
-        g->setWriteTarget(QStringLiteral("pagos"));
-        g->setKeepsEnter(true);
-        g->setAllowUpdate(true);
-        g->setAllowAddNew(true);
-        g->setAllowDelete(true);
-        g->setColumnFormat(0, QStringLiteral("dd/mm/yy hh:mm:ss"));
-        g->setColumnFormat(3, QStringLiteral("0.00"));
-        for (int c = 4; c <= 6; ++c)
-            g->setColumnVisible(c, false);
-        QObject::connect(g, &ui::DataGrid::onAddNew, g, [this] {
-            ++addNews;
-            g->setCellValue(0, QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
-            g->setCellValue(4, 101);
-            g->setCellValue(5, 7);
-        });
+        paymentsGrid();
+        QObject::connect(g, &ui::DataGrid::onAddNew, g, [this] { ++addNews; });
         g->setBeforeUpdate([this] {
             log << QStringLiteral("beforeUpdate");
             if (g->cellValue(1).isNull()) {

@@ -12,27 +12,10 @@ using Error = ui::DataGrid::Error;
 class GridTabTest : public GridTest
 {
 protected:
-    // The payments of one student in one course, as the class-day window
-    // keeps them: four shown cells, the course, student and user hidden.
+    // The payments grid, a line saved only with its code.
     void payments()
     {
-        g->setSql(QStringLiteral("select fechahora, codpag, descrip, importe, curso, alu, aux1 from pagos"
-                                 " where alu = ? and curso = ? order by fechahora"),
-                  {7, 101});
-        g->setWriteTarget(QStringLiteral("pagos"));
-        g->setKeepsEnter(true);
-        g->setAllowUpdate(true);
-        g->setAllowAddNew(true);
-        g->setAllowDelete(true);
-        g->setColumnFormat(0, QStringLiteral("dd/mm/yy hh:mm:ss"));
-        g->setColumnFormat(3, QStringLiteral("0.00"));
-        for (int c = 4; c <= 6; ++c)
-            g->setColumnVisible(c, false);
-        QObject::connect(g, &ui::DataGrid::onAddNew, g, [this] {
-            g->setCellValue(0, QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
-            g->setCellValue(4, 101);
-            g->setCellValue(5, 7);
-        });
+        paymentsGrid();
         g->setBeforeUpdate([this] { return !g->cellValue(1).isNull(); });
         g->setErrorHandler([this](const Error &e) { errors << e; });
     }
