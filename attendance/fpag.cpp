@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -709,9 +710,10 @@ void fpag::armaGrillaListado()
     const bool det = detallado();
     const bool todos = Combo1[0]->listIndex() <= 0;
     const QList<fpag_grilla::Columna> columnas = fpag_grilla::disposicion(m, det, todos);
+    const QFontMetrics letra = DBGrid1->fontMetrics();
     for (int c = 0; c < columnas.size(); ++c) {
         DBGrid1->setColumnCaption(c, columnas[c].titulo);
-        DBGrid1->setColumnWidth(c, columnas[c].ancho);
+        DBGrid1->setColumnWidth(c, fpag_grilla::anchoConTitulo(columnas[c], letra));
         DBGrid1->setColumnAlignment(c, columnas[c].alineacion);
         DBGrid1->setColumnFormat(c, columnas[c].formato);
         DBGrid1->setColumnVisible(c, columnas[c].visible);

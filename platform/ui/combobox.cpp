@@ -173,17 +173,27 @@ void ComboBox::keyPressEvent(QKeyEvent *event)
 
 void ComboBox::setListIndex(int index)
 {
+    if (choose(index) && index >= 0)
+        emit clicked(index);
+}
+
+void ComboBox::setListIndexQuietly(int index)
+{
+    choose(index);
+}
+
+bool ComboBox::choose(int index)
+{
     // The fill adds its entries after those already there: an entry the box
     // holds keeps its index.
     if (index >= count())
         ensureFilled();
     if (index < -1 || index >= count()) {
         qWarning("ComboBox %s: no entry %d", qPrintable(objectName()), index);
-        return;
+        return false;
     }
     setCurrentIndex(index);
-    if (index >= 0)
-        emit clicked(index);
+    return true;
 }
 
 bool ComboBox::selectText(const QString &text)
@@ -201,15 +211,30 @@ bool ComboBox::selectText(const QString &text)
 
 bool ComboBox::selectData(const QVariant &data)
 {
+    const int index = entryWithData(data);
+    if (index < 0)
+        return false;
+    setListIndex(index);
+    return true;
+}
+
+bool ComboBox::selectDataQuietly(const QVariant &data)
+{
+    const int index = entryWithData(data);
+    if (index < 0)
+        return false;
+    setListIndexQuietly(index);
+    return true;
+}
+
+int ComboBox::entryWithData(const QVariant &data)
+{
     int index = findData(data);
     if (index < 0 && fillPending()) {
         ensureFilled();
         index = findData(data);
     }
-    if (index < 0)
-        return false;
-    setListIndex(index);
-    return true;
+    return index;
 }
 
 void ComboBox::wheelEvent(QWheelEvent *event)

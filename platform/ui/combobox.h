@@ -5,7 +5,8 @@
 // entry: it is emitted when the user chooses one (mouse, arrow keys, typing a
 // letter), also the entry already chosen, and when the program selects one
 // with setListIndex() or selectText() — windows rely on a programmatic
-// selection running the same code as a click. Adding, removing and clearing
+// selection running the same code as a click (setListIndexQuietly() and
+// selectDataQuietly() choose without it). Adding, removing and clearing
 // entries never emit it. Adding entries to an empty list leaves no entry
 // chosen (list index -1) until one is chosen.
 //
@@ -58,6 +59,11 @@ public:
     bool selectText(const QString &text);
     // Chooses the first entry whose data equals `data`; false when there is none.
     bool selectData(const QVariant &data);
+    // The same choices without running the click handler: a window that
+    // refills a list depending on another sets its choice this way, and
+    // refreshes what depends on it once, itself.
+    void setListIndexQuietly(int index);
+    bool selectDataQuietly(const QVariant &data);
 
     // Gives the routine that fills the list when first needed (see above);
     // replaces one that has not run yet.
@@ -77,6 +83,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Chooses entry `index` (-1: none); false, with a warning, when there is no such entry.
+    bool choose(int index);
+    // The first entry whose data equals `data`, filling a deferred list first if needed; -1: none.
+    int entryWithData(const QVariant &data);
+
     bool sorted_ = false;
     std::function<void()> deferredFill_;
     bool collecting_ = false;               // a deferred fill is adding its entries

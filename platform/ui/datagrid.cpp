@@ -167,6 +167,7 @@ void DataGrid::queried(const QString &sql, const QVariantList &params)
     viewport()->update();
     emit rowColChanged(previousRow, previousCol);
     emit currentRowChanged(row_);
+    emit rowsRead();
 }
 
 void DataGrid::refresh()

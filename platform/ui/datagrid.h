@@ -276,6 +276,9 @@ signals:
     void afterColUpdate(int col);
     void afterUpdate();
     void afterDelete();
+    // The grid has read its rows from a query given or refreshed (setSql,
+    // setKeyedSql, setHiddenKeyedSql, refresh): one per listing built.
+    void rowsRead();
 
 protected:
     bool event(QEvent *event) override;

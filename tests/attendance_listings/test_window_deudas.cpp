@@ -307,6 +307,33 @@ TEST_F(FpagDebtsTest, AmountsOfEightDigitsShowWholeInTheDebts)
     }
 }
 
+// Every heading of every listing shows whole at the program's font: a
+// column narrower than its heading widens as little as it needs.
+TEST_F(FpagDebtsTest, EveryHeadingShowsWhole)
+{
+    open();
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        clickMode(mode);
+        if (mode == 2)
+            w->MaskEdBox1[0]->setDate(QDate(2024, 1, 1));
+        QTest::mouseClick(w->command1[3], Qt::LeftButton);
+        settle();
+        ui::DataGrid *g = w->DBGrid1;
+        const QFontMetrics metrics(g->font());
+        int shown = 0;
+        for (int c = 0; c < g->fieldCount(); ++c) {
+            if (!g->isColumnVisible(c) || g->columnWidth(c) == 0)
+                continue;
+            ++shown;
+            const QString caption = g->columnCaption(c);
+            EXPECT_GE(g->headerRect(c).width() - 4, metrics.horizontalAdvance(caption)) << caption.toStdString();
+        }
+        EXPECT_GE(shown, 4);
+    }
+    expectTidyLayout(w, QStringLiteral("fpag_deudas_titulos.png"), 400);
+}
+
 TEST_F(FpagDebtsTest, ExportCancelledEmptyNameOrUnwritable)
 {
     open();

@@ -275,6 +275,32 @@ TEST_F(ControlsTest, ProgrammaticSelectionRunsTheClickHandler)
                                       QStringLiteral("Combo1(0) click Salta")}));
 }
 
+TEST_F(ControlsTest, QuietSelectionRunsNoHandler)
+{
+    ftest *w = ui::form<ftest>();
+    w->show();
+    ASSERT_TRUE(activate(w));
+    testLog().clear();
+    ui::ComboBox *box = w->Combo1[0];
+    box->setListIndexQuietly(1);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Capital Federal"));
+    box->setListIndexQuietly(-1);
+    EXPECT_EQ(box->listIndex(), -1);
+    box->setListIndexQuietly(box->count());   // no such entry: the choice stays
+    EXPECT_EQ(box->listIndex(), -1);
+    EXPECT_TRUE(testLog().isEmpty()) << qPrintable(testLog().join(QLatin1Char('\n')));
+
+    ui::ComboBox keyed;
+    QSignalSpy clicks(&keyed, &ui::ComboBox::clicked);
+    keyed.addEntry(QStringLiteral("LE"), 1);
+    keyed.setDeferredFill([&keyed] { keyed.addEntry(QStringLiteral("DNI"), 3); });
+    EXPECT_TRUE(keyed.selectDataQuietly(3));   // found once the deferred fill ran
+    EXPECT_EQ(keyed.currentText(), QStringLiteral("DNI"));
+    EXPECT_FALSE(keyed.selectDataQuietly(7));
+    EXPECT_EQ(keyed.currentText(), QStringLiteral("DNI"));
+    EXPECT_EQ(clicks.count(), 0);
+}
+
 TEST_F(ControlsTest, UserChoiceRunsTheSameClickHandler)
 {
     ftest *w = ui::form<ftest>();

@@ -47,6 +47,20 @@ TEST_F(GridLoadTest, LoadsEveryRowOfTheQueryAndStartsOnTheFirst)
     EXPECT_EQ(g->visibleRow(), -1);
 }
 
+TEST_F(GridLoadTest, TellsEachTimeItReadsItsRows)
+{
+    QSignalSpy read(g, &ui::DataGrid::rowsRead);
+    g->setSql(coursesSql);
+    EXPECT_EQ(read.count(), 1);
+    g->refresh();
+    EXPECT_EQ(read.count(), 2);
+    g->setKeyedSql(coursesSql, QStringLiteral("nrocur"));
+    EXPECT_EQ(read.count(), 3);
+    EXPECT_THROW(g->setSql(QStringLiteral("select nada from cursos")), db::Error);
+    g->clear();
+    EXPECT_EQ(read.count(), 3);   // neither a failed query nor a clearing reads rows
+}
+
 TEST_F(GridLoadTest, UsesTheProgramConnectionWhenGivenNone)
 {
     ui::DataGrid grid;
