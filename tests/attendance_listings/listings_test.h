@@ -10,6 +10,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/datebox.h"
 #include "program/Module1.h"
+#include "program/principal.h"
 #include "resources/strings.h"
 #include "support/program_fixture.h"
 
@@ -82,6 +83,30 @@ protected:
             ++n;
         return n;
     }
+};
+
+// A main window as the other windows see it, registered for one test: its
+// list colour and its current course.
+class MainWindowStub : public principal::Ventana
+{
+public:
+    MainWindowStub() : previous_(principal::registra([this]() -> principal::Ventana * { return this; })) {}
+    ~MainWindowStub() override { principal::registra(previous_); }
+
+    QColor colorElegido() const override { return color; }
+    bool filtroEstadoAbierto() const override { return true; }
+    std::optional<principal::CursoActual> tomaCursoActual() override
+    {
+        ++taken;
+        return curso;
+    }
+
+    QColor color = QColor(0, 0, 255);
+    std::optional<principal::CursoActual> curso;
+    int taken = 0;
+
+private:
+    principal::Fuente previous_;
 };
 
 } // namespace listings_test

@@ -458,33 +458,6 @@ TEST_F(FpagTest, TraeCursoTakesTheMainWindowsCurrentCourse)
     EXPECT_EQ(w->Combo1[3]->listIndex(), 0);
 }
 
-namespace {
-
-// A main window as the other windows see it, registered for one test.
-class MainWindowStub : public principal::Ventana
-{
-public:
-    MainWindowStub() : previous_(principal::registra([this]() -> principal::Ventana * { return this; })) {}
-    ~MainWindowStub() override { principal::registra(previous_); }
-
-    QColor colorElegido() const override { return color; }
-    bool filtroEstadoAbierto() const override { return true; }
-    std::optional<principal::CursoActual> tomaCursoActual() override
-    {
-        ++taken;
-        return curso;
-    }
-
-    QColor color = QColor(0, 0, 0);
-    std::optional<principal::CursoActual> curso;
-    int taken = 0;
-
-private:
-    principal::Fuente previous_;
-};
-
-} // namespace
-
 TEST_F(FpagTest, TraeCursoAndTheColourComeFromTheRegisteredMainWindow)
 {
     MainWindowStub main;

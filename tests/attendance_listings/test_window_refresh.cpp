@@ -14,23 +14,6 @@ using namespace listings_test;
 
 namespace {
 
-// The main window as the listings window sees it: its current course.
-class MainWindowStub : public principal::Ventana
-{
-public:
-    MainWindowStub() : previous_(principal::registra([this]() -> principal::Ventana * { return this; })) {}
-    ~MainWindowStub() override { principal::registra(previous_); }
-
-    QColor colorElegido() const override { return QColor(0, 0, 255); }
-    bool filtroEstadoAbierto() const override { return true; }
-    std::optional<principal::CursoActual> tomaCursoActual() override { return curso; }
-
-    std::optional<principal::CursoActual> curso;
-
-private:
-    principal::Fuente previous_;
-};
-
 class FpagRefreshTest : public ListingsTest
 {
 protected:
