@@ -123,6 +123,8 @@ void fexp::iniciaExportacion()
 {
     fexp_secuencia::Entorno entorno;
     entorno.estado = [this](const QString &texto) { estado(texto); };
+    // The run's messages are this window's message boxes.
+    entorno.avisa = aviso::muestra;
     resultado_ = fexp_secuencia::exporta(*Module1::baseDatos, *programas_, entorno);
     if (resultado_.fin != fexp_secuencia::Fin::SinDatos
         && resultado_.fin != fexp_secuencia::Fin::CodigoInvalido)

@@ -4,7 +4,9 @@
 // "Iniciar &Exportación" runs the whole export inside its click
 // (fexp_secuencia::exporta): the text files, the photo copies, the
 // conversion, the archive FILIAL.nnn and the clean-up, with their status
-// texts in Label2, then the message with the archive's name. An export that
+// texts in Label2, then the message with the archive's name; the window
+// shows the run's status texts and, in message boxes, its messages as the run
+// tells them. An export that
 // gets past the branch code closes the window, whether the archive was made
 // or not; an empty branch table (or a code that is not three digits) leaves
 // it idle. "&Cancelar" (also Esc) closes it.

@@ -4,7 +4,6 @@
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "platform/settings.h"
-#include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 
 #include <QDir>
@@ -34,9 +33,9 @@ void estado(const Entorno &entorno, int texto)
 }
 
 // The message of a cut export; `porque` (why a program failed) on a line of its own.
-bool corta(const QString &porque = {})
+bool corta(const Entorno &entorno, const QString &porque = {})
 {
-    ui::msgBox(porque.isEmpty() ? kCorte : kCorte + QLatin1Char('\r') + porque);
+    entorno.avisa({porque.isEmpty() ? kCorte : kCorte + QLatin1Char('\r') + porque});
     return false;
 }
 
@@ -105,9 +104,9 @@ bool convierteYComprime(const QString &ocen, const QString &codFilial, const QSt
 
     const fexp_externos::Ejecucion conversion = programas.convierte();
     if (!conversion.ok)
-        return corta(conversion.error);
+        return corta(entorno, conversion.error);
     if (!files::findName(ocen, bandera))
-        return corta();
+        return corta(entorno);
     borraSiEsta(ocen, bandera);
 
     QStringList archivos;
@@ -118,7 +117,7 @@ bool convierteYComprime(const QString &ocen, const QString &codFilial, const QSt
         const auto dat = files::findName(ocen, convertido);
         // The flag without all four files: the conversion did not finish.
         if (!dat)
-            return corta(QStringLiteral("Falta el archivo %1.").arg(convertido));
+            return corta(entorno, QStringLiteral("Falta el archivo %1.").arg(convertido));
         const QString destino = files::joinPath(ocen, nombre + QLatin1Char('.') + codFilial);
         files::rename(files::joinPath(ocen, *dat), destino);
         privado(destino);
@@ -133,11 +132,11 @@ bool convierteYComprime(const QString &ocen, const QString &codFilial, const QSt
     if (!compresion.ok) {
         // A failed archiver may leave a broken archive: it must not be sent.
         borraSiEsta(ocen, nombreArchivo);
-        return corta(compresion.error);
+        return corta(entorno, compresion.error);
     }
     const auto hecho = files::findName(ocen, nombreArchivo);
     if (!hecho)
-        return corta();
+        return corta(entorno);
     privado(files::joinPath(ocen, *hecho));
     estado(entorno, 514);
     return true;
@@ -174,15 +173,14 @@ Resultado exporta(db::Database &base, fexp_externos::Programas &programas, const
     Resultado r;
     const std::optional<QString> codigo = leeCodigoFilial(base);
     if (!codigo) {
-        ui::msgBox(QStringLiteral("No hay datos para exportar"), ui::Buttons::Ok, ui::Icon::Information,
-                   QStringLiteral("Atención"));
+        entorno.avisa({QStringLiteral("No hay datos para exportar"), ui::Icon::Information, QStringLiteral("Atención")});
         r.fin = Fin::SinDatos;
         return r;
     }
     if (!codigoValido(*codigo)) {
-        ui::msgBox(QStringLiteral("El código de la filial (\"%1\") no tiene tres dígitos: no se puede exportar.")
-                       .arg(*codigo),
-                   ui::Buttons::Ok, ui::Icon::Warning, QStringLiteral("Atención"));
+        entorno.avisa({QStringLiteral("El código de la filial (\"%1\") no tiene tres dígitos: no se puede exportar.")
+                           .arg(*codigo),
+                       ui::Icon::Warning, QStringLiteral("Atención")});
         r.fin = Fin::CodigoInvalido;
         return r;
     }
@@ -211,7 +209,7 @@ Resultado exporta(db::Database &base, fexp_externos::Programas &programas, const
         hecho = convierteYComprime(ocen, r.codFilial, r.copias, programas, entorno, hoy);
         r.fin = hecho ? Fin::Terminada : Fin::Cortada;
     } catch (const fexp_textos::Rechazo &rechazo) {
-        ui::msgBox(rechazo.mensaje(), ui::Buttons::Ok, ui::Icon::Critical);
+        entorno.avisa({rechazo.mensaje(), ui::Icon::Critical});
         r.fin = Fin::Rechazada;
     } catch (...) {
         // Unexpected: the intermediate files go before the error is shown.
@@ -221,12 +219,12 @@ Resultado exporta(db::Database &base, fexp_externos::Programas &programas, const
 
     r.noBorrados = borraExportados(ocen, r.codFilial, r.copias, entorno.borra);
     if (!r.noBorrados.isEmpty())
-        ui::msgBox(QStringLiteral("No se pudieron borrar estos archivos de la exportación:\n")
-                       + r.noBorrados.join(QLatin1Char('\n')),
-                   ui::Buttons::Ok, ui::Icon::Warning);
+        entorno.avisa({QStringLiteral("No se pudieron borrar estos archivos de la exportación:\n")
+                           + r.noBorrados.join(QLatin1Char('\n')),
+                       ui::Icon::Warning});
     if (hecho) {
         estado(entorno, 518);
-        ui::msgBox(res(515) + r.codFilial + enCarpeta(ocenEnDisco) + QLatin1Char('\r') + res(519));
+        entorno.avisa({res(515) + r.codFilial + enCarpeta(ocenEnDisco) + QLatin1Char('\r') + res(519)});
     }
     return r;
 }

@@ -10,6 +10,11 @@
 // of the students modified in the last ten days), and the clean-up deletes
 // exactly those, with the four text files; a file it cannot delete is
 // reported. The archive itself stays for the user to send.
+//
+// The run shows nothing itself: its status texts and its messages go through
+// the environment its caller gives (the window shows them), each at the
+// moment it happens.
+#include "exchange/aviso.h"
 #include "exchange/fexp_externos.h"
 
 #include <QDate>
@@ -31,6 +36,8 @@ struct Entorno
     // cannot; files::remove() when not set. (Tests put one that refuses, as
     // a share that does not allow deletions would.)
     std::function<void(const QString &)> borra;
+    // Tells the user a message and returns once it has been read.
+    aviso::Avisador avisa = aviso::muestra;
 };
 
 // How a run ended.
@@ -63,7 +70,8 @@ QString nombreBandera(const QDate &hoy);
 // path, or nothing when the student has no photo.
 std::optional<QString> copiaFoto(const QString &fotos, const QString &codFilial, qint32 codalu);
 
-// Conversion and archive. False when the export is cut, after its message.
+// Conversion and archive. False when the export is cut, after its message
+// (entorno.avisa).
 bool convierteYComprime(const QString &ocen, const QString &codFilial, const QStringList &copias,
                         fexp_externos::Programas &programas, const Entorno &entorno, const QDate &hoy);
 
@@ -73,8 +81,11 @@ bool convierteYComprime(const QString &ocen, const QString &codFilial, const QSt
 QStringList borraExportados(const QString &ocen, const QString &codFilial, const QStringList &copias,
                             const std::function<void(const QString &)> &borra = {});
 
-// The whole run (the Click of "Iniciar &Exportación"). Messages go through
-// the dialog seam.
+// The whole run (the Click of "Iniciar &Exportación"). Every message goes
+// through entorno.avisa: "No hay datos para exportar" (icon Information,
+// title "Atención") or a code that is not three digits (Warning, "Atención"),
+// a refused record (Critical), a cut export, the files the clean-up could
+// not delete (Warning), and at the end of a made archive 515...519.
 Resultado exporta(db::Database &base, fexp_externos::Programas &programas, const Entorno &entorno,
                   const QDate &hoy = QDate::currentDate());
 

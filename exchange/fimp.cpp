@@ -160,6 +160,8 @@ void fimp::iniciaImportacion()
         raise();
         activateWindow();
     };
+    // The run's messages are this window's message boxes.
+    entorno.avisa = aviso::muestra;
     resultado_ = fimp_secuencia::importa(*Module1::baseDatos, Text1[0]->text(), Text1[1]->text(),
                                          *externos_, entorno);
     if (resultado_.fin == fimp_secuencia::Fin::Terminada

@@ -6,7 +6,8 @@
 // "Iniciar &Importación"; the whole import then runs inside that click
 // (fimp_secuencia::importa): archive, converters, mode and branch checks,
 // the readers in their order with their status texts in Label1(0), the
-// summary. A finished import sets Module1::datosImportados and closes the
+// summary; the window shows the run's status texts and, in message boxes,
+// its messages as the run tells them. A finished import sets Module1::datosImportados and closes the
 // window; a missing archive closes it; a wrong code, a branch check or a
 // failed archiver or converter (fimp_archivo) leaves it idle. "&Cancelar"
 // (also Esc) closes it.

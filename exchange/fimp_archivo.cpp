@@ -3,7 +3,6 @@
 #include "platform/fs/files.h"
 #include "platform/process/process.h"
 #include "platform/settings.h"
-#include "platform/ui/dialogs.h"
 #include "program/Module1.h"
 #include "resources/strings.h"
 
@@ -92,16 +91,18 @@ public:
     void borraConvertidos(const QString &carpeta) override { fimp_archivo::borraConvertidos(carpeta); }
 
 private:
-    // Runs `programa`; on any failure shows the message (what was being done,
+    // Runs `programa`; on any failure tells the message (what was being done,
     // `paraQue`, the reason, and `despues`) and gives nothing.
     std::optional<process::Outcome> ejecuta(const QString &programa, const QStringList &argumentos,
-                                            const QString &paraQue, const QString &despues, bool salida);
+                                            const QString &paraQue, const QString &despues, bool salida,
+                                            const Entorno &entorno);
 
     Programas p_;
 };
 
 std::optional<process::Outcome> PasosReales::ejecuta(const QString &programa, const QStringList &argumentos,
-                                                     const QString &paraQue, const QString &despues, bool salida)
+                                                     const QString &paraQue, const QString &despues, bool salida,
+                                                     const Entorno &entorno)
 {
     process::Options opciones;
     opciones.workingFolder = p_.carpetaPrograma;
@@ -111,14 +112,14 @@ std::optional<process::Outcome> PasosReales::ejecuta(const QString &programa, co
     try {
         fin = process::run(programa, argumentos, opciones);
     } catch (const process::StartError &e) {
-        ui::msgBox(QStringLiteral("No se pudo ejecutar %1 (%2): %3. %4").arg(programa, paraQue, e.message(), despues),
-                   ui::Buttons::Ok, ui::Icon::Critical);
+        entorno.avisa({QStringLiteral("No se pudo ejecutar %1 (%2): %3. %4").arg(programa, paraQue, e.message(), despues),
+                       ui::Icon::Critical});
         return std::nullopt;
     }
     const QString motivo = Module1::motivoDeFalla(fin, p_.limiteSegundos);
     if (!motivo.isEmpty()) {
-        ui::msgBox(QStringLiteral("El programa %1 (%2) %3. %4").arg(programa, paraQue, motivo, despues),
-                   ui::Buttons::Ok, ui::Icon::Critical);
+        entorno.avisa({QStringLiteral("El programa %1 (%2) %3. %4").arg(programa, paraQue, motivo, despues),
+                       ui::Icon::Critical});
         return std::nullopt;
     }
     return fin;
@@ -129,7 +130,7 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
     const QString nombre = nombreArchivo(nroFilial);
     const std::optional<QString> archivo = files::resolve(files::joinPath(carpeta, nombre));
     if (!archivo || !files::fileExists(*archivo)) {
-        ui::msgBox(res(520));
+        entorno.avisa({res(520)});
         return Extraccion::SinArchivo;
     }
     for (const char *s : kSobrantes)
@@ -140,8 +141,8 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
     const QString paraQue = QStringLiteral("descompresor del archivo de central %1").arg(*archivo);
     const QString queda = QStringLiteral("El archivo de central quedó en su lugar; no se importó nada.");
     const auto rechazo = [&](const QString &motivo) {
-        ui::msgBox(QStringLiteral("El archivo de central %1 no se puede importar: %2. %3").arg(*archivo, motivo, queda),
-                   ui::Buttons::Ok, ui::Icon::Critical);
+        entorno.avisa({QStringLiteral("El archivo de central %1 no se puede importar: %2. %3").arg(*archivo, motivo, queda),
+                       ui::Icon::Critical});
         return Extraccion::Fallida;
     };
 
@@ -149,7 +150,7 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
     // (stored under different folders) over each other.
     entorno.estado(res(521));
     const std::optional<process::Outcome> listado =
-        ejecuta(p_.archivador, {QStringLiteral("v"), QStringLiteral("-y"), *archivo}, paraQue, queda, true);
+        ejecuta(p_.archivador, {QStringLiteral("v"), QStringLiteral("-y"), *archivo}, paraQue, queda, true, entorno);
     if (!listado)
         return Extraccion::Fallida;
     QSet<QString> nombres;   // as stored, folder names dropped
@@ -169,17 +170,17 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
 
     CarpetaPrivada privada(carpeta);
     if (privada.ruta().isEmpty()) {
-        ui::msgBox(QStringLiteral("No se puede crear una carpeta de trabajo en %1. Error %2: %3. %4")
-                       .arg(carpeta)
-                       .arg(privada.error())
-                       .arg(files::systemErrorText(privada.error()), queda),
-                   ui::Buttons::Ok, ui::Icon::Critical);
+        entorno.avisa({QStringLiteral("No se puede crear una carpeta de trabajo en %1. Error %2: %3. %4")
+                           .arg(carpeta)
+                           .arg(privada.error())
+                           .arg(files::systemErrorText(privada.error()), queda),
+                       ui::Icon::Critical});
         return Extraccion::Fallida;
     }
     entorno.estado(res(521));
     if (!ejecuta(p_.archivador,
                  {QStringLiteral("e"), QStringLiteral("-y"), QStringLiteral("-i"), *archivo, privada.ruta() + QLatin1Char('/')},
-                 paraQue, queda, true))
+                 paraQue, queda, true, entorno))
         return Extraccion::Fallida;
 
     // What was extracted must be what the listing named, regular files only.
@@ -212,8 +213,8 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
                 != 0)
                 throw files::FileError(errno, QStringLiteral("renombrar"), rutaDestino);
         } catch (const files::FileError &e) {
-            ui::msgBox(errorDeArchivo(e) + QStringLiteral(" El archivo de central quedó en su lugar; no se importó nada."),
-                       ui::Buttons::Ok, ui::Icon::Critical);
+            entorno.avisa({errorDeArchivo(e) + QStringLiteral(" El archivo de central quedó en su lugar; no se importó nada."),
+                           ui::Icon::Critical});
             return Extraccion::Fallida;
         }
     }
@@ -233,17 +234,17 @@ bool PasosReales::convierte(int convertidor, const QString &carpeta, const Entor
         try {
             files::remove(rutaBandera);
         } catch (const files::FileError &e) {
-            ui::msgBox(errorDeArchivo(e) + QLatin1Char(' ') + detenida, ui::Buttons::Ok, ui::Icon::Critical);
+            entorno.avisa({errorDeArchivo(e) + QLatin1Char(' ') + detenida, ui::Icon::Critical});
             return false;
         }
     }
     entorno.estado(res(487));
-    if (!ejecuta(p_.ejecutorCobol, {programa}, QStringLiteral("conversor %1").arg(programa), detenida, false))
+    if (!ejecuta(p_.ejecutorCobol, {programa}, QStringLiteral("conversor %1").arg(programa), detenida, false, entorno))
         return false;
     if (!files::fileExists(rutaBandera)) {
-        ui::msgBox(QStringLiteral("El conversor %1 terminó sin dejar su marca de fin %2 en %3. %4")
-                       .arg(programa, bandera, carpeta, detenida),
-                   ui::Buttons::Ok, ui::Icon::Critical);
+        entorno.avisa({QStringLiteral("El conversor %1 terminó sin dejar su marca de fin %2 en %3. %4")
+                           .arg(programa, bandera, carpeta, detenida),
+                       ui::Icon::Critical});
         return false;
     }
     borraSiEsta(carpeta, bandera);

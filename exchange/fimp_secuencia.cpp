@@ -1,10 +1,13 @@
 #include "exchange/fimp_secuencia.h"
 
 #include "exchange/fimp_archivo.h"
+#include "exchange/fimp_bascur.h"
+#include "exchange/fimp_inicial.h"
+#include "exchange/fimp_maealu.h"
+#include "exchange/fimp_maestros.h"
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "platform/settings.h"
-#include "platform/ui/dialogs.h"
 #include "program/Module1.h"
 #include "resources/strings.h"
 
@@ -13,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <stdexcept>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,10 +30,89 @@ FabricaPasos &fabrica()
     return f;
 }
 
-QHash<QString, Lector> &lectores()
+// The readers put in the place of steps' own, by step name.
+QHash<QString, Lector> &sustitutos()
 {
     static QHash<QString, Lector> l;
     return l;
+}
+
+const Paso &pasoLlamado(const QString &nombre)
+{
+    for (const Paso &p : pasos())
+        if (p.lector == nombre)
+            return p;
+    throw std::invalid_argument("no import step is named " + nombre.toStdString());
+}
+
+// The readers of the steps: each reads and checks its file and gives its
+// writes, which the import runs in one write transaction once every file has
+// been read.
+lectura::Escritura importaTanumero(Contexto &c, const QString &archivo)
+{
+    return fimp_inicial::preparaTanumero(c.contenido(archivo));
+}
+
+lectura::Escritura importaTatitulo(Contexto &c, const QString &archivo)
+{
+    return fimp_inicial::preparaTatitulo(c.contenido(archivo));
+}
+
+lectura::Escritura importaBasasi(Contexto &c, const QString &archivo)
+{
+    return fimp_inicial::preparaBasasi(c.contenido(archivo), c.cuentas);
+}
+
+lectura::Escritura importaIntcur(Contexto &c, const QString &archivo)
+{
+    return fimp_inicial::preparaIntcur(c.contenido(archivo), c.cuentas);
+}
+
+lectura::Escritura importaMaefil(Contexto &c, const QString &archivo)
+{
+    return fimp_inicial::preparaMaefil(c.contenido(archivo));
+}
+
+lectura::Escritura importaMaealu(Contexto &c, const QString &archivo)
+{
+    return fimp_maealu::prepara(c.base, c.contenido(archivo), c.nroFilial, c.cuentas, c.registroMalo);
+}
+
+lectura::Escritura importaBascur(Contexto &c, const QString &archivo)
+{
+    return fimp_bascur::prepara(c.contenido(archivo), c.nroFilial, c.cuentas, c.registroMalo);
+}
+
+lectura::Escritura importaMaecur(Contexto &c, const QString &archivo)
+{
+    return lectura::preparaMezcla(c.contenido(archivo), fimp_maestros::tablaMaecur(), fimp_maestros::cargaMaecur,
+                                  c.cuentas, c.registroMalo);
+}
+
+lectura::Escritura importaMaepro(Contexto &c, const QString &archivo)
+{
+    return lectura::preparaMezcla(c.contenido(archivo), fimp_maestros::tablaMaepro(), fimp_maestros::cargaMaepro,
+                                  c.cuentas, c.registroMalo);
+}
+
+lectura::Escritura importaMaeact(Contexto &c, const QString &archivo)
+{
+    return lectura::preparaMezcla(c.contenido(archivo), fimp_maestros::tablaMaeact(), fimp_maestros::cargaMaeact,
+                                  c.cuentas, c.registroMalo);
+}
+
+lectura::Escritura importaProcur(Contexto &c, const QString &archivo)
+{
+    return lectura::preparaMezcla(c.contenido(archivo), fimp_maestros::tablaProcur(), fimp_maestros::cargaProcur,
+                                  c.cuentas, c.registroMalo);
+}
+
+// What the step runs: the reader put in its place, or its own.
+lectura::Escritura lee(const Paso &paso, Contexto &contexto)
+{
+    if (const auto sustituto = sustitutos().constFind(paso.lector); sustituto != sustitutos().cend())
+        return (*sustituto)(contexto, paso.archivo);
+    return paso.lee(contexto, paso.archivo);
 }
 
 // Whether `archivo` of `carpeta` is there and can be read; otherwise the
@@ -53,28 +136,28 @@ std::optional<QString> problemaDeArchivo(const QString &carpeta, const QString &
 
 void detenida(const Entorno &entorno, const QString &mensaje)
 {
-    ui::msgBox(mensaje);
+    entorno.avisa({mensaje});
     entorno.estado(QString());
 }
 
 // Deletes the title file a first import brought, so that the next attempt
 // is a first import again.
-void quitaTatitulo(const QString &tatitulo)
+void quitaTatitulo(const QString &tatitulo, const Entorno &entorno)
 {
     if (!files::fileExists(tatitulo))
         return;
     try {
         files::remove(tatitulo);
     } catch (const files::FileError &e) {
-        ui::msgBox(QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
-                       .arg(e.path())
-                       .arg(e.code())
-                       .arg(e.message()));
+        entorno.avisa({QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
+                           .arg(e.path())
+                           .arg(e.code())
+                           .arg(e.message())});
     }
 }
 
 // Deletes the head office's archive once its data are in.
-void quitaArchivo(const QString &carpeta, int nroFilial)
+void quitaArchivo(const QString &carpeta, int nroFilial, const Entorno &entorno)
 {
     const std::optional<QString> archivo =
         files::resolve(files::joinPath(carpeta, fimp_archivo::nombreArchivo(nroFilial)));
@@ -84,11 +167,11 @@ void quitaArchivo(const QString &carpeta, int nroFilial)
         files::remove(*archivo);
     } catch (const files::FileError &e) {
         // The data are in: the import has finished all the same.
-        ui::msgBox(QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
-                       .arg(e.path())
-                       .arg(e.code())
-                       .arg(e.message()),
-                   ui::Buttons::Ok, ui::Icon::Warning);
+        entorno.avisa({QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
+                           .arg(e.path())
+                           .arg(e.code())
+                           .arg(e.message()),
+                       ui::Icon::Warning});
     }
 }
 
@@ -111,20 +194,27 @@ QByteArray Contexto::contenido(const QString &archivo) const
     return files::readAll(files::joinPath(carpeta, archivo));
 }
 
+Paso::Paso(QString lector_, int texto_, QString archivo_, bool soloInicial_, Lee lee_)
+    : lector(std::move(lector_)), texto(texto_), archivo(std::move(archivo_)), soloInicial(soloInicial_), lee(lee_)
+{
+    if (!lee)
+        throw std::invalid_argument("the import step " + lector.toStdString() + " has no reader");
+}
+
 const QList<Paso> &pasos()
 {
     static const QList<Paso> lista = {
-        {QStringLiteral("importaTanumero"), 488, QStringLiteral("TANUMERO.TXT"), true},
-        {QStringLiteral("importaTatitulo"), 489, QStringLiteral("TATITULO.TXT"), true},
-        {QStringLiteral("importaBasasi"), 490, QStringLiteral("BASASI.TXT"), true},
-        {QStringLiteral("importaIntcur"), 491, QStringLiteral("INTCUR.TXT"), true},
-        {QStringLiteral("importaMaefil"), 492, QStringLiteral("MAEFIL.TXT"), false},
-        {QStringLiteral("importaMaealu"), 493, QStringLiteral("MAEALU.TXT"), false},
-        {QStringLiteral("importaBascur"), 494, QStringLiteral("BASCUR.TXT"), false},
-        {QStringLiteral("importaMaecur"), 495, QStringLiteral("MAECUR.TXT"), false},
-        {QStringLiteral("importaMaepro"), 496, QStringLiteral("MAEPRO.TXT"), false},
-        {QStringLiteral("importaMaeact"), 497, QStringLiteral("MAEACT.TXT"), false},
-        {QStringLiteral("importaProcur"), 498, QStringLiteral("PROCUR.TXT"), false},
+        {QStringLiteral("importaTanumero"), 488, QStringLiteral("TANUMERO.TXT"), true, importaTanumero},
+        {QStringLiteral("importaTatitulo"), 489, QStringLiteral("TATITULO.TXT"), true, importaTatitulo},
+        {QStringLiteral("importaBasasi"), 490, QStringLiteral("BASASI.TXT"), true, importaBasasi},
+        {QStringLiteral("importaIntcur"), 491, QStringLiteral("INTCUR.TXT"), true, importaIntcur},
+        {QStringLiteral("importaMaefil"), 492, QStringLiteral("MAEFIL.TXT"), false, importaMaefil},
+        {QStringLiteral("importaMaealu"), 493, QStringLiteral("MAEALU.TXT"), false, importaMaealu},
+        {QStringLiteral("importaBascur"), 494, QStringLiteral("BASCUR.TXT"), false, importaBascur},
+        {QStringLiteral("importaMaecur"), 495, QStringLiteral("MAECUR.TXT"), false, importaMaecur},
+        {QStringLiteral("importaMaepro"), 496, QStringLiteral("MAEPRO.TXT"), false, importaMaepro},
+        {QStringLiteral("importaMaeact"), 497, QStringLiteral("MAEACT.TXT"), false, importaMaeact},
+        {QStringLiteral("importaProcur"), 498, QStringLiteral("PROCUR.TXT"), false, importaProcur},
     };
     return lista;
 }
@@ -140,15 +230,19 @@ QStringList archivosDelModo(Modo modo)
 
 void registraLector(const QString &nombre, Lector l)
 {
+    pasoLlamado(nombre);
     if (l)
-        lectores().insert(nombre, std::move(l));
+        sustitutos().insert(nombre, std::move(l));
     else
-        lectores().remove(nombre);
+        sustitutos().remove(nombre);
 }
 
 Lector lector(const QString &nombre)
 {
-    return lectores().value(nombre);
+    const Paso &paso = pasoLlamado(nombre);
+    if (const Lector sustituto = sustitutos().value(nombre))
+        return sustituto;
+    return paso.lee;
 }
 
 std::optional<int> validaCodigos(const QString &codigo, const QString &confirmacion)
@@ -192,7 +286,7 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     Resultado r;
     const std::optional<int> nro = validaCodigos(codigo, confirmacion);
     if (!nro) {
-        ui::msgBox(res(500));
+        entorno.avisa({res(500)});
         r.fin = Fin::CodigosInvalidos;
         return r;
     }
@@ -220,7 +314,7 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     // the next attempt runs the whole import again.
     const auto deshaceInicial = [&] {
         if (inicial)
-            quitaTatitulo(tatitulo);
+            quitaTatitulo(tatitulo, entorno);
     };
     // A converter that failed has said why; the import stops before any reader.
     const auto convierte = [&](int convertidor) {
@@ -273,16 +367,15 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     // The readers read and check their files in their order, each under its
     // status text, telling their bad records while no transaction is open.
     Contexto contexto{base, carpeta, r.nroFilial, r.modo, r.cuentas,
-                      [](int numero) { ui::msgBox(res(508) + QString::number(numero)); }};
+                      [&entorno](int numero) { entorno.avisa({res(508) + QString::number(numero)}); }};
     QList<lectura::Escritura> escrituras;
     try {
         for (const Paso &paso : pasos()) {
             if (paso.soloInicial && r.modo != kImportacionInicial)
                 continue;
             entorno.estado(res(paso.texto));
-            if (const Lector l = lector(paso.lector))
-                if (lectura::Escritura e = l(contexto, paso.archivo))
-                    escrituras.append(std::move(e));
+            if (lectura::Escritura e = lee(paso, contexto))
+                escrituras.append(std::move(e));
         }
     } catch (const files::FileError &e) {
         detenida(entorno, QStringLiteral("No se puede leer el archivo %1. Error %2: %3. La importación se detuvo.")
@@ -318,10 +411,10 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
         ++r.cuentas.errores;
         contexto.registroMalo(numero);
     }
-    quitaArchivo(carpeta, r.nroFilial);
+    quitaArchivo(carpeta, r.nroFilial, entorno);
 
-    ui::msgBox(resumen(r.cuentas), ui::Buttons::Ok, ui::Icon::Information, res(507));
-    ui::msgBox(res(499));
+    entorno.avisa({resumen(r.cuentas), ui::Icon::Information, res(507)});
+    entorno.avisa({res(499)});
     entorno.estado(QString());
     Module1::datosImportados = r.modo;
     externos.borraConvertidos(carpeta);

@@ -5,18 +5,21 @@
 // files of the mode checked before anything is written, the readers in their
 // fixed order with their status texts, the writes, the summary and the end.
 //
-// The readers are steps of one fixed list. Each step names its reader; a
-// reader is plugged in by name (registraLector) and runs with the import's
+// The readers are steps of one fixed list, and each step holds its reader
+// (a step cannot be written without one). A reader runs with the import's
 // context: it reads and checks its file (telling its bad records) and gives
-// back its writes. A step whose reader is not plugged shows its status text
-// and reads nothing. Once every file has been read, all the writes run in one
-// write transaction, in the order of the steps. The readers are plugged in
-// by exchange::registerForms().
+// back its writes. Once every file has been read, all the writes run in one
+// write transaction, in the order of the steps.
+//
+// The run shows nothing itself: its status texts and its messages go through
+// the environment its caller gives (the window shows them), each at the
+// moment it happens, never while a write transaction is open.
 //
 // An import that stops, at any step, has written nothing and leaves the
 // head office's archive where it was, so that running it again completes it;
 // a first import that stops once ORV901 has been started also removes
 // TATITULO.TXT, so that the next attempt is a first import again.
+#include "exchange/aviso.h"
 #include "exchange/lectura.h"
 
 #include <QByteArray>
@@ -40,15 +43,18 @@ struct Entorno
     // Shows the import window again and brings it to the front (after the
     // converters, whose windows were in front).
     std::function<void()> alFrente;
+    // Tells the user a message and returns once it has been read: the run's
+    // and its external steps'. Never called while a transaction is open.
+    aviso::Avisador avisa = aviso::muestra;
 };
 
 // How the extraction of the archive ended.
 enum class Extraccion {
     Hecha,        // the archive's files are in place; the archive stays until
                   // the import has finished
-    SinArchivo,   // no archive: message 520 has been shown
+    SinArchivo,   // no archive: message 520 has been told
     Fallida,      // the archive was refused or the archiver failed: its
-                  // message has been shown, nothing was imported
+                  // message has been told, nothing was imported
 };
 
 // The work of the external programs: the archiver and the converters.
@@ -57,10 +63,11 @@ class PasosExternos
 public:
     virtual ~PasosExternos() = default;
     // Extracts the archive "FILIAL." + the three-digit code into `carpeta`
-    // (the FILIAL folder).
+    // (the FILIAL folder). Its messages go through entorno.avisa.
     virtual Extraccion descomprimeArchivo(int nroFilial, const QString &carpeta, const Entorno &entorno) = 0;
     // Runs converter ORV901 (`convertidor` 1) or ORV902 (2) and waits for its
-    // end. False when it failed, after its message has been shown.
+    // end. False when it failed, after its message has been told
+    // (entorno.avisa).
     virtual bool convierte(int convertidor, const QString &carpeta, const Entorno &entorno) = 0;
     // Deletes the intermediate files after a finished import.
     virtual void borraConvertidos(const QString &carpeta) = 0;
@@ -81,30 +88,42 @@ struct Contexto
     int nroFilial = 0;
     Modo modo = kSinDecidir;
     lectura::Cuentas &cuentas;
-    lectura::AvisoRegistroMalo registroMalo;   // message 508 with the record's number
+    lectura::AvisoRegistroMalo registroMalo;   // tells message 508 with the record's number
 
     // The bytes of the step's file in `carpeta` (name found without regard to
     // letter case). Throws files::FileError.
     QByteArray contenido(const QString &archivo) const;
 };
-// Reads and checks the step's file `archivo`; gives its writes (empty: none).
-using Lector = std::function<lectura::Escritura(Contexto &contexto, const QString &archivo)>;
+// A step's reader: reads and checks the step's file `archivo` and gives its
+// writes (empty: none).
+using Lee = lectura::Escritura (*)(Contexto &contexto, const QString &archivo);
 
-// One step of the reader list.
+// One step of the reader list. A step is made with its reader: one without
+// does not compile, and a null reader throws std::invalid_argument at once.
 struct Paso
 {
-    QString lector;        // "importaMaealu" ...
+    Paso(QString lector, int texto, QString archivo, bool soloInicial, Lee lee);
+
+    QString lector;        // the reader's name, how the step is told apart: "importaMaealu" ...
     int texto = 0;         // its status text
     QString archivo;       // "MAEALU.TXT" ...
     bool soloInicial = false;
+    Lee lee = nullptr;     // the reader
 };
 // The eleven steps in their order.
 const QList<Paso> &pasos();
 // The files a mode reads, in the order of the steps.
 QStringList archivosDelModo(Modo modo);
 
-// Plugs in (or with an empty reader takes out) the reader of a step.
+// A reader in the place of a step's own: what tests put to watch a step or
+// make it fail.
+using Lector = std::function<lectura::Escritura(Contexto &contexto, const QString &archivo)>;
+// Puts `lector` in the place of the reader of the step named `nombre`; an
+// empty one gives the step its own reader back. A name no step has throws
+// std::invalid_argument.
 void registraLector(const QString &nombre, Lector lector);
+// The reader the step named `nombre` runs: the one put in its place, or its
+// own. A name no step has throws std::invalid_argument.
 Lector lector(const QString &nombre);
 
 // The typed codes: the branch code when the first box holds one to three
@@ -136,12 +155,15 @@ struct Resultado
     lectura::Cuentas cuentas;
 };
 
-// The whole run (the Click of "Iniciar &Importación"). Messages go through
-// the dialog seam. The summary and "Importación terminada" are shown, the
-// archive deleted and Module1::datosImportados set to the mode only when it
-// ends with Terminada. An unexpected error (the database's) goes on to the
-// caller after the writes have been rolled back (and, in a first import,
-// TATITULO.TXT removed).
+// The whole run (the Click of "Iniciar &Importación"). Every message goes
+// through entorno.avisa: a stop's message, each bad record's (while the files
+// are read, and the ones found while writing once the transaction has been
+// committed), a file that cannot be deleted, and at the end the summary
+// (icon Information, title 507) and "Importación terminada" (499). The
+// summary and 499 are told, the archive deleted and Module1::datosImportados
+// set to the mode only when it ends with Terminada. An unexpected error (the
+// database's) goes on to the caller after the writes have been rolled back
+// (and, in a first import, TATITULO.TXT removed).
 Resultado importa(db::Database &base, const QString &codigo, const QString &confirmacion,
                   PasosExternos &externos, const Entorno &entorno);
 
