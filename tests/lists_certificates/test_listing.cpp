@@ -11,7 +11,9 @@
 
 using namespace certificates_test;
 
-namespace {
+// Named, not anonymous: the folder's files share one translation unit in
+// a unity build.
+namespace listado_certificados {
 
 class ListingTest;
 using Step = std::function<void(ListingTest &, flistacertificado &)>;
@@ -85,7 +87,6 @@ const ListingChoice kChoices[] = {
     {"AllDeleted", kTwoLines, [](T &t, W &w) { t.click(w.command1[3]); }, 1},
 };
 
-} // namespace
 
 TEST_P(ListingTest, IsReadOnceForAChoiceThatChangesIt)
 {
@@ -110,3 +111,5 @@ TEST_F(CertificatesTest, OpeningReadsTheListOnce)
     EXPECT_EQ(reads.count(), 1);
     EXPECT_EQ(window->cantidadCertificados(), 0);
 }
+
+} // namespace listado_certificados

@@ -15,7 +15,9 @@
 
 using namespace lists_test;
 
-namespace {
+// Named, not anonymous: the folder's files share one translation unit in
+// a unity build.
+namespace una_lista {
 
 QList<int> sorted(QList<int> v)
 {
@@ -107,7 +109,6 @@ void PrintTo(const Choice &c, std::ostream *os)
 
 class OneListing : public ListsTest, public ::testing::WithParamInterface<Choice> {};
 
-} // namespace
 
 TEST_P(OneListing, PerUserChoice)
 {
@@ -137,6 +138,8 @@ TEST_F(ListsTest, OpeningBuildsTheListOnce)
         EXPECT_EQ(builds.count(), 1);
         EXPECT_EQ(sorted(listed(*w->DBGrid1)), seleccion.isEmpty() ? (QList<int>{10, 20, 30, 40}) : (QList<int>{10, 20}));
         w->unload();
-        ::settle();
+        settle();
     }
 }
+
+} // namespace una_lista

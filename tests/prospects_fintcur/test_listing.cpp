@@ -7,7 +7,9 @@
 
 #include <QSignalSpy>
 
-namespace {
+// Named, not anonymous: the folder's files share one translation unit in
+// a unity build.
+namespace listado_interesados {
 
 class ListingTest;
 using Step = std::function<void(ListingTest &, fintcur &)>;
@@ -123,7 +125,6 @@ const ListingChoice kChoices[] = {
      1},
 };
 
-} // namespace
 
 TEST_P(ListingTest, IsReadOnceForAChoiceThatChangesIt)
 {
@@ -151,3 +152,5 @@ TEST_F(FintcurTest, OpeningReadsTheListOnce)
     EXPECT_EQ(reads.count(), 1);
     EXPECT_EQ(window->text1[0]->text(), QStringLiteral("GARCIA ANA"));
 }
+
+} // namespace listado_interesados
