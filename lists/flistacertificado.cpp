@@ -445,18 +445,12 @@ void flistacertificado::busca(int indiceLista)
     if (!eleccion)
         return;
 
+    // The entry of the code chosen, by the entries' data; none when the list lacks it.
     lista->setListIndex(-1);
     bool ok = false;
-    const double buscado = eleccion->codigo.toDouble(&ok);
-    if (ok) {
-        lista->ensureFilled();
-        for (int i = 0; i < lista->count(); ++i) {
-            if (lista->itemData(i).toDouble() == buscado) {
-                lista->setListIndex(i);
-                break;
-            }
-        }
-    }
+    const qint64 buscado = eleccion->codigo.toLongLong(&ok);
+    if (ok)
+        lista->selectData(buscado);
     lista->setFocus();
     focusNext();
 }

@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <vector>
@@ -160,7 +159,6 @@ flistalum::flistalum()
 
 void flistalum::onLoad()
 {
-    cargaTerminada_ = false;
     setCaption(res(478));
     descendente_ = false;
     preparaListaAlumnos();
@@ -168,9 +166,9 @@ void flistalum::onLoad()
     // Centred on its owner the first time it is shown; where the user moves
     // it, it stays.
     ui::centreWindow(this, ui::currentForm());
-    cargaTerminada_ = true;
     command1[2]->setEnabled(Module1::nivelUsuario == 1);
-    armaListaAlumnos();
+    ajustaCheck();
+    actualizaLista();
 }
 
 void flistalum::disponeControles()
@@ -264,20 +262,21 @@ void flistalum::preparaListaAlumnos()
     butsalir->setText(res(103));
     butsalir->setToolTip(res(104));
 
-    // Course codes (their click would fill the course instances; while
-    // loading the instances are filled once, right after, with the main
-    // window's course number chosen when it is one).
+    // The lists are filled and put on their first entries without running
+    // their clicks: the list is built once, when the window has loaded. The
+    // course instances are filled with the main window's course number
+    // chosen when it is one.
     leeCursos();
     llenaCursos(Combo1[0], res(108));
-    Combo1[0]->setListIndex(0);
+    Combo1[0]->setListIndexQuietly(0);
     llenaInstancias(true);
 
     for (int texto : {451, 224, 225})
         Combo1[11]->addEntry(res(texto));
-    Combo1[11]->setListIndex(0);
+    Combo1[11]->setListIndexQuietly(0);
     for (int texto : {453, 226, 227})
         Combo1[10]->addEntry(res(texto));
-    Combo1[10]->setListIndex(0);
+    Combo1[10]->setListIndexQuietly(0);
 
     // The stored values of the students, all lists in one pass over maealu
     // (kColumnasDistintas: locality, quarter, statistical codes 1 to 6).
@@ -293,7 +292,7 @@ void flistalum::preparaListaAlumnos()
         const qint64 codigo = profesores.value(0).toLongLong();
         Combo1[19]->addEntry(entradaCodigo(codigo, 3, profesores.value(1).toString()), codigo);
     }
-    Combo1[19]->setListIndex(0);
+    Combo1[19]->setListIndexQuietly(0);
 
     for (int c = 0; c < 8; ++c) {
         DBGrid1->setColumnCaption(c, QString(kColumnas[c].antes, QLatin1Char(' ')) + res(kColumnas[c].texto)
@@ -304,7 +303,7 @@ void flistalum::preparaListaAlumnos()
     Label1[6]->setText(res(544));
     for (int texto : {547, 545, 546, 623})
         Combo1[12]->addEntry(res(texto));
-    Combo1[12]->setListIndex(0);
+    Combo1[12]->setListIndexQuietly(0);
 
     filtros_.cumpleDesde.reset();
     filtros_.cumpleHasta.reset();
@@ -336,7 +335,7 @@ void flistalum::llenaDistintos(ui::ComboBox *lista, const QString &primera, cons
     lista->addEntry(primera);
     for (const QString &valor : valores)
         lista->addEntry(valor);
-    lista->setListIndex(0);
+    lista->setListIndexQuietly(0);
 }
 
 void flistalum::cargaCombosOcultos()
@@ -348,7 +347,7 @@ void flistalum::cargaCombosOcultos()
         llenaCursos(Combo1[i], QString::fromUtf8(kSinSeleccion));
         Combo1[i]->setEnabled(false);
         Combo1[i]->setVisible(false);
-        Combo1[i]->setListIndex(0);
+        Combo1[i]->setListIndexQuietly(0);
     }
 }
 
@@ -376,13 +375,19 @@ void flistalum::llenaInstancias(bool preselecciona)
         if (preselecciona && elegida == 0 && Module1::seleccion == QString::number(nrocur))
             elegida = indice;
     }
-    // Its click records the course number; the list is rebuilt by the click
-    // that refilled it.
-    const QScopedValueRollback<bool> rellenando(rellenandoInstancias_, true);
-    Combo1[1]->setListIndex(elegida);
+    // The list is rebuilt, once, by whoever refilled the instances.
+    Combo1[1]->setListIndexQuietly(elegida);
 }
 
 // ---------------------------------------------------------------- the list
+
+// The one refresh of every choice: the lists read, the query built, the
+// grid filled and the count shown.
+void flistalum::actualizaLista()
+{
+    leeListas();
+    armaListaAlumnos();
+}
 
 void flistalum::armaListaAlumnos()
 {
@@ -412,80 +417,72 @@ int flistalum::cantidadListada() const
     return DBGrid1->recordCount();
 }
 
-void flistalum::eligeEntrada(int i)
+// The conditions of the lists as they stand (a first entry is no condition);
+// the date boxes' conditions are recorded when a box is left. Codes and
+// numbers are the entries' data.
+void flistalum::leeListas()
 {
-    ui::ComboBox *lista = Combo1[i];
-    if (i == 0 && cargaTerminada_)
-        llenaInstancias(false);
-    if (i == 0 || i == 1 || i >= 12)
-        lista->setToolTip(lista->currentText());
+    // The course lists and the situation and teacher lists show their entry as tooltip.
+    for (int i : {0, 1, 12, 13, 14, 15, 16, 17, 18, 19})
+        Combo1[i]->setToolTip(Combo1[i]->currentText());
 
-    auto valor = [lista]() -> std::optional<QString> {
-        if (lista->listIndex() <= 0)
-            return std::nullopt;
-        return lista->currentText();
+    auto elegida = [this](int i) { return Combo1[i]->listIndex() > 0; };
+    auto valor = [&](int i) { return elegida(i) ? std::optional<QString>(Combo1[i]->currentText()) : std::nullopt; };
+    auto codigo = [&](int i) {
+        return elegida(i) ? std::optional<int>(int(Combo1[i]->currentData().toLongLong())) : std::nullopt;
     };
-    // The instance's number is the entry's data: its text shows five
-    // positions, and a number of six digits does not fit in them.
+
     if (Combo1[1]->listIndex() >= 0)
-        filtros_.nrocur = Combo1[1]->listIndex() > 0 ? std::optional<qint64>(Combo1[1]->currentData().toLongLong())
-                                                     : std::nullopt;
-    switch (i) {
-    case 10:
-        filtros_.estado = lista->listIndex() <= 0 ? std::nullopt
-                          : std::optional<QChar>(lista->currentText() == res(226) ? QLatin1Char('A')
-                                                                                 : QLatin1Char('I'));
-        break;
-    case 11:
-        filtros_.sexo = lista->listIndex() <= 0 ? std::nullopt
-                        : std::optional<QChar>(lista->currentText() == res(224) ? QLatin1Char('M')
-                                                                               : QLatin1Char('F'));
-        break;
-    case 3: filtros_.localidad = valor(); break;
-    case 2: filtros_.barrio = valor(); break;
-    case 19: {
-        const auto codigo = lista->listIndex() <= 0
-                                ? std::nullopt
-                                : flistalum_consulta::codigoDeEntrada(lista->currentText(), 3);
-        filtros_.profesor = codigo ? std::optional<int>(int(*codigo)) : std::nullopt;
-        break;
-    }
-    default:
-        if (i >= 4 && i <= 9)
-            filtros_.codest[std::size_t(i - 4)] = valor();
-        break;
-    }
+        filtros_.nrocur = elegida(1) ? std::optional<qint64>(Combo1[1]->currentData().toLongLong()) : std::nullopt;
+    filtros_.estado = elegida(10) ? std::optional<QChar>(Combo1[10]->currentText() == res(226) ? QLatin1Char('A')
+                                                                                              : QLatin1Char('I'))
+                                  : std::nullopt;
+    filtros_.sexo = elegida(11) ? std::optional<QChar>(Combo1[11]->currentText() == res(224) ? QLatin1Char('M')
+                                                                                            : QLatin1Char('F'))
+                                : std::nullopt;
+    filtros_.localidad = valor(3);
+    filtros_.barrio = valor(2);
+    for (int i = 4; i <= 9; ++i)
+        filtros_.codest[std::size_t(i - 4)] = valor(i);
+    filtros_.profesor = codigo(19);
 
     // The course codes: the main one and the extra lists chosen, left to right.
-    filtros_.codigo.reset();
+    filtros_.codigo = codigo(0);
     filtros_.codigosExtra.clear();
-    if (Combo1[0]->listIndex() > 0) {
-        if (const auto codigo = flistalum_consulta::codigoDeEntrada(Combo1[0]->currentText(), 3))
-            filtros_.codigo = int(*codigo);
+    if (filtros_.codigo)
         for (int extra : kExtras)
-            if (Combo1[extra]->listIndex() > 0)
-                if (const auto codigo = flistalum_consulta::codigoDeEntrada(Combo1[extra]->currentText(), 3))
-                    filtros_.codigosExtra << int(*codigo);
-    }
+            if (const auto otro = codigo(extra))
+                filtros_.codigosExtra << *otro;
+
     static const flistalum_consulta::Situacion situaciones[4] = {
         flistalum_consulta::Situacion::Todos, flistalum_consulta::Situacion::Cursando,
         flistalum_consulta::Situacion::Abandono, flistalum_consulta::Situacion::Finalizo};
     const int situacion = Combo1[12]->listIndex();
     if (situacion >= 0 && situacion < 4)
         filtros_.situacion = situaciones[situacion];
+}
 
-    if (cargaTerminada_ && !rellenandoInstancias_)
-        armaListaAlumnos();
+void flistalum::eligeEntrada(int i)
+{
+    // A course code refills the course instances, back on their first entry.
+    if (i == 0)
+        llenaInstancias(false);
+    ajustaCheck();
+    actualizaLista();
+}
 
-    // The extra course lists only add to a course code without a course instance.
+// The extra course lists only add to a course code without a course
+// instance: otherwise the tick goes and they are put back.
+void flistalum::ajustaCheck()
+{
     if (Combo1[0]->listIndex() > 0 && Combo1[1]->listIndex() == 0) {
         Check1->setEnabled(true);
-    } else {
-        Check1->setEnabled(false);
-        if (Check1->isChecked()) {
-            Check1->setChecked(false);
-            marcaCheck();
-        }
+        return;
+    }
+    Check1->setEnabled(false);
+    if (Check1->isChecked()) {
+        Check1->setChecked(false);
+        cierraExtras();
     }
 }
 
@@ -506,8 +503,8 @@ void flistalum::validaFecha(int caja)
     case 5: filtros_.finHasta = valor; break;
     default: break;
     }
-    if (box->displayText() != textoPrevio_ && cargaTerminada_)
-        armaListaAlumnos();
+    if (box->displayText() != textoPrevio_)
+        actualizaLista();
     textoPrevio_ = box->displayText();
 }
 
@@ -523,7 +520,14 @@ void flistalum::marcaCheck()
         }
         return;
     }
-    // Under the grid again: out of sight and out of the tab order.
+    cierraExtras();
+    actualizaLista();
+}
+
+// The extra lists under the grid again: out of sight, out of the tab order
+// and back on their first entries.
+void flistalum::cierraExtras()
+{
     for (int i = 13; i <= 18; ++i) {
         Combo1[i]->setEnabled(false);
         Combo1[i]->setVisible(false);
@@ -531,7 +535,7 @@ void flistalum::marcaCheck()
     DBGrid1->setGeometry(0, topeGrillaNormal_, DBGrid1->width(), altoGrillaNormal_);
     for (int i = 13; i <= 18; ++i)
         if (Combo1[i]->count() > 0)
-            Combo1[i]->setListIndex(0);
+            Combo1[i]->setListIndexQuietly(0);
 }
 
 void flistalum::ordenaPor(int columna)

@@ -9,14 +9,21 @@
 // (11) sex, (3) localities, (2) quarters, (4)-(9) statistical codes,
 // (12) situation, (19) teachers, (13)-(18) extra course codes, shown and
 // enabled by Check1 (itself enabled only while a course code and no course
-// instance is chosen). Choosing an entry records its condition and, once the
-// window has loaded, rebuilds the list; choosing a course code refills the
-// course-instance list first. MaskEdBox1(1)/(0) are the birthday bounds
-// ("dd/mm"), (2)/(3) the start and (4)/(5) the end bounds ("dd/mm/yy"); a
-// text that is no date is cleared without a message when the focus leaves
-// the box, and a box left changed rebuilds the list. Label1(5) shows the count.
-// The lists are filled once at load (the course catalogue read once for the
-// seven course lists, the stored values of the students in one pass).
+// instance is chosen; otherwise its tick is cleared). Codes and numbers are
+// the entries' data. MaskEdBox1(1)/(0) are the birthday bounds ("dd/mm"),
+// (2)/(3) the start and (4)/(5) the end bounds ("dd/mm/yy"); a text that is
+// no date is cleared without a message when the focus leaves the box.
+// Label1(5) shows the count.
+//
+// Each choice builds the list once: choosing an entry (a course code first
+// refills the course-instance list, back on its first entry), leaving a date
+// box changed, or clearing the tick of Check1 (which puts the extra lists
+// back on their first entries) reads the conditions of every list, builds
+// the query and fills the grid and the count. Lists the window fills or sets
+// itself run no click. The lists are filled once at load (the course
+// catalogue read once for the seven course lists, the stored values of the
+// students in one pass), and the list is built once when the window has
+// loaded.
 //
 // Grid. DBGrid1 lists 0 codalu, 1 apellido, 2 nombres, 3 obs1, 4 telefono,
 // 5 fechanacimiento, 6 estado, 7 email. A list that names each student once
@@ -53,7 +60,8 @@ public:
     flistalum();
 
     // Fills the six extra course lists (each: "Sin Selección", then the
-    // courses in description order) and puts each on its first entry.
+    // courses in description order) and puts each on its first entry,
+    // without rebuilding the list.
     void cargaCombosOcultos();
 
     // ---- the printed student list reads the rows, the course filter, the count
@@ -97,8 +105,12 @@ private:
     void llenaCursos(ui::ComboBox *lista, const QString &primera);
     void llenaDistintos(ui::ComboBox *lista, const QString &primera, const QStringList &valores);
     void llenaInstancias(bool preselecciona);
+    void actualizaLista();
+    void leeListas();
     void armaListaAlumnos();
     void muestra(const QString &sql);
+    void ajustaCheck();
+    void cierraExtras();
 
     void eligeEntrada(int indice);            // Combo1 Click
     void validaFecha(int caja);               // MaskEdBox1 Validate
@@ -112,8 +124,6 @@ private:
     void exportaSeleccionAmpliada();
     void exportaTodos();
 
-    bool cargaTerminada_ = false;
-    bool rellenandoInstancias_ = false;   // the course-instance list is being refilled
     QList<QPair<QString, qint64>> cursos_;   // the course entries, in description order
     bool descendente_ = false;
     flistalum_consulta::Filtros filtros_;

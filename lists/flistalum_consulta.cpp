@@ -500,13 +500,4 @@ std::optional<QString> leeFechaCorta(const QString &texto)
     return m.captured(3) + m.captured(2) + m.captured(1);
 }
 
-std::optional<qint64> codigoDeEntrada(const QString &entrada, int ancho)
-{
-    bool ok = false;
-    const qint64 codigo = entrada.left(ancho).trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return codigo;
-}
-
 } // namespace flistalum_consulta

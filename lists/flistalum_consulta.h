@@ -138,8 +138,4 @@ std::optional<QString> leeCumple(const QString &texto, int anio);
 // "yymmdd" as typed, or none when it is no date.
 std::optional<QString> leeFechaCorta(const QString &texto);
 
-// The code at the start of an entry ("012-PEINADO" -> 12): its first `ancho`
-// characters as a number; none when they are not one.
-std::optional<qint64> codigoDeEntrada(const QString &entrada, int ancho);
-
 } // namespace flistalum_consulta

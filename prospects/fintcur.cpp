@@ -547,14 +547,12 @@ void fintcur::muestraInteresado(const Interesado &i)
     text1[3]->setText(i.telint);
     text1[4]->setText(i.emaint);
     text1_5->setPlainText(i.memo);
+    // Each course by its code, the entries' data; a code the catalogue
+    // lacks leaves its list without a choice.
     for (int c = 0; c < 6; ++c) {
         ui::ComboBox *lista = Combo1[kListasCursos[c]];
-        int elegida = -1;
-        if (i.codcur[c] != 0)
-            for (int e = 1; e < lista->count() && elegida < 0; ++e)
-                if (fintcur_pantalla::codigoDeEntrada(lista->itemText(e)) == i.codcur[c])
-                    elegida = e;
-        lista->setListIndex(elegida);
+        if (i.codcur[c] == 0 || !lista->selectData(i.codcur[c]))
+            lista->setListIndex(-1);
     }
     MSFlexGrid1->setCol(1);
     MSFlexGrid1->setRow(1);
@@ -578,6 +576,16 @@ void fintcur::limpiaPantalla()
     mostrado_.reset();
 }
 
+// The code of the course chosen in list `lista` (its entry's data); none on
+// the empty entry or with nothing chosen.
+std::optional<int> fintcur::cursoElegido(int lista) const
+{
+    const ui::ComboBox *cursos = Combo1[lista];
+    if (cursos->listIndex() <= 0)
+        return std::nullopt;
+    return cursos->currentData().toInt();
+}
+
 fintcur_pantalla::Pantalla fintcur::pantalla() const
 {
     fintcur_pantalla::Pantalla p;
@@ -590,7 +598,7 @@ fintcur_pantalla::Pantalla fintcur::pantalla() const
     p.email = text1[4]->text();
     p.memo = text1_5->toPlainText();
     for (int c = 0; c < 6; ++c)
-        p.cursos[c] = Combo1[kListasCursos[c]]->listIndex() >= 0 ? Combo1[kListasCursos[c]]->currentText() : QString();
+        p.cursos[c] = cursoElegido(kListasCursos[c]);
     for (int n = 1; n <= disponibilidad::kCantidad; ++n) {
         const disponibilidad::Turno t = disponibilidad::turnoNumero(n);
         p.celdas[n - 1] = MSFlexGrid1->textMatrix(disponibilidad::filaGrilla(t), t.dia);
@@ -850,7 +858,7 @@ void fintcur::modificaInteresado()
 void fintcur::eliminaInteresado()
 {
     for (int lista : kListasCursos) {
-        if (!Combo1[lista]->currentText().trimmed().isEmpty()) {
+        if (cursoElegido(lista)) {
             ui::msgBox(res(668), ui::Buttons::Ok, ui::Icon::Information);
             return;
         }

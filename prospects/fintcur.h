@@ -119,6 +119,7 @@ private:
     void reiniciaGrilla();
 
     int codigoFilial() const;
+    std::optional<int> cursoElegido(int lista) const;
     fintcur_datos::Clave claveDePantalla() const;
 
     QChar modo_ = QLatin1Char('i');

@@ -35,9 +35,8 @@ void escribe(const Pantalla &p, int codfil, bool conClave, fintcur_datos::Intere
     }
     bool conCurso = false;
     for (int c = 0; c < 6; ++c) {
-        const bool elegido = !p.cursos[c].trimmed().isEmpty();
-        fila.codcur[c] = elegido ? codigoDeEntrada(p.cursos[c]) : 0;
-        conCurso = conCurso || elegido;
+        fila.codcur[c] = p.cursos[c].value_or(0);
+        conCurso = conCurso || p.cursos[c].has_value();
     }
     if (p.fecha && p.fecha->isValid())
         fila.fecfor = *p.fecha;
@@ -56,11 +55,6 @@ void escribe(const Pantalla &p, int codfil, bool conClave, fintcur_datos::Intere
 QString entradaCurso(int codcur, const QString &descri)
 {
     return QStringLiteral("%1 - %2").arg(codcur, 4, 10, QLatin1Char('0')).arg(descri);
-}
-
-int codigoDeEntrada(const QString &entrada)
-{
-    return entrada.left(4).trimmed().toInt();
 }
 
 std::optional<qint64> numeroDocumento(const QString &texto)

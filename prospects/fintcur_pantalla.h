@@ -21,7 +21,9 @@ struct Pantalla
     // date, else the date.
     std::optional<QDate> fecha;
     QString nombre, domicilio, telefono, email, memo;   // text1(0), (2), (3), (4), (5)
-    std::array<QString, 6> cursos;        // texts of the course lists for codcur1..codcur6
+    // The codes chosen in the course lists for codcur1..codcur6 (the
+    // entries' data); none where a list has no course chosen.
+    std::array<std::optional<int>, 6> cursos;
     std::array<QString, disponibilidad::kCantidad> celdas;   // grid texts, in slot order
 };
 
@@ -36,11 +38,9 @@ QString textoNoDisponible();    // "No"
 // ("1" exactly where the cell reads "Si").
 void escribe(const Pantalla &pantalla, int codfil, bool conClave, fintcur_datos::Interesado &fila);
 
-// A course-list entry: the code as four digits, " - " and the name.
+// A course-list entry: the code as four digits, " - " and the name (the
+// list carries the code as the entry's data).
 QString entradaCurso(int codcur, const QString &descri);
-// The code of a course-list entry (its first four characters as a number);
-// 0 for the empty entry.
-int codigoDeEntrada(const QString &entrada);
 
 // The document number typed: a whole number of 1 to 8 digits (blanks around
 // it allowed); no value for anything else (empty, a sign, a letter, a point).

@@ -384,3 +384,17 @@ TEST_F(WindowTest, ASixDigitInstanceIsFilteredByItsNumber)
     w->Combo1[1]->selectText(QStringLiteral("12345-PEINADO"));
     EXPECT_EQ(shown(), QList<int>{20});
 }
+
+// A course code of four digits is filtered whole: by the code the entry
+// carries, not by the first three characters of its text.
+TEST_F(WindowTest, AFourDigitCourseCodeIsFilteredByItsCode)
+{
+    db::Database &d = *Module1::baseDatos;
+    d.execute(QStringLiteral("insert into maecur (codcur, descri) values (1234, 'ALISADO')"));
+    d.execute(QStringLiteral("insert into bascur (nrocur, codcur, codpro, codfil, estado) values (5000, 1234, 1, 12, 'A')"));
+    d.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (5000, 40, '1900-01-01 00:00:00', 0)"));
+    open();
+    w->Combo1[0]->selectText(QStringLiteral("1234-ALISADO"));
+    EXPECT_EQ(shown(), QList<int>{40});
+    EXPECT_EQ(w->consultaLista().parametros.value(0), QVariant(1234));
+}

@@ -343,3 +343,22 @@ TEST_F(SavingTest, ACourseMissingFromTheListsDoesNotStopTheDelete)
     click(w->command1[6]);
     EXPECT_TRUE(stored(QStringLiteral("nomint"), 3, 30111222).isNull());
 }
+
+// A course code of five digits is stored and shown whole: the lists carry
+// each course's code with its entry, whatever its text shows.
+TEST_F(SavingTest, AFiveDigitCourseCodeIsStoredAndShownWhole)
+{
+    Module1::baseDatos->execute(QStringLiteral("insert into maecur (codcur, descri) values (12345, 'ALISADO')"));
+    openAdding();
+    typeNumber(QStringLiteral("7654321"));
+    ASSERT_TRUE(w->Combo1[1]->selectText(QStringLiteral("12345 - ALISADO")));
+    script().answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(stored(QStringLiteral("codcur2"), 3, 7654321).toInt(), 12345);
+
+    click(w->command1[0]);   // back to viewing; the new prospect chosen in the list
+    w->DBGrid1->setCurrentRow(w->DBGrid1->findRow(QStringLiteral("nrodni"), 7654321));
+    settle();
+    EXPECT_EQ(w->text1[1]->text(), QStringLiteral("7654321"));
+    EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("12345 - ALISADO"));
+}

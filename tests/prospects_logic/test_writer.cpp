@@ -29,7 +29,7 @@ Pantalla screen()
 TEST(Writer, NewRowTakesKeyTextsAndState)
 {
     Pantalla p = screen();
-    p.cursos[3] = QStringLiteral("0012 - PEINADO");   // the fourth list: codcur4
+    p.cursos[3] = 12;   // the fourth list: codcur4
     Interesado row;
     fintcur_pantalla::escribe(p, 12, true, row);
     EXPECT_EQ(row.clave, (fintcur_datos::Clave{12, 3, 30111222}));
@@ -49,7 +49,7 @@ TEST(Writer, NewRowTakesKeyTextsAndState)
 TEST(Writer, NoCourseMeansInactive)
 {
     Pantalla p = screen();
-    p.cursos[0] = QStringLiteral("   ");
+    p.cursos[0] = std::nullopt;
     Interesado row;
     fintcur_pantalla::escribe(p, 12, true, row);
     EXPECT_EQ(row.codcur, (std::array<int, 6>{}));
@@ -103,8 +103,6 @@ TEST(Writer, UpperCaseNeverChangesTheLength)
 TEST(Writer, CourseEntriesCarryFourDigitCodes)
 {
     EXPECT_EQ(fintcur_pantalla::entradaCurso(12, QStringLiteral("PEINADO")), QStringLiteral("0012 - PEINADO"));
-    EXPECT_EQ(fintcur_pantalla::codigoDeEntrada(QStringLiteral("0012 - PEINADO")), 12);
-    EXPECT_EQ(fintcur_pantalla::codigoDeEntrada(QString()), 0);
 }
 
 struct NumberCase
