@@ -195,15 +195,12 @@ void fpag::onLoad()
     // The cut-off date shows only in the debts mode, where the to date hides.
     MaskEdBox1[2]->setVisible(false);
 
-    cargadoListado = 0;
     preparaListado();
-    cargadoListado = 1;
     MaskEdBox1[0]->setDate(QDate(QDate::currentDate().year(), 1, 1));
     ordenListado = fpag_consulta::ordenNombre();
     disponeControles();
     ui::centreWindow(this);
     armaConsultaListado();
-    armaGrillaListado();
     text1[4]->setFocus();
 }
 
@@ -261,7 +258,7 @@ void fpag::preparaListado()
 
     Combo1[1]->addEntry(res(576));
     Combo1[1]->addEntry(res(577));
-    Combo1[1]->setListIndex(1);
+    pone(1, 1);
 
     Combo1[2]->addEntry(QString::fromUtf8(kTodosLosPagos));
     for (int t = 599; t <= 610; ++t)
@@ -269,7 +266,7 @@ void fpag::preparaListado()
     Combo1[2]->addEntry(QStringLiteral("50 - Talleres"));
     Combo1[2]->addEntry(QStringLiteral("51 - Atelieres"));
     Combo1[2]->addEntry(res(611));
-    Combo1[2]->setListIndex(0);
+    pone(2, 0);
 
     DBGrid1->setBackColor(Qt::white);
     DBGrid1->setForeColor(principal::colorListado());
@@ -295,7 +292,7 @@ void fpag::cargaCodigos()
         if (esNumero && !elegido.isEmpty() && double(codcur) == codigo && posicion == 0)
             posicion = i;
     }
-    Combo1[5]->setListIndex(posicion);
+    pone(5, posicion);
 }
 
 void fpag::cargaUsuarios()
@@ -311,22 +308,23 @@ void fpag::cargaUsuarios()
         sinBlancos.chop(1);
     for (int i = 1; i < Combo1[4]->count(); ++i) {
         if (Combo1[4]->itemText(i) == sinBlancos) {
-            Combo1[4]->setListIndex(i);
+            pone(4, i);
             break;
         }
     }
 }
 
 // The student list: "Todos" and the students of the chosen course code and
-// number (every student when none is chosen), "Todos" chosen; empty when
-// there are none. The students themselves are put in when the user first
-// opens the list or types into it, or when the window looks an entry up,
-// so a list of every student of the branch costs nothing until it is used.
+// number (every student when none is chosen), each with his code as its key,
+// "Todos" chosen; empty when there are none. The students themselves are put
+// in when the user first opens the list or types into it, or when the window
+// looks an entry up, so a list of every student of the branch costs nothing
+// until it is used.
 void fpag::cargaAlumnos()
 {
     Combo1[3]->setDeferredFill({});
     Combo1[3]->clear();
-    const fpag_consulta::Consulta c = fpag_consulta::consultaAlumnos(nroCursoElegido, codCursoElegido);
+    const fpag_consulta::Consulta c = fpag_consulta::consultaAlumnos(clave(0), clave(5));
     const bool hay = Module1::baseDatos
                          ->scalar(QStringLiteral("select exists (") + c.sql + QStringLiteral(")"), c.parametros)
                          .toBool();
@@ -339,10 +337,10 @@ void fpag::cargaAlumnos()
         Module1::baseDatos->forEachRow(c.sql, c.parametros, [lista](const db::Row &fila) {
             const qint64 codalu =
                 fila.type(0) == db::Row::Type::Integer ? fila.toInt64(0) : fila.value(0).toLongLong();
-            lista->addEntry(fpag_consulta::entradaAlumno(codalu, fila.toString(1), fila.toString(2)));
+            lista->addEntry(fpag_consulta::entradaAlumno(codalu, fila.toString(1), fila.toString(2)), codalu);
         });
     });
-    Combo1[3]->setListIndex(0);
+    pone(3, 0);
 }
 
 // ---------------------------------------------------------------- layout
@@ -445,14 +443,47 @@ void fpag::disponeControles()
 
 // ---------------------------------------------------------------- filters
 
+// The key of the entry chosen in list `lista` (its item data); 0 for its
+// first entry ("(todos)", "Todos") or none chosen.
+long fpag::clave(int lista) const
+{
+    const ui::ComboBox *c = Combo1[lista];
+    return c->listIndex() > 0 ? long(c->currentData().toLongLong()) : 0;
+}
+
+// The user chose an entry of list `lista`: what the choice sets, then the
+// name order and the listing built once.
 void fpag::eligeEntrada(int lista)
+{
+    toma(lista);
+    ordenListado = fpag_consulta::ordenNombre();
+    armaConsultaListado();
+}
+
+// Entry `indice` of list `lista` chosen by the window itself: what the
+// choice sets, without building the listing. Nothing when the list has no
+// such entry.
+void fpag::pone(int lista, int indice)
+{
+    Combo1[lista]->setListIndexQuietly(indice);
+    if (indice >= 0 && Combo1[lista]->listIndex() == indice)
+        toma(lista);
+}
+
+// What the entry chosen in list `lista` sets in the window besides the
+// listing: the course code refills the course numbers, the course number
+// the students (each list set without running its handler, and taken in
+// turn); the concept shows or hides the user filter; the student enables
+// "&Por Duplicado" for one student. The list's tooltip shows its entry.
+void fpag::toma(int lista)
 {
     switch (lista) {
     case 5:
-        eligeCodigo();
+        llenaNumeros();
+        toma(0);
         break;
     case 0:
-        eligeNumero();
+        cargaAlumnos();
         break;
     case 2: {
         const bool ultimo = Combo1[2]->listIndex() == Combo1[2]->count() - 1;
@@ -468,17 +499,14 @@ void fpag::eligeEntrada(int lista)
     default:
         break;
     }
-    ordenListado = fpag_consulta::ordenNombre();
-    armaConsultaListado();
-    armaGrillaListado();
     Combo1[lista]->setToolTip(Combo1[lista]->currentText());
 }
 
-void fpag::eligeCodigo()
+// The course numbers of the chosen course code, each with its number as its
+// key; Module1::seleccion is chosen when it is listed, "(todos)" otherwise.
+void fpag::llenaNumeros()
 {
-    const int elegida = Combo1[5]->listIndex();
-    const long codigo = elegida > 0 ? fpag_consulta::numeroDeEntrada(Combo1[5]->currentText(), 3) : 0;
-    const fpag_consulta::Consulta c = fpag_consulta::consultaNumerosCurso(codigo);
+    const fpag_consulta::Consulta c = fpag_consulta::consultaNumerosCurso(clave(5));
     bool esNumero = false;
     const QString pendiente = Module1::seleccion.trimmed();
     const double seleccion = pendiente.toDouble(&esNumero);
@@ -506,44 +534,24 @@ void fpag::eligeCodigo()
     } else {
         Combo1[0]->setDeferredFill([llena] { llena({}); });
     }
-    // Choosing the number fills the student list for this code and number.
-    codCursoElegido = codigo;
-    Combo1[0]->setListIndex(posicion);
-}
-
-void fpag::eligeNumero()
-{
-    nroCursoElegido = Combo1[0]->listIndex() > 0 ? fpag_consulta::numeroDeEntrada(Combo1[0]->currentText(), 5) : 0;
-    const int antes = cargadoListado;
-    cargadoListado = 0;
-    cargaAlumnos();
-    cargadoListado = antes;
+    Combo1[0]->setListIndexQuietly(posicion);
 }
 
 void fpag::buscaAlumno()
 {
     if (Combo1[3]->count() == 0)
         return;
-    const fpag_consulta::Consulta c = fpag_consulta::busquedaAlumnos(nroCursoElegido);
+    const fpag_consulta::Consulta c = fpag_consulta::busquedaAlumnos(clave(0));
     const auto eleccion = busqueda_rapida::elige(
         {fBusqRapida_filtro::Modo::Alumnos, QStringLiteral("Alumnos"), c.sql, c.parametros});
     if (!eleccion)
         return;
     const long buscado = fpag_consulta::numeroInicial(eleccion->codigo);
-    Combo1[3]->ensureFilled();
-    int encontrada = -1;
-    for (int i = 0; i < Combo1[3]->count() && encontrada < 0; ++i) {
-        const QString entrada = Combo1[3]->itemText(i);
-        if (!entrada.isEmpty() && entrada.at(0).isDigit() && fpag_consulta::numeroDeEntrada(entrada, 6) == buscado)
-            encontrada = i;
-    }
-    if (encontrada >= 0) {
-        Combo1[3]->setListIndex(encontrada);
-    } else {
-        // No entry chosen: the listing loses its student condition.
-        Combo1[3]->setListIndex(-1);
-        eligeEntrada(3);
-    }
+    // A student not in the list leaves no entry chosen: the listing loses
+    // its student condition.
+    if (!Combo1[3]->selectDataQuietly(qlonglong(buscado)))
+        Combo1[3]->setListIndexQuietly(-1);
+    eligeEntrada(3);
     focusNext();
 }
 
@@ -587,14 +595,14 @@ void fpag::cambiaModo()
 
     ordenListado = fpag_consulta::ordenNombre();
     borraDeudas();
-    armaConsultaListado();
-    armaGrillaListado();
-    if (deudas) {
-        const QString codigo = text1[1]->text().trimmed();
-        if (!codigo.isEmpty() && codigo != QLatin1String("0")) {
-            recalculaDeudas();
-            alumnoBuscado = 0;
-        }
+    // With a student found by document the debts mode computes his debts at
+    // once, which builds the listing.
+    const QString codigo = text1[1]->text().trimmed();
+    if (deudas && !codigo.isEmpty() && codigo != QLatin1String("0")) {
+        recalculaDeudas();
+        alumnoBuscado = 0;
+    } else {
+        armaConsultaListado();
     }
 }
 
@@ -628,28 +636,33 @@ bool fpag::validaFecha(int caja)
     if (texto != fechaAnterior_) {
         fechaAnterior_ = texto;
         armaConsultaListado();
-        armaGrillaListado();
     }
     return valida;
 }
 
 // ---------------------------------------------------------------- listing
 
+// The one refresh of the listing: the filters read from the controls, the
+// query built, the grid filled, its columns laid out and the totals shown.
 void fpag::armaConsultaListado()
 {
-    using fpag_consulta::Concepto;
+    leeFiltros();
+    muestra(filtros);
+}
+
+// The filters as the controls hold them, into `filtros`; the course lists'
+// and the student list's keys are their entries' item data.
+void fpag::leeFiltros()
+{
     fpag_consulta::Filtros f;
     f.modo = modo();
     f.detallado = detallado();
-    nroCursoElegido = Combo1[0]->listIndex() > 0 ? fpag_consulta::numeroDeEntrada(Combo1[0]->currentText(), 5) : 0;
-    codCursoElegido = Combo1[5]->listIndex() > 0 ? fpag_consulta::numeroDeEntrada(Combo1[5]->currentText(), 3) : 0;
-    f.nroCurso = nroCursoElegido;
-    f.codCurso = codCursoElegido;
+    f.nroCurso = clave(0);
+    f.codCurso = clave(5);
     if (Combo1[4]->listIndex() > 0)
         f.usuario = Combo1[4]->currentText();
     f.concepto = fpag_consulta::conceptoDePosicion(Combo1[2]->listIndex(), &f.codigoConcepto);
-    if (Combo1[3]->listIndex() > 0)
-        f.alumno = fpag_consulta::numeroDeEntrada(Combo1[3]->currentText(), 6);
+    f.alumno = clave(3);
     if (MaskEdBox1[0]->state() == ui::DateBox::State::Date)
         f.desde = MaskEdBox1[0]->date();
     if (MaskEdBox1[1]->state() == ui::DateBox::State::Date)
@@ -657,9 +670,14 @@ void fpag::armaConsultaListado()
     f.nivelUsuario = Module1::nivelUsuario;
     f.usuarioActual = Module1::usuarioActual;
     filtros = f;
-    if (cargadoListado != 1)
-        return;
+    nroCursoElegido = f.nroCurso;
+    codCursoElegido = f.codCurso;
+}
+
+void fpag::muestra(const fpag_consulta::Filtros &f)
+{
     muestraListado(f);
+    disponeGrilla(f);
 }
 
 // The listing into the grid: read whole, or, where it can be long, by key as
@@ -697,12 +715,12 @@ void fpag::muestraListado(const fpag_consulta::Filtros &f)
     DBGrid1->setHiddenKeyedSql(grilla.sql, clave, grilla.parametros);
 }
 
-void fpag::armaGrillaListado()
+// The grid's columns for the listing of `f`, and below it the count and
+// totals of the collections and attendance listings.
+void fpag::disponeGrilla(const fpag_consulta::Filtros &f)
 {
-    if (cargadoListado != 1)
-        return;
-    const Modo m = modo();
-    const bool det = detallado();
+    const Modo m = f.modo;
+    const bool det = f.detallado;
     const bool todos = Combo1[0]->listIndex() <= 0;
     const QList<fpag_grilla::Columna> columnas = fpag_grilla::disposicion(m, det, todos);
     const QFontMetrics letra = DBGrid1->fontMetrics();
@@ -754,7 +772,6 @@ void fpag::ordenaPor(int columna)
             ordenListado = *orden;
     }
     armaConsultaListado();
-    armaGrillaListado();
 }
 
 // ---------------------------------------------------------------- debts
@@ -782,6 +799,7 @@ void fpag::recalculaDeudas()
         if (MaskEdBox1[2]->state() != ui::DateBox::State::Date)
             MaskEdBox1[2]->setDate(QDate::currentDate());
         borraDeudas();
+        leeFiltros();
         fpag_deudas::Seleccion s;
         s.nroCurso = filtros.nroCurso;
         s.codCurso = filtros.codCurso;
@@ -793,8 +811,7 @@ void fpag::recalculaDeudas()
         totalesDeudas(totales);
         fpag_consulta::Filtros f = filtros;
         f.modo = Modo::Deudas;
-        muestraListado(f);
-        armaGrillaListado();
+        muestra(f);
     }
 }
 
@@ -946,29 +963,28 @@ void fpag::buscaDocumento()
 
 void fpag::seleccionaAlumnoBuscado(qint64 codigo)
 {
-    if (Combo1[5]->listIndex() > 0)
-        Combo1[5]->setListIndex(0);
-    if (Combo1[0]->listIndex() > 0)
-        Combo1[0]->setListIndex(0);
-    Combo1[3]->setListIndex(-1);
-    Combo1[3]->ensureFilled();
-    int encontrada = -1;
-    for (int i = 0; i < Combo1[3]->count() && encontrada < 0; ++i) {
-        const QString entrada = Combo1[3]->itemText(i);
-        if (!entrada.isEmpty() && entrada.at(0).isDigit() && fpag_consulta::numeroDeEntrada(entrada, 6) == codigo)
-            encontrada = i;
+    // Every course code and number: the lists set back to their first
+    // entries, the students refilled once.
+    const bool otroCodigo = Combo1[5]->listIndex() > 0;
+    if (otroCodigo) {
+        Combo1[5]->setListIndexQuietly(0);
+        Combo1[5]->setToolTip(Combo1[5]->currentText());
+        llenaNumeros();
     }
-    if (encontrada >= 0)
-        Combo1[3]->setListIndex(encontrada);
-    else
-        eligeEntrada(3);
+    if (otroCodigo || Combo1[0]->listIndex() > 0) {
+        Combo1[0]->setListIndexQuietly(0);
+        toma(0);
+    }
+    // The student chosen; none when the list lacks him.
+    Combo1[3]->setListIndexQuietly(-1);
+    Combo1[3]->selectDataQuietly(qlonglong(codigo));
+    toma(3);
+    ordenListado = fpag_consulta::ordenNombre();
     alumnoBuscado = -1;
-    if (modo() == Modo::Deudas) {
-        borraDeudas();
-        armaConsultaListado();
-        armaGrillaListado();
+    if (modo() == Modo::Deudas)
         recalculaDeudas();
-    }
+    else
+        armaConsultaListado();
 }
 
 // ---------------------------------------------------------------- buttons
@@ -1015,12 +1031,8 @@ void fpag::traeCurso()
     Module1::seleccion = curso->numero;
     Module1::cursoSeleccionado = curso->codigo;
     const long codigo = fpag_consulta::numeroInicial(Module1::cursoSeleccionado.trimmed());
-    for (int i = 1; i < Combo1[5]->count(); ++i) {
-        if (fpag_consulta::numeroInicial(Combo1[5]->itemText(i)) == codigo) {
-            Combo1[5]->setListIndex(i);
-            return;
-        }
-    }
+    if (Combo1[5]->selectDataQuietly(qlonglong(codigo)))
+        eligeEntrada(5);
 }
 
 // ---- what the printed listings read

@@ -9,14 +9,18 @@
 // that mode, returns to the name order, empties the debts and rebuilds the
 // listing; the debts mode sets the cut-off date MaskEdBox1(2) to today.
 //
-// Filters. Choosing an entry of any Combo1 list (by the user or from code)
-// runs the same handling: the course code refills the course numbers (with
-// Module1::seleccion preselected when listed), the course number refills the
-// students, the concept shows or hides the user filter (level 1 only, never
-// for "1 a 48 - Nro. de cuota"), the student enables "&Por Duplicado" for a
-// single student; then the name order and a new listing. While the window
-// sets itself up (cargadoListado 0) no listing is built. F1 in the student
-// list opens the quick search of students.
+// Filters. Choosing an entry of a Combo1 list: the course code refills the
+// course numbers (with Module1::seleccion preselected when listed), the
+// course number refills the students, the concept shows or hides the user
+// filter (level 1 only, never for "1 a 48 - Nro. de cuota"), the student
+// enables "&Por Duplicado" for a single student; then the name order and a
+// new listing. The lists the window fills or sets itself are set without
+// running that handling, and each thing the user does (a choice, a mode, a
+// date, a header click, a student found, a button) ends in one build of
+// the listing: the filters read once, the query built, the grid filled, its
+// totals shown. The lists carry their keys (course code, course number,
+// student code) as item data. F1 in the student list opens the quick search
+// of students.
 //
 // Document search (Frame4): leaving the document box text1(4) with a number
 // other than 0 finds the first student of that document number (text1(1)
@@ -84,9 +88,8 @@ public:
     QString etiquetaListado(int indice) const override;
 
     // ---- state shared with the debts routines and the printed listings
-    int cargadoListado = 0;            // 0 while the lists are filled
     int alumnoBuscado = 0;             // -1 after a student was found by document
-    long nroCursoElegido = 0;
+    long nroCursoElegido = 0;          // the listing's course number and code as last read
     long codCursoElegido = 0;
     QString ordenListado;
     QString ordenDeudas;
@@ -97,9 +100,9 @@ public:
     bool detallado() const;
 
     // ---- the listing's routines
+    // Builds the listing from the filters the controls hold: read once, the
+    // query built, the grid filled and laid out, the totals shown.
     void armaConsultaListado();
-    void muestraListado(const fpag_consulta::Filtros &f);
-    void armaGrillaListado();
     void cargaAlumnos();
     // The debts: emptied on every mode change, recomputed by "&Actualizar
     // Listado" and by a student found by document; written by "E&xportar".
@@ -140,8 +143,14 @@ private:
     void cargaUsuarios();
 
     void eligeEntrada(int lista);            // Combo1 Click
-    void eligeCodigo();
-    void eligeNumero();
+    void pone(int lista, int indice);
+    void toma(int lista);
+    void llenaNumeros();
+    long clave(int lista) const;
+    void leeFiltros();
+    void muestra(const fpag_consulta::Filtros &f);
+    void muestraListado(const fpag_consulta::Filtros &f);
+    void disponeGrilla(const fpag_consulta::Filtros &f);
     void buscaAlumno();                      // F1 in the student list
     void cambiaModo();                       // Option1 Click
     bool validaFecha(int caja);              // MaskEdBox1 Validate

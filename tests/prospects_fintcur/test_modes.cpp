@@ -5,6 +5,7 @@
 #include "prospects/fintcur_pantalla.h"
 
 #include <QKeyEvent>
+#include <QSignalSpy>
 
 TEST_F(FintcurTest, AddEmptiesTheScreenAndKeepsTheDocumentType)
 {
@@ -95,11 +96,12 @@ TEST_F(FintcurTest, ARowChangeShowsThatProspect)
 TEST_F(FintcurTest, ARowOfAnotherBranchClearsTheScreenOnce)
 {
     open();
-    int rowChanges = 0;
-    QObject::connect(w->DBGrid1, &ui::DataGrid::currentRowChanged, w, [&] { ++rowChanges; });
+    // A spy, not a lambda on the window: the window outlives this test's
+    // locals and signals again while it is unloaded.
+    QSignalSpy rowChanges(w->DBGrid1, &ui::DataGrid::currentRowChanged);
     w->DBGrid1->setCurrentRow(2);   // RIOS PEDRO, branch 7
     settle();
-    EXPECT_EQ(rowChanges, 1);
+    EXPECT_EQ(rowChanges.count(), 1);
     EXPECT_EQ(w->DBGrid1->currentRow(), 2);
     EXPECT_EQ(w->nroDocActual(), 33444555);
     EXPECT_TRUE(w->text1[0]->text().isEmpty());
@@ -113,17 +115,18 @@ TEST_F(FintcurTest, AListWhoseFirstRowIsOfAnotherBranchOpensWithoutEndlessRefres
     // The other branch's row first in the name order.
     Module1::baseDatos->execute(QStringLiteral("update intcur set nomint = 'AAA' where codfil = 7"));
     open();
-    int rowChanges = 0;
-    QObject::connect(w->DBGrid1, &ui::DataGrid::currentRowChanged, w, [&] { ++rowChanges; });
+    // A spy, not a lambda on the window: the window outlives this test's
+    // locals and signals again while it is unloaded.
+    QSignalSpy rowChanges(w->DBGrid1, &ui::DataGrid::currentRowChanged);
     w->DBGrid1->headClick(3);
     settle();
-    EXPECT_EQ(rowChanges, 1);
+    EXPECT_EQ(rowChanges.count(), 1);
     EXPECT_EQ(w->DBGrid1->value(0, 3).toString(), QStringLiteral("AAA"));
     EXPECT_TRUE(w->text1[0]->text().isEmpty());
     // Cancelling an addition on it reads the list once more and stops.
     click(w->command1[3]);
     key(Qt::Key_Escape);
-    EXPECT_LE(rowChanges, 3);
+    EXPECT_LE(rowChanges.count(), 3);
     EXPECT_EQ(w->modo(), QLatin1Char('i'));
 }
 

@@ -4,6 +4,7 @@
 
 #include "shell/flogo.h"
 
+#include <memory>
 
 using namespace finicio_test;
 
@@ -16,8 +17,11 @@ TEST_F(FinicioTest, TheDemoLogInShowsTheMainWindow)
     Module1::datosFilial.clear();
     settings::setProgramFolder(demo.path());
     settings::setCurrent(settings::readFrom(demo.path()));
-    QList<int> logoEnds;
-    const flogo::FinPrograma previous = flogo::setFinPrograma([&logoEnds](int code) { logoEnds << code; });
+    // Shared with the handler, which stays set until the fixture puts the
+    // previous one back after unloading the windows, if an assertion ends
+    // the test early.
+    auto logoEnds = std::make_shared<QList<int>>();
+    const flogo::FinPrograma previous = flogo::setFinPrograma([logoEnds](int code) { *logoEnds << code; });
 
     script().answer(ui::Answer::Ok).answer(ui::Answer::Ok);   // the first start's upgrade
     flogo *logo = ui::form<flogo>();
@@ -38,6 +42,6 @@ TEST_F(FinicioTest, TheDemoLogInShowsTheMainWindow)
     EXPECT_EQ(main->Label4->text(), res(102) + QStringLiteral("5"));   // the demo's open courses
     for (int b = 0; b < 14; ++b)
         EXPECT_TRUE(main->command1[b]->isEnabled()) << b;   // ADMIN is level 1
-    EXPECT_TRUE(logoEnds.isEmpty());
+    EXPECT_TRUE(logoEnds->isEmpty());
     flogo::setFinPrograma(previous);
 }

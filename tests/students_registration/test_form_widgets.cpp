@@ -4,6 +4,7 @@
 
 #include "resources/strings.h"
 
+#include <QSignalSpy>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -24,11 +25,10 @@ TEST(StudentFormWidgets, ShowsARecordAndReadsItBack)
     EXPECT_EQ(sexo->itemText(0), QStringLiteral("Femenino"));   // sorted
     EXPECT_EQ(sexo->listIndex(), -1);
 
-    int clicks = 0;
-    QObject::connect(sexo, &ui::ComboBox::clicked, [&clicks] { ++clicks; });
+    QSignalSpy clicks(sexo, &ui::ComboBox::clicked);
     ASSERT_TRUE(form.eligeCodigo(QStringLiteral("sexo"), QStringLiteral("M")));
     EXPECT_EQ(sexo->currentText(), QStringLiteral("Masculino"));
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks.count(), 1);
 
     form.muestra(ficha_alumno::valoresDe({{QStringLiteral("apellido"), QStringLiteral("MUÑOZ")},
                                           {QStringLiteral("sexo"), QStringLiteral("F")},

@@ -5,6 +5,7 @@
 #include "program/Module1.h"
 #include "shell/finicio.h"
 #include "shell/flogo.h"
+#include "shell/forms.h"
 #include "support/fixtures_database.h"
 
 #include <QApplication>
@@ -47,6 +48,10 @@ void ProgramTest::TearDown()
     finicio::setFinPrograma(previousMainEnd_);
     flogo::setFinPrograma(previousStartEnd_);
     ui::setDialogFailureHandler(previousHandler_);
+    // A test may stand a maker of its own in for a window (often one that
+    // holds the test's locals): the next test of the program, which runs in
+    // the same process, opens the program's own windows again.
+    shell::registerAllForms();
 }
 
 void ProgramTest::unloadProgram()

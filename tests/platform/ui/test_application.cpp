@@ -70,10 +70,10 @@ TEST_F(UntrappedTest, ErrorOfAHandlerStopsWhereQtCallsIt)
 {
     // Called from a signal the program raises itself: nothing may unwind
     // through the signal's code back to the caller.
+    int chosen = -1;   // before the combo box, so that it outlives the handler
     ui::ComboBox combo;
     combo.addEntry(QStringLiteral("uno"));
     combo.addEntry(QStringLiteral("dos"));
-    int chosen = -1;
     QObject::connect(&combo, &ui::ComboBox::clicked, &combo, ui::guarded([&chosen](int index) {
         chosen = index;
         throw db::Error(db::Error::Origin::Engine, 19, QStringLiteral("constraint failed"));

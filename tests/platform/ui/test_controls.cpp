@@ -424,10 +424,9 @@ TEST_F(ControlsTest, NumericKeyFilterLetsEditingKeysThrough)
     QTest::keyClick(&box, Qt::Key_Delete);
     EXPECT_EQ(box.text(), QStringLiteral("23"));
     // Enter is swallowed by the filter itself.
-    int returns = 0;
-    QObject::connect(&box, &QLineEdit::returnPressed, [&returns] { ++returns; });
+    QSignalSpy returns(&box, &QLineEdit::returnPressed);
     QTest::keyClick(&box, Qt::Key_Return);
-    EXPECT_EQ(returns, 0);
+    EXPECT_EQ(returns.count(), 0);
 }
 
 TEST_F(ControlsTest, NumericBoxOfTheTestWindow)

@@ -3,7 +3,10 @@
 #include "testwindow.h"
 #include "ui_test.h"
 
+#include <QSignalSpy>
+
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class KeysTest : public UiTest
@@ -72,12 +75,11 @@ TEST_F(KeysTest, GridThatKeepsEnterGetsIt)
 TEST_F(KeysTest, ControlNamedToKeepEnterGetsIt)
 {
     w->setKeepsEnter(w->Text1[2]);
-    int returns = 0;
-    QObject::connect(w->Text1[2], &QLineEdit::returnPressed, [&returns] { ++returns; });
+    QSignalSpy returns(w->Text1[2], &QLineEdit::returnPressed);
     focus(w->Text1[2]);
     key(Qt::Key_Return);
     EXPECT_EQ(focused(), w->Text1[2]);
-    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(returns.count(), 1);
 }
 
 TEST_F(KeysTest, EnterOnAFocusedButtonPressesIt)
@@ -218,9 +220,10 @@ TEST_F(KeysTest, CheckThatFailsWithAnErrorStopsTheMoveAndTheWindowChecksAgain)
         testLog().clear();
         script().clearShown();
         UntrappedRecorder untrapped;
-        bool fails = true;
-        w->setCheck(w->Text1[2], [&fails] {
-            if (fails)
+        // Shared with the check, which the window keeps after this loop.
+        auto fails = std::make_shared<bool>(true);
+        w->setCheck(w->Text1[2], [fails] {
+            if (*fails)
                 throw std::runtime_error("no se pudo leer el código");
             return true;
         });
@@ -232,7 +235,7 @@ TEST_F(KeysTest, CheckThatFailsWithAnErrorStopsTheMoveAndTheWindowChecksAgain)
         EXPECT_EQ(focused(), w->Text1[2]);
 
         // Once it passes, the same move goes through.
-        fails = false;
+        *fails = false;
         way.move();
         settle();
         if (way.pressesAceptar)

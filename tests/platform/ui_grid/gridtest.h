@@ -29,6 +29,16 @@ protected:
 
     void TearDown() override
     {
+        // A test's hooks may hold its locals, which are gone by now, and
+        // unloading the window may still call them (a line left being
+        // edited is written or refused): the grid unloads without them.
+        if (g) {
+            g->setBeforeColUpdate({});
+            g->setBeforeUpdate({});
+            g->setBeforeDelete({});
+            g->setErrorHandler({});
+            g->setKeyHook({});
+        }
         UiTest::TearDown();
         Module1::reset();
     }

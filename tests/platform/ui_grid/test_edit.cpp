@@ -150,8 +150,7 @@ TEST_F(GridEditTest, BeforeColUpdateRefusesOrRewritesTheTypedText)
 TEST_F(GridEditTest, TextThatIsNoValueOfTheFieldGoesToTheErrorHandler)
 {
     courses();
-    QList<Error> errors;
-    g->setErrorHandler([&](const Error &e) { errors << e; });
+    g->setErrorHandler([this](const Error &e) { errors << e; });
     g->setCurrentCell(0, 4);
     type(QStringLiteral("abc"));
     key(Qt::Key_Down);
@@ -325,8 +324,7 @@ TEST_F(GridEditTest, AKeyThatIsNotAColumnOfTheQueryIsAnError)
     g->setSql(QStringLiteral("select codalu, asiste from Consulta1 where feccla = ?"), {QDate(2024, 3, 5)});
     g->setWriteTarget(QStringLiteral("Consulta1"),
                       {QStringLiteral("codalu"), QStringLiteral("nrocur"), QStringLiteral("feccla")});
-    QList<Error> errors;
-    g->setErrorHandler([&](const Error &e) { errors << e; });
+    g->setErrorHandler([this](const Error &e) { errors << e; });
     EXPECT_TRUE(g->setCellValue(1, 0));
     EXPECT_FALSE(g->commitLine());
     ASSERT_EQ(errors.size(), 1);
@@ -691,7 +689,8 @@ TEST_F(GridEditTest, ChangeLetsTheWindowRewriteTheTextAsItIsTyped)
     payments();
     // Descriptions in upper case and at most 10 characters here.
     int beeps = 0;
-    QObject::connect(g, &ui::DataGrid::change, g, [&](int col) {
+    QObject scope;   // ends the connection with this test's locals: the grid outlives them
+    QObject::connect(g, &ui::DataGrid::change, &scope, [&](int col) {
         if (col != 2)
             return;
         QString t = g->editText().toUpper();

@@ -48,7 +48,8 @@ TEST_F(GridErrorTest, ErrorOfAHandlerOrHookStopsInTheGridsEventHandler)
 
     // A header click whose handler fails (connected without a guard).
     int heads = 0;
-    QObject::connect(g, &ui::DataGrid::headClick, g, [&heads] {
+    QObject scope;   // ends the connection with this test's locals: the grid outlives them
+    QObject::connect(g, &ui::DataGrid::headClick, &scope, [&heads] {
         ++heads;
         throw lockedError();
     });
@@ -81,7 +82,8 @@ TEST_F(GridErrorTest, ChangeHandlerThatFailsStillSeesTheNextKeystroke)
     g->setAllowUpdate(true);
     g->setCurrentCell(0, 2);
     int changes = 0;
-    QObject::connect(g, &ui::DataGrid::change, g, [&changes] {
+    QObject scope;   // ends the connection with this test's locals: the grid outlives them
+    QObject::connect(g, &ui::DataGrid::change, &scope, [&changes] {
         if (++changes == 1)
             throw lockedError();
     });
