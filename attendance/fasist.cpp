@@ -16,13 +16,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include <algorithm>
 
 namespace {
 
-const QColor kFondo(0, 0, 128);          // &H00800000&
 const QColor kCeleste(128, 255, 255);    // &H00FFFF80&, the value labels
 const QColor kAzul(0, 0, 255);
 
@@ -64,10 +62,9 @@ fasist::fasist()
     setCounted(true);
     setEnterMovesFocus(true);
     // A fixed border without a maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Minimizable);
 
-    setBackColor(kFondo);
+    setBackColor(ui::darkBlue());
 
     for (int i = 0; i <= 17; ++i)
         Label4.create(i, this);
@@ -216,8 +213,7 @@ void fasist::onLoad()
     Combo1[1]->setEditText(dates::dayFirst(QDate::currentDate()));
     cargaTextosAsistencia();
     disponeControles();
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    ui::centreWindow(this);
     // The open course instances, none chosen: the first activation chooses
     // the pending one.
     llenaCursos();

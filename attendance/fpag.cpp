@@ -22,13 +22,11 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 using fpag_consulta::Modo;
 
 namespace {
 
-const QColor kFondo(0, 0, 128);
 
 // Fixed texts of the window.
 const char *const kTitulo = "Listado de Asistencia y Cobranzas";
@@ -42,7 +40,7 @@ void blanco(QWidget *w)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, Qt::white);
-    p.setColor(QPalette::Window, kFondo);
+    p.setColor(QPalette::Window, ui::darkBlue());
     w->setPalette(p);
 }
 
@@ -51,12 +49,10 @@ void blanco(QWidget *w)
 fpag::fpag()
 {
     setObjectName(QStringLiteral("fpag"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Minimizable);
     setEnterMovesFocus(true);
     setCounted(true);
-    blanco(this);
-    setAutoFillBackground(true);
+    setBackColor(ui::darkBlue());
 
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -203,8 +199,7 @@ void fpag::onLoad()
     MaskEdBox1[0]->setDate(QDate(QDate::currentDate().year(), 1, 1));
     ordenListado = fpag_consulta::ordenNombre();
     disponeControles();
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    ui::centreWindow(this);
     armaConsultaListado();
     text1[4]->setFocus();
 }

@@ -10,7 +10,6 @@
 
 #include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 
 using namespace fasig_operaciones;
 
@@ -34,10 +33,9 @@ fasig::fasig()
 {
     setObjectName(QStringLiteral("fasig"));
     // A fixed single border without minimise or maximise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Closable);
 
-    setBackColor(QColor(0, 0, 128));
+    setBackColor(ui::darkBlue());
 
     // Created in tab order, top to bottom.
     for (int i : {2, 0, 3, 1})
@@ -192,13 +190,7 @@ void fasig::onLoad()
     confirmado = 0;
 
     // Centred on the window that opens it.
-    QRect area;
-    if (QWidget *dueno = ui::currentForm(); dueno && dueno != this && dueno->isVisible())
-        area = dueno->frameGeometry();
-    else if (QScreen *pantalla = QGuiApplication::primaryScreen())
-        area = pantalla->availableGeometry();
-    if (area.isValid())
-        move(area.center() - rect().center());
+    ui::centreWindow(this, ui::currentForm());
 }
 
 void fasig::cargaCursosDisponibles()

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
 
@@ -28,7 +27,6 @@ Visor::FinPrograma &finPrograma()
     return fin;
 }
 
-const QColor kFondo(0, 0, 128);
 
 // Labels and buttons are written larger than the rest of the window.
 QFont fuenteGrande(const QWidget *w)
@@ -75,11 +73,10 @@ Visor::Visor(const QString &nombre, const Definicion &definicion) : def_(definic
 {
     setObjectName(nombre);
     // A fixed border without a maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Minimizable);
     setCounted(true);
 
-    setBackColor(kFondo);
+    setBackColor(ui::darkBlue());
 
     DBGrid1 = new ui::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -125,8 +122,7 @@ void Visor::onLoad()
     cargaTextos();
     tabla_ = Module1::baseDatos->table(def_.tabla);
     disponeControles();
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    ui::centreWindow(this);
     // The main window's choice as it is now; a later change does not reach
     // an open browser.
     DBGrid1->setBackColor(QColor(255, 255, 255));

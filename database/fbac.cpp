@@ -8,7 +8,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 
 namespace {
 // Sizes in twips, as the window was drawn.
@@ -24,12 +23,9 @@ fbac::fbac(std::function<backup::Outcome()> job, std::function<void()> reopen)
 {
     setObjectName(QStringLiteral("fbac"));
     // No title bar, no border, no entry in the task bar.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setFrame(ui::Frame::Bare);
     setFixedSize(ui::twips(kWidth), ui::twips(kHeight));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));   // dark blue
-    setPalette(p);
+    setBackColor(ui::darkBlue());
 
     // Two cyan frames, one inside the other, around the label.
     const QRect outer(ui::twips(90), ui::twips(90), ui::twips(kWidth - 180), ui::twips(kHeight - 180));
@@ -82,11 +78,7 @@ void fbac::onUnload()
 void fbac::showEvent(QShowEvent *event)
 {
     ui::Form::showEvent(event);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    ui::centreWindow(this);
 }
 
 void fbac::parpadea()

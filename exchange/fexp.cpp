@@ -8,7 +8,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 
 namespace {
 
@@ -19,11 +18,10 @@ const QString kMainWindow = QStringLiteral("finicio");
 fexp::fexp()
 {
     setObjectName(QStringLiteral("fexp"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Closable);
     setCounted(true);
 
-    setBackColor(QColor(0, 0, 128));
+    setBackColor(ui::darkBlue());
 
     Label1.create(0, this);
     Label2 = new QLabel(this);
@@ -62,8 +60,7 @@ void fexp::onLoad()
     cargaTextosExportacion();
     programas_ = fexp_externos::creaProgramas();
     disponeControles();
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    ui::centreWindow(this);
 }
 
 void fexp::onUnload()

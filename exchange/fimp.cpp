@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 
 namespace {
 
@@ -27,12 +26,11 @@ fimp::fimp()
 {
     setObjectName(QStringLiteral("fimp"));
     // A fixed single border without minimise or maximise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Closable);
     setEnterMovesFocus(true);
     setCounted(true);
 
-    setBackColor(QColor(0, 0, 128));
+    setBackColor(ui::darkBlue());
 
     // Created in tab order.
     Label1.create(1, this);
@@ -75,8 +73,7 @@ void fimp::onLoad()
     externos_ = fimp_secuencia::creaPasosExternos();
     conConsola_ = esPrivilegiado();
     disponeControles();
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    ui::centreWindow(this);
 }
 
 void fimp::onUnload()

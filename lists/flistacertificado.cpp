@@ -18,7 +18,6 @@ namespace datos = flistacertificado_datos;
 
 namespace {
 
-const QColor kFondo(0, 0, 128);
 const QColor kNaranja(255, 224, 192);
 const QColor kVerde(192, 255, 192);
 
@@ -67,10 +66,9 @@ flistacertificado::flistacertificado()
     setObjectName(QStringLiteral("flistacertificado"));
     setCounted(true);
     setEnterMovesFocus(true);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setFrame(ui::Frame::Minimizable);
 
-    setBackColor(kFondo);
+    setBackColor(ui::darkBlue());
 
     // Created in the order the focus travels.
     Frame1 = new QFrame(this);

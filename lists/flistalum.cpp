@@ -25,7 +25,6 @@
 
 namespace {
 
-const QColor kFondo(0, 0, 128);
 const char *const kSinSeleccion = "Sin Selección";
 // The extra course lists, left to right on the screen.
 const int kExtras[6] = {13, 14, 16, 17, 15, 18};
@@ -58,12 +57,11 @@ bool esCumple(int caja)
 flistalum::flistalum()
 {
     setObjectName(QStringLiteral("flistalum"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Minimizable);
     setCounted(true);
     setEnterMovesFocus(true);
 
-    setBackColor(kFondo);
+    setBackColor(ui::darkBlue());
 
     // Tab order: row by row, then the grid and the buttons.
     auto combo = [this](int i) { Combo1.create(i, this); };

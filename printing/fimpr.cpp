@@ -9,11 +9,9 @@
 #include "resources/strings.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
-const QColor kFondo(0, 0, 128);
 const QColor kLineas(0, 255, 255);
 
 } // namespace
@@ -22,13 +20,9 @@ fimpr::fimpr()
 {
     setObjectName(QStringLiteral("fimpr"));
     // A fixed dialog border without minimise or maximise box, off the task bar.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFrame(ui::Frame::FixedDialog);
     setCounted(true);
-    setAutoFillBackground(true);
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, kFondo);
-    setPalette(fondo);
+    setBackColor(ui::darkBlue());
 
     QLabel *etiqueta = Label1.create(0, this);
     QPalette blanco = etiqueta->palette();
@@ -111,8 +105,7 @@ void fimpr::disponeControles()
     Image1->setGeometry(ui::twips(900), ui::twips(585), ui::twips(600), ui::twips(465));
     setFixedSize(ancho, alto);
 
-    if (QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    ui::centreWindow(this);
 }
 
 void fimpr::cargaImpresoras()

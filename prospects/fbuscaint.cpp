@@ -13,10 +13,10 @@ fbuscaint::fbuscaint()
 {
     setObjectName(QStringLiteral("fbuscaint"));
     // A fixed border without minimise and maximise boxes.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Dialog);
     setEnterMovesFocus(true);
 
-    setBackColor(QColor(0, 0, 128));
+    setBackColor(ui::darkBlue());
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -48,8 +48,7 @@ void fbuscaint::onLoad()
     cargaTextosBusqInteresado();
     disponeControles();
     continuar_ = 0;
-    if (QWidget *duenio = ui::loadedForm<fintcur>())
-        move(duenio->geometry().center() - rect().center());
+    ui::centreOnOwner(this, ui::loadedForm<fintcur>());
 }
 
 void fbuscaint::cargaTextosBusqInteresado()

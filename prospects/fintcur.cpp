@@ -15,14 +15,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 using fintcur_datos::Clave;
 using fintcur_datos::Interesado;
 
 namespace {
 
-const QColor kFondo(0, 0, 128);
 const QColor kAmarillo(255, 255, 0);   // available
 const QColor kCian(0, 255, 255);       // not available
 
@@ -62,12 +60,11 @@ fintcur::fintcur()
 {
     setObjectName(QStringLiteral("fintcur"));
     // A fixed single border, no maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Minimizable);
     setEnterMovesFocus(true);
     setCounted(true);
 
-    setBackColor(kFondo);
+    setBackColor(ui::darkBlue());
 
     for (int i : {13, 14, 18, 0, 10, 11, 32, 26, 7, 2, 1, 31, 3})
         Label1.create(i, this);
@@ -181,8 +178,7 @@ void fintcur::onLoad()
     setCaption(res(367));
     preparaInteresados();
     disponeControles();
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    ui::centreWindow(this);
     modo_ = QLatin1Char('i');
     // The list's first row change shows its first prospect.
     DBGrid1->setSql(fintcur_datos::consultaListado());

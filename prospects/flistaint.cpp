@@ -11,12 +11,10 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QScrollBar>
 
 namespace {
 
-const QColor kFondo(0, 0, 128);
 
 // Grid columns: the name, the telephone, then the 72 marks; the e-mail and
 // the note are read by the printed list but not shown.
@@ -37,12 +35,11 @@ flistaint::flistaint()
 {
     setObjectName(QStringLiteral("flistaint"));
     // A sizable border without maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Minimizable);
     setEnterMovesFocus(true);
     setCounted(true);
 
-    setBackColor(kFondo);
+    setBackColor(ui::darkBlue());
 
     Label1.create(1, this);
     Combo1.create(0, this);
@@ -103,13 +100,7 @@ void flistaint::onLoad()
     cargado = 1;
     armaListaInteresados();
     disponeControles();
-    QRect duenio;
-    if (ui::Form *interesados = ui::findForm(QStringLiteral("fintcur")); interesados && interesados->isVisible())
-        duenio = interesados->geometry();
-    else if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        duenio = pantalla->availableGeometry();
-    if (duenio.isValid())
-        move(duenio.center() - rect().center());
+    ui::centreWindow(this, ui::findForm(QStringLiteral("fintcur")));
 }
 
 void flistaint::preparaListaInteresados()

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QScrollBar>
 
 using namespace fBusqRapida_filtro;
@@ -20,8 +19,7 @@ fBusqRapida::fBusqRapida()
 {
     setObjectName(QStringLiteral("fBusqRapida"));
     // A fixed border with the close box only; the texts are the dialog's own.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Closable);
     setWindowTitle(QStringLiteral("Búsqueda Rápida"));
     setEnterMovesFocus(true);
 
@@ -108,7 +106,7 @@ void fBusqRapida::setVisible(bool visible)
             unload();   // nothing half-shown stays loaded
             throw;
         }
-        centraSobre(owner != this ? owner : nullptr);
+        ui::centreWindow(this, owner);
         TxBusqueda->setFocus(Qt::OtherFocusReason);
     }
     Form::setVisible(visible);
@@ -148,17 +146,6 @@ void fBusqRapida::disponeControles()
     Command1[2]->setGeometry(right - 2 * buttonWidth - gap, buttonsY, buttonWidth, buttonHeight);
 
     setFixedSize(right + margin, buttonsY + buttonHeight + margin);
-}
-
-void fBusqRapida::centraSobre(QWidget *owner)
-{
-    QRect area;
-    if (owner && owner->isVisible())
-        area = owner->frameGeometry();
-    else if (QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - rect().center());
 }
 
 void fBusqRapida::cargaDatos()

@@ -88,7 +88,6 @@ private:
     bool hayFilas() const;
     void aceptar();             // Command1(2)
     void cancelar();            // Command1(3)
-    void centraSobre(QWidget *owner);
 
     static int bandera_;
 

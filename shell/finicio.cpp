@@ -20,7 +20,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QApplication>
 
@@ -35,7 +34,6 @@ finicio::FinPrograma &finPrograma()
     return fin;
 }
 
-const QColor kFondo(0, 0, 128);
 
 // The grid's columns: caption (string number, blanks appended) and width in points.
 struct ColumnaGrilla
@@ -100,11 +98,10 @@ finicio::finicio()
 {
     setObjectName(QStringLiteral("finicio"));
     // A fixed border with minimise and close boxes, no maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Minimizable);
     setEnterMovesFocus(true);
 
-    setBackColor(kFondo);
+    setBackColor(ui::darkBlue());
 
     // Tab order: the filters row by row, the grid, the print buttons, the
     // colour, the panel row by row, the exit button.
@@ -209,8 +206,7 @@ void finicio::onLoad()
     habilitaPorNivel();
     disponeControles();
     // Centred on the screen.
-    if (QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    ui::centreWindow(this);
     eligeColor();
     listo_ = true;
     armaConsultaCursos();

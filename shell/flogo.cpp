@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -68,10 +67,10 @@ flogo::flogo()
 {
     // A fixed tool window without control box, minimise or maximise buttons,
     // kept out of the task bar.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFrame(ui::Frame::Tool);
     setFixedSize(ui::twips(5400), ui::twips(3660));
 
-    setBackColor(QColor(0, 0, 128));
+    setBackColor(ui::darkBlue());
 
     // Created in tab order.
     QLineEdit *usuario = Text1.create(0, this);
@@ -208,7 +207,7 @@ std::optional<int> flogo::arranca()
     }
 
     // Shown centred, with the focus in the user box.
-    centra();
+    ui::centreWindow(this);
     Text1[0]->setFocus();
     esperaIngreso_ = true;
     return std::nullopt;
@@ -227,17 +226,12 @@ void flogo::muestraEspera()
     if (Label3->isHidden()) {
         Label3->setText(QStringLiteral("Esperando a que otro puesto libere la base de datos..."));
         Label3->show();
-        centra();
+        ui::centreWindow(this);
         show();
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void flogo::centra()
-{
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
-}
 
 // ---------------------------------------------------------------- log-in
 

@@ -94,7 +94,6 @@ private:
     std::optional<int> arranca();
     void muestraSiHay(const QString &mensaje);   // a message box unless empty
     void muestraEspera();         // between two tries to open the database
-    void centra();
     void compruebaIngreso();      // Enter in the password box
     void ingresa(const QString &usuario, int nivel);
     void fallaIntento();

@@ -14,7 +14,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 
 namespace {
 
@@ -37,12 +36,11 @@ fseg::fseg()
 {
     setObjectName(QStringLiteral("fseg"));
     // A fixed border with the close box only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setFrame(ui::Frame::Closable);
     setEnterMovesFocus(true);
 
     // The background of the program's other windows.
-    setBackColor(QColor(0, 0, 128));
+    setBackColor(ui::darkBlue());
 
     for (int i : {0, 1, 2, 4, 3, 5})
         Label1.create(i, this);
@@ -103,8 +101,7 @@ void fseg::onLoad()
     disponeControles();
     modo_ = Modo::Consulta;
     // Centred on the screen.
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    ui::centreWindow(this);
 
     // The accounts of the user's level and the lower ones. The privileged
     // account is never listed; neither is the version marker, which carries

@@ -14,9 +14,6 @@
 
 namespace {
 
-const QColor kFondo(0, 0, 128);
-const QColor kLinea(0, 192, 192);
-
 // Messages whose texts the window keeps in its code.
 const QString kTitulo = QStringLiteral("Alta de Alumnos");
 const QString kCodigoTomado =
@@ -27,25 +24,14 @@ const QString kElAlumno = QStringLiteral("El Alumno : ");
 const QString kCodigoExcedido =
     QStringLiteral("Se agotó la numeración de alumnos (999999): no se pueden dar de alta alumnos.");
 
-// The fields of the text boxes, by index.
-const QHash<int, QString> &camposDeTextos()
+// The text boxes this window numbers its own way (the others are the
+// student form's), by index.
+const QHash<int, QString> &cajasPropias()
 {
     static const QHash<int, QString> campos = {
-        {32, QStringLiteral("codalu")},   {0, QStringLiteral("apellido")},
-        {1, QStringLiteral("nombres")},   {2, QStringLiteral("callep")},
-        {3, QStringLiteral("nrop")},      {4, QStringLiteral("pisop")},
-        {5, QStringLiteral("dptop")},     {6, QStringLiteral("barriop")},
-        {8, QStringLiteral("localidad")}, {9, QStringLiteral("codposp")},
-        {10, QStringLiteral("entre1")},   {11, QStringLiteral("entre2")},
-        {16, QStringLiteral("horari")},   {33, QStringLiteral("telefono")},
-        {12, QStringLiteral("nacionalidad")}, {14, QStringLiteral("nrodocumento")},
-        {34, QStringLiteral("filori")},   {21, QStringLiteral("codest1")},
-        {22, QStringLiteral("codest2")},  {23, QStringLiteral("codest3")},
-        {24, QStringLiteral("codest4")},  {13, QStringLiteral("codest5")},
-        {15, QStringLiteral("codest6")},  {25, QStringLiteral("causa")},
-        {26, QStringLiteral("nomcob")},   {27, QStringLiteral("nrocob")},
-        {28, QStringLiteral("telcob")},   {29, QStringLiteral("obs1")},
-        {30, QStringLiteral("obs2")},     {31, QStringLiteral("obs3")},
+        {32, QStringLiteral("codalu")},  {33, QStringLiteral("telefono")}, {34, QStringLiteral("filori")},
+        {21, QStringLiteral("codest1")}, {22, QStringLiteral("codest2")},  {23, QStringLiteral("codest3")},
+        {24, QStringLiteral("codest4")}, {13, QStringLiteral("codest5")},  {15, QStringLiteral("codest6")},
         {17, QStringLiteral("email")},
     };
     return campos;
@@ -69,10 +55,9 @@ faltalum::faltalum()
     setObjectName(QStringLiteral("faltalum"));
     setCounted(true);
     setEnterMovesFocus(true);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setFrame(ui::Frame::Minimizable);
 
-    setBackColor(kFondo);
+    setBackColor(ui::darkBlue());
 
     for (int i = 0; i <= 32; ++i)
         Label1.create(i, this);
@@ -102,17 +87,10 @@ faltalum::faltalum()
     MaskEdBox1.create(1, this);
     for (int i : {21, 22, 23, 24, 13, 15, 33, 34})
         text1.create(i, this);
-    for (int i : {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6}) {
-        QGroupBox *frame = Frame1.create(i, this);
-        Option1.create(i, frame);
-        Option2.create(i, frame);
-    }
+    for (int i : {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6})
+        creaMarcoSiNo(i, this, Frame1, Option1, Option2);
     text1.create(25, this);
-    {
-        QGroupBox *frame = Frame1.create(7, this);
-        Option1.create(7, frame);
-        Option2.create(7, frame);
-    }
+    creaMarcoSiNo(7, this, Frame1, Option1, Option2);
     for (int i : {26, 27, 28, 29, 30, 31, 17})
         text1.create(i, this);
     command1.create(1, this);
@@ -125,12 +103,7 @@ faltalum::faltalum()
     }
 
     // The form: every box bound to its field, limited to its width.
-    for (auto it = camposDeTextos().constBegin(); it != camposDeTextos().constEnd(); ++it)
-        formulario_.texto(it.value(), text1[it.key()]);
-    formulario_.fecha(QStringLiteral("fechanacimiento"), MaskEdBox1[0]);
-    formulario_.fecha(QStringLiteral("fechaalta"), MaskEdBox1[1]);
-    for (int i = 0; i < 12; ++i)
-        formulario_.siNo(ficha_alumno::camposSiNo().at(i), Option1[i], Option2[i]);
+    formulario_.enlaza(text1, cajasPropias(), MaskEdBox1, Option1, Option2);
 
     // As designed: the code and codest4 closed to typing, the university
     // studies hidden, primary and secondary studies "Si", the others "No"
@@ -185,21 +158,12 @@ void faltalum::onLoad()
 
 void faltalum::cargaTextosAlta()
 {
-    // Captions.
+    // Captions: the student form's, then this window's own.
+    rotulaFormulario(Label1, Frame1, Option1, Option2);
     const struct { int label; int texto; } etiquetas[] = {
-        {29, 281}, {0, 117}, {1, 118}, {2, 121}, {3, 122}, {4, 123}, {5, 124}, {6, 125},
-        {7, 126}, {8, 120}, {9, 119}, {16, 134}, {13, 133}, {14, 122}, {15, 136}, {12, 129},
-        {17, 139}, {18, 135}, {19, 156}, {30, 127}, {20, 266}, {21, 228}, {22, 151},
-        {23, 153}, {24, 154}, {25, 155}, {26, 141}, {27, 142}, {28, 143}, {32, 271}, {31, 270}};
+        {29, 281}, {19, 156}, {30, 127}, {20, 266}, {31, 270}};
     for (const auto &e : etiquetas)
         Label1[e.label]->setText(res(e.texto));
-    Label1[10]->setText(res(128) + QStringLiteral("1"));
-    Label1[11]->setText(res(128) + QStringLiteral("2"));
-    for (int i = 0; i < 12; ++i) {
-        Option1[i]->setText(res(158));
-        Option2[i]->setText(res(159));
-        Frame1[i]->setTitle(res(ficha_alumno::tituloSiNo(i)));
-    }
 
     // Buttons.
     command1[1]->setText(res(164));
@@ -211,12 +175,9 @@ void faltalum::cargaTextosAlta()
 
     // Lists, each filled and then set to its default entry; the sex list's
     // choice runs its reaction.
-    const QString campos[4] = {QStringLiteral("provinciap"), QStringLiteral("estciv"),
-                               QStringLiteral("tipodocumento"), QStringLiteral("sexo")};
-    for (int i = 0; i < 4; ++i) {
-        formulario_.lista(campos[i], Combo1[i]);
-        formulario_.eligeCodigo(campos[i], ficha_alumno::codigoInicialAlta(campos[i]));
-    }
+    formulario_.llenaListas(Combo1);
+    for (const QString &campo : ficha_alumno::camposLista())
+        formulario_.eligeCodigo(campo, ficha_alumno::codigoInicialAlta(campo));
 }
 
 void faltalum::disponeControles()
@@ -263,17 +224,9 @@ void faltalum::disponeControles()
         ubica(text1[c.box], c.lugar);
     ubica(Combo1[0], {3840, 1200, 1935, 315});
     ubica(Combo1[1], {7320, 1200, 2055, 315});
-    // The document row: each list as wide as its longest entry, and what
-    // follows it moved on as far as that needs.
     ubica(Combo1[2], {5280, 1920, 735, 315});
-    Combo1[2]->resize(qMax(Combo1[2]->width(), Combo1[2]->sizeHint().width()), Combo1[2]->height());
-    const int separacion = ui::twips(90);
-    Label1[14]->move(qMax(Label1[14]->x(), Combo1[2]->geometry().right() + separacion), Label1[14]->y());
-    text1[14]->move(qMax(text1[14]->x(), Label1[14]->geometry().right() + separacion), text1[14]->y());
-    Label1[15]->move(qMax(Label1[15]->x(), text1[14]->geometry().right() + separacion), Label1[15]->y());
     ubica(Combo1[3], {8280, 1920, 1095, 315});
-    Combo1[3]->setGeometry(qMax(Combo1[3]->x(), Label1[15]->geometry().right() + separacion), Combo1[3]->y(),
-                           qMax(Combo1[3]->width(), Combo1[3]->sizeHint().width()), Combo1[3]->height());
+    ajustaFilaDocumento(Combo1, Label1, text1);
     ubica(MaskEdBox1[0], {6000, 2280, 975, 315});
     ubica(MaskEdBox1[1], {8400, 2280, 975, 315});
     ensanchaFechas({MaskEdBox1[0], MaskEdBox1[1]});
@@ -299,22 +252,13 @@ void faltalum::disponeControles()
     const int alto = qMax(ui::twips(6840), y);
 
     // Separator lines.
-    auto linea = [](QFrame *l, int x1, int y1, int x2, int y2) {
-        l->setFrameShape(QFrame::NoFrame);
-        l->setAutoFillBackground(true);
-        QPalette p = l->palette();
-        p.setColor(QPalette::Window, kLinea);
-        l->setPalette(p);
-        l->setGeometry(x1, y1, qMax(1, x2 - x1), qMax(1, y2 - y1));
-        l->lower();
-    };
-    linea(Line1[0], 0, ui::twips(3040), ancho, ui::twips(3040) + 1);
-    linea(Line1[1], 0, ui::twips(3795), ui::twips(5410), ui::twips(3795) + 1);
+    lineaSeparadora(Line1[0], 0, ui::twips(3040), ancho, ui::twips(3040) + 1);
+    lineaSeparadora(Line1[1], 0, ui::twips(3795), ui::twips(5410), ui::twips(3795) + 1);
     // Vertical lines start below the line they hang from.
-    linea(Line1[2], ui::twips(5410), ui::twips(3040) + 1, ui::twips(5410) + 1, ui::twips(3795));
-    linea(Line2[0], 0, ui::twips(5550), ui::twips(8010), ui::twips(5550) + 1);
-    linea(Line2[1], ui::twips(8010), ui::twips(4950) + 1, ui::twips(8010) + 1, alto);
-    linea(Line2[2], ui::twips(7995), ui::twips(4950), ancho, ui::twips(4950) + 1);
+    lineaSeparadora(Line1[2], ui::twips(5410), ui::twips(3040) + 1, ui::twips(5410) + 1, ui::twips(3795));
+    lineaSeparadora(Line2[0], 0, ui::twips(5550), ui::twips(8010), ui::twips(5550) + 1);
+    lineaSeparadora(Line2[1], ui::twips(8010), ui::twips(4950) + 1, ui::twips(8010) + 1, alto);
+    lineaSeparadora(Line2[2], ui::twips(7995), ui::twips(4950), ancho, ui::twips(4950) + 1);
 
     setFixedSize(ancho, alto);
 }
@@ -478,9 +422,7 @@ void faltalum::limpiaPantalla()
     text1[12]->setText(res(634));
     muestraFilialPropia();
 
-    const QString campos[4] = {QStringLiteral("provinciap"), QStringLiteral("estciv"),
-                               QStringLiteral("tipodocumento"), QStringLiteral("sexo")};
-    for (const QString &campo : campos)
+    for (const QString &campo : ficha_alumno::camposLista())
         formulario_.eligeCodigo(campo, ficha_alumno::codigoInicialAlta(campo));
     MaskEdBox1[0]->clearDate();
     MaskEdBox1[1]->clearDate();

@@ -71,8 +71,8 @@ fbuscaalu::fbuscaalu()
 {
     setObjectName(QStringLiteral("fbuscaalu"));
     setEnterMovesFocus(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setBackColor(QColor(0, 0, 128));
+    setFrame(ui::Frame::Dialog);
+    setBackColor(ui::darkBlue());
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -50,8 +50,7 @@ AsignacionConInteresados *asignacion()
 fexist::fexist()
 {
     setObjectName(QStringLiteral("fexist"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFrame(ui::Frame::FixedDialog);
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List2 = new QListWidget(this);
@@ -276,7 +275,5 @@ void fexist::disponeControles(bool alta)
     const int ancho = alta ? ui::twips(9570) : qMax(ui::twips(5940), ui::twips(120) * 2 + 2 * ancho1);
     const int alto = qMax(ui::twips(2985), yBotones + altoBoton + ui::twips(90));
     setFixedSize(ancho, alto);
-    QWidget *owner = ui::currentForm();
-    if (owner && owner != this && owner->isVisible())
-        move(owner->frameGeometry().center() - rect().center());
+    ui::centreOnOwner(this, ui::currentForm());
 }

@@ -21,28 +21,20 @@
 
 namespace {
 
-const QColor kFondo(0, 0, 128);
-const QColor kLinea(0, 192, 192);
 const QString kEspacios = QStringLiteral("         ");
 
 const QString kAlumnoNoEncontrado =
     QStringLiteral("El alumno ya no existe: otro usuario lo ha dado de baja.");
 
-// The fields of the text boxes, by index.
-const QHash<int, QString> &camposDeTextos()
+// The text boxes this window numbers its own way (the others are the
+// student form's), by index.
+const QHash<int, QString> &cajasPropias()
 {
     static const QHash<int, QString> campos = {
-        {0, QStringLiteral("apellido")},  {1, QStringLiteral("nombres")},   {2, QStringLiteral("callep")},
-        {3, QStringLiteral("nrop")},      {4, QStringLiteral("pisop")},     {5, QStringLiteral("dptop")},
-        {6, QStringLiteral("barriop")},   {7, QStringLiteral("telefono")},  {8, QStringLiteral("localidad")},
-        {9, QStringLiteral("codposp")},   {10, QStringLiteral("entre1")},   {11, QStringLiteral("entre2")},
-        {12, QStringLiteral("nacionalidad")}, {13, QStringLiteral("filori")}, {14, QStringLiteral("nrodocumento")},
-        {15, QStringLiteral("codest1")},  {16, QStringLiteral("horari")},   {17, QStringLiteral("codest2")},
+        {7, QStringLiteral("telefono")},  {13, QStringLiteral("filori")},  {15, QStringLiteral("codest1")},
+        {17, QStringLiteral("codest2")},  {21, QStringLiteral("codest3")}, {22, QStringLiteral("codest4")},
+        {23, QStringLiteral("codest5")},  {24, QStringLiteral("codest6")},
         {18, QStringLiteral("fechamodificacion")}, {19, QStringLiteral("email")},
-        {21, QStringLiteral("codest3")},  {22, QStringLiteral("codest4")},  {23, QStringLiteral("codest5")},
-        {24, QStringLiteral("codest6")},  {25, QStringLiteral("causa")},    {26, QStringLiteral("nomcob")},
-        {27, QStringLiteral("nrocob")},   {28, QStringLiteral("telcob")},   {29, QStringLiteral("obs1")},
-        {30, QStringLiteral("obs2")},     {31, QStringLiteral("obs3")},
     };
     return campos;
 }
@@ -64,10 +56,9 @@ fmodalu::fmodalu()
     setObjectName(QStringLiteral("fmodalu"));
     setCounted(true);
     setEnterMovesFocus(true);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setFrame(ui::Frame::Minimizable);
 
-    setBackColor(kFondo);
+    setBackColor(ui::darkBlue());
 
     for (int i = 0; i <= 32; ++i)
         Label1.create(i, this);
@@ -95,11 +86,8 @@ fmodalu::fmodalu()
     for (int i : {15, 17, 21, 22, 23, 24})
         text1.create(i, this);
     Combo1.create(1, this);
-    for (int i : {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7}) {
-        QGroupBox *frame = Frame1.create(i, this);
-        Option1.create(i, frame);
-        Option2.create(i, frame);
-    }
+    for (int i : {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7})
+        creaMarcoSiNo(i, this, Frame1, Option1, Option2);
     for (int i : {25, 26, 28, 27, 29, 30, 31, 19})
         text1.create(i, this);
     Check1 = new QCheckBox(this);
@@ -117,12 +105,7 @@ fmodalu::fmodalu()
     for (int i = 0; i <= 6; ++i)
         Line1.create(i, this);
 
-    for (auto it = camposDeTextos().constBegin(); it != camposDeTextos().constEnd(); ++it)
-        formulario_.texto(it.value(), text1[it.key()]);
-    formulario_.fecha(QStringLiteral("fechanacimiento"), MaskEdBox1[0]);
-    formulario_.fecha(QStringLiteral("fechaalta"), MaskEdBox1[1]);
-    for (int i = 0; i < 12; ++i)
-        formulario_.siNo(ficha_alumno::camposSiNo().at(i), Option1[i], Option2[i]);
+    formulario_.enlaza(text1, cajasPropias(), MaskEdBox1, Option1, Option2);
 
     // Shown only: the registration date, the modification date, codest4 and
     // obs2 (the head office's import keeps the last two).
@@ -195,20 +178,12 @@ void fmodalu::onLoad()
 
 void fmodalu::cargaTextosModificacion()
 {
+    // Captions: the student form's, then this window's own.
+    rotulaFormulario(Label1, Frame1, Option1, Option2);
     const struct { int label; int texto; } etiquetas[] = {
-        {0, 117},  {1, 118},  {2, 121},  {3, 122},  {4, 123},  {5, 124},  {6, 125},  {7, 126},
-        {8, 120},  {9, 119},  {12, 129}, {13, 133}, {14, 122}, {15, 136}, {16, 134}, {17, 139},
-        {18, 135}, {19, 127}, {20, 283}, {21, 228}, {22, 151}, {23, 153}, {24, 154}, {25, 155},
-        {26, 141}, {27, 142}, {28, 143}, {29, 266}, {30, 156}, {31, 278}, {32, 271}, {33, 619}};
+        {19, 127}, {20, 283}, {29, 266}, {30, 156}, {31, 278}, {33, 619}};
     for (const auto &e : etiquetas)
         Label1[e.label]->setText(res(e.texto));
-    Label1[10]->setText(res(128) + QStringLiteral("1"));
-    Label1[11]->setText(res(128) + QStringLiteral("2"));
-    for (int i = 0; i < 12; ++i) {
-        Option1[i]->setText(res(158));
-        Option2[i]->setText(res(159));
-        Frame1[i]->setTitle(res(ficha_alumno::tituloSiNo(i)));
-    }
     butsalir->setText(res(103));
     butsalir->setToolTip(res(104));
     const struct { int boton; int texto; int ayuda; } botones[] = {
@@ -220,13 +195,13 @@ void fmodalu::cargaTextosModificacion()
     }
     Check1->setText(res(618));
 
-    // The lists, each set to its position in the sorted list.
-    const struct { int combo; const char *campo; int posicion; } listas[] = {
-        {0, "provinciap", 1}, {1, "estciv", 3}, {2, "tipodocumento", 0}, {3, "sexo", 0}, {4, "estado", 0}};
-    for (const auto &l : listas) {
-        formulario_.lista(QString::fromLatin1(l.campo), Combo1[l.combo]);
-        Combo1[l.combo]->setListIndex(l.posicion);
-    }
+    // The lists, the student form's and the state, each set to its position
+    // in the sorted list.
+    formulario_.llenaListas(Combo1);
+    formulario_.lista(QStringLiteral("estado"), Combo1[4]);
+    const struct { int combo; int posicion; } posiciones[] = {{0, 1}, {1, 3}, {2, 0}, {3, 0}, {4, 0}};
+    for (const auto &p : posiciones)
+        Combo1[p.combo]->setListIndex(p.posicion);
 }
 
 void fmodalu::disponeControles()
@@ -277,15 +252,8 @@ void fmodalu::disponeControles()
     ubica(Combo1[2], {5160, 2325, 735, 315});
     ubica(Combo1[3], {8280, 2325, 1095, 315});
     ubica(Combo1[4], {8160, 1380, 1215, 315});
-    // The document row: each list as wide as its longest entry, and what
-    // follows it moved on as far as that needs.
+    ajustaFilaDocumento(Combo1, Label1, text1);
     const int separacion = ui::twips(90);
-    Combo1[2]->resize(qMax(Combo1[2]->width(), Combo1[2]->sizeHint().width()), Combo1[2]->height());
-    Label1[14]->move(qMax(Label1[14]->x(), Combo1[2]->geometry().right() + separacion), Label1[14]->y());
-    text1[14]->move(qMax(text1[14]->x(), Label1[14]->geometry().right() + separacion), text1[14]->y());
-    Label1[15]->move(qMax(Label1[15]->x(), text1[14]->geometry().right() + separacion), Label1[15]->y());
-    Combo1[3]->setGeometry(qMax(Combo1[3]->x(), Label1[15]->geometry().right() + separacion), Combo1[3]->y(),
-                           qMax(Combo1[3]->width(), Combo1[3]->sizeHint().width()), Combo1[3]->height());
     for (int i : {0, 1, 4})
         Combo1[i]->resize(qMax(Combo1[i]->width(), Combo1[i]->sizeHint().width()), Combo1[i]->height());
     ubica(MaskEdBox1[0], {5880, 2640, 1095, 315});
@@ -339,23 +307,14 @@ void fmodalu::disponeControles()
                                 Combo1[3]->geometry().right() + ui::twips(105)});
     const int alto = std::max({ui::twips(6795), y, Image1->geometry().bottom() + ui::twips(30)});
 
-    auto linea = [](QFrame *l, int x1, int y1, int x2, int y2) {
-        l->setFrameShape(QFrame::NoFrame);
-        l->setAutoFillBackground(true);
-        QPalette p = l->palette();
-        p.setColor(QPalette::Window, kLinea);
-        l->setPalette(p);
-        l->setGeometry(x1, y1, qMax(1, x2 - x1), qMax(1, y2 - y1));
-        l->lower();
-    };
     const int xLinea = xBotones - ui::twips(30);
-    linea(Line1[0], 0, ui::twips(3330), ancho, ui::twips(3330) + 1);
-    linea(Line1[1], 0, ui::twips(4005), ancho, ui::twips(4005) + 1);
-    linea(Line1[2], ui::twips(5340), ui::twips(3330) + 1, ui::twips(5340) + 1, ui::twips(4005));
-    linea(Line1[3], xLinea, ui::twips(4455) + 1, xLinea + 1, alto);
-    linea(Line1[4], 0, ui::twips(5400), xLinea, ui::twips(5400) + 1);
-    linea(Line1[5], ui::twips(5340), ui::twips(5400) + 1, ui::twips(5340) + 1, alto);
-    linea(Line1[6], xLinea + 1, ui::twips(4455), ancho, ui::twips(4455) + 1);
+    lineaSeparadora(Line1[0], 0, ui::twips(3330), ancho, ui::twips(3330) + 1);
+    lineaSeparadora(Line1[1], 0, ui::twips(4005), ancho, ui::twips(4005) + 1);
+    lineaSeparadora(Line1[2], ui::twips(5340), ui::twips(3330) + 1, ui::twips(5340) + 1, ui::twips(4005));
+    lineaSeparadora(Line1[3], xLinea, ui::twips(4455) + 1, xLinea + 1, alto);
+    lineaSeparadora(Line1[4], 0, ui::twips(5400), xLinea, ui::twips(5400) + 1);
+    lineaSeparadora(Line1[5], ui::twips(5340), ui::twips(5400) + 1, ui::twips(5340) + 1, alto);
+    lineaSeparadora(Line1[6], xLinea + 1, ui::twips(4455), ancho, ui::twips(4455) + 1);
 
     setFixedSize(ancho, alto);
 }

@@ -10,14 +10,48 @@
 #include "platform/ui/datebox.h"
 #include "students/ficha_alumno.h"
 
+#include <QFrame>
 #include <QGroupBox>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPair>
 #include <QPointer>
 #include <QRadioButton>
 #include <QString>
 #include <initializer_list>
+
+// ---- what both student windows have under the same names and indexes
+//
+// The captions Label1, the text boxes text1, the lists Combo1(0) province,
+// (1) civil state, (2) document type and (3) sex, the date boxes
+// MaskEdBox1(0) birth and (1) registration, and the twelve yes/no frames
+// Frame1(i), each holding its "Si" Option1(i) and "No" Option2(i). Each window
+// adds its own controls and numbers them as its design does.
+
+// The text boxes both windows number alike, by index (text1(0) "apellido" ...
+// text1(31) "obs3"); each window binds its other boxes itself.
+const QHash<int, QString> &cajasComunes();
+
+// Makes yes/no frame `indice` on `ventana` with its two buttons. Each window
+// makes its frames in its own focus order.
+void creaMarcoSiNo(int indice, QWidget *ventana, ui::ControlArray<QGroupBox> &marcos,
+                   ui::ControlArray<QRadioButton> &si, ui::ControlArray<QRadioButton> &no);
+
+// Sets the captions both windows share: the labels of the shared fields, and
+// each yes/no frame's title with its "Si" and "No".
+void rotulaFormulario(const ui::ControlArray<QLabel> &rotulos, const ui::ControlArray<QGroupBox> &marcos,
+                      const ui::ControlArray<QRadioButton> &si, const ui::ControlArray<QRadioButton> &no);
+
+// The document row, once its controls have their places: the type list and
+// the sex list as wide as their longest entries, and the document caption,
+// box and sex caption moved on as far as that needs.
+void ajustaFilaDocumento(const ui::ControlArray<ui::ComboBox> &listas, const ui::ControlArray<QLabel> &rotulos,
+                         const ui::ControlArray<QLineEdit> &cajas);
+
+// A separator line of the student windows (cyan, behind the controls) from
+// (x1, y1) to (x2, y2), in pixels, at least one pixel thick.
+void lineaSeparadora(QFrame *linea, int x1, int y1, int x2, int y2);
 
 // Layout shared by the windows that show the student form.
 struct LugarMarco
@@ -46,6 +80,14 @@ public:
     void fecha(const QString &campo, ui::DateBox *box);
     // A yes/no pair of `campo`.
     void siNo(const QString &campo, QRadioButton *si, QRadioButton *no);
+
+    // The controls both windows share: the boxes of cajasComunes() and the
+    // window's own boxes (`propias`, field by index), the two date boxes, the
+    // twelve yes/no pairs; and the four shared lists, filled, none chosen.
+    void enlaza(const ui::ControlArray<QLineEdit> &cajas, const QHash<int, QString> &propias,
+                const ui::ControlArray<ui::DateBox> &fechas, const ui::ControlArray<QRadioButton> &si,
+                const ui::ControlArray<QRadioButton> &no);
+    void llenaListas(const ui::ControlArray<ui::ComboBox> &listas);
 
     ficha_alumno::Valores lee() const;
     // Shows the values: texts, dates, flags ("No" unless "Si"), and the entry of

@@ -181,6 +181,37 @@ void centreWindow(QWidget *window, const QWidget *owner)
     window->move(area.center() - (frame.center() - frame.topLeft()));
 }
 
+void centreOnOwner(QWidget *window, const QWidget *owner)
+{
+    if (owner && owner != window && owner->isVisible())
+        centreWindow(window, owner);
+}
+
+Qt::WindowFlags windowFlagsOf(Frame frame)
+{
+    const Qt::WindowFlags titleBar = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    switch (frame) {
+    case Frame::Minimizable:
+        return Qt::Window | titleBar | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    case Frame::Closable:
+        return Qt::Window | titleBar | Qt::WindowCloseButtonHint;
+    case Frame::Dialog:
+        return Qt::Dialog | titleBar | Qt::WindowCloseButtonHint;
+    case Frame::FixedDialog:
+        return Qt::Dialog | titleBar | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    case Frame::Tool:
+        return Qt::Tool | titleBar;
+    case Frame::Bare:
+        return Qt::Tool | Qt::FramelessWindowHint;
+    }
+    return Qt::Window;
+}
+
+QColor darkBlue()
+{
+    return QColor(0, 0, 128);
+}
+
 void unloadAll()
 {
     const QList<Form *> all = loadedForms();
@@ -426,6 +457,11 @@ void Form::restore()
 {
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
+void Form::setFrame(Frame frame)
+{
+    setWindowFlags(windowFlagsOf(frame));
 }
 
 void Form::setBackColor(const QColor &back)

@@ -66,6 +66,24 @@ public:
     virtual bool claimsKey(const QKeyEvent &event) const = 0;
 };
 
+// The frames of the program's windows. None has a maximise box; each border
+// is as resizable as the window's size allows (a window of fixed size has a
+// fixed border).
+enum class Frame {
+    Minimizable,   // title bar with minimise and close boxes
+    Closable,      // title bar with a close box only
+    Dialog,        // a dialog's title bar with a close box
+    FixedDialog,   // as Dialog, with the fixed border of a dialog
+    Tool,          // a tool window's title bar without any box, off the task bar
+    Bare,          // no title bar and no border, off the task bar
+};
+
+// The window flags of a frame.
+Qt::WindowFlags windowFlagsOf(Frame frame);
+
+// The dark blue (red 0, green 0, blue 128) behind the program's windows.
+QColor darkBlue();
+
 class Form : public QWidget
 {
     Q_OBJECT
@@ -84,6 +102,9 @@ public:
 
     // ---- caption: "title - branch name" (the branch name of the program context)
     void setCaption(const QString &title);
+
+    // ---- frame: the title bar, its boxes and the border (set before the window is shown)
+    void setFrame(Frame frame);
 
     // ---- colours: the window's background, with white captions on it
     void setBackColor(const QColor &back);
@@ -186,6 +207,9 @@ void unloadAll();
 // itself is given and visible; otherwise centred on the screen's available
 // area.
 void centreWindow(QWidget *window, const QWidget *owner = nullptr);
+// Centred on the owner as centreWindow does when the owner is given and
+// visible; otherwise the window stays where it is.
+void centreOnOwner(QWidget *window, const QWidget *owner);
 
 // The loaded instance of window T, loading it (not showing it) on first reference.
 template <class T>
