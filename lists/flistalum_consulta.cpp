@@ -185,7 +185,8 @@ QString une(const QList<Pieza> &piezas, bool primera, QVariantList &parametros)
 
 // The students with a matching enrolment, each once, in code order: the
 // student conditions on maealu, the enrolment ones in `alumnos` (a query of
-// student codes, or a table of them).
+// student codes). The window's list reads the codes into a table first and
+// lets that table lead (consultaLista).
 Consulta porAlumno(const Condiciones &c, const QString &alumnos, const QVariantList &parametrosAlumnos)
 {
     Consulta q;
