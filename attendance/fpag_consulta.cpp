@@ -408,11 +408,6 @@ QString entradaAlumno(long codalu, const QString &apellido, const QString &nombr
     return entrada;
 }
 
-long numeroDeEntrada(const QString &entrada, int digitos)
-{
-    return numeroInicial(entrada.left(digitos));
-}
-
 long numeroInicial(const QString &entrada)
 {
     long n = 0;

@@ -293,8 +293,6 @@ TEST(ListEntries, NumbersAndTexts)
     for (const auto &a : alumnos)
         EXPECT_EQ(fpag_consulta::entradaAlumno(a.codigo, QString::fromUtf8(a.apellido), QString::fromUtf8(a.nombres)),
                   QString::fromUtf8(a.entrada));
-    EXPECT_EQ(fpag_consulta::numeroDeEntrada(QStringLiteral("00345-PEINADO"), 5), 345);
-    EXPECT_EQ(fpag_consulta::numeroDeEntrada(QStringLiteral("Número - Descripción. (todos)"), 5), 0);
     EXPECT_EQ(fpag_consulta::numeroInicial(QStringLiteral("12")), 12);
     EXPECT_EQ(fpag_consulta::numeroInicial(QStringLiteral("")), 0);
     int code = 0;
