@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -100,6 +99,8 @@ fpag::fpag()
     DBGrid1->setAllowAddNew(false);
     DBGrid1->setAllowDelete(false);
     DBGrid1->setKeepsEnter(false);
+    // The listings' twips were measured in a narrower font: no heading is cut.
+    DBGrid1->setColumnsFitCaptions(true);
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -723,10 +724,9 @@ void fpag::disponeGrilla(const fpag_consulta::Filtros &f)
     const bool det = f.detallado;
     const bool todos = Combo1[0]->listIndex() <= 0;
     const QList<fpag_grilla::Columna> columnas = fpag_grilla::disposicion(m, det, todos);
-    const QFontMetrics letra = DBGrid1->fontMetrics();
     for (int c = 0; c < columnas.size(); ++c) {
         DBGrid1->setColumnCaption(c, columnas[c].titulo);
-        DBGrid1->setColumnWidth(c, fpag_grilla::anchoConTitulo(columnas[c], letra));
+        DBGrid1->setColumnWidth(c, columnas[c].ancho);
         DBGrid1->setColumnAlignment(c, columnas[c].alineacion);
         DBGrid1->setColumnFormat(c, columnas[c].formato);
         DBGrid1->setColumnVisible(c, columnas[c].visible);

@@ -3,7 +3,6 @@
 #include "platform/ui/numbers.h"
 #include "resources/strings.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace fpag_grilla {
@@ -27,16 +26,6 @@ QString tituloNombre(int blancos)
 QString dosDecimales(double valor)
 {
     return ui::formatNumber(valor, QStringLiteral("0.00"));
-}
-
-int anchoConTitulo(const Columna &columna, const QFontMetrics &letra)
-{
-    if (columna.ancho <= 0)   // a hidden column stays hidden
-        return columna.ancho;
-    // The grid draws a heading 2 pixels in from each side of its box, and
-    // the grid line takes one; a pixel is 15 twips.
-    const int titulo = (letra.horizontalAdvance(columna.titulo) + 5) * 15;
-    return std::max(columna.ancho, titulo);
 }
 
 QList<Columna> disposicion(fpag_consulta::Modo modo, bool detallado, bool todosLosCursos)

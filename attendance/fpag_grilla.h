@@ -5,7 +5,6 @@
 // they stand. No widgets here.
 #include "attendance/fpag_consulta.h"
 
-#include <QFontMetrics>
 #include <QList>
 #include <QString>
 #include <Qt>
@@ -20,11 +19,6 @@ struct Columna
     QString formato;                              // empty: none
     bool visible = true;
 };
-
-// The column's width in twips: the layout's, or as little more as its
-// heading needs to show whole in `letra` (the program's font draws wider
-// than the one the layout was measured in).
-int anchoConTitulo(const Columna &columna, const QFontMetrics &letra);
 
 // The layout of the listing of `modo` and type. `todosLosCursos`: the
 // course-number list is on its first entry (or none), which shows the course

@@ -427,7 +427,16 @@ int DataGrid::columnPixels(int col) const
     // grid scrolls sideways when the columns no longer fit.
     if (c && isNumberPattern(c->format))
         pixels = std::max({pixels, captionFit(col), c->valuesPixels});
+    else if (captionsFit_)
+        pixels = std::max(pixels, captionFit(col));
     return pixels;
+}
+
+void DataGrid::setColumnsFitCaptions(bool fit)
+{
+    captionsFit_ = fit;
+    updateScrollBars();
+    viewport()->update();
 }
 
 int DataGrid::captionFit(int col) const

@@ -208,6 +208,10 @@ public:
     bool isColumnLocked(int col) const;
     // A button in the column's current cell; a press raises buttonClicked().
     void setColumnButton(int col, bool button);
+    // Every column at least as wide as its caption (number columns always
+    // are): a width in twips measured in a narrower font than the program's
+    // widens as little as its caption needs; columnWidth() keeps the twips set.
+    void setColumnsFitCaptions(bool fit);
 
     // ---- editing
     void setWriteTarget(const QString &table, const QStringList &keyColumns = {});
@@ -387,6 +391,7 @@ private:
     QVariantList params_;
     QString keyField_;   // the key column of a keyed query; empty for setSql()
     bool hiddenKey_ = false;   // the key is not one of the grid's columns
+    bool captionsFit_ = false;   // setColumnsFitCaptions
     bool hasQuery_ = false;
 
     QList<Column> columns_;

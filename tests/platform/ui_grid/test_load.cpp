@@ -47,6 +47,24 @@ TEST_F(GridLoadTest, LoadsEveryRowOfTheQueryAndStartsOnTheFirst)
     EXPECT_EQ(g->visibleRow(), -1);
 }
 
+TEST_F(GridLoadTest, ColumnsNarrowerThanTheirCaptionsWidenWhenTheGridFitsCaptions)
+{
+    g->setSql(coursesSql);
+    g->setColumnCaption(2, QStringLiteral("Descripción del Curso"));
+    g->setColumnWidth(2, 300);   // 20 pixels
+    g->setColumnCaption(1, QStringLiteral("C."));
+    g->setColumnWidth(1, 900);   // wider than its caption
+    const int captionNeeds = g->fontMetrics().horizontalAdvance(g->columnCaption(2)) + 4;
+    EXPECT_EQ(g->headerRect(2).width(), ui::twips(300));   // cut, as set
+    g->setColumnsFitCaptions(true);
+    EXPECT_GE(g->headerRect(2).width(), captionNeeds);
+    EXPECT_LE(g->headerRect(2).width(), captionNeeds + 2);   // as little as it needs
+    EXPECT_EQ(g->headerRect(1).width(), ui::twips(900));
+    EXPECT_EQ(g->columnWidth(2), 300);                      // the twips set stay
+    g->setColumnsFitCaptions(false);
+    EXPECT_EQ(g->headerRect(2).width(), ui::twips(300));
+}
+
 TEST_F(GridLoadTest, TellsEachTimeItReadsItsRows)
 {
     QSignalSpy read(g, &ui::DataGrid::rowsRead);
