@@ -18,20 +18,6 @@ namespace {
 class PagosPendingTest : public PagosTest
 {
 protected:
-    static QWidget *focus() { return QApplication::focusWidget(); }
-    bool inPayments() const { return focus() == w->DBGrid4 || w->DBGrid4->isAncestorOf(focus()); }
-
-    void key(Qt::Key k)
-    {
-        QTest::keyClick(focus() ? focus() : static_cast<QWidget *>(w->DBGrid4), k);
-        settle();
-    }
-    void type(const QString &text)
-    {
-        for (const QChar ch : text)
-            QTest::keyClicks(focus() ? focus() : static_cast<QWidget *>(w->DBGrid4), QString(ch));
-        settle();
-    }
     void clickCell(ui::DataGrid *grid, int row, int col)
     {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
