@@ -10,9 +10,9 @@
 #include "listings_test.h"
 #include "attendance/fpag_asistencia.h"
 #include "attendance/fpag_deudas.h"
-#include "attendance/fpag_grilla.h"
 #include "database/schema_steps.h"
 #include "platform/dates.h"
+#include "platform/ui/numbers.h"
 #include "support/param_name.h"
 
 #include <QRegularExpression>
@@ -468,12 +468,12 @@ TEST_P(SameRowsTest, TheWindowShowsTheListingsAsTheirQueriesReadWhole)
             for (const QString &fila : esperadas)
                 total += fila.split(QLatin1Char('|'))[tipo == 0 ? 3 : 2].toDouble();
             EXPECT_EQ(w->Label1[5]->text(), res(583) + QString::number(esperadas.size()));
-            EXPECT_EQ(w->Label1[8]->text(), res(581) + fpag_grilla::dosDecimales(total));
+            EXPECT_EQ(w->Label1[8]->text(), res(581) + ui::plainNumber(total));   // a count
             // Another order by its header, and back.
             emit w->DBGrid1->headClick(tipo == 0 ? 0 : 1);
             settle();
             EXPECT_EQ(filasGrilla(), filas(w->consultaListado.sql, w->consultaListado.parametros));
-            EXPECT_EQ(w->Label1[8]->text(), res(581) + fpag_grilla::dosDecimales(total));
+            EXPECT_EQ(w->Label1[8]->text(), res(581) + ui::plainNumber(total));
         }
     }
 
