@@ -1,7 +1,15 @@
-// The listings window on the file of a large branch: its opening, the debts
-// of the whole branch, the attendance listing of a year (detailed and
-// summary) and the collections listing of a month (detailed and summary),
-// each as a user does it, the grid painted.
+// The listings window on the file of a large branch: its opening; the
+// attendance listing as the window opens it (the switch to "&Asistencia",
+// which lists the year so far in summary, then the detailed type); the
+// switches to "&Deudas" and back to "&Cobranzas"; the collections of a month
+// and of the last whole year, the attendance of the last whole year (each
+// detailed and summary); the debts of the whole branch. Each as a user does
+// it, the grid painted.
+//
+// The window takes its dates from the clock (1 January of this year in its
+// from box), and the file's day is the clock's (historia::hoy()), so the
+// listings as the window opens them cover the same part of the file
+// whenever the benchmark runs; the last whole year is the largest of them.
 #include "historia.h"
 
 #include "attendance/fpag.h"
@@ -12,6 +20,8 @@
 #include "program/Module1.h"
 
 #include <QImage>
+
+#include <cstdio>
 
 namespace {
 
@@ -43,14 +53,16 @@ fpag *abierta()
 
 // Mode, dates and type as a user sets them, without timing; the listing is
 // built by the caller's action.
-void prepara(fpag *w, int modo, const QDate &desde, const QDate &hasta)
+void prepara(fpag *w, int modo, const QDate &desde, const QDate &hasta, int tipo = -1)
 {
     if (!w->Option1[modo]->isChecked())
         w->Option1[modo]->click();
     if (w->MaskEdBox1[0]->date() != desde || (desde.isNull() && !w->MaskEdBox1[0]->isEmpty()))
         w->MaskEdBox1[0]->setDate(desde);
-    if (modo != kDeudas && w->MaskEdBox1[1]->date() != hasta)
+    if (w->MaskEdBox1[1]->date() != hasta || (hasta.isNull() && !w->MaskEdBox1[1]->isEmpty()))
         w->MaskEdBox1[1]->setDate(hasta);
+    if (tipo >= 0 && w->Combo1[1]->listIndex() != tipo)
+        w->Combo1[1]->setListIndex(tipo);
 }
 
 } // namespace
@@ -59,6 +71,20 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
     auto pinta = [&c](fpag *w) {
         c.pinta(*w->DBGrid1);
         c.check += w->DBGrid1->recordCount();
+    };
+    auto crudo = [&c] {
+        const fpag_consulta::Consulta &q = abierta()->consultaListado;
+        c.leeCrudo(q.sql, q.parametros);
+    };
+    // The plan of the listing the window shows, after an action.
+    auto plan = [&c, &m](const QString &accion) {
+        if (!m.incluye(accion))
+            return;
+        fpag *w = abierta();
+        std::printf("    plan: %s\n", qPrintable(c.plan(w->consultaListado.sql)));
+        if (w->filtros.modo == fpag_consulta::Modo::Asistencia && w->filtros.detallado)
+            std::printf("    plan of the class days read first: %s\n",
+                        qPrintable(c.plan(fpag_consulta::consultaDiasAsistencia(w->filtros).sql)));
     };
     const QDate hoy = historia::hoy();
     sinCursoElegido();
@@ -75,6 +101,7 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
         [&] {
             fpag *w = ui::form<fpag>();
             w->show();
+            historia::exigeAbierta(w, QStringLiteral("fpag"));
             pinta(w);
         },
         [&] {
@@ -84,42 +111,92 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
             c.leeCrudo(codigos.sql, codigos.parametros);
         });
 
-    // The collections of a month, by the type list as a user chooses it.
+    // The dates as the window opens: from 1 January of this year, no end.
+    const QDate alAbrir(QDate::currentDate().year(), 1, 1);
+
+    // The attendance as the window opens it: "&Asistencia" chosen (the
+    // summary of the year so far), then the detailed type.
+    m.mide(QStringLiteral("fpag: switch to attendance (year so far, summary)"), 1000,
+           [&] { prepara(abierta(), kCobranzas, alAbrir, QDate(), kResumido); },
+           [&] {
+               fpag *w = abierta();
+               w->Option1[kAsistencia]->click();
+               historia::exige(w->Option1[kAsistencia]->isChecked(), QStringLiteral("no attendance mode"));
+               pinta(w);
+           },
+           crudo);
+    plan(QStringLiteral("fpag: switch to attendance (year so far, summary)"));
+    m.mide(QStringLiteral("fpag: attendance as opened, detailed"), 1000,
+           [&] { prepara(abierta(), kAsistencia, alAbrir, QDate(), kResumido); },
+           [&] {
+               fpag *w = abierta();
+               w->Combo1[1]->setListIndex(kDetallado);
+               pinta(w);
+           },
+           crudo);
+    plan(QStringLiteral("fpag: attendance as opened, detailed"));
+
+    // The other mode switches: to the debts (an empty listing until they are
+    // computed) and back to the collections of the year so far.
+    m.mide(QStringLiteral("fpag: switch to debts"), 100,
+           [&] { prepara(abierta(), kCobranzas, alAbrir, QDate(), kResumido); },
+           [&] {
+               fpag *w = abierta();
+               w->Option1[kDeudas]->click();
+               historia::exige(w->Option1[kDeudas]->isChecked(), QStringLiteral("no debts mode"));
+               pinta(w);
+           });
+    m.mide(QStringLiteral("fpag: switch to collections (year so far, summary)"), 300,
+           [&] { prepara(abierta(), kDeudas, alAbrir, QDate(), kResumido); },
+           [&] {
+               fpag *w = abierta();
+               w->Option1[kCobranzas]->click();
+               historia::exige(w->Option1[kCobranzas]->isChecked(), QStringLiteral("no collections mode"));
+               pinta(w);
+           },
+           crudo);
+    plan(QStringLiteral("fpag: switch to collections (year so far, summary)"));
+
+    // The collections of the last whole month and of the last whole year,
+    // by the type list as a user chooses it.
     const QDate mesDesde(hoy.year(), hoy.month(), 1);
     const QDate mesAntes = mesDesde.addMonths(-1);
-    for (const auto &[nombre, tipo] : {std::pair{"detailed", kDetallado}, std::pair{"summary", kResumido}}) {
-        const int t = tipo;
-        m.mide(
-            QStringLiteral("fpag: collections of a month, %1").arg(QLatin1String(nombre)), 100,
-            [&] { prepara(abierta(), kCobranzas, mesAntes, mesDesde.addDays(-1)); },
-            [&, t] {
-                fpag *w = abierta();
-                w->Combo1[1]->setListIndex(t);
-                pinta(w);
-            },
-            [&] {
-                const fpag_consulta::Consulta &q = abierta()->consultaListado;
-                c.leeCrudo(q.sql, q.parametros);
-            });
+    const QDate anioDesde(hoy.year() - 1, 1, 1);
+    const QDate anioHasta(hoy.year() - 1, 12, 31);
+    struct Periodo { const char *nombre; QDate desde; QDate hasta; double limite; };
+    for (const Periodo &p : {Periodo{"a month", mesAntes, mesDesde.addDays(-1), 100},
+                             Periodo{"a year", anioDesde, anioHasta, 1000}}) {
+        for (const auto &[nombre, tipo] : {std::pair{"detailed", kDetallado}, std::pair{"summary", kResumido}}) {
+            const int t = tipo;
+            const QString accion =
+                QStringLiteral("fpag: collections of %1, %2").arg(QLatin1String(p.nombre), QLatin1String(nombre));
+            m.mide(
+                accion, p.limite,
+                [&] { prepara(abierta(), kCobranzas, p.desde, p.hasta); },
+                [&, t] {
+                    fpag *w = abierta();
+                    w->Combo1[1]->setListIndex(t);
+                    pinta(w);
+                },
+                crudo);
+            plan(accion);
+        }
     }
 
     // The attendance of the last whole year.
-    const QDate anioDesde(hoy.year() - 1, 1, 1);
-    const QDate anioHasta(hoy.year() - 1, 12, 31);
     for (const auto &[nombre, tipo] : {std::pair{"detailed", kDetallado}, std::pair{"summary", kResumido}}) {
         const int t = tipo;
+        const QString accion = QStringLiteral("fpag: attendance of a year, %1").arg(QLatin1String(nombre));
         m.mide(
-            QStringLiteral("fpag: attendance of a year, %1").arg(QLatin1String(nombre)), 1000,
+            accion, 1000,
             [&] { prepara(abierta(), kAsistencia, anioDesde, anioHasta); },
             [&, t] {
                 fpag *w = abierta();
                 w->Combo1[1]->setListIndex(t);
                 pinta(w);
             },
-            [&] {
-                const fpag_consulta::Consulta &q = abierta()->consultaListado;
-                c.leeCrudo(q.sql, q.parametros);
-            });
+            crudo);
+        plan(accion);
     }
 
     // The debts of every enrolment of the branch: no from date, cut off today.
