@@ -1,7 +1,7 @@
-// The listings window on the file of a large branch: its opening; the
-// attendance listing as the window opens it (the switch to "&Asistencia",
-// which lists the year so far in summary, then the detailed type); the
-// switches to "&Deudas" and back to "&Cobranzas"; the collections of a month
+// The listings window on the file of a large branch: its opening; each
+// mode switch (to "&Asistencia", which lists the year so far in summary, to
+// "&Deudas" and back to "&Cobranzas"); the detailed attendance of the year
+// so far, as the window shows it after the switch; the collections of a month
 // and of the last whole year, the attendance of the last whole year (each
 // detailed and summary); the debts of the whole branch. Each as a user does
 // it, the grid painted.
@@ -114,18 +114,31 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
     // The dates as the window opens: from 1 January of this year, no end.
     const QDate alAbrir(QDate::currentDate().year(), 1, 1);
 
-    // The attendance as the window opens it: "&Asistencia" chosen (the
-    // summary of the year so far), then the detailed type.
-    m.mide(QStringLiteral("fpag: switch to attendance (year so far, summary)"), 1000,
-           [&] { prepara(abierta(), kCobranzas, alAbrir, QDate(), kResumido); },
-           [&] {
-               fpag *w = abierta();
-               w->Option1[kAsistencia]->click();
-               historia::exige(w->Option1[kAsistencia]->isChecked(), QStringLiteral("no attendance mode"));
-               pinta(w);
-           },
-           crudo);
-    plan(QStringLiteral("fpag: switch to attendance (year so far, summary)"));
+    // Each mode switch, from the mode before it, on the dates as the window
+    // opens them: to the attendance (its summary of the year so far, as the
+    // window shows it first), to the debts (an empty listing until they are
+    // computed) and back to the collections of the year so far, the listing
+    // the window opens with.
+    struct Cambio { const char *nombre; int desde; int a; double limite; };
+    for (const Cambio &k : {Cambio{"attendance (year so far, summary)", kCobranzas, kAsistencia, 1000},
+                            Cambio{"debts", kCobranzas, kDeudas, 100},
+                            Cambio{"collections (year so far, summary)", kDeudas, kCobranzas, 300}}) {
+        const QString accion = QStringLiteral("fpag: switch to %1").arg(QLatin1String(k.nombre));
+        m.mide(accion, k.limite,
+               [&] { prepara(abierta(), k.desde, alAbrir, QDate(), kResumido); },
+               [&] {
+                   fpag *w = abierta();
+                   w->Option1[k.a]->click();
+                   historia::exige(w->Option1[k.a]->isChecked(), accion + QStringLiteral(": the mode is not on"));
+                   pinta(w);
+               },
+               // The debts' work table is the window's connection's own.
+               k.a == kDeudas ? std::function<void()>() : crudo);
+        if (k.a != kDeudas)
+            plan(accion);
+    }
+
+    // The detailed attendance as the window shows it after the switch.
     m.mide(QStringLiteral("fpag: attendance as opened, detailed"), 1000,
            [&] { prepara(abierta(), kAsistencia, alAbrir, QDate(), kResumido); },
            [&] {
@@ -135,27 +148,6 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
            },
            crudo);
     plan(QStringLiteral("fpag: attendance as opened, detailed"));
-
-    // The other mode switches: to the debts (an empty listing until they are
-    // computed) and back to the collections of the year so far.
-    m.mide(QStringLiteral("fpag: switch to debts"), 100,
-           [&] { prepara(abierta(), kCobranzas, alAbrir, QDate(), kResumido); },
-           [&] {
-               fpag *w = abierta();
-               w->Option1[kDeudas]->click();
-               historia::exige(w->Option1[kDeudas]->isChecked(), QStringLiteral("no debts mode"));
-               pinta(w);
-           });
-    m.mide(QStringLiteral("fpag: switch to collections (year so far, summary)"), 300,
-           [&] { prepara(abierta(), kDeudas, alAbrir, QDate(), kResumido); },
-           [&] {
-               fpag *w = abierta();
-               w->Option1[kCobranzas]->click();
-               historia::exige(w->Option1[kCobranzas]->isChecked(), QStringLiteral("no collections mode"));
-               pinta(w);
-           },
-           crudo);
-    plan(QStringLiteral("fpag: switch to collections (year so far, summary)"));
 
     // The collections of the last whole month and of the last whole year,
     // by the type list as a user chooses it.

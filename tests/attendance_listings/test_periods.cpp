@@ -267,24 +267,6 @@ protected:
         return f;
     }
 
-    // Every row of a query, every column, the numbers to the last bit.
-    static QStringList filas(const fpag_consulta::Consulta &c)
-    {
-        QStringList out;
-        db::Snapshot s = Module1::baseDatos->snapshot(c.sql, c.parametros);
-        for (; !s.eof(); s.moveNext()) {
-            QStringList campos;
-            for (int i = 0; i < s.fieldCount(); ++i) {
-                const QVariant v = s.value(i);
-                campos << (v.isNull() ? QStringLiteral("Null")
-                           : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
-                                                             : v.toString());
-            }
-            out << campos.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-
     static QString plan(const fpag_consulta::Consulta &c)
     {
         QStringList pasos;
@@ -358,26 +340,29 @@ TEST_P(PeriodsTest, ListingsOfEveryPeriodAsTheyWereBuiltBefore)
 
 TEST_P(PeriodsTest, APeriodOpenAtOneEndIsReadThroughTheDatesIndex)
 {
-    if (!GetParam())
-        GTEST_SKIP() << "without the start-up's indexes there is no index on the class days' date";
+    // The payments' key begins with their date; the class days' date index is
+    // one of the start-up's.
+    const bool indiceClases = GetParam();
     for (const Periodo &p : {kPeriodos[1], kPeriodos[2], kPeriodos[3]}) {
         SCOPED_TRACE(p.name);
         for (const bool detallado : {true, false}) {
-            const Filtros asistencia = filtros(Modo::Asistencia, detallado, p, kSelecciones[0]);
-            EXPECT_TRUE(plan(fpag_consulta::consultaListado(asistencia, fpag_consulta::ordenNombre(), {}))
-                            .contains(QStringLiteral("USING COVERING INDEX basasi__feccla (feccla>? AND feccla<?)")))
-                << plan(fpag_consulta::consultaListado(asistencia, fpag_consulta::ordenNombre(), {})).toStdString();
-            const Filtros cobranzas = filtros(Modo::Cobranzas, detallado, p, kSelecciones[0]);
-            EXPECT_TRUE(plan(fpag_consulta::consultaListado(cobranzas, fpag_consulta::ordenNombre(), {}))
-                            .contains(QStringLiteral("USING INDEX pagos__PrimaryKey (fechahora>? AND fechahora<?)")))
-                << plan(fpag_consulta::consultaListado(cobranzas, fpag_consulta::ordenNombre(), {})).toStdString();
+            const QString cobranzas = plan(fpag_consulta::consultaListado(
+                filtros(Modo::Cobranzas, detallado, p, kSelecciones[0]), fpag_consulta::ordenNombre(), {}));
+            EXPECT_TRUE(cobranzas.contains(QStringLiteral("USING INDEX pagos__PrimaryKey (fechahora>? AND fechahora<?)")))
+                << cobranzas.toStdString();
+            const QString asistencia = plan(fpag_consulta::consultaListado(
+                filtros(Modo::Asistencia, detallado, p, kSelecciones[0]), fpag_consulta::ordenNombre(), {}));
+            EXPECT_EQ(asistencia.contains(QStringLiteral("USING COVERING INDEX basasi__feccla (feccla>? AND feccla<?)")),
+                      indiceClases)
+                << asistencia.toStdString();
         }
-        EXPECT_TRUE(plan(fpag_consulta::consultaDiasAsistencia(filtros(Modo::Asistencia, true, p, kSelecciones[0])))
-                        .contains(QStringLiteral("basasi__feccla (feccla>? AND feccla<?)")));
+        const QString dias =
+            plan(fpag_consulta::consultaDiasAsistencia(filtros(Modo::Asistencia, true, p, kSelecciones[0])));
+        EXPECT_EQ(dias.contains(QStringLiteral("basasi__feccla (feccla>? AND feccla<?)")), indiceClases) << dias.toStdString();
     }
 }
 
-TEST_P(PeriodsTest, TheWindowAsItOpensListsTheAttendanceOfTheYearSoFar)
+TEST_P(PeriodsTest, TheWindowListsTheYearSoFarAsItOpensAndOnTheSwitchToAttendance)
 {
     // Class days and payments of this year, which the window lists as it
     // opens (from 1 January, no end).
@@ -396,32 +381,21 @@ TEST_P(PeriodsTest, TheWindowAsItOpensListsTheAttendanceOfTheYearSoFar)
     Filtros f = filtros(Modo::Cobranzas, false, {"AsOpened", QDate(y, 1, 1), {}}, kSelecciones[0]);
     const QStringList cobros = filas(cobranzasAntes(f, fpag_consulta::ordenNombre()));
     EXPECT_EQ(cobros.filter(QStringLiteral("603|")).size(), 4);
-    EXPECT_EQ(filas(w->consultaListado), cobros);
-    EXPECT_EQ(w->DBGrid1->recordCount(), cobros.size());
+    EXPECT_EQ(filas(w->DBGrid1), cobros);
 
     QTest::mouseClick(w->Option1[1], Qt::LeftButton);
     settle();
     f.modo = Modo::Asistencia;
     const QStringList resumen = filas(asistenciasAntes(f, fpag_consulta::ordenNombre()));
     EXPECT_EQ(resumen.filter(QStringLiteral("|3001")).size(), 2);
-    EXPECT_EQ(filas(w->consultaListado), resumen);
-    EXPECT_EQ(w->DBGrid1->recordCount(), resumen.size());
+    EXPECT_EQ(filas(w->DBGrid1), resumen);
 
     w->Combo1[1]->setListIndex(0);
     settle();
     f.detallado = true;
     const QStringList detalle = filas(asistenciasAntes(f, fpag_consulta::ordenNombre()));
-    EXPECT_EQ(w->DBGrid1->recordCount(), detalle.size());
-    QStringList grilla;
-    for (int r = 0; r < w->DBGrid1->recordCount(); ++r) {
-        QStringList campos;
-        for (int c = 0; c < w->DBGrid1->fieldCount(); ++c) {
-            const QVariant v = w->DBGrid1->value(r, c);
-            campos << (v.isNull() ? QStringLiteral("Null") : v.toString());
-        }
-        grilla << campos.join(QLatin1Char('|'));
-    }
-    EXPECT_EQ(grilla, detalle);
+    EXPECT_FALSE(detalle.isEmpty());
+    EXPECT_EQ(filas(w->DBGrid1), detalle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, PeriodsTest, ::testing::Values(true, false),
