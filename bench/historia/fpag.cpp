@@ -150,21 +150,22 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
     plan(QStringLiteral("fpag: attendance as opened, detailed"));
 
     // The collections of the last whole month and of the last whole year,
-    // by the type list as a user chooses it.
+    // and the attendance of the last whole year, by the type list as a user
+    // chooses it.
     const QDate mesDesde(hoy.year(), hoy.month(), 1);
     const QDate mesAntes = mesDesde.addMonths(-1);
     const QDate anioDesde(hoy.year() - 1, 1, 1);
     const QDate anioHasta(hoy.year() - 1, 12, 31);
-    struct Periodo { const char *nombre; QDate desde; QDate hasta; double limite; };
-    for (const Periodo &p : {Periodo{"a month", mesAntes, mesDesde.addDays(-1), 100},
-                             Periodo{"a year", anioDesde, anioHasta, 1000}}) {
+    struct Listado { const char *nombre; int modo; QDate desde; QDate hasta; double limite; };
+    for (const Listado &l : {Listado{"collections of a month", kCobranzas, mesAntes, mesDesde.addDays(-1), 100},
+                             Listado{"collections of a year", kCobranzas, anioDesde, anioHasta, 1000},
+                             Listado{"attendance of a year", kAsistencia, anioDesde, anioHasta, 1000}}) {
         for (const auto &[nombre, tipo] : {std::pair{"detailed", kDetallado}, std::pair{"summary", kResumido}}) {
             const int t = tipo;
-            const QString accion =
-                QStringLiteral("fpag: collections of %1, %2").arg(QLatin1String(p.nombre), QLatin1String(nombre));
+            const QString accion = QStringLiteral("fpag: %1, %2").arg(QLatin1String(l.nombre), QLatin1String(nombre));
             m.mide(
-                accion, p.limite,
-                [&] { prepara(abierta(), kCobranzas, p.desde, p.hasta); },
+                accion, l.limite,
+                [&] { prepara(abierta(), l.modo, l.desde, l.hasta); },
                 [&, t] {
                     fpag *w = abierta();
                     w->Combo1[1]->setListIndex(t);
@@ -173,22 +174,6 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
                 crudo);
             plan(accion);
         }
-    }
-
-    // The attendance of the last whole year.
-    for (const auto &[nombre, tipo] : {std::pair{"detailed", kDetallado}, std::pair{"summary", kResumido}}) {
-        const int t = tipo;
-        const QString accion = QStringLiteral("fpag: attendance of a year, %1").arg(QLatin1String(nombre));
-        m.mide(
-            accion, 1000,
-            [&] { prepara(abierta(), kAsistencia, anioDesde, anioHasta); },
-            [&, t] {
-                fpag *w = abierta();
-                w->Combo1[1]->setListIndex(t);
-                pinta(w);
-            },
-            crudo);
-        plan(accion);
     }
 
     // The debts of every enrolment of the branch: no from date, cut off today.
