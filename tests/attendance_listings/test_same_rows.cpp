@@ -230,34 +230,8 @@ protected:
         return sql + QStringLiteral(" group by maealu.codalu, (apellido || ' ' || nombres), basasi.nrocur");
     }
 
-    // Every row of a query, every column.
-    static QStringList filas(const QString &sql, const QVariantList &params)
-    {
-        QStringList out;
-        db::Snapshot s = Module1::baseDatos->snapshot(sql, params);
-        for (; !s.eof(); s.moveNext()) {
-            QStringList campos;
-            for (int c = 0; c < s.fieldCount(); ++c)
-                campos << (s.value(c).isNull() ? QStringLiteral("Null") : s.value(c).toString());
-            out << campos.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-
     // Every row of the grid, every field.
-    QStringList filasGrilla() const
-    {
-        QStringList out;
-        for (int r = 0; r < w->DBGrid1->recordCount(); ++r) {
-            QStringList campos;
-            for (int c = 0; c < w->DBGrid1->fieldCount(); ++c) {
-                const QVariant v = w->DBGrid1->value(r, c);
-                campos << (v.isNull() ? QStringLiteral("Null") : v.toString());
-            }
-            out << campos.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList filasGrilla() const { return filas(w->DBGrid1); }
 
     void open()
     {
