@@ -50,7 +50,7 @@ void Progreso::uno()
             texto += QStringLiteral("  ") + archivo_;
         texto += QStringLiteral("  ") + numero(hechos_);
         if (total_ > 0)
-            texto += QStringLiteral(" de ") + numero(total_);
+            texto += QStringLiteral("\u00A0de\u00A0") + numero(total_);   // wrapped as one
         if (estado_)
             estado_(texto);
         reloj_.restart();

@@ -2,7 +2,8 @@
 // How far a long phase of the import or the export is, in the window's
 // status label: the phase's text alone when it begins, then, a few times a
 // second, the text with the file and the records done ("Importando (paso 2
-// de 7)  MAEALU.TXT  45.000 de 100.000"), the window painted in between.
+// de 7)  MAEALU.TXT  45.000 de 100.000", the count kept on one line where
+// the label wraps), the window painted in between.
 #include <QElapsedTimer>
 #include <QString>
 

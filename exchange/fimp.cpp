@@ -56,6 +56,8 @@ fimp::fimp()
     cian.setColor(QPalette::WindowText, Qt::black);
     status->setPalette(cian);
     status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A long phase's count goes on a second line.
+    status->setWordWrap(true);
 
     onClick(command1[0], [this] { iniciaImportacion(); });
     onClick(Command2, [this] { unload(); });
@@ -129,7 +131,7 @@ void fimp::disponeControles()
     command1[0]->setGeometry(buttonX, margin, buttonWidth, buttonHeight);
     Command2->setGeometry(buttonX, margin + rowStep, buttonWidth, buttonHeight);
     const int statusY = margin + 2 * rowStep;
-    const int statusHeight = qMax(ui::twips(285), fm.height() + 6);
+    const int statusHeight = qMax(ui::twips(285), 2 * fm.lineSpacing() + 6);
     Label1[0]->setGeometry(margin, statusY, width - 2 * margin, statusHeight);
     const int shortHeight = statusY + statusHeight + margin;
 

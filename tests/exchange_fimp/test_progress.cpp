@@ -94,7 +94,7 @@ TEST_F(FimpTest, ALongReaderKeepsTheWindowPaintingAndASecondClickDoesNothing)
     ASSERT_EQ(statuses.size(), 1);
     EXPECT_TRUE(statuses.first().startsWith(res(498) + QStringLiteral("  PROCUR.TXT  ")))
         << statuses.first().toStdString();
-    EXPECT_TRUE(statuses.first().endsWith(QStringLiteral(" de ") + ui::formatNumber(200000.0, QStringLiteral("#,##0"))))
+    EXPECT_TRUE(statuses.first().endsWith(QStringLiteral("\u00A0de\u00A0") + ui::formatNumber(200000.0, QStringLiteral("#,##0"))))
         << statuses.first().toStdString();
     // One import ran, to its end; nothing clicked meanwhile ran.
     EXPECT_EQ(fake.calls, (QStringList{"FILIAL.012", "ORV902", "borra"}));
