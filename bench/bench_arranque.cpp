@@ -15,7 +15,7 @@
 //    copy (the schema steps, the version marker and the index step). It
 //    prints the start's total, the index step's time, and each workstation's
 //    longest wait for a write and for a read, and its refused operations;
-// 2. a read transaction held by another workstation (7 s) while the index
+// 2. a read transaction held by another workstation (20 s) while the index
 //    step runs on a copy without indexes: it prints how the step ended (an
 //    error, or the indexes it left for the next start) and its time.
 //
@@ -41,7 +41,7 @@
 namespace {
 
 constexpr int kPausaMs = 100;
-constexpr int kLecturaRetenidaMs = 7000;
+constexpr int kLecturaRetenidaMs = 20000;
 
 // One workstation: until `parada` exists, a write and a read in turn. Prints
 // "writes reads max_write_ms max_read_ms refused" on its output.
@@ -153,7 +153,19 @@ void primerArranque(const QString &origen, int estaciones)
         datamodel::creaTablasCertificados(*base);
         QElapsedTimer t;
         t.start();
-        datamodel::creaIndices(*base);
+        QElapsedTimer cada;
+        cada.start();
+        int anterior = 0;
+        const auto pendientes = datamodel::creaIndices(*base, [&](int cual, int cuantos) {
+            if (anterior)
+                std::printf("  index %d of %d: %.1f s\n", anterior, cuantos, cada.nsecsElapsed() / 1e9);
+            anterior = cual;
+            cada.restart();
+        });
+        if (anterior)
+            std::printf("  index %d: %.1f s\n", anterior, cada.nsecsElapsed() / 1e9);
+        for (const QString &p : pendientes.pendientes)
+            std::printf("  left for the next start: %s\n", qPrintable(p));
         indicesMs = t.nsecsElapsed() / 1e6;
         std::printf("indexes made: %d of 7\n", indicesEn(*base));
     }
@@ -191,10 +203,10 @@ void lecturaRetenida(const QString &origen)
     auto base = db::Database::open(copia, historia::kKey);
     try {
         datamodel::creaIndices(*base);
-        std::printf("a read held 7 s: the index step returned after %.1f s with %d of 7 indexes\n",
+        std::printf("a read held 20 s: the index step returned after %.1f s with %d of 7 indexes\n",
                     t.nsecsElapsed() / 1e9, indicesEn(*base));
     } catch (const db::Error &e) {
-        std::printf("a read held 7 s: the index step threw after %.1f s: %s (the program would end)\n",
+        std::printf("a read held 20 s: the index step threw after %.1f s: %s (the program would end)\n",
                     t.nsecsElapsed() / 1e9, qPrintable(e.message()));
     }
     lector.waitForFinished(-1);
