@@ -278,6 +278,29 @@ TEST_F(ExtractionTest, AConverterThatRunsTooLongIsStopped)
     EXPECT_EQ(students(*Module1::baseDatos), 3);
 }
 
+// While a converter runs, the status label says for how long, and the window
+// is let paint.
+TEST_F(ExtractionTest, WhileAConverterRunsTheStatusSaysForHowLong)
+{
+    ASSERT_NO_FATAL_FAILURE(makeArchive(headOffice()));
+    const QString slow = dir.file(QStringLiteral("runcobol"));
+    files::writeAtomically(slow, "#!/bin/sh\nsleep 1.5\n");
+    QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    programas.ejecutorCobol = slow;
+    script().answer(ui::Answer::Ok);   // it leaves no flag: the import stops
+    int paints = 0;
+
+    std::unique_ptr<fimp_secuencia::PasosExternos> steps = fimp_archivo::creaPasos(programas);
+    fimp_secuencia::Entorno entorno;
+    entorno.estado = [this](const QString &s) { shown << s; };
+    entorno.alFrente = [] {};
+    entorno.pinta = [&paints] { ++paints; };
+    fimp_secuencia::importa(*Module1::baseDatos, QStringLiteral("12"), QStringLiteral("12"), *steps, entorno);
+
+    EXPECT_TRUE(shown.contains(res(487) + QStringLiteral(" ORV901  (1 s)"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(paints, 5);
+}
+
 TEST_F(ExtractionTest, AConverterThatCannotStartStopsTheImport)
 {
     ASSERT_NO_FATAL_FAILURE(makeArchive(headOffice()));
