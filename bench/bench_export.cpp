@@ -358,6 +358,18 @@ bool enrolmentReads(const QString &source, const QString &key, const QString &co
     }
     std::printf("  ratio now/without the index: %.2f, now/earlier index: %.2f (limit 1.0)\n", ms[2] / ms[0],
                 ms[2] / ms[1]);
+    // The three files in one read transaction: what a workstation that
+    // commits meanwhile waits for, at most.
+    QTemporaryDir ocen;
+    double exportMs = 1e18;
+    for (int run = 0; run < kRuns; ++run) {
+        auto base = db::Database::open(copy, key);
+        QElapsedTimer t;
+        t.start();
+        fexp_textos::generaArchivosTexto(*base, ocen.path(), kToday, {});
+        exportMs = std::min(exportMs, t.nsecsElapsed() / 1e6);
+    }
+    std::printf("  the export's text files (their one read transaction): %.0f ms\n", exportMs);
     QFile::remove(copy);
     return ms[2] <= ms[0] * 1.05;
 }
