@@ -115,12 +115,14 @@ protected:
         return l;
     }
 
-    fimp_secuencia::Resultado run()
+    // `pinta`: what the window does to paint meanwhile.
+    fimp_secuencia::Resultado run(std::function<void()> pinta = {})
     {
         std::unique_ptr<fimp_secuencia::PasosExternos> steps = fimp_archivo::creaPasos(programas);
         fimp_secuencia::Entorno entorno;
         entorno.estado = [this](const QString &s) { shown << s; };
         entorno.alFrente = [] {};
+        entorno.pinta = std::move(pinta);
         return fimp_secuencia::importa(*Module1::baseDatos, QStringLiteral("12"), QStringLiteral("12"), *steps,
                                        entorno);
     }
@@ -290,12 +292,7 @@ TEST_F(ExtractionTest, WhileAConverterRunsTheStatusSaysForHowLong)
     script().answer(ui::Answer::Ok);   // it leaves no flag: the import stops
     int paints = 0;
 
-    std::unique_ptr<fimp_secuencia::PasosExternos> steps = fimp_archivo::creaPasos(programas);
-    fimp_secuencia::Entorno entorno;
-    entorno.estado = [this](const QString &s) { shown << s; };
-    entorno.alFrente = [] {};
-    entorno.pinta = [&paints] { ++paints; };
-    fimp_secuencia::importa(*Module1::baseDatos, QStringLiteral("12"), QStringLiteral("12"), *steps, entorno);
+    run([&paints] { ++paints; });
 
     EXPECT_TRUE(shown.contains(res(487) + QStringLiteral(" ORV901  (1 s)"))) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_GE(paints, 5);
