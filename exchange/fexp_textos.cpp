@@ -343,10 +343,12 @@ const QVariantList &enrolmentDate()
 void basasi(db::Database &base, const QString &ocen, Codificador &cod, avance::Progreso &progreso)
 {
     Escritor salida(ocen, QStringLiteral("BASASI.TXT"));
-    progreso.total(base.scalar(QStringLiteral("select count(*) from basasi where feccla = ?"), enrolmentDate()).toLongLong());
+    progreso.total(
+        base.scalar(QStringLiteral("select count(*) from basasi where feccla = ?"), enrolmentDate()).toLongLong());
     QByteArray bytes;
     // Every enrolment row: those of the class dates are the attendance.
-    base.forEachRow(sqlInscripciones(), enrolmentDate(), [&](const db::Row &r) {
+    base.forEachRow(
+        sqlInscripciones(), enrolmentDate(), [&](const db::Row &r) {
             progreso.uno();
             Linea l(bytes, kAnchoBasasi, cod, [&r] {
                 return QStringLiteral("la inscripción del alumno %1 en el curso %2")

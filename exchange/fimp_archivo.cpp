@@ -164,7 +164,8 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
     // (stored under different folders) over each other.
     entorno.estado(res(521));
     const std::optional<process::Outcome> listado =
-        ejecuta(p_.archivador, {QStringLiteral("v"), QStringLiteral("-y"), *archivo}, paraQue, queda, true, res(521), entorno);
+        ejecuta(p_.archivador, {QStringLiteral("v"), QStringLiteral("-y"), *archivo}, paraQue, queda, true, res(521),
+                entorno);
     if (!listado)
         return Extraccion::Fallida;
     QSet<QString> nombres;   // as stored, folder names dropped

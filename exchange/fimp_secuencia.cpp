@@ -211,8 +211,12 @@ std::unique_ptr<PasosExternos> creaPasosExternos()
 QByteArray Contexto::contenido(const QString &archivo) const
 {
     QByteArray bytes = files::readAll(files::joinPath(carpeta, archivo));
-    if (alLeer)
-        alLeer(std::count(bytes.cbegin(), bytes.cend(), '\r') + (bytes.endsWith('\n') || bytes.endsWith('\r') || bytes.isEmpty() ? 0 : 1));
+    if (alLeer) {
+        qint64 lineas = std::count(bytes.cbegin(), bytes.cend(), '\r');
+        if (!bytes.isEmpty() && !bytes.endsWith('\r') && !bytes.endsWith('\n'))
+            ++lineas;   // a last line without its end
+        alLeer(lineas);
+    }
     return bytes;
 }
 
