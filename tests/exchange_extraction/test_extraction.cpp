@@ -115,6 +115,16 @@ protected:
         return l;
     }
 
+    // A stand-in COBOL run time made of the shell script `body`, in place of
+    // the installed one.
+    void useRunTime(const QByteArray &body)
+    {
+        const QString path = dir.file(QStringLiteral("runcobol"));
+        files::writeAtomically(path, "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        programas.ejecutorCobol = path;
+    }
+
     // `pinta`: what the window does to paint meanwhile.
     fimp_secuencia::Resultado run(std::function<void()> pinta = {})
     {
@@ -188,10 +198,7 @@ TEST_F(ExtractionTest, RegularImportRunsOnlyTheSecondConverter)
 TEST_F(ExtractionTest, AMissingFlagStopsTheImport)
 {
     ASSERT_NO_FATAL_FAILURE(makeArchive(headOffice()));
-    const QString silent = dir.file(QStringLiteral("runcobol"));
-    files::writeAtomically(silent, "#!/bin/sh\nexit 0\n");
-    QFile::setPermissions(silent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    programas.ejecutorCobol = silent;
+    useRunTime("exit 0\n");
     const QString flag = fimp_archivo::nombreBandera(1, QDate::currentDate());
     writeFile(flag, "");
     script().answer(ui::Answer::Ok);
@@ -263,10 +270,7 @@ TEST_F(ExtractionTest, AFileThatIsNoArchiveIsAnArchiverFailure)
 TEST_F(ExtractionTest, AConverterThatRunsTooLongIsStopped)
 {
     ASSERT_NO_FATAL_FAILURE(makeArchive(headOffice()));
-    const QString slow = dir.file(QStringLiteral("runcobol"));
-    files::writeAtomically(slow, "#!/bin/sh\nexec sleep 30\n");
-    QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    programas.ejecutorCobol = slow;
+    useRunTime("exec sleep 30\n");
     programas.limiteSegundos = 1;
     script().answer(ui::Answer::Ok);
     QElapsedTimer clock;
@@ -285,10 +289,7 @@ TEST_F(ExtractionTest, AConverterThatRunsTooLongIsStopped)
 TEST_F(ExtractionTest, WhileAConverterRunsTheStatusSaysForHowLong)
 {
     ASSERT_NO_FATAL_FAILURE(makeArchive(headOffice()));
-    const QString slow = dir.file(QStringLiteral("runcobol"));
-    files::writeAtomically(slow, "#!/bin/sh\nsleep 1.5\n");
-    QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    programas.ejecutorCobol = slow;
+    useRunTime("sleep 1.5\n");
     script().answer(ui::Answer::Ok);   // it leaves no flag: the import stops
     int paints = 0;
 
