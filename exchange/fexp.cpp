@@ -2,12 +2,15 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
+#include "platform/ui/long_work.h"
 #include "program/Module1.h"
 #include "resources/strings.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
+
+#include <optional>
 
 namespace {
 
@@ -118,11 +121,17 @@ void fexp::estado(const QString &texto)
 
 void fexp::iniciaExportacion()
 {
+    // The buttons disabled and the window painting until the run has ended
+    // (the external programs included); what the user clicks meanwhile is
+    // dropped.
+    std::optional<ui::LongWork> trabajo(std::in_place, this);
     fexp_secuencia::Entorno entorno;
+    entorno.pinta = [&trabajo] { trabajo->keepPainting(); };
     entorno.estado = [this](const QString &texto) { estado(texto); };
     // The run's messages are this window's message boxes.
     entorno.avisa = aviso::muestra;
     resultado_ = fexp_secuencia::exporta(*Module1::baseDatos, *programas_, entorno);
+    trabajo.reset();
     if (resultado_.fin != fexp_secuencia::Fin::SinDatos
         && resultado_.fin != fexp_secuencia::Fin::CodigoInvalido)
         unload();

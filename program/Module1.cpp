@@ -6,6 +6,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "platform/ui/long_work.h"
 #include "platform/ui/program_context.h"
 #include "resources/strings.h"
 
@@ -93,6 +94,8 @@ process::Outcome ejecutaYEspera(const QString &programa, const QStringList &argu
     process::Options opciones;
     opciones.workingFolder = settings::programFolder();
     opciones.timeLimitMs = settings::current().timeLimitSeconds * 1000;
+    // The window that waits keeps painting, when it runs a long work.
+    opciones.whileWaiting = [] { ui::LongWork::keepPaintingCurrent(); };
     return process::run(programa, argumentos, opciones);
 }
 
