@@ -3,17 +3,12 @@
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "resources/strings.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
-
-namespace {
-
-const QString kMainWindow = QStringLiteral("finicio");
-
-} // namespace
 
 fexp::fexp()
 {
@@ -54,9 +49,7 @@ fexp::~fexp() = default;
 void fexp::onLoad()
 {
     setCaption(res(485));
-    if (ui::Form *principal = ui::findForm(kMainWindow))
-        if (!principal->isMinimized())
-            principal->minimize();
+    aplicacion::minimizaPrincipal();
     cargaTextosExportacion();
     programas_ = fexp_externos::creaProgramas();
     disponeControles();
@@ -65,10 +58,7 @@ void fexp::onLoad()
 
 void fexp::onUnload()
 {
-    if (ui::Form *principal = ui::findForm(kMainWindow)) {
-        principal->show();
-        principal->restore();
-    }
+    aplicacion::restauraPrincipal();
 }
 
 void fexp::cargaTextosExportacion()

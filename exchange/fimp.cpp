@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "resources/strings.h"
 
 #include <QFontMetrics>
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString kMainWindow = QStringLiteral("finicio");
 const QString kPrivilegedUser = QStringLiteral("QX");
 
 bool esPrivilegiado()
@@ -66,9 +66,7 @@ fimp::~fimp() = default;
 void fimp::onLoad()
 {
     setCaption(res(319));
-    if (ui::Form *principal = ui::findForm(kMainWindow))
-        if (!principal->isMinimized())
-            principal->minimize();
+    aplicacion::minimizaPrincipal();
     cargaTextosImportacion();
     externos_ = fimp_secuencia::creaPasosExternos();
     conConsola_ = esPrivilegiado();
@@ -78,10 +76,7 @@ void fimp::onLoad()
 
 void fimp::onUnload()
 {
-    if (ui::Form *principal = ui::findForm(kMainWindow)) {
-        principal->show();
-        principal->restore();
-    }
+    aplicacion::restauraPrincipal();
 }
 
 void fimp::cargaTextosImportacion()

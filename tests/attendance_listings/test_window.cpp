@@ -486,7 +486,7 @@ TEST_F(FpagTest, TraeCursoAndTheColourComeFromTheRegisteredMainWindow)
     open();
     EXPECT_EQ(w->DBGrid1->foreColor(), QColor(0, 0, 128));
 
-    main.curso = principal::CursoActual{QStringLiteral("1002"), QStringLiteral("   102")};
+    main.curso = principal::CursoActual{1002, 102, QStringLiteral("1002"), QStringLiteral("   102")};
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     settle();
     EXPECT_EQ(main.taken, 1);

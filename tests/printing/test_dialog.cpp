@@ -264,14 +264,14 @@ TEST_F(PrintingDialogTest, ACodeWithoutAReportPrintsNothingAndCloses)
 TEST_F(PrintingDialogTest, AReportThatClosesTheDialogItselfCountsItOnce)
 {
     int runs = 0;
-    fimpr_despacho::registra(99, [&runs](printing::Impresion &impresion) {
+    fimpr_despacho::registra(informe::Tipo(99), [&runs](printing::Impresion &impresion) {
         ++runs;
         ASSERT_NE(impresion.dialogo(), nullptr);
         EXPECT_EQ(impresion.indice(), 1);
         impresion.dialogo()->unload();
     });
     showFor(99, [&](fimpr &d) { accept(d); });
-    fimpr_despacho::registra(99, nullptr);
+    fimpr_despacho::registra(informe::Tipo(99), nullptr);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
 }
@@ -285,7 +285,7 @@ namespace {
 TEST_F(PrintingDialogTest, AReportRunsUnderTheBusyPointerAndItsMessagesDoNot)
 {
     bool ocupadoAlImprimir = false;
-    fimpr_despacho::registra(99, [&](printing::Impresion &) {
+    fimpr_despacho::registra(informe::Tipo(99), [&](printing::Impresion &) {
         ocupadoAlImprimir = ui::busyPointerShown();
         ui::msgBox(QStringLiteral("La impresora no responde"));
     });
@@ -293,7 +293,7 @@ TEST_F(PrintingDialogTest, AReportRunsUnderTheBusyPointerAndItsMessagesDoNot)
         script().answer(ui::Answer::Ok);
         accept(d);
     });
-    fimpr_despacho::registra(99, nullptr);
+    fimpr_despacho::registra(informe::Tipo(99), nullptr);
 
     EXPECT_TRUE(ocupadoAlImprimir);
     EXPECT_FALSE(ui::busyPointerShown());
