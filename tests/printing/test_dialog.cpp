@@ -9,6 +9,7 @@
 #include "printing/fimpr_despacho.h"
 #include "printing/impresion.h"
 #include "program/Module1.h"
+#include "program/informe.h"
 #include "resources/strings.h"
 #include "shell/finicio.h"
 #include "support/layout_check.h"
@@ -252,6 +253,31 @@ const CaptionCase kCaptions[] = {
     {"none", 0, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Printing, DialogCaption, ::testing::ValuesIn(kCaptions), ParamName{});
+
+TEST_F(PrintingDialogTest, ARequestPrintsTheSourceItHandsOverAndNoWindowFoundByName)
+{
+    // The main window is open with its own courses; the request hands
+    // another source, which is what the course list prints.
+    openMain();
+    RowsSource source = numberedRows(3);
+    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) {
+        auto &d = *qobject_cast<fimpr *>(&f);
+        EXPECT_EQ(d.windowTitle(), res(431) + QStringLiteral(" - CENTRO"));
+        accept(d);
+    });
+    informe::pide(informe::Tipo::Cursos, source);
+    settle();
+    EXPECT_EQ(Module1::tipoImpresion, 3);
+    ASSERT_EQ(printers->recordings().size(), 1u);
+    EXPECT_EQ(textsAt(*printers->recordings()[0], 22, 260), QStringList{res(440) + QStringLiteral(" 3")});
+
+    // A source of another kind than the report asked for prints nothing.
+    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) { accept(*qobject_cast<fimpr *>(&f)); });
+    informe::pide(informe::Tipo::Alumnos, source);
+    settle();
+    EXPECT_EQ(printers->recordings().size(), 1u);
+    EXPECT_EQ(ui::findForm(QStringLiteral("fimpr")), nullptr);
+}
 
 TEST_F(PrintingDialogTest, ACodeWithoutAReportPrintsNothingAndCloses)
 {
