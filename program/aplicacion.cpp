@@ -5,45 +5,31 @@
 namespace aplicacion {
 
 namespace {
-Servicios *&registrados()
+
+Servicios *serviciosRegistrados = nullptr;
+
+// Runs `accion` of the registered services, when there are any.
+void llamaServicio(void (Servicios::*accion)())
 {
-    static Servicios *actuales = nullptr;
-    return actuales;
+    if (serviciosRegistrados)
+        (serviciosRegistrados->*accion)();
 }
+
 } // namespace
 
 Servicios *registra(Servicios *servicios)
 {
-    return std::exchange(registrados(), servicios);
+    return std::exchange(serviciosRegistrados, servicios);
 }
 
 Servicios *servicios()
 {
-    return registrados();
+    return serviciosRegistrados;
 }
 
-void muestraPrincipal()
-{
-    if (Servicios *s = servicios())
-        s->muestraPrincipal();
-}
-
-void minimizaPrincipal()
-{
-    if (Servicios *s = servicios())
-        s->minimizaPrincipal();
-}
-
-void restauraPrincipal()
-{
-    if (Servicios *s = servicios())
-        s->restauraPrincipal();
-}
-
-void saleDelPrograma()
-{
-    if (Servicios *s = servicios())
-        s->saleDelPrograma();
-}
+void muestraPrincipal() { llamaServicio(&Servicios::muestraPrincipal); }
+void minimizaPrincipal() { llamaServicio(&Servicios::minimizaPrincipal); }
+void restauraPrincipal() { llamaServicio(&Servicios::restauraPrincipal); }
+void saleDelPrograma() { llamaServicio(&Servicios::saleDelPrograma); }
 
 } // namespace aplicacion

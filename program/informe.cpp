@@ -7,23 +7,20 @@
 namespace informe {
 
 namespace {
-Dialogo &dialogoRegistrado()
-{
-    static Dialogo dialogo;
-    return dialogo;
-}
+// Registered at start, when every window layer is in place.
+Dialogo dialogoRegistrado;
 } // namespace
 
 Dialogo registra(Dialogo dialogo)
 {
-    return std::exchange(dialogoRegistrado(), std::move(dialogo));
+    return std::exchange(dialogoRegistrado, std::move(dialogo));
 }
 
 void pide(const Pedido &pedido)
 {
     Module1::tipoImpresion = static_cast<int>(pedido.tipo);
     // A copy: the dialog may be registered anew while it runs (a test's).
-    const Dialogo dialogo = dialogoRegistrado();
+    const Dialogo dialogo = dialogoRegistrado;
     if (dialogo)
         dialogo(pedido);
 }

@@ -170,7 +170,8 @@ void escribe(const QString &path, const QByteArray &texto)
 TEST(Layers, NoIncludePointsAboveItsFilesLayer)
 {
     ASSERT_TRUE(QFile::exists(QStringLiteral(FILIAL_SOURCE_DIR "/platform/db/database.h")));
-    EXPECT_EQ(includesHaciaArriba(QStringLiteral(FILIAL_SOURCE_DIR)), QStringList());
+    const QStringList malos = includesHaciaArriba(QStringLiteral(FILIAL_SOURCE_DIR));
+    EXPECT_EQ(malos, QStringList()) << malos.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Layers, TheCheckFindsEachKindOfIncludeThatPointsUp)
@@ -195,33 +196,34 @@ TEST(Layers, TheCheckFindsEachKindOfIncludeThatPointsUp)
 TEST(Layers, TheCheckFindsEachIncludeThatCrossesSubsystemsByWindowOrShell)
 {
     TestDir t;
-    const QString r = t.path();
-    escribe(r + "/platform/ui/form.h", "class Form {};\n");
-    escribe(r + "/program/servicios.h", "#include \"platform/ui/form.h\"\n");
-    escribe(r + "/shell/forms.h", "void muestraPrincipal();\n");
-    escribe(r + "/shell/finicio.h", "class finicio : public ui::Form, public Fuente {};\n");
-    escribe(r + "/shell/finicio.cpp",
-            "#include \"shell/finicio.h\"\n#include \"students/fexist.h\"\n#include \"printing/fuentes.h\"\n"
-            "#include \"students/forms.h\"\n");
-    escribe(r + "/students/fexist.h", "class fexist : public  ui::Form\n{\n};\n");
-    escribe(r + "/students/fexist_asignacion.h", "class AsignacionConInteresados {};\n");
-    escribe(r + "/students/forms.h", "void registerForms();\n");
-    escribe(r + "/students/faltalum.cpp",
-            "#include \"students/fexist.h\"\n#include \"shell/forms.h\"\n#include \"program/servicios.h\"\n");
-    escribe(r + "/courses/fasig.h",
-            "#include \"students/fexist_asignacion.h\"\n#include \"students/fexist.h\"\n"
-            "#include \"printing/fuentes.h\"\n");
-    escribe(r + "/printing/fuentes.h", "#include \"program/servicios.h\"\n#include \"resources/strings.h\"\n");
-    escribe(r + "/printing/reporte.cpp",
-            "#include \"printing/fuentes.h\"\n#include \"prospects/disponibilidad.h\"\n");
-    escribe(r + "/prospects/disponibilidad.h", "int franjas();\n");
-    escribe(r + "/resources/strings.h", "QString res(int);\n");
-    escribe(r + "/courses/visor.h", "namespace courses {\nclass Visor : public ui::Form\n{\n};\n}\n");
-    escribe(r + "/courses/fcursos.h", "#include \"courses/visor.h\"\nclass fcursos final : public courses::Visor {};\n");
-    escribe(r + "/lists/flistalum.cpp", "#include \"courses/fcursos.h\"\n");
-    // A window header is one that declares a window, whatever its name; the
-    // shell's own files and a subsystem's own windows are no crossing.
-    EXPECT_EQ(includesHaciaArriba(r),
+    // A window header is one that declares a window, whatever its name (also
+    // through a common base); the shell's own files, a subsystem's own
+    // windows and another subsystem's other headers are no crossing.
+    const struct { const char *archivo; const char *texto; } arbol[] = {
+        {"platform/ui/form.h", "class Form {};\n"},
+        {"program/servicios.h", "#include \"platform/ui/form.h\"\n"},
+        {"resources/strings.h", "QString res(int);\n"},
+        {"shell/forms.h", "void muestraPrincipal();\n"},
+        {"shell/finicio.h", "class finicio : public ui::Form, public Fuente {};\n"},
+        {"shell/finicio.cpp", "#include \"shell/finicio.h\"\n#include \"students/fexist.h\"\n"
+                              "#include \"printing/fuentes.h\"\n#include \"students/forms.h\"\n"},
+        {"students/fexist.h", "class fexist : public  ui::Form\n{\n};\n"},
+        {"students/fexist_asignacion.h", "class AsignacionConInteresados {};\n"},
+        {"students/forms.h", "void registerForms();\n"},
+        {"students/faltalum.cpp", "#include \"students/fexist.h\"\n#include \"shell/forms.h\"\n"
+                                  "#include \"program/servicios.h\"\n"},
+        {"courses/fasig.h", "#include \"students/fexist_asignacion.h\"\n#include \"students/fexist.h\"\n"
+                            "#include \"printing/fuentes.h\"\n"},
+        {"courses/visor.h", "namespace courses {\nclass Visor : public ui::Form\n{\n};\n}\n"},
+        {"courses/fcursos.h", "#include \"courses/visor.h\"\nclass fcursos final : public courses::Visor {};\n"},
+        {"lists/flistalum.cpp", "#include \"courses/fcursos.h\"\n"},
+        {"printing/fuentes.h", "#include \"program/servicios.h\"\n#include \"resources/strings.h\"\n"},
+        {"printing/reporte.cpp", "#include \"printing/fuentes.h\"\n#include \"prospects/disponibilidad.h\"\n"},
+        {"prospects/disponibilidad.h", "int franjas();\n"},
+    };
+    for (const auto &a : arbol)
+        escribe(t.path() + QLatin1Char('/') + QLatin1String(a.archivo), a.texto);
+    EXPECT_EQ(includesHaciaArriba(t.path()),
               QStringList({"courses/fasig.h: students/fexist.h", "lists/flistalum.cpp: courses/fcursos.h",
                            "printing/reporte.cpp: prospects/disponibilidad.h", "shell/finicio.cpp: students/fexist.h",
                            "students/faltalum.cpp: shell/forms.h"}));
