@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/long_work.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "resources/strings.h"
 
 #include <QFontMetrics>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString kMainWindow = QStringLiteral("finicio");
 const QString kPrivilegedUser = QStringLiteral("QX");
 
 bool esPrivilegiado()
@@ -71,9 +71,7 @@ fimp::~fimp() = default;
 void fimp::onLoad()
 {
     setCaption(res(319));
-    if (ui::Form *principal = ui::findForm(kMainWindow))
-        if (!principal->isMinimized())
-            principal->minimize();
+    aplicacion::minimizaPrincipal();
     cargaTextosImportacion();
     externos_ = fimp_secuencia::creaPasosExternos();
     conConsola_ = esPrivilegiado();
@@ -83,10 +81,7 @@ void fimp::onLoad()
 
 void fimp::onUnload()
 {
-    if (ui::Form *principal = ui::findForm(kMainWindow)) {
-        principal->show();
-        principal->restore();
-    }
+    aplicacion::restauraPrincipal();
 }
 
 void fimp::cargaTextosImportacion()
