@@ -141,7 +141,8 @@ RawRows rawRows(const QByteArray &content)
     for (const QByteArray &line : cp1252::splitLines(content)) {
         const lectura::Linea linea(line);
         const fimp_maealu::Alumno a = fimp_maealu::lee(linea, kBranch);
-        const QVariantList values = fimp_maealu::carga(linea);
+        QVariantList values;
+        fimp_maealu::carga(a, values);
         rows.columns = int(values.size()) + 1;
         rows.values.push_back({RawRows::Int, a.codalu, 0});
         for (const QVariant &v : values) {
@@ -269,8 +270,11 @@ int main(int argc, char **argv)
     parse.start();
     qint64 sum = 0;
     const QByteArray again = files::readAll(textPath);
-    for (const QByteArray &line : lectura::registros(again))
-        sum += fimp_maealu::carga(lectura::Linea(line)).size();
+    for (const QByteArray &line : lectura::registros(again)) {
+        QVariantList values;
+        fimp_maealu::carga(fimp_maealu::lee(lectura::Linea(line), kBranch), values);
+        sum += values.size();
+    }
     const double parseMs = double(parse.nsecsElapsed()) / 1e6;
 
     const double bestImport = *std::min_element(importMs.begin(), importMs.end());
