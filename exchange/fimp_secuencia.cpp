@@ -124,10 +124,7 @@ std::optional<QString> problemaDeArchivo(const QString &carpeta, const QString &
     const int fd = ::open(QFile::encodeName(*ruta).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int codigo = errno;
-        return QStringLiteral("No se puede leer el archivo %1. Error %2: %3. No se importó nada.")
-            .arg(*ruta)
-            .arg(codigo)
-            .arg(files::systemErrorText(codigo));
+        return files::cannotText(QStringLiteral("leer"), *ruta, codigo) + QStringLiteral(" No se importó nada.");
     }
     ::close(fd);
     return std::nullopt;
@@ -148,10 +145,7 @@ void quitaTatitulo(const QString &tatitulo, const Entorno &entorno)
     try {
         files::remove(tatitulo);
     } catch (const files::FileError &e) {
-        entorno.avisa({QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
-                           .arg(e.path())
-                           .arg(e.code())
-                           .arg(e.message())});
+        entorno.avisa({e.sentence()});
     }
 }
 
@@ -166,11 +160,7 @@ void quitaArchivo(const QString &carpeta, int nroFilial, const Entorno &entorno)
         files::remove(*archivo);
     } catch (const files::FileError &e) {
         // The data are in: the import has finished all the same.
-        entorno.avisa({QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
-                           .arg(e.path())
-                           .arg(e.code())
-                           .arg(e.message()),
-                       ui::Icon::Warning});
+        entorno.avisa({e.sentence(), ui::Icon::Warning});
     }
 }
 
@@ -389,10 +379,8 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
                 escrituras.append(std::move(e));
         }
     } catch (const files::FileError &e) {
-        detenida(entorno, QStringLiteral("No se puede leer el archivo %1. Error %2: %3. La importación se detuvo.")
-                              .arg(e.path())
-                              .arg(e.code())
-                              .arg(e.message()));
+        detenida(entorno, files::cannotText(QStringLiteral("leer"), e.path(), e.code())
+                              + QStringLiteral(" La importación se detuvo."));
         deshaceInicial();
         r.fin = Fin::FaltaArchivo;
         return r;
