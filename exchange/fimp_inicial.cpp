@@ -61,6 +61,23 @@ QByteArray primera(const QByteArray &contenido)
     return lectura::primeraLinea(contenido);
 }
 
+// The records of every valid line of `contenido` as `lee` reads them; an
+// invalid line is skipped without a word. Every line counts as read.
+template <class Registro>
+QList<Registro> validas(const QByteArray &contenido, std::optional<Registro> (*lee)(const Linea &),
+                        lectura::Cuentas &cuentas)
+{
+    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
+    QList<Registro> registros;
+    for (const QByteArray &bytes : lineas) {
+        lectura::avanza();
+        if (std::optional<Registro> r = lee(Linea(bytes)))
+            registros.append(std::move(*r));
+    }
+    cuentas.leidos += lineas.size();
+    return registros;
+}
+
 bool enBlanco(const QByteArray &linea)
 {
     for (char c : linea)
@@ -169,15 +186,7 @@ std::optional<Asistencia> leeBasasi(const Linea &l)
 
 QList<Asistencia> preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
-    QList<Asistencia> validas;
-    for (const QByteArray &bytes : lineas) {
-        lectura::avanza();
-        if (const std::optional<Asistencia> a = leeBasasi(Linea(bytes)))
-            validas.append(*a);
-    }
-    cuentas.leidos += lineas.size();
-    return validas;
+    return validas(contenido, leeBasasi, cuentas);
 }
 
 void aplicaBasasi(db::Database &base, const QList<Asistencia> &asistencias, lectura::Cuentas &escritas,
@@ -247,15 +256,7 @@ std::optional<Interesado> leeIntcur(const Linea &l)
 
 QList<Interesado> preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
-    QList<Interesado> validas;
-    for (const QByteArray &bytes : lineas) {
-        lectura::avanza();
-        if (const std::optional<Interesado> i = leeIntcur(Linea(bytes)))
-            validas.append(*i);
-    }
-    cuentas.leidos += lineas.size();
-    return validas;
+    return validas(contenido, leeIntcur, cuentas);
 }
 
 void aplicaIntcur(db::Database &base, const QList<Interesado> &interesados, lectura::Cuentas &escritas,
