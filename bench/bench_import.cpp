@@ -4,9 +4,9 @@
 // import: a MAEALU.TXT of 50 000 students of the branch (684 positions a
 //         line, Windows-1252, every field filled as the head office fills
 //         it) is read from disk and merged into an empty maealu by the
-//         import's student reader: the file read, cut and converted, each
-//         line's code looked up, the checks, then one write transaction with
-//         a lookup and an insert a student.
+//         import's student reader: the file read, each line read once and
+//         checked, then one write transaction that reads the stored
+//         students' dates once, decides each line on them and inserts it.
 // raw:    the same 50 000 rows, converted beforehand (not timed), inserted
 //         into an empty maealu of a file of the same layout through one
 //         prepared INSERT in one transaction on a bare connection with the
