@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/long_work.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "resources/strings.h"
 
 #include <QFontMetrics>
@@ -11,12 +12,6 @@
 #include <QPalette>
 
 #include <optional>
-
-namespace {
-
-const QString kMainWindow = QStringLiteral("finicio");
-
-} // namespace
 
 fexp::fexp()
 {
@@ -57,9 +52,7 @@ fexp::~fexp() = default;
 void fexp::onLoad()
 {
     setCaption(res(485));
-    if (ui::Form *principal = ui::findForm(kMainWindow))
-        if (!principal->isMinimized())
-            principal->minimize();
+    aplicacion::minimizaPrincipal();
     cargaTextosExportacion();
     programas_ = fexp_externos::creaProgramas();
     disponeControles();
@@ -68,10 +61,7 @@ void fexp::onLoad()
 
 void fexp::onUnload()
 {
-    if (ui::Form *principal = ui::findForm(kMainWindow)) {
-        principal->show();
-        principal->restore();
-    }
+    aplicacion::restauraPrincipal();
 }
 
 void fexp::cargaTextosExportacion()

@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/long_work.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "resources/strings.h"
 
 #include <QFontMetrics>
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString kMainWindow = QStringLiteral("finicio");
 const QString kPrivilegedUser = QStringLiteral("QX");
 
 bool esPrivilegiado()
@@ -72,9 +72,7 @@ fimp::~fimp() = default;
 void fimp::onLoad()
 {
     setCaption(res(319));
-    if (ui::Form *principal = ui::findForm(kMainWindow))
-        if (!principal->isMinimized())
-            principal->minimize();
+    aplicacion::minimizaPrincipal();
     cargaTextosImportacion();
     externos_ = fimp_archivo::creaPasos(fimp_archivo::programasInstalados());
     conConsola_ = esPrivilegiado();
@@ -84,10 +82,7 @@ void fimp::onLoad()
 
 void fimp::onUnload()
 {
-    if (ui::Form *principal = ui::findForm(kMainWindow)) {
-        principal->show();
-        principal->restore();
-    }
+    aplicacion::restauraPrincipal();
 }
 
 void fimp::cargaTextosImportacion()

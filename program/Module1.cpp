@@ -5,7 +5,6 @@
 #include "platform/settings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/form.h"
 #include "platform/ui/long_work.h"
 #include "platform/ui/program_context.h"
 #include "resources/strings.h"
@@ -121,13 +120,6 @@ bool hayImpresora(const print::Printers &impresoras)
 bool hayImpresora()
 {
     return hayImpresora(*impresoras());
-}
-
-void muestraImpresion(int tipo)
-{
-    tipoImpresion = tipo;
-    if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
-        impresion->showModal();
 }
 
 std::unique_ptr<print::Printers> impresoras()

@@ -90,9 +90,6 @@ using FuenteImpresoras = std::function<std::unique_ptr<print::Printers>()>;
 void setFuenteImpresoras(FuenteImpresoras fuente);
 // The printers as hayImpresora() sees them, for the printing dialog.
 std::unique_ptr<print::Printers> impresoras();
-// Sets tipoImpresion to the report `tipo` and shows the printing dialog
-// ("fimpr") modally, when the program has one.
-void muestraImpresion(int tipo);
 // The device name of the printer in use: impresoraEnUso, or the default
 // printer of `lista` while no report has chosen one.
 QString nombreImpresoraEnUso(const print::Printers &lista);
