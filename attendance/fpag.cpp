@@ -876,10 +876,8 @@ void fpag::exportaDeudas()
                                    "de texto. No se escribió ningún archivo.")
                         .arg(e.character(), e.codePoint());
         } catch (const files::FileError &e) {
-            error = QStringLiteral("No se pudo escribir el archivo %1. Error %2: %3.")
-                        .arg(e.path())
-                        .arg(e.code())
-                        .arg(e.message());
+            error = QStringLiteral("No se pudo escribir el archivo %1. %2.")
+                        .arg(e.path(), files::errorText(e.code()));
         }
     }
     if (!error.isEmpty()) {

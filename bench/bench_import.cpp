@@ -4,9 +4,9 @@
 // import: a MAEALU.TXT of 50 000 students of the branch (684 positions a
 //         line, Windows-1252, every field filled as the head office fills
 //         it) is read from disk and merged into an empty maealu by the
-//         import's student reader: the file read, cut and converted, each
-//         line's code looked up, the checks, then one write transaction with
-//         a lookup and an insert a student.
+//         import's student reader: the file read, each line read once and
+//         checked, then one write transaction that reads the stored
+//         students' dates once, decides each line on them and inserts it.
 // raw:    the same 50 000 rows, converted beforehand (not timed), inserted
 //         into an empty maealu of a file of the same layout through one
 //         prepared INSERT in one transaction on a bare connection with the
@@ -141,7 +141,8 @@ RawRows rawRows(const QByteArray &content)
     for (const QByteArray &line : cp1252::splitLines(content)) {
         const lectura::Linea linea(line);
         const fimp_maealu::Alumno a = fimp_maealu::lee(linea, kBranch);
-        const QVariantList values = fimp_maealu::carga(linea);
+        QVariantList values;
+        fimp_maealu::carga(a, values);
         rows.columns = int(values.size()) + 1;
         rows.values.push_back({RawRows::Int, a.codalu, 0});
         for (const QVariant &v : values) {
@@ -269,8 +270,11 @@ int main(int argc, char **argv)
     parse.start();
     qint64 sum = 0;
     const QByteArray again = files::readAll(textPath);
-    for (const QByteArray &line : lectura::registros(again))
-        sum += fimp_maealu::carga(lectura::Linea(line)).size();
+    for (const QByteArray &line : lectura::registros(again)) {
+        QVariantList values;
+        fimp_maealu::carga(fimp_maealu::lee(lectura::Linea(line), kBranch), values);
+        sum += values.size();
+    }
     const double parseMs = double(parse.nsecsElapsed()) / 1e6;
 
     const double bestImport = *std::min_element(importMs.begin(), importMs.end());

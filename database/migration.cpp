@@ -54,9 +54,7 @@ QString reasonOf(const db::Error &e)
 
 QString reasonOf(const files::FileError &e)
 {
-    return QStringLiteral("Error %1: %2 (%3 %4)")
-        .arg(QString::number(e.code()), e.message(), e.operation(),
-             QDir::toNativeSeparators(e.path()));
+    return e.detail();
 }
 
 // The start-up's rotation, every failure ignored: open exclusively with the

@@ -1,5 +1,6 @@
 #include "exchange/fimp.h"
 
+#include "exchange/fimp_archivo.h"
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -73,7 +74,7 @@ void fimp::onLoad()
     setCaption(res(319));
     aplicacion::minimizaPrincipal();
     cargaTextosImportacion();
-    externos_ = fimp_secuencia::creaPasosExternos();
+    externos_ = fimp_archivo::creaPasos(fimp_archivo::programasInstalados());
     conConsola_ = esPrivilegiado();
     disponeControles();
     ui::centreWindow(this);
@@ -163,12 +164,20 @@ void fimp::iniciaImportacion()
     };
     // The run's messages are this window's message boxes.
     entorno.avisa = aviso::muestra;
+    entorno.lectores = lectores_;
     resultado_ = fimp_secuencia::importa(*Module1::baseDatos, Text1[0]->text(), Text1[1]->text(),
                                          *externos_, entorno);
     trabajo.reset();
     if (resultado_.fin == fimp_secuencia::Fin::Terminada
         || resultado_.fin == fimp_secuencia::Fin::SinArchivo)
         unload();
+}
+
+void fimp::usaSustitutos(std::unique_ptr<fimp_secuencia::PasosExternos> externos,
+                         QHash<QString, fimp_secuencia::Lector> lectores)
+{
+    externos_ = std::move(externos);
+    lectores_ = std::move(lectores);
 }
 
 // The console: the typed text as one statement, in a transaction that is

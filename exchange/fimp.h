@@ -23,6 +23,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,6 +48,12 @@ public:
     const fimp_secuencia::Resultado &resultado() const { return resultado_; }
     bool conConsola() const { return conConsola_; }
 
+    // A test's stand-ins, handed to every import this window runs: the
+    // external steps in the place of the installed programs', and readers in
+    // the place of steps' own (fimp_secuencia::Entorno::lectores).
+    void usaSustitutos(std::unique_ptr<fimp_secuencia::PasosExternos> externos,
+                       QHash<QString, fimp_secuencia::Lector> lectores = {});
+
 protected:
     void onLoad() override;
     void onUnload() override;
@@ -59,6 +66,7 @@ private:
     void estado(const QString &texto);
 
     std::unique_ptr<fimp_secuencia::PasosExternos> externos_;
+    QHash<QString, fimp_secuencia::Lector> lectores_;
     fimp_secuencia::Resultado resultado_;
     bool conConsola_ = false;
 };

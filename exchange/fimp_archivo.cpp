@@ -44,14 +44,6 @@ void borraSiEsta(const QString &carpeta, const QString &nombre)
     }
 }
 
-QString errorDeArchivo(const files::FileError &e)
-{
-    return QStringLiteral("No se puede %1 el archivo %2. Error %3: %4.")
-        .arg(e.operation(), e.path())
-        .arg(e.code())
-        .arg(e.message());
-}
-
 // A folder of our own beside the FILIAL folder (same file system, so its
 // files are renamed, not copied, into place), removed with its content when
 // the extraction ends.
@@ -185,10 +177,8 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
 
     CarpetaPrivada privada(carpeta);
     if (privada.ruta().isEmpty()) {
-        entorno.avisa({QStringLiteral("No se puede crear una carpeta de trabajo en %1. Error %2: %3. %4")
-                           .arg(carpeta)
-                           .arg(privada.error())
-                           .arg(files::systemErrorText(privada.error()), queda),
+        entorno.avisa({QStringLiteral("No se puede crear una carpeta de trabajo en %1. %2. %3")
+                           .arg(carpeta, files::errorText(privada.error()), queda),
                        ui::Icon::Critical});
         return Extraccion::Fallida;
     }
@@ -228,7 +218,7 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
                 != 0)
                 throw files::FileError(errno, QStringLiteral("renombrar"), rutaDestino);
         } catch (const files::FileError &e) {
-            entorno.avisa({errorDeArchivo(e) + QStringLiteral(" El archivo de central quedó en su lugar; no se importó nada."),
+            entorno.avisa({e.sentence() + QStringLiteral(" El archivo de central quedó en su lugar; no se importó nada."),
                            ui::Icon::Critical});
             return Extraccion::Fallida;
         }
@@ -249,7 +239,7 @@ bool PasosReales::convierte(int convertidor, const QString &carpeta, const Entor
         try {
             files::remove(rutaBandera);
         } catch (const files::FileError &e) {
-            entorno.avisa({errorDeArchivo(e) + QLatin1Char(' ') + detenida, ui::Icon::Critical});
+            entorno.avisa({e.sentence() + QLatin1Char(' ') + detenida, ui::Icon::Critical});
             return false;
         }
     }

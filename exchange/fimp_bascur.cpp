@@ -95,8 +95,8 @@ Curso lee(const Linea &l, int nroFilial)
     return c;
 }
 
-lectura::Escritura prepara(const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
-                           const lectura::AvisoRegistroMalo &registroMalo)
+QList<Curso> prepara(const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
+                     const lectura::AvisoRegistroMalo &registroMalo)
 {
     const QList<QByteArray> lineas = lectura::registros(contenido);
 
@@ -120,45 +120,47 @@ lectura::Escritura prepara(const QByteArray &contenido, int nroFilial, lectura::
             registroMalo(int(i + 1));
         }
     }
+    return buenos;
+}
 
-    // The calendar is emptied and rebuilt in the same transaction as the
-    // course instances, so it is never seen half made.
-    return [buenos = std::move(buenos)](db::Database &base, lectura::Cuentas &escritas, QList<int> &) {
-        const QString existe = QStringLiteral("select count(*) from bascur where nrocur = ?");
-        const QString inserta =
-            lectura::sqlInsercion(QStringLiteral("bascur"), QStringList{QStringLiteral("nrocur")} + columnas());
-        const QString actualiza =
-            lectura::sqlActualizacion(QStringLiteral("bascur"), columnas(), {QStringLiteral("nrocur")});
-        const QString insertaClase = lectura::sqlInsercion(
-            QStringLiteral("clases"),
-            QString::fromLatin1("nrocur feccla diasem aula cancla hordes horhas").split(QLatin1Char(' ')));
-        base.execute(QStringLiteral("delete from clases"));
-        QSet<ClaveClase> clasesPuestas;
-        for (const Curso &c : buenos) {
-            lectura::avanza();
-            for (const Clase &cl : c.clases) {
-                const ClaveClase clave{c.nrocur, cl.feccla};
-                if (clasesPuestas.contains(clave))
-                    continue;   // the first slot with a date wins
-                clasesPuestas.insert(clave);
-                base.execute(insertaClase,
-                             {c.nrocur, cl.feccla, cl.diasem, cl.aula, cl.cancla, cl.hordes, cl.horhas});
-            }
-            if (base.scalar(existe, {c.nrocur}).toInt() > 0) {
-                base.execute(actualiza, c.valores + QVariantList{c.nrocur});
-                ++escritas.actualizados;
-            } else {
-                base.execute(inserta, QVariantList{c.nrocur} + c.valores);
-                ++escritas.altas;
-            }
+// The calendar is emptied and rebuilt in the same transaction as the course
+// instances, so it is never seen half made.
+void aplica(db::Database &base, const QList<Curso> &cursos, lectura::Cuentas &escritas, QList<int> &)
+{
+    const QString existe = QStringLiteral("select count(*) from bascur where nrocur = ?");
+    const QString inserta =
+        lectura::sqlInsercion(QStringLiteral("bascur"), QStringList{QStringLiteral("nrocur")} + columnas());
+    const QString actualiza =
+        lectura::sqlActualizacion(QStringLiteral("bascur"), columnas(), {QStringLiteral("nrocur")});
+    const QString insertaClase = lectura::sqlInsercion(
+        QStringLiteral("clases"),
+        QString::fromLatin1("nrocur feccla diasem aula cancla hordes horhas").split(QLatin1Char(' ')));
+    base.execute(QStringLiteral("delete from clases"));
+    QSet<ClaveClase> clasesPuestas;
+    for (const Curso &c : cursos) {
+        lectura::avanza();
+        for (const Clase &cl : c.clases) {
+            const ClaveClase clave{c.nrocur, cl.feccla};
+            if (clasesPuestas.contains(clave))
+                continue;   // the first slot with a date wins
+            clasesPuestas.insert(clave);
+            base.execute(insertaClase, {c.nrocur, cl.feccla, cl.diasem, cl.aula, cl.cancla, cl.hordes, cl.horhas});
         }
-    };
+        if (base.scalar(existe, {c.nrocur}).toInt() > 0) {
+            base.execute(actualiza, c.valores + QVariantList{c.nrocur});
+            ++escritas.actualizados;
+        } else {
+            base.execute(inserta, QVariantList{c.nrocur} + c.valores);
+            ++escritas.altas;
+        }
+    }
 }
 
 void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
              lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
 {
-    lectura::escribeSola(base, prepara(contenido, nroFilial, cuentas, registroMalo), cuentas, registroMalo);
+    lectura::escribeSola(base, lectura::escritura(prepara(contenido, nroFilial, cuentas, registroMalo), aplica),
+                         cuentas, registroMalo);
 }
 
 } // namespace fimp_bascur

@@ -72,10 +72,14 @@ const QStringList &columnas();
 Curso lee(const lectura::Linea &linea, int nroFilial);
 
 // Reads and checks `contenido` (the bytes of BASCUR.TXT), telling its bad
-// records, and gives its writes (lectura::Escritura): bascur merged, clases
-// rebuilt. Even a file without a good record empties the calendar.
-lectura::Escritura prepara(const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
-                           const lectura::AvisoRegistroMalo &registroMalo);
+// records, and stages its good course instances.
+QList<Curso> prepara(const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
+                     const lectura::AvisoRegistroMalo &registroMalo);
+
+// The apply step of bascur and clases: the calendar emptied, each course
+// instance inserted or overwritten by nrocur and its classes added. Even a
+// file without a good record empties the calendar.
+void aplica(db::Database &base, const QList<Curso> &cursos, lectura::Cuentas &cuentas, QList<int> &tardios);
 
 // Merges `contenido` (the bytes of BASCUR.TXT) into bascur and rebuilds
 // clases; adds to `cuentas`; `registroMalo` is told of every bad record.

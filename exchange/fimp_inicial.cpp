@@ -61,6 +61,23 @@ QByteArray primera(const QByteArray &contenido)
     return lectura::primeraLinea(contenido);
 }
 
+// The records of every valid line of `contenido` as `lee` reads them; an
+// invalid line is skipped without a word. Every line counts as read.
+template <class Registro>
+QList<Registro> validas(const QByteArray &contenido, std::optional<Registro> (*lee)(const Linea &),
+                        lectura::Cuentas &cuentas)
+{
+    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
+    QList<Registro> registros;
+    for (const QByteArray &bytes : lineas) {
+        lectura::avanza();
+        if (std::optional<Registro> r = lee(Linea(bytes)))
+            registros.append(std::move(*r));
+    }
+    cuentas.leidos += lineas.size();
+    return registros;
+}
+
 bool enBlanco(const QByteArray &linea)
 {
     for (char c : linea)
@@ -71,82 +88,82 @@ bool enBlanco(const QByteArray &linea)
 
 } // namespace
 
-lectura::Escritura preparaTatitulo(const QByteArray &contenido)
+std::optional<QString> preparaTatitulo(const QByteArray &contenido)
 {
     const QList<QByteArray> lineas = cp1252::splitLines(contenido);
     if (lineas.isEmpty())
-        return {};
-    const QString tatitulo = lectura::conEnie(Linea(lineas.first()).texto(1, 128));
-    return [tatitulo](db::Database &base, lectura::Cuentas &, QList<int> &) {
-        base.execute(QStringLiteral("insert into tatitulomaefil (tatitulo) values (?)"), {tatitulo});
-    };
+        return std::nullopt;
+    return lectura::conEnie(Linea(lineas.first()).texto(1, 128));
 }
 
-lectura::Escritura preparaMaefil(const QByteArray &contenido)
+void aplicaTatitulo(db::Database &base, const std::optional<QString> &tatitulo, lectura::Cuentas &, QList<int> &)
+{
+    if (tatitulo)
+        base.execute(QStringLiteral("insert into tatitulomaefil (tatitulo) values (?)"), {*tatitulo});
+}
+
+std::optional<Maefil> preparaMaefil(const QByteArray &contenido)
 {
     if (cp1252::splitLines(contenido).isEmpty())
-        return {};
+        return std::nullopt;
     const Linea linea(primera(contenido));
-    const QString maefil1 = lectura::conEnie(linea.texto(1, 255));
-    const QString maefil2 = lectura::conEnie(linea.texto(256, 213));
-    return [maefil1, maefil2](db::Database &base, lectura::Cuentas &, QList<int> &) {
-        const int cambiadas = base.execute(
-            QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ? "
-                           "where rowid = (select min(rowid) from tatitulomaefil)"),
-            {maefil1, maefil2});
-        // The branch's identity lives in the first row: an empty table gets it.
-        if (cambiadas == 0)
-            base.execute(QStringLiteral("insert into tatitulomaefil (maefil1, maefil2) values (?, ?)"),
-                         {maefil1, maefil2});
-    };
+    return Maefil{lectura::conEnie(linea.texto(1, 255)), lectura::conEnie(linea.texto(256, 213))};
 }
 
-lectura::Escritura preparaTanumero(const QByteArray &contenido)
+void aplicaMaefil(db::Database &base, const std::optional<Maefil> &maefil, lectura::Cuentas &, QList<int> &)
 {
-    struct Numero
-    {
-        QString codcom;
-        qint32 period;
-        qint32 numero;
-    };
+    if (!maefil)
+        return;
+    const int cambiadas = base.execute(
+        QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ? "
+                       "where rowid = (select min(rowid) from tatitulomaefil)"),
+        {maefil->maefil1, maefil->maefil2});
+    // The branch's identity lives in the first row: an empty table gets it.
+    if (cambiadas == 0)
+        base.execute(QStringLiteral("insert into tatitulomaefil (maefil1, maefil2) values (?, ?)"),
+                     {maefil->maefil1, maefil->maefil2});
+}
+
+QList<Numero> preparaTanumero(const QByteArray &contenido)
+{
     QList<Numero> filas;
     for (const QByteArray &bytes : cp1252::splitLines(contenido)) {
         lectura::avanza();
         if (enBlanco(bytes))
             continue;   // it would only be a row of nothing
         const Linea l(bytes);
-        filas.append({l.texto(1, 1), numeroOCero(l, 2, 2, Entero::Byte),
-                      numeroOCero(l, 4, 6, Entero::Largo)});
+        filas.append({l.texto(1, 1), numeroOCero(l, 2, 2, Entero::Byte), numeroOCero(l, 4, 6, Entero::Largo)});
     }
-    if (filas.isEmpty())
-        return {};
-    return [filas](db::Database &base, lectura::Cuentas &, QList<int> &) {
-        for (const Numero &n : filas) {
-            lectura::avanza();
-            // A counter the table already holds keeps its value.
-            base.execute(QStringLiteral("insert into tanumero (codcom, period, numero) select ?, ?, ? "
-                                        "where not exists (select 1 from tanumero where codcom = ? and period = ?)"),
-                         {n.codcom, n.period, n.numero, n.codcom, n.period});
-        }
-    };
+    return filas;
+}
+
+void aplicaTanumero(db::Database &base, const QList<Numero> &numeros, lectura::Cuentas &, QList<int> &)
+{
+    for (const Numero &n : numeros) {
+        lectura::avanza();
+        // A counter the table already holds keeps its value.
+        base.execute(QStringLiteral("insert into tanumero (codcom, period, numero) select ?, ?, ? "
+                                    "where not exists (select 1 from tanumero where codcom = ? and period = ?)"),
+                     {n.codcom, n.period, n.numero, n.codcom, n.period});
+    }
 }
 
 void importaTatitulo(db::Database &base, const QByteArray &contenido)
 {
     lectura::Cuentas cuentas;
-    lectura::escribeSola(base, preparaTatitulo(contenido), cuentas, {});
+    lectura::escribeSola(base, lectura::escritura(preparaTatitulo(contenido), aplicaTatitulo), cuentas, {});
 }
 
 void importaMaefil(db::Database &base, const QByteArray &contenido)
 {
     lectura::Cuentas cuentas;
-    lectura::escribeSola(base, preparaMaefil(contenido), cuentas, {});
+    lectura::escribeSola(base, lectura::escritura(preparaMaefil(contenido), aplicaMaefil), cuentas, {});
 }
 
 void importaTanumero(db::Database &base, const QByteArray &contenido)
 {
     lectura::Cuentas cuentas;
-    lectura::escribeSola(base, preparaTanumero(contenido), cuentas, {});
+    lectura::escribeSola(base, lectura::escritura(preparaTanumero(contenido), aplicaTanumero), cuentas, {});
 }
 
 std::optional<Asistencia> leeBasasi(const Linea &l)
@@ -167,34 +184,28 @@ std::optional<Asistencia> leeBasasi(const Linea &l)
     return a;
 }
 
-lectura::Escritura preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas)
+QList<Asistencia> preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
-    QList<Asistencia> validas;
-    for (const QByteArray &bytes : lineas) {
+    return validas(contenido, leeBasasi, cuentas);
+}
+
+void aplicaBasasi(db::Database &base, const QList<Asistencia> &asistencias, lectura::Cuentas &escritas,
+                  QList<int> &)
+{
+    for (const Asistencia &a : asistencias) {
         lectura::avanza();
-        if (const std::optional<Asistencia> a = leeBasasi(Linea(bytes)))
-            validas.append(*a);
+        // A row the table already holds is skipped like an invalid line.
+        escritas.altas += base.execute(
+            QStringLiteral("insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste) "
+                           "select ?, ?, ?, ?, ?, ? where not exists (select 1 from basasi "
+                           "where nrocur = ? and codalu = ? and feccla = ?)"),
+            {a.nrocur, a.codalu, a.feccla, a.cuopag, a.imppag, a.asiste, a.nrocur, a.codalu, a.feccla});
     }
-    cuentas.leidos += lineas.size();
-    if (validas.isEmpty())
-        return {};
-    return [validas](db::Database &base, lectura::Cuentas &escritas, QList<int> &) {
-        for (const Asistencia &a : validas) {
-            lectura::avanza();
-            // A row the table already holds is skipped like an invalid line.
-            escritas.altas += base.execute(
-                QStringLiteral("insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste) "
-                               "select ?, ?, ?, ?, ?, ? where not exists (select 1 from basasi "
-                               "where nrocur = ? and codalu = ? and feccla = ?)"),
-                {a.nrocur, a.codalu, a.feccla, a.cuopag, a.imppag, a.asiste, a.nrocur, a.codalu, a.feccla});
-        }
-    };
 }
 
 void importaBasasi(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    lectura::escribeSola(base, preparaBasasi(contenido, cuentas), cuentas, {});
+    lectura::escribeSola(base, lectura::escritura(preparaBasasi(contenido, cuentas), aplicaBasasi), cuentas, {});
 }
 
 const QStringList &columnasDatos()
@@ -243,64 +254,60 @@ std::optional<Interesado> leeIntcur(const Linea &l)
     return i;
 }
 
-lectura::Escritura preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas)
+QList<Interesado> preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
-    QList<Interesado> validas;
-    for (const QByteArray &bytes : lineas) {
-        lectura::avanza();
-        if (const std::optional<Interesado> i = leeIntcur(Linea(bytes)))
-            validas.append(*i);
-    }
-    cuentas.leidos += lineas.size();
-    if (validas.isEmpty())
-        return {};
-    return [validas](db::Database &base, lectura::Cuentas &escritas, QList<int> &) {
-        // The availability columns the table has (a file not yet given the
-        // second and third shifts has only the first's).
-        QStringList disponibilidad;
-        for (const QString &c : columnasDisponibilidad())
-            if (base.hasField(QStringLiteral("intcur"), c))
-                disponibilidad << c;
-        QVariantList ceros;
-        for (qsizetype k = 0; k < disponibilidad.size(); ++k)
-            ceros << QStringLiteral("0");
-        const QString inserta = lectura::sqlInsercion(
-            QStringLiteral("intcur"),
-            QStringList{QStringLiteral("codfil"), QStringLiteral("tipdni"), QStringLiteral("nrodni"),
-                        QStringLiteral("codcur1")}
-                + columnasDatos() + disponibilidad);
-        const QString cursos = QStringLiteral(
-            "select codcur1, codcur2, codcur3, codcur4, codcur5, codcur6 from intcur "
-            "where codfil = ? and tipdni = ? and nrodni = ?");
+    return validas(contenido, leeIntcur, cuentas);
+}
 
-        for (const Interesado &i : validas) {
-            lectura::avanza();
-            const QVariantList clave{i.codfil, i.tipdni, i.nrodni};
-            db::Snapshot s = base.snapshot(cursos, clave);
-            if (s.eof()) {
-                base.execute(inserta, clave + QVariantList{i.codcur} + i.datos + ceros);
-                ++escritas.altas;
-                continue;
-            }
-            // The course goes into the first free column, whatever the
-            // others hold; with none free it is dropped.
-            for (int n = 0; n < 6; ++n) {
-                if (s.value(n).toInt() == 0) {
-                    base.execute(QStringLiteral("update intcur set codcur%1 = ? "
-                                                "where codfil = ? and tipdni = ? and nrodni = ?")
-                                     .arg(n + 1),
-                                 QVariantList{i.codcur} + clave);
-                    break;
-                }
+void aplicaIntcur(db::Database &base, const QList<Interesado> &interesados, lectura::Cuentas &escritas,
+                  QList<int> &)
+{
+    if (interesados.isEmpty())
+        return;
+    // The availability columns the table has (a file not yet given the
+    // second and third shifts has only the first's).
+    QStringList disponibilidad;
+    for (const QString &c : columnasDisponibilidad())
+        if (base.hasField(QStringLiteral("intcur"), c))
+            disponibilidad << c;
+    QVariantList ceros;
+    for (qsizetype k = 0; k < disponibilidad.size(); ++k)
+        ceros << QStringLiteral("0");
+    const QString inserta = lectura::sqlInsercion(
+        QStringLiteral("intcur"),
+        QStringList{QStringLiteral("codfil"), QStringLiteral("tipdni"), QStringLiteral("nrodni"),
+                    QStringLiteral("codcur1")}
+            + columnasDatos() + disponibilidad);
+    const QString cursos = QStringLiteral(
+        "select codcur1, codcur2, codcur3, codcur4, codcur5, codcur6 from intcur "
+        "where codfil = ? and tipdni = ? and nrodni = ?");
+
+    for (const Interesado &i : interesados) {
+        lectura::avanza();
+        const QVariantList clave{i.codfil, i.tipdni, i.nrodni};
+        db::Snapshot s = base.snapshot(cursos, clave);
+        if (s.eof()) {
+            base.execute(inserta, clave + QVariantList{i.codcur} + i.datos + ceros);
+            ++escritas.altas;
+            continue;
+        }
+        // The course goes into the first free column, whatever the
+        // others hold; with none free it is dropped.
+        for (int n = 0; n < 6; ++n) {
+            if (s.value(n).toInt() == 0) {
+                base.execute(QStringLiteral("update intcur set codcur%1 = ? "
+                                            "where codfil = ? and tipdni = ? and nrodni = ?")
+                                 .arg(n + 1),
+                             QVariantList{i.codcur} + clave);
+                break;
             }
         }
-    };
+    }
 }
 
 void importaIntcur(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    lectura::escribeSola(base, preparaIntcur(contenido, cuentas), cuentas, {});
+    lectura::escribeSola(base, lectura::escritura(preparaIntcur(contenido, cuentas), aplicaIntcur), cuentas, {});
 }
 
 } // namespace fimp_inicial

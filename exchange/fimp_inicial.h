@@ -19,13 +19,15 @@
 //
 // None of them shows a message: the set-up readers count nothing; the
 // BASASI and INTCUR readers count every line read and every row they add.
-// Each reads and checks its whole file first (preparaX) and gives its writes
-// (lectura::Escritura), which the import runs in its one write transaction;
-// importaX reads and writes in one transaction of its own.
+// Each reads and checks its whole file first and stages its records, typed
+// (preparaX); the apply step of its table (aplicaX) writes them inside the
+// import's one write transaction, deciding each record there. importaX does
+// both in one transaction of its own.
 #include "exchange/lectura.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,17 +38,31 @@ namespace db { class Database; }
 
 namespace fimp_inicial {
 
-lectura::Escritura preparaTatitulo(const QByteArray &contenido);
-lectura::Escritura preparaMaefil(const QByteArray &contenido);
-lectura::Escritura preparaTanumero(const QByteArray &contenido);
-lectura::Escritura preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas);
-lectura::Escritura preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas);
+// The title line of TATITULO.TXT; none when the file is empty.
+std::optional<QString> preparaTatitulo(const QByteArray &contenido);
+void aplicaTatitulo(db::Database &base, const std::optional<QString> &tatitulo, lectura::Cuentas &cuentas,
+                    QList<int> &tardios);
 
-void importaTatitulo(db::Database &base, const QByteArray &contenido);
-void importaMaefil(db::Database &base, const QByteArray &contenido);
-void importaTanumero(db::Database &base, const QByteArray &contenido);
-void importaBasasi(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas);
-void importaIntcur(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas);
+// The branch's identity, from the first line of MAEFIL.TXT.
+struct Maefil
+{
+    QString maefil1;   // 1-255
+    QString maefil2;   // 256-468
+};
+std::optional<Maefil> preparaMaefil(const QByteArray &contenido);
+void aplicaMaefil(db::Database &base, const std::optional<Maefil> &maefil, lectura::Cuentas &cuentas,
+                  QList<int> &tardios);
+
+// One counter of TANUMERO.TXT.
+struct Numero
+{
+    QString codcom;
+    qint32 period = 0;
+    qint32 numero = 0;
+};
+QList<Numero> preparaTanumero(const QByteArray &contenido);
+void aplicaTanumero(db::Database &base, const QList<Numero> &numeros, lectura::Cuentas &cuentas,
+                    QList<int> &tardios);
 
 // One line of BASASI.TXT; none when it is invalid.
 struct Asistencia
@@ -59,6 +75,9 @@ struct Asistencia
     int asiste = 0;
 };
 std::optional<Asistencia> leeBasasi(const lectura::Linea &linea);
+QList<Asistencia> preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas);
+void aplicaBasasi(db::Database &base, const QList<Asistencia> &asistencias, lectura::Cuentas &cuentas,
+                  QList<int> &tardios);
 
 // One line of INTCUR.TXT; none when it is invalid.
 struct Interesado
@@ -70,10 +89,20 @@ struct Interesado
     QVariantList datos;   // fecfor .. emaint, in the order of columnasDatos()
 };
 std::optional<Interesado> leeIntcur(const lectura::Linea &linea);
+QList<Interesado> preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas);
+void aplicaIntcur(db::Database &base, const QList<Interesado> &interesados, lectura::Cuentas &cuentas,
+                  QList<int> &tardios);
 const QStringList &columnasDatos();
 
 // The 72 availability columns of a prospect: the first shift's 24 (lma, lme,
 // lt, ln, mama, ... sn), then each of them with "2" and with "3".
 QStringList columnasDisponibilidad();
+
+// Each reader run on its own: read, then written in one transaction.
+void importaTatitulo(db::Database &base, const QByteArray &contenido);
+void importaMaefil(db::Database &base, const QByteArray &contenido);
+void importaTanumero(db::Database &base, const QByteArray &contenido);
+void importaBasasi(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas);
+void importaIntcur(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas);
 
 } // namespace fimp_inicial

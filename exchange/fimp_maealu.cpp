@@ -2,8 +2,12 @@
 
 #include "platform/dates.h"
 #include "platform/db/database.h"
+#include "platform/db/rows.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace fimp_maealu {
 
@@ -25,65 +29,6 @@ QString recortadoConEnie(const Linea &l, int posicion, int ancho)
     return lectura::conEnie(l.recortado(posicion, ancho));
 }
 
-} // namespace
-
-QVariantList carga(const Linea &l)
-{
-    QVariantList v;
-    v.reserve(55);
-    carga(l, v);
-    return v;
-}
-
-void carga(const Linea &l, QVariantList &v)
-{
-    v << recortadoConEnie(l, 7, 20)          // apellido
-      << recortadoConEnie(l, 27, 30)         // nombres
-      << l.recortado(57, 8)                  // codposp
-      << recortadoConEnie(l, 65, 20)         // callep
-      << l.recortado(85, 10)                 // nrop
-      << l.recortado(95, 5)                  // pisop
-      << l.recortado(100, 5)                 // dptop
-      << recortadoConEnie(l, 105, 15)        // barriop
-      << l.recortado(120, 1)                 // provinciap
-      << recortadoConEnie(l, 121, 20)        // localidad
-      << l.recortado(141, 20)                // telefono
-      << l.recortado(161, 20)                // entre1
-      << l.recortado(181, 20)                // entre2
-      << l.recortado(201, 30)                // horari
-      << l.entero(231, 3, Entero::Corto)     // filori
-      << l.entero(234, 3, Entero::Corto)     // filact
-      << l.texto(237, 1) << l.texto(238, 1) << l.texto(239, 1) << l.texto(240, 1)   // estpri..estuni
-      << l.entero(241, 1, Entero::Byte)      // tipodocumento
-      << l.entero(242, 9, Entero::Largo)     // nrodocumento
-      << l.recortado(251, 20);               // nacionalidad
-    const QVariant nacimiento = l.fecha(271);
-    const QVariant alta = l.fecha(279);
-    const QVariant modificacion = l.fecha(287);
-    v << nacimiento << alta << (modificacion.isValid() ? modificacion : alta);
-    QString estado = l.mayusculas(297, 1);
-    if (lectura::recorta(estado).isEmpty())
-        estado = QStringLiteral("A");
-    v << l.texto(295, 1) << l.texto(296, 1) << estado;   // sexo, estciv, estado
-    for (int p = 298; p <= 308; p += 2)
-        v << l.texto(p, 2);                               // codest1..codest6
-    v << conEnie(l, 310, 60) << conEnie(l, 370, 60) << conEnie(l, 430, 60);   // obs1..obs3
-    for (int p = 490; p <= 496; ++p)
-        v << l.texto(p, 1);                               // alergi..tratam
-    v << conEnie(l, 497, 50)                 // causa
-      << l.texto(547, 1)                     // cobmed
-      << conEnie(l, 548, 30)                 // nomcob
-      << l.texto(578, 15)                    // nrocob
-      << l.texto(593, 20)                    // telcob
-      << l.entero(613, 6, Entero::Largo)     // clave1
-      << l.entero(619, 6, Entero::Largo)     // clave2
-      << l.texto(625, 10)                    // clave3
-      << l.texto(635, 20)                    // clave4
-      << l.texto(655, 30);                   // email
-}
-
-namespace {
-
 // The statements of the writes, made once.
 struct Sentencias
 {
@@ -99,31 +44,75 @@ const Sentencias &sentencias()
     return s;
 }
 
-// Every stored student's modification date (a null QDate for Null), by code.
-QHash<qint32, QDate> fechasGuardadas(db::Database &base)
+// Stored modification dates (a null QDate for Null), by code.
+using Fechas = QHash<qint32, QDate>;
+
+// Every stored student's, read in one statement.
+Fechas fechasGuardadas(db::Database &base)
 {
-    QHash<qint32, QDate> fechas;
-    db::Snapshot s = base.snapshot(QStringLiteral("select codalu, fechamodificacion from maealu"));
-    fechas.reserve(s.recordCount());
-    for (; !s.eof(); s.moveNext())
-        fechas.insert(s.value(0).toInt(), dates::toDate(s.value(1)));
+    Fechas fechas;
+    base.forEachRow(QStringLiteral("select codalu, fechamodificacion from maealu"), {}, [&fechas](const db::Row &r) {
+        fechas.insert(qint32(r.toInt64(0)), dates::toDate(r.value(1)));
+    });
     return fechas;
 }
 
-// What the table holds after `accion`: a code met again later in the same
-// file is decided on it, as a lookup after the write would find it.
-void anota(QHash<qint32, QDate> &fechas, const Alumno &a, Accion accion)
+// Those of `codigos` alone, each looked up by its key in one read
+// transaction (outside one, every lookup would lock and unlock the file).
+Fechas fechasGuardadas(db::Database &base, const QSet<qint32> &codigos)
 {
-    if (accion == Accion::Alta || accion == Accion::Completa)
-        fechas.insert(a.codalu, a.modificacionCargada);
+    Fechas fechas;
+    db::Transaction t(base, db::Transaction::Read::Only);
+    for (qint32 codalu : codigos)
+        base.forEachRow(QStringLiteral("select fechamodificacion from maealu where codalu = ?"), {codalu},
+                        [&](const db::Row &r) { fechas.insert(codalu, dates::toDate(r.value(0))); });
+    t.commit();
+    return fechas;
 }
 
-std::optional<QDate> buscaGuardada(const QHash<qint32, QDate> &fechas, qint32 codalu)
+std::optional<QDate> buscaGuardada(const Fechas &fechas, qint32 codalu)
 {
     const auto it = fechas.constFind(codalu);
     if (it == fechas.constEnd())
         return std::nullopt;
     return *it;
+}
+
+// Decides a line on `fechas` and keeps there what the table holds after it:
+// a code met again later in the same file is decided on that, as a lookup
+// after the write would find it.
+Accion decideYAnota(Fechas &fechas, const Alumno &a)
+{
+    const Accion accion = decide(a, buscaGuardada(fechas, a.codalu));
+    if (accion == Accion::Alta || accion == Accion::Completa)
+        fechas.insert(a.codalu, a.modificacionCargada);
+    return accion;
+}
+
+// The lines whose whole-number fields fail are bad when the stored row (or
+// an earlier line of the file) would need them: looked up, in the order of
+// the file, before anything is told. Takes them out of `leidos` and gives
+// their numbers.
+QList<int> apartaLosQueNoSeCargan(db::Database &base, QList<Lote::Leido> &leidos)
+{
+    QSet<qint32> dudosos;
+    for (const Lote::Leido &l : std::as_const(leidos))
+        if (!l.alumno.cargable)
+            dudosos.insert(l.alumno.codalu);
+    if (dudosos.isEmpty())
+        return {};
+    Fechas fechas = fechasGuardadas(base, dudosos);
+    QList<int> malos;
+    QList<Lote::Leido> quedan;
+    quedan.reserve(leidos.size());
+    for (Lote::Leido &l : leidos) {
+        if (dudosos.contains(l.alumno.codalu) && decideYAnota(fechas, l.alumno) == Accion::Malo)
+            malos << l.numero;
+        else
+            quedan.append(std::move(l));
+    }
+    leidos = std::move(quedan);
+    return malos;
 }
 
 } // namespace
@@ -141,29 +130,80 @@ const QStringList &columnasCarga()
     return columnas;
 }
 
-Alumno lee(const Linea &linea, int nroFilial)
+Alumno lee(const Linea &l, int nroFilial)
 {
     Alumno a;
-    a.codalu = linea.entero(1, 6, Entero::Largo);
+    a.linea = l;
+    a.codalu = l.entero(1, 6, Entero::Largo);
     // Both branch codes are read before either is compared.
-    const qint32 origen = linea.entero(231, 3, Entero::Corto);
-    const qint32 actual = linea.entero(234, 3, Entero::Corto);
-    if (origen != nroFilial && actual != nroFilial)
+    a.filori = l.entero(231, 3, Entero::Corto);
+    a.filact = l.entero(234, 3, Entero::Corto);
+    if (a.filori != nroFilial && a.filact != nroFilial)
         throw lectura::RegistroMalo();
-    // The whole-number fields of cargaMaealu (the branch codes read above);
-    // its other fields cannot fail.
-    try {
-        linea.entero(241, 1, Entero::Byte);
-        linea.entero(242, 9, Entero::Largo);
-        linea.entero(613, 6, Entero::Largo);
-        linea.entero(619, 6, Entero::Largo);
-        a.cargable = true;
-    } catch (const lectura::RegistroMalo &) {
-        a.cargable = false;
-    }
-    a.modificacion = linea.fecha(287).toDate();
-    a.modificacionCargada = a.modificacion.isValid() ? a.modificacion : linea.fecha(279).toDate();
+    // The other whole-number fields of cargaMaealu: one that fails leaves the
+    // line fit for a partial update only.
+    a.cargable = true;
+    const auto numero = [&l, &a](int posicion, int ancho, Entero tipo) {
+        try {
+            return l.entero(posicion, ancho, tipo);
+        } catch (const lectura::RegistroMalo &) {
+            a.cargable = false;
+            return 0;
+        }
+    };
+    a.tipodocumento = numero(241, 1, Entero::Byte);
+    a.nrodocumento = numero(242, 9, Entero::Largo);
+    a.clave1 = numero(613, 6, Entero::Largo);
+    a.clave2 = numero(619, 6, Entero::Largo);
+    a.nacimiento = l.fecha(271);
+    a.alta = l.fecha(279);
+    const QVariant modificacion = l.fecha(287);
+    a.modificacion = modificacion.toDate();
+    a.modificacionCargada = modificacion.isValid() ? a.modificacion : a.alta.toDate();
     return a;
+}
+
+void carga(const Alumno &a, QVariantList &v)
+{
+    const Linea &l = a.linea;
+    v << recortadoConEnie(l, 7, 20)          // apellido
+      << recortadoConEnie(l, 27, 30)         // nombres
+      << l.recortado(57, 8)                  // codposp
+      << recortadoConEnie(l, 65, 20)         // callep
+      << l.recortado(85, 10)                 // nrop
+      << l.recortado(95, 5)                  // pisop
+      << l.recortado(100, 5)                 // dptop
+      << recortadoConEnie(l, 105, 15)        // barriop
+      << l.recortado(120, 1)                 // provinciap
+      << recortadoConEnie(l, 121, 20)        // localidad
+      << l.recortado(141, 20)                // telefono
+      << l.recortado(161, 20)                // entre1
+      << l.recortado(181, 20)                // entre2
+      << l.recortado(201, 30)                // horari
+      << a.filori << a.filact
+      << l.texto(237, 1) << l.texto(238, 1) << l.texto(239, 1) << l.texto(240, 1)   // estpri..estuni
+      << a.tipodocumento << a.nrodocumento
+      << l.recortado(251, 20)                // nacionalidad
+      << a.nacimiento << a.alta
+      << (a.modificacionCargada.isValid() ? QVariant(a.modificacionCargada) : QVariant());
+    QString estado = l.mayusculas(297, 1);
+    if (lectura::recorta(estado).isEmpty())
+        estado = QStringLiteral("A");
+    v << l.texto(295, 1) << l.texto(296, 1) << estado;   // sexo, estciv, estado
+    for (int p = 298; p <= 308; p += 2)
+        v << l.texto(p, 2);                               // codest1..codest6
+    v << conEnie(l, 310, 60) << conEnie(l, 370, 60) << conEnie(l, 430, 60);   // obs1..obs3
+    for (int p = 490; p <= 496; ++p)
+        v << l.texto(p, 1);                               // alergi..tratam
+    v << conEnie(l, 497, 50)                 // causa
+      << l.texto(547, 1)                     // cobmed
+      << conEnie(l, 548, 30)                 // nomcob
+      << l.texto(578, 15)                    // nrocob
+      << l.texto(593, 20)                    // telcob
+      << a.clave1 << a.clave2
+      << l.texto(625, 10)                    // clave3
+      << l.texto(635, 20)                    // clave4
+      << l.texto(655, 30);                   // email
 }
 
 Accion decide(const Alumno &alumno, const std::optional<QDate> &guardada)
@@ -177,95 +217,83 @@ Accion decide(const Alumno &alumno, const std::optional<QDate> &guardada)
     return Accion::Parcial;
 }
 
-lectura::Escritura prepara(db::Database &base, const QByteArray &contenido, int nroFilial,
-                           lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
+Lote prepara(db::Database &base, const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
+             const lectura::AvisoRegistroMalo &registroMalo)
 {
-    const QList<QByteArray> lineas = lectura::registros(contenido);
+    Lote lote{contenido, {}};
+    const QList<QByteArray> lineas = lectura::registros(lote.contenido);
 
-    // Every line read and checked first; its bad records told in line order
-    // while no transaction is open. The stored students' modification dates
-    // are read in one statement: a lookup a line outside a transaction would
-    // lock and unlock the file (and check it for changes) once per line.
-    QHash<qint32, QDate> guardadas;
-    if (!lineas.isEmpty())
-        guardadas = fechasGuardadas(base);
-    struct Bueno
-    {
-        int indice;       // of the line; its fields are cut again when written
-        Alumno alumno;
-    };
-    QList<Bueno> buenos;
-    buenos.reserve(lineas.size());
+    // Every line read once; one whose key or branch fails is bad whatever
+    // the table holds.
+    lote.leidos.reserve(lineas.size());
+    QList<int> malos;
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         const int numero = int(i + 1);
         ++cuentas.leidos;
         lectura::avanza();
         try {
-            const Alumno a = lee(Linea(lineas[i]), nroFilial);
-            const Accion accion = decide(a, buscaGuardada(guardadas, a.codalu));
-            if (accion == Accion::Malo)
-                throw lectura::RegistroMalo();
-            anota(guardadas, a, accion);
-            buenos.append({int(i), a});
+            lote.leidos.append({numero, lee(Linea(lineas[i]), nroFilial)});
         } catch (const lectura::RegistroMalo &) {
-            ++cuentas.errores;
-            registroMalo(numero);
+            malos << numero;
         }
     }
-    if (buenos.isEmpty())
-        return {};
+    malos += apartaLosQueNoSeCargan(base, lote.leidos);
 
-    // The good records, written in the write transaction, each decided again
-    // on what the table holds then (another workstation may have changed
-    // students while the messages were shown). A student that a failed
-    // import already wrote is met again and decided like any stored one, so
-    // a file read twice leaves the table as read once. The lines are views
-    // of the content, which the writes keep.
-    return [contenido, lineas, buenos = std::move(buenos)](db::Database &base, lectura::Cuentas &escritas,
-                                                         QList<int> &tardios) {
-        const Sentencias &sql = sentencias();
-        QHash<qint32, QDate> guardadas = fechasGuardadas(base);
-        QVariantList valores;   // reused: one list for every row
-        valores.reserve(columnasCarga().size() + 1);
-        for (const Bueno &b : buenos) {
-            lectura::avanza();
-            const Alumno &a = b.alumno;
-            const Linea linea(lineas[b.indice]);
-            const Accion accion = decide(a, buscaGuardada(guardadas, a.codalu));
-            anota(guardadas, a, accion);
-            switch (accion) {
-            case Accion::Alta:
-                valores.clear();
-                valores.append(a.codalu);
-                carga(linea, valores);
-                base.execute(sql.alta, valores);
-                ++escritas.altas;
-                break;
-            case Accion::Completa:
-                valores.clear();
-                carga(linea, valores);
-                valores.append(a.codalu);
-                base.execute(sql.completa, valores);
-                ++escritas.actualizados;
-                break;
-            case Accion::Parcial:
-                base.execute(sql.parcial, {linea.texto(304, 2), conEnie(linea, 370, 60), a.codalu});
-                break;
-            case Accion::Intacto:
-                ++escritas.actualizados;
-                break;
-            case Accion::Malo:
-                tardios << b.indice + 1;
-                break;
-            }
+    // The bad records told in line order while no transaction is open.
+    std::sort(malos.begin(), malos.end());
+    for (int numero : std::as_const(malos)) {
+        ++cuentas.errores;
+        registroMalo(numero);
+    }
+    return lote;
+}
+
+// A student that a failed import already wrote is met again and decided
+// like any stored one, so a file read twice leaves the table as read once.
+void aplica(db::Database &base, const Lote &lote, lectura::Cuentas &escritas, QList<int> &tardios)
+{
+    if (lote.leidos.isEmpty())
+        return;
+    const Sentencias &sql = sentencias();
+    Fechas guardadas = fechasGuardadas(base);
+    QVariantList valores;   // reused: one list for every row
+    valores.reserve(columnasCarga().size() + 1);
+    for (const Lote::Leido &l : lote.leidos) {
+        lectura::avanza();
+        const Alumno &a = l.alumno;
+        switch (decideYAnota(guardadas, a)) {
+        case Accion::Alta:
+            valores.clear();
+            valores.append(a.codalu);
+            carga(a, valores);
+            base.execute(sql.alta, valores);
+            ++escritas.altas;
+            break;
+        case Accion::Completa:
+            valores.clear();
+            carga(a, valores);
+            valores.append(a.codalu);
+            base.execute(sql.completa, valores);
+            ++escritas.actualizados;
+            break;
+        case Accion::Parcial:
+            base.execute(sql.parcial, {a.linea.texto(304, 2), conEnie(a.linea, 370, 60), a.codalu});
+            break;
+        case Accion::Intacto:
+            ++escritas.actualizados;
+            break;
+        case Accion::Malo:
+            tardios << l.numero;
+            break;
         }
-    };
+    }
 }
 
 void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
              lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
 {
-    lectura::escribeSola(base, prepara(base, contenido, nroFilial, cuentas, registroMalo), cuentas, registroMalo);
+    lectura::escribeSola(base, lectura::escritura(prepara(base, contenido, nroFilial, cuentas, registroMalo), aplica),
+                         cuentas, registroMalo);
 }
 
 } // namespace fimp_maealu

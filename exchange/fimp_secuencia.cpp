@@ -26,94 +26,91 @@ namespace fimp_secuencia {
 
 namespace {
 
-FabricaPasos &fabrica()
+// Refuses a reader put in the place of a step no step has: a misspelt name
+// would watch nothing.
+void compruebaLectores(const Entorno &entorno)
 {
-    static FabricaPasos f;
-    return f;
+    for (auto it = entorno.lectores.cbegin(); it != entorno.lectores.cend(); ++it)
+        if (std::none_of(pasos().cbegin(), pasos().cend(), [&it](const Paso &p) { return p.lector == it.key(); }))
+            throw std::invalid_argument("no import step is named " + it.key().toStdString());
 }
 
-// The readers put in the place of steps' own, by step name.
-QHash<QString, Lector> &sustitutos()
-{
-    static QHash<QString, Lector> l;
-    return l;
-}
-
-const Paso &pasoLlamado(const QString &nombre)
-{
-    for (const Paso &p : pasos())
-        if (p.lector == nombre)
-            return p;
-    throw std::invalid_argument("no import step is named " + nombre.toStdString());
-}
-
-// The readers of the steps: each reads and checks its file and gives its
-// writes, which the import runs in one write transaction once every file has
-// been read.
+// The readers of the steps: each reads and checks its file, stages its
+// records and gives their writes by the apply step of its table, which the
+// import runs in one write transaction once every file has been read.
 lectura::Escritura importaTanumero(Contexto &c, const QString &archivo)
 {
-    return fimp_inicial::preparaTanumero(c.contenido(archivo));
+    return lectura::escritura(fimp_inicial::preparaTanumero(c.contenido(archivo)), fimp_inicial::aplicaTanumero);
 }
 
 lectura::Escritura importaTatitulo(Contexto &c, const QString &archivo)
 {
-    return fimp_inicial::preparaTatitulo(c.contenido(archivo));
+    return lectura::escritura(fimp_inicial::preparaTatitulo(c.contenido(archivo)), fimp_inicial::aplicaTatitulo);
 }
 
 lectura::Escritura importaBasasi(Contexto &c, const QString &archivo)
 {
-    return fimp_inicial::preparaBasasi(c.contenido(archivo), c.cuentas);
+    return lectura::escritura(fimp_inicial::preparaBasasi(c.contenido(archivo), c.cuentas),
+                              fimp_inicial::aplicaBasasi);
 }
 
 lectura::Escritura importaIntcur(Contexto &c, const QString &archivo)
 {
-    return fimp_inicial::preparaIntcur(c.contenido(archivo), c.cuentas);
+    return lectura::escritura(fimp_inicial::preparaIntcur(c.contenido(archivo), c.cuentas),
+                              fimp_inicial::aplicaIntcur);
 }
 
 lectura::Escritura importaMaefil(Contexto &c, const QString &archivo)
 {
-    return fimp_inicial::preparaMaefil(c.contenido(archivo));
+    return lectura::escritura(fimp_inicial::preparaMaefil(c.contenido(archivo)), fimp_inicial::aplicaMaefil);
 }
 
 lectura::Escritura importaMaealu(Contexto &c, const QString &archivo)
 {
-    return fimp_maealu::prepara(c.base, c.contenido(archivo), c.nroFilial, c.cuentas, c.registroMalo);
+    return lectura::escritura(
+        fimp_maealu::prepara(c.base, c.contenido(archivo), c.nroFilial, c.cuentas, c.registroMalo),
+        fimp_maealu::aplica);
 }
 
 lectura::Escritura importaBascur(Contexto &c, const QString &archivo)
 {
-    return fimp_bascur::prepara(c.contenido(archivo), c.nroFilial, c.cuentas, c.registroMalo);
+    return lectura::escritura(fimp_bascur::prepara(c.contenido(archivo), c.nroFilial, c.cuentas, c.registroMalo),
+                              fimp_bascur::aplica);
+}
+
+// A master file merged into its table by the record's code.
+lectura::Escritura mezcla(Contexto &c, const QString &archivo, const lectura::TablaPorClave &tabla,
+                          const lectura::Cargador &cargador)
+{
+    return lectura::escritura(lectura::preparaMezcla(c.contenido(archivo), tabla, cargador, c.cuentas, c.registroMalo),
+                              lectura::aplicaMezcla);
 }
 
 lectura::Escritura importaMaecur(Contexto &c, const QString &archivo)
 {
-    return lectura::preparaMezcla(c.contenido(archivo), fimp_maestros::tablaMaecur(), fimp_maestros::cargaMaecur,
-                                  c.cuentas, c.registroMalo);
+    return mezcla(c, archivo, fimp_maestros::tablaMaecur(), fimp_maestros::cargaMaecur);
 }
 
 lectura::Escritura importaMaepro(Contexto &c, const QString &archivo)
 {
-    return lectura::preparaMezcla(c.contenido(archivo), fimp_maestros::tablaMaepro(), fimp_maestros::cargaMaepro,
-                                  c.cuentas, c.registroMalo);
+    return mezcla(c, archivo, fimp_maestros::tablaMaepro(), fimp_maestros::cargaMaepro);
 }
 
 lectura::Escritura importaMaeact(Contexto &c, const QString &archivo)
 {
-    return lectura::preparaMezcla(c.contenido(archivo), fimp_maestros::tablaMaeact(), fimp_maestros::cargaMaeact,
-                                  c.cuentas, c.registroMalo);
+    return mezcla(c, archivo, fimp_maestros::tablaMaeact(), fimp_maestros::cargaMaeact);
 }
 
 lectura::Escritura importaProcur(Contexto &c, const QString &archivo)
 {
-    return lectura::preparaMezcla(c.contenido(archivo), fimp_maestros::tablaProcur(), fimp_maestros::cargaProcur,
-                                  c.cuentas, c.registroMalo);
+    return mezcla(c, archivo, fimp_maestros::tablaProcur(), fimp_maestros::cargaProcur);
 }
 
-// What the step runs: the reader put in its place, or its own.
-lectura::Escritura lee(const Paso &paso, Contexto &contexto)
+// What the step runs: the reader the environment puts in its place, or its own.
+lectura::Escritura lee(const Paso &paso, Contexto &contexto, const Entorno &entorno)
 {
-    if (const auto sustituto = sustitutos().constFind(paso.lector); sustituto != sustitutos().cend())
-        return (*sustituto)(contexto, paso.archivo);
+    if (const auto otro = entorno.lectores.constFind(paso.lector); otro != entorno.lectores.cend() && *otro)
+        return (*otro)(contexto, paso);
     return paso.lee(contexto, paso.archivo);
 }
 
@@ -127,10 +124,7 @@ std::optional<QString> problemaDeArchivo(const QString &carpeta, const QString &
     const int fd = ::open(QFile::encodeName(*ruta).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int codigo = errno;
-        return QStringLiteral("No se puede leer el archivo %1. Error %2: %3. No se importó nada.")
-            .arg(*ruta)
-            .arg(codigo)
-            .arg(files::systemErrorText(codigo));
+        return files::cannotText(QStringLiteral("leer"), *ruta, codigo) + QStringLiteral(" No se importó nada.");
     }
     ::close(fd);
     return std::nullopt;
@@ -151,10 +145,7 @@ void quitaTatitulo(const QString &tatitulo, const Entorno &entorno)
     try {
         files::remove(tatitulo);
     } catch (const files::FileError &e) {
-        entorno.avisa({QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
-                           .arg(e.path())
-                           .arg(e.code())
-                           .arg(e.message())});
+        entorno.avisa({e.sentence()});
     }
 }
 
@@ -169,11 +160,7 @@ void quitaArchivo(const QString &carpeta, int nroFilial, const Entorno &entorno)
         files::remove(*archivo);
     } catch (const files::FileError &e) {
         // The data are in: the import has finished all the same.
-        entorno.avisa({QStringLiteral("No se puede borrar el archivo %1. Error %2: %3.")
-                           .arg(e.path())
-                           .arg(e.code())
-                           .arg(e.message()),
-                       ui::Icon::Warning});
+        entorno.avisa({e.sentence(), ui::Icon::Warning});
     }
 }
 
@@ -194,18 +181,6 @@ void marcaInicial(db::Database &base, int marca)
 bool inicialPendiente(db::Database &base)
 {
     return base.scalar(QStringLiteral("PRAGMA user_version")).toInt() == kInicialPendiente;
-}
-
-void setFabricaPasosExternos(FabricaPasos f)
-{
-    fabrica() = std::move(f);
-}
-
-std::unique_ptr<PasosExternos> creaPasosExternos()
-{
-    if (fabrica())
-        return fabrica()();
-    return fimp_archivo::creaPasos(fimp_archivo::programasInstalados());
 }
 
 QByteArray Contexto::contenido(const QString &archivo) const
@@ -254,23 +229,6 @@ QStringList archivosDelModo(Modo modo)
     return archivos;
 }
 
-void registraLector(const QString &nombre, Lector l)
-{
-    pasoLlamado(nombre);
-    if (l)
-        sustitutos().insert(nombre, std::move(l));
-    else
-        sustitutos().remove(nombre);
-}
-
-Lector lector(const QString &nombre)
-{
-    const Paso &paso = pasoLlamado(nombre);
-    if (const Lector sustituto = sustitutos().value(nombre))
-        return sustituto;
-    return paso.lee;
-}
-
 std::optional<int> validaCodigos(const QString &codigo, const QString &confirmacion)
 {
     static const QRegularExpression deUnoATres(QStringLiteral("^[0-9]{1,3}$"));
@@ -309,6 +267,7 @@ QString resumen(const lectura::Cuentas &c)
 Resultado importa(db::Database &base, const QString &codigo, const QString &confirmacion,
                   PasosExternos &externos, const Entorno &entorno)
 {
+    compruebaLectores(entorno);
     Resultado r;
     const std::optional<int> nro = validaCodigos(codigo, confirmacion);
     if (!nro) {
@@ -416,14 +375,12 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
             if (paso.soloInicial && r.modo != kImportacionInicial)
                 continue;
             progreso.fase(res(paso.texto), paso.archivo);
-            if (lectura::Escritura e = lee(paso, contexto))
+            if (lectura::Escritura e = lee(paso, contexto, entorno))
                 escrituras.append(std::move(e));
         }
     } catch (const files::FileError &e) {
-        detenida(entorno, QStringLiteral("No se puede leer el archivo %1. Error %2: %3. La importación se detuvo.")
-                              .arg(e.path())
-                              .arg(e.code())
-                              .arg(e.message()));
+        detenida(entorno, files::cannotText(QStringLiteral("leer"), e.path(), e.code())
+                              + QStringLiteral(" La importación se detuvo."));
         deshaceInicial();
         r.fin = Fin::FaltaArchivo;
         return r;

@@ -7,9 +7,10 @@
 //
 // The readers are steps of one fixed list, and each step holds its reader
 // (a step cannot be written without one). A reader runs with the import's
-// context: it reads and checks its file (telling its bad records) and gives
-// back its writes. Once every file has been read, all the writes run in one
-// write transaction, in the order of the steps.
+// context: it reads and checks its file (telling its bad records), stages
+// its records, typed, and gives back their writes by the apply step of its
+// table. Once every file has been read, all the writes run in one write
+// transaction, in the order of the steps.
 //
 // The run shows nothing itself: its status texts and its messages go through
 // the environment its caller gives (the window shows them), each at the
@@ -36,10 +37,10 @@
 #include "exchange/lectura.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace db { class Database; }
@@ -48,7 +49,14 @@ namespace fimp_secuencia {
 
 enum Modo { kSinDecidir = 0, kImportacionInicial = 1, kImportacionRegular = 2 };
 
-// What the import window shows while it runs.
+struct Contexto;
+struct Paso;
+// A reader in the place of a step's own (Entorno::lectores): it gets the
+// step, whose own reader it may run (paso.lee).
+using Lector = std::function<lectura::Escritura(Contexto &contexto, const Paso &paso)>;
+
+// What the import window shows while it runs, and what a test puts in the
+// place of the readers.
 struct Entorno
 {
     // Sets the status label and repaints it at once.
@@ -63,6 +71,11 @@ struct Entorno
     // writes, an external program): called often, it decides how often it
     // really paints. Empty: nothing.
     std::function<void()> pinta;
+    // Readers in the place of steps' own, by the step's name
+    // ("importaMaealu" ...): how a test watches a step or makes it fail.
+    // Empty: every step runs its own reader. A name no step has stops the
+    // import before it starts (std::invalid_argument).
+    QHash<QString, Lector> lectores;
 };
 
 // How the extraction of the archive ended.
@@ -90,13 +103,6 @@ public:
     virtual void borraConvertidos(const QString &carpeta) = 0;
 };
 
-// Makes the external steps of one import window; the import window asks for
-// them when it loads. By default they are the installed programs of the
-// settings (fimp_archivo).
-using FabricaPasos = std::function<std::unique_ptr<PasosExternos>()>;
-void setFabricaPasosExternos(FabricaPasos fabrica);   // empty: the default back
-std::unique_ptr<PasosExternos> creaPasosExternos();
-
 // What a reader works with.
 struct Contexto
 {
@@ -114,8 +120,8 @@ struct Contexto
     // letter case). Throws files::FileError.
     QByteArray contenido(const QString &archivo) const;
 };
-// A step's reader: reads and checks the step's file `archivo` and gives its
-// writes (empty: none).
+// A step's reader: reads and checks the step's file `archivo`, stages its
+// records and gives their writes.
 using Lee = lectura::Escritura (*)(Contexto &contexto, const QString &archivo);
 
 // One step of the reader list. A step is made with its reader: one without
@@ -134,17 +140,6 @@ struct Paso
 const QList<Paso> &pasos();
 // The files a mode reads, in the order of the steps.
 QStringList archivosDelModo(Modo modo);
-
-// A reader in the place of a step's own: what tests put to watch a step or
-// make it fail.
-using Lector = std::function<lectura::Escritura(Contexto &contexto, const QString &archivo)>;
-// Puts `lector` in the place of the reader of the step named `nombre`; an
-// empty one gives the step its own reader back. A name no step has throws
-// std::invalid_argument.
-void registraLector(const QString &nombre, Lector lector);
-// The reader the step named `nombre` runs: the one put in its place, or its
-// own. A name no step has throws std::invalid_argument.
-Lector lector(const QString &nombre);
 
 // Whether a first import was begun on `base` and has not finished.
 bool inicialPendiente(db::Database &base);
@@ -186,7 +181,9 @@ struct Resultado
 // summary and 499 are told, the archive deleted and Module1::datosImportados
 // set to the mode only when it ends with Terminada. An unexpected error (the
 // database's) goes on to the caller after the writes have been rolled back
-// (and, in a first import, TATITULO.TXT removed).
+// (and, in a first import, TATITULO.TXT removed). A reader of
+// entorno.lectores named for no step throws std::invalid_argument before
+// anything is done.
 Resultado importa(db::Database &base, const QString &codigo, const QString &confirmacion,
                   PasosExternos &externos, const Entorno &entorno);
 

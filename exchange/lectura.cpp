@@ -333,50 +333,54 @@ void escribeSola(db::Database &base, const Escritura &escritura, Cuentas &cuenta
     }
 }
 
-Escritura preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
-                        Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
+PorClave preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
+                       Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
 {
     const QList<QByteArray> lineas = registros(contenido);
-    QList<Registro> buenos;
-    buenos.reserve(lineas.size());
+    PorClave buenos{tabla, {}};
+    buenos.registros.reserve(lineas.size());
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         ++cuentas.leidos;
         avanza();
         try {
-            buenos.append(cargador(Linea(lineas[i])));
+            buenos.registros.append(cargador(Linea(lineas[i])));
         } catch (const RegistroMalo &) {
             ++cuentas.errores;
             registroMalo(int(i + 1));
         }
     }
-    if (buenos.isEmpty())
-        return {};
+    return buenos;
+}
 
-    return [tabla, buenos = std::move(buenos)](db::Database &base, Cuentas &escritas, QList<int> &) {
-        QStringList condiciones;
-        for (const QString &k : tabla.clave)
-            condiciones << k + QStringLiteral(" = ?");
-        const QString existe = QStringLiteral("select count(*) from %1 where %2")
-                                   .arg(tabla.nombre, condiciones.join(QLatin1String(" and ")));
-        const QString inserta = sqlInsercion(tabla.nombre, tabla.clave + tabla.columnas);
-        const QString actualiza = sqlActualizacion(tabla.nombre, tabla.columnas, tabla.clave);
-        for (const Registro &r : buenos) {
-            avanza();
-            if (base.scalar(existe, r.clave).toInt() > 0) {
-                base.execute(actualiza, r.valores + r.clave);
-                ++escritas.actualizados;
-            } else {
-                base.execute(inserta, r.clave + r.valores);
-                ++escritas.altas;
-            }
+void aplicaMezcla(db::Database &base, const PorClave &porClave, Cuentas &escritas, QList<int> &)
+{
+    if (porClave.registros.isEmpty())
+        return;
+    const TablaPorClave &tabla = porClave.tabla;
+    QStringList condiciones;
+    for (const QString &k : tabla.clave)
+        condiciones << k + QStringLiteral(" = ?");
+    const QString existe = QStringLiteral("select count(*) from %1 where %2")
+                               .arg(tabla.nombre, condiciones.join(QLatin1String(" and ")));
+    const QString inserta = sqlInsercion(tabla.nombre, tabla.clave + tabla.columnas);
+    const QString actualiza = sqlActualizacion(tabla.nombre, tabla.columnas, tabla.clave);
+    for (const Registro &r : porClave.registros) {
+        avanza();
+        if (base.scalar(existe, r.clave).toInt() > 0) {
+            base.execute(actualiza, r.valores + r.clave);
+            ++escritas.actualizados;
+        } else {
+            base.execute(inserta, r.clave + r.valores);
+            ++escritas.altas;
         }
-    };
+    }
 }
 
 void mezclaPorClave(db::Database &base, const QByteArray &contenido, const TablaPorClave &tabla,
                     const Cargador &cargador, Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
 {
-    escribeSola(base, preparaMezcla(contenido, tabla, cargador, cuentas, registroMalo), cuentas, registroMalo);
+    escribeSola(base, escritura(preparaMezcla(contenido, tabla, cargador, cuentas, registroMalo), aplicaMezcla),
+                cuentas, registroMalo);
 }
 
 } // namespace lectura

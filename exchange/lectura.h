@@ -139,6 +139,21 @@ using AvisoRegistroMalo = std::function<void(int numero)>;
 // commit). Empty: the reader has nothing to write.
 using Escritura = std::function<void(db::Database &base, Cuentas &cuentas, QList<int> &tardios)>;
 
+// The apply step of a table: writes the records a reader staged (typed, each
+// line cut once), deciding each record once, on what the table holds inside
+// the write transaction.
+template <class Registros>
+using Aplica = void (*)(db::Database &base, const Registros &registros, Cuentas &cuentas, QList<int> &tardios);
+
+// The writes of `registros` by the apply step of their table.
+template <class Registros>
+Escritura escritura(Registros registros, Aplica<Registros> aplica)
+{
+    return [registros = std::move(registros), aplica](db::Database &base, Cuentas &cuentas, QList<int> &tardios) {
+        aplica(base, registros, cuentas, tardios);
+    };
+}
+
 // Runs `escritura` in a write transaction of its own; once committed, adds
 // its counts to `cuentas` and tells its late bad records: a reader run on
 // its own.
@@ -161,14 +176,23 @@ struct Registro
 // Converts one line into its record; throws RegistroMalo for a bad record.
 using Cargador = std::function<Registro(const Linea &linea)>;
 
+// The good records of a master file, staged for their table.
+struct PorClave
+{
+    TablaPorClave tabla;
+    QList<Registro> registros;
+};
+
 // Reads every record of `contenido` with `cargador`, telling each bad one to
 // `registroMalo` in line order (leidos for every record, errores for the bad
-// ones), and gives the writes of the good ones: a record whose key is stored
+// ones), and stages the good ones for `tabla`.
+PorClave preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
+                       Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);
+// The apply step of a master file's table: a record whose key is stored
 // overwrites that row (so a file read again after a failed import updates
 // what the failed run wrote), any other is inserted.
-Escritura preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
-                        Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);
-// The same, written at once in one write transaction of its own.
+void aplicaMezcla(db::Database &base, const PorClave &porClave, Cuentas &cuentas, QList<int> &tardios);
+// Both, written at once in one write transaction of its own.
 void mezclaPorClave(db::Database &base, const QByteArray &contenido, const TablaPorClave &tabla,
                     const Cargador &cargador, Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);
 

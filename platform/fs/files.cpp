@@ -237,6 +237,26 @@ FileError::FileError(int code, const QString &operation, const QString &path)
 {
 }
 
+QString FileError::sentence() const
+{
+    return cannotText(operation_, path_, code_);
+}
+
+QString FileError::detail() const
+{
+    return QStringLiteral("%1 (%2 %3)").arg(errorText(code_), operation_, path_);
+}
+
+QString errorText(int code)
+{
+    return QStringLiteral("Error %1: %2").arg(code).arg(systemErrorText(code));
+}
+
+QString cannotText(const QString &operation, const QString &path, int code)
+{
+    return QStringLiteral("No se puede %1 el archivo %2. %3.").arg(operation, path, errorText(code));
+}
+
 std::optional<QString> findName(const QString &folder, const QString &name)
 {
     if (name.isEmpty() || isHidden(name) || name.contains(QLatin1Char('/')))

@@ -22,6 +22,14 @@ namespace files {
 // rare others.
 QString systemErrorText(int code);
 
+// How every message of the program names a system error: "Error <errno>:
+// <its text>" (the text of systemErrorText).
+QString errorText(int code);
+
+// The sentence that tells a failed operation on a file: "No se puede
+// <operation> el archivo <path>. Error <errno>: <its text>."
+QString cannotText(const QString &operation, const QString &path, int code);
+
 // A failed file operation: the system's errno and its text, plus what was
 // being done to which path (for the message the caller shows).
 class FileError : public std::runtime_error
@@ -33,6 +41,13 @@ public:
     QString message() const { return message_; }  // systemErrorText(code())
     QString operation() const { return operation_; }
     QString path() const { return path_; }
+
+    // The sentence that tells it (cannotText).
+    QString sentence() const;
+    // Its errorText() with what was being done to which path,
+    // "Error <errno>: <text> (<operation> <path>)": the failure named inside
+    // a message about something larger.
+    QString detail() const;
 
 private:
     int code_;

@@ -99,9 +99,7 @@ QString errorText(const std::exception &error)
     if (const auto *e = dynamic_cast<const db::Error *>(&error))
         return QStringLiteral("Error %1: %2").arg(e->code()).arg(e->message());
     if (const auto *e = dynamic_cast<const files::FileError *>(&error))
-        return QStringLiteral("Error %1: %2 (%3 %4)")
-            .arg(e->code())
-            .arg(e->message(), e->operation(), e->path());
+        return e->detail();
     return QString::fromUtf8(error.what());
 }
 

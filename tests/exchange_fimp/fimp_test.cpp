@@ -87,25 +87,6 @@ void FimpTest::SetUp()
     values.orvRoot = dir.file(QStringLiteral("ORV"));
     ProgramTest::SetUp();
     ASSERT_TRUE(QDir().mkpath(files::joinPath(values.orvRoot, QStringLiteral("FILIAL"))));
-    fimp_secuencia::setFabricaPasosExternos([this] { return std::make_unique<Forward>(fake); });
-
-    for (const fimp_secuencia::Paso &paso : fimp_secuencia::pasos()) {
-        const fimp_secuencia::Lector real = fimp_secuencia::lector(paso.lector);
-        ASSERT_TRUE(real) << "every reader is plugged in at start: " << paso.lector.toStdString();
-        realReaders.insert(paso.lector, real);
-        fimp_secuencia::registraLector(paso.lector, [this, real](fimp_secuencia::Contexto &c, const QString &archivo) {
-            statusAtSteps << (w ? w->Label1[0]->text() : QString());
-            return real ? real(c, archivo) : lectura::Escritura();
-        });
-    }
-}
-
-void FimpTest::TearDown()
-{
-    ProgramTest::TearDown();
-    for (auto it = realReaders.cbegin(); it != realReaders.cend(); ++it)
-        fimp_secuencia::registraLector(it.key(), it.value());
-    fimp_secuencia::setFabricaPasosExternos({});
 }
 
 void FimpTest::writeFile(const QString &name, const QByteArray &content)
@@ -138,6 +119,15 @@ void FimpTest::prepare(bool firstImport)
 fimp *FimpTest::open(const QString &user)
 {
     w = showLoggedIn<fimp>(user, 1);
+    QHash<QString, fimp_secuencia::Lector> watched;
+    for (const fimp_secuencia::Paso &paso : fimp_secuencia::pasos())
+        watched.insert(paso.lector, [this](fimp_secuencia::Contexto &c, const fimp_secuencia::Paso &p) {
+            statusAtSteps << (w ? w->Label1[0]->text() : QString());
+            if (const fimp_secuencia::Lector other = readers.value(p.lector))
+                return other(c, p);
+            return p.lee(c, p.archivo);
+        });
+    w->usaSustitutos(std::make_unique<Forward>(fake), watched);
     return w;
 }
 

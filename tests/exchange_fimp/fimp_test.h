@@ -1,9 +1,10 @@
 #pragma once
 // Fixture of the import window's tests: the program fixture's installation
-// (branch 012) with its exchange folder, the external steps replaced by a
-// fake that extracts (leaving the archive, as the real extraction does) and
-// converts by dropping prepared text files, and every reader step recording
-// the status text it ran under (the readers still run).
+// (branch 012) with its exchange folder; the window opened with stand-ins:
+// the external steps replaced by a fake that extracts (leaving the archive,
+// as the real extraction does) and converts by dropping prepared text files,
+// and every reader step recording the status text it ran under (the step's
+// own reader still runs, unless the test puts another in `readers`).
 #include "exchange/fimp.h"
 #include "exchange/fimp_secuencia.h"
 #include "platform/db/database.h"
@@ -14,6 +15,7 @@
 #include "resources/strings.h"
 #include "support/program_fixture.h"
 
+#include <QHash>
 #include <QMap>
 #include <functional>
 #include <QTest>
@@ -40,7 +42,6 @@ class FimpTest : public ProgramTest
 {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     QString filial() const { return settings::current().filialFolder(); }
     void writeFile(const QString &name, const QByteArray &content);
@@ -63,7 +64,9 @@ protected:
     FakeSteps fake;
     fimp *w = nullptr;
     QStringList statusAtSteps;   // the status label when each reader step ran
-    QMap<QString, fimp_secuencia::Lector> realReaders;   // as plugged in at start
+    // Readers the window's imports run in the place of steps' own, by step
+    // name; a test may put one in before it starts the import.
+    QHash<QString, fimp_secuencia::Lector> readers;
 };
 
 } // namespace fimp_test

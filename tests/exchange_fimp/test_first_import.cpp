@@ -105,7 +105,7 @@ TEST_F(FirstImport, ThatFailsInItsSetUpLeavesNothingAndStaysAFirstImport)
     setUpFiles();
     const int titles = value(QStringLiteral("select count(*) from tatitulomaefil")).toInt();
     // The prospects' file goes away while the import runs.
-    fimp_secuencia::registraLector(QStringLiteral("importaIntcur"), [](fimp_secuencia::Contexto &c, const QString &) {
+    readers.insert(QStringLiteral("importaIntcur"), [](fimp_secuencia::Contexto &c, const fimp_secuencia::Paso &) {
         c.contenido(QStringLiteral("NOESTA.TXT"));
         return lectura::Escritura();
     });

@@ -63,12 +63,11 @@ TEST_F(ImportMessages, WrongCodesAreToldAndNothingElseHappens)
 TEST_F(ImportMessages, BadRecordsSummaryAndEndAreToldInOrderWithNoTransactionOpen)
 {
     prepare(false);
-    const fimp_secuencia::Lector real = fimp_secuencia::lector(QStringLiteral("importaMaealu"));
-    fimp_secuencia::registraLector(QStringLiteral("importaMaealu"), [real](fimp_secuencia::Contexto &c,
-                                                                           const QString &archivo) {
+    entorno.lectores.insert(QStringLiteral("importaMaealu"), [](fimp_secuencia::Contexto &c,
+                                                                const fimp_secuencia::Paso &paso) {
         ++c.cuentas.errores;
         c.registroMalo(3);
-        const lectura::Escritura escritura = real(c, archivo);
+        const lectura::Escritura escritura = paso.lee(c, paso.archivo);
         return lectura::Escritura([escritura](db::Database &base, lectura::Cuentas &cuentas, QList<int> &tardios) {
             escritura(base, cuentas, tardios);
             tardios << 7;

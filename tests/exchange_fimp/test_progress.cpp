@@ -62,8 +62,7 @@ TEST_F(FimpTest, ALongReaderKeepsTheWindowPaintingAndASecondClickDoesNothing)
     bool buttonsDisabled = false;
     bool clicked = false;              // the clicks below ran
     bool clickedWhileReading = false;  // ... before the reader ended: events were processed
-    const fimp_secuencia::Lector real = realReaders.value(QStringLiteral("importaProcur"));
-    fimp_secuencia::registraLector(QStringLiteral("importaProcur"), [&](fimp_secuencia::Contexto &c, const QString &archivo) {
+    readers.insert(QStringLiteral("importaProcur"), [&](fimp_secuencia::Contexto &c, const fimp_secuencia::Paso &paso) {
         buttonsDisabled = !w->command1[0]->isEnabled() && !w->Command2->isEnabled() && !w->Text1[0]->isEnabled();
         // While the reader reads: the user clicks "Iniciar" again, "Cancelar",
         // the other window's button, and presses Esc.
@@ -75,7 +74,7 @@ TEST_F(FimpTest, ALongReaderKeepsTheWindowPaintingAndASecondClickDoesNothing)
             clicked = true;
         });
         w->Label1[0]->installEventFilter(&counter);
-        lectura::Escritura written = real(c, archivo);
+        lectura::Escritura written = paso.lee(c, paso.archivo);
         paintsWhileReading = counter.paints;
         clickedWhileReading = clicked;
         w->Label1[0]->removeEventFilter(&counter);

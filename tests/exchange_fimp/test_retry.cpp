@@ -132,15 +132,14 @@ protected:
     // Makes reader `name` fail once, while reading its file or while writing.
     void failOnce(const QString &name, Failure how)
     {
-        const fimp_secuencia::Lector real = fimp_secuencia::lector(name);
         auto failed = std::make_shared<bool>(false);
-        fimp_secuencia::registraLector(name, [real, failed, how](fimp_secuencia::Contexto &c, const QString &archivo) {
+        entorno.lectores.insert(name, [failed, how](fimp_secuencia::Contexto &c, const fimp_secuencia::Paso &paso) {
             if (*failed)
-                return real(c, archivo);
+                return paso.lee(c, paso.archivo);
             *failed = true;
             if (how == Failure::Reading)
-                throw files::FileError(EIO, QStringLiteral("leer"), files::joinPath(c.carpeta, archivo));
-            const lectura::Escritura write = real(c, archivo);
+                throw files::FileError(EIO, QStringLiteral("leer"), files::joinPath(c.carpeta, paso.archivo));
+            const lectura::Escritura write = paso.lee(c, paso.archivo);
             return lectura::Escritura([write](db::Database &base, lectura::Cuentas &counts, QList<int> &late) {
                 if (write)
                     write(base, counts, late);   // its rows written, then the failure
@@ -346,16 +345,15 @@ protected:
                 };
             if (point == KillPoint::WhileWriting) {
                 // The last reader's writes: the others' rows are written by then.
-                const fimp_secuencia::Lector real = fimp_secuencia::lector(QStringLiteral("importaProcur"));
-                fimp_secuencia::registraLector(QStringLiteral("importaProcur"),
-                                               [real, die](fimp_secuencia::Contexto &c, const QString &archivo) {
-                                                   const lectura::Escritura write = real(c, archivo);
-                                                   return lectura::Escritura([write, die](db::Database &base, lectura::Cuentas &counts,
-                                                                                          QList<int> &late) {
-                                                       write(base, counts, late);
-                                                       die();
-                                                   });
-                                               });
+                e.lectores.insert(QStringLiteral("importaProcur"),
+                                  [die](fimp_secuencia::Contexto &c, const fimp_secuencia::Paso &paso) {
+                                      const lectura::Escritura write = paso.lee(c, paso.archivo);
+                                      return lectura::Escritura([write, die](db::Database &base, lectura::Cuentas &counts,
+                                                                             QList<int> &late) {
+                                          write(base, counts, late);
+                                          die();
+                                      });
+                                  });
             }
             try {
                 std::unique_ptr<db::Database> own = db::Database::open(base1(), kKey);

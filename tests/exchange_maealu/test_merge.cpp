@@ -331,3 +331,29 @@ TEST_F(MaealuTest, ACodeTwiceInTheFileIsInsertedThenUpdated)
     EXPECT_EQ(field(345, QStringLiteral("callep")).toString(), QStringLiteral("SEGUNDA"));
     EXPECT_EQ(field(345, QStringLiteral("codest4")).toString(), QStringLiteral("77"));
 }
+
+// A line whose number fails is bad or not by the row an earlier line of the
+// file leaves: it is told in its place among the other bad records, all of
+// them before anything is written.
+TEST_F(MaealuTest, ABadRecordThatDependsOnAnEarlierLineIsToldInItsPlaceBeforeTheWrites)
+{
+    QList<int> countsWhenTold;
+    fimp_maealu::importa(*base, cp1252::joinLines({StudentLine(1, 20, 21).bytes(),
+                                                   StudentLine(345).modificacion(QDate(2005, 3, 10)).bytes(),
+                                                   StudentLine(345).modificacion(QDate(2005, 3, 11)).blank(242, 9).bytes(),
+                                                   StudentLine(346).blank(1, 6).bytes(),
+                                                   StudentLine(345).modificacion(QDate(2005, 3, 10)).blank(613, 6)
+                                                       .codest4(QStringLiteral("77")).bytes()}),
+                         kBranch, counts, [&](int n) {
+                             EXPECT_EQ(base->transactionDepth(), 0);
+                             badRecords << n;
+                             countsWhenTold << count();
+                         });
+    EXPECT_EQ(badRecords, (QList<int>{1, 3, 4}));
+    EXPECT_EQ(countsWhenTold, (QList<int>{0, 0, 0}));
+    EXPECT_EQ(counts.errores, 3);
+    EXPECT_EQ(counts.altas, 1);
+    EXPECT_EQ(dateOf(field(345, QStringLiteral("fechamodificacion"))), QDate(2005, 3, 10));
+    EXPECT_EQ(field(345, QStringLiteral("nrodocumento")).toInt(), 30111222);
+    EXPECT_EQ(field(345, QStringLiteral("codest4")).toString(), QStringLiteral("77"));   // the partial update
+}

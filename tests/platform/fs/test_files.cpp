@@ -298,3 +298,20 @@ TEST(SystemErrorText, CommonErrorsInSpanish)
     const files::FileError error(EACCES, QStringLiteral("renombrar"), QStringLiteral("/x/base1.mdb"));
     EXPECT_EQ(error.message(), QStringLiteral("permiso denegado"));
 }
+
+// The one wording of a file error in every message: the number and its
+// text, in a sentence of its own or after what was being done.
+TEST(SystemErrorText, TheWordingsOfAFileErrorInMessages)
+{
+    EXPECT_EQ(files::errorText(ENOSPC), QStringLiteral("Error 28: no queda espacio en el disco"));
+    EXPECT_EQ(files::cannotText(QStringLiteral("leer"), QStringLiteral("/orv/FILIAL/MAEALU.TXT"), EACCES),
+              QStringLiteral("No se puede leer el archivo /orv/FILIAL/MAEALU.TXT. Error 13: permiso denegado."));
+    const files::FileError error(ENOENT, QStringLiteral("borrar"), QStringLiteral("/orv/FILIAL/FILIAL.012"));
+    EXPECT_EQ(error.sentence(),
+              QStringLiteral("No se puede borrar el archivo /orv/FILIAL/FILIAL.012. Error 2: no existe el archivo o la carpeta."));
+    EXPECT_EQ(error.detail(),
+              QStringLiteral("Error 2: no existe el archivo o la carpeta (borrar /orv/FILIAL/FILIAL.012)"));
+    // A path that holds a percent sign and a digit is named as it is.
+    EXPECT_EQ(files::cannotText(QStringLiteral("escribir"), QStringLiteral("/datos/100%2.txt"), EROFS),
+              QStringLiteral("No se puede escribir el archivo /datos/100%2.txt. Error 30: el disco es de solo lectura."));
+}
