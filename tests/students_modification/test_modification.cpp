@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
@@ -563,8 +564,10 @@ TEST_F(ModificationTest, ThePhotoDialogOpensCentredOnTheWindow)
 TEST_F(ModificationTest, PhotoShowAssignReplaceAndFailure)
 {
     open();
+    // The photos go under the installation's own exchange root.
     const QString carpeta = settings::current().fotosFolder();
-    QDir(carpeta).removeRecursively();
+    ASSERT_EQ(carpeta, dir.file(QStringLiteral("orv/FOTOS")));
+    ASSERT_FALSE(QFileInfo::exists(carpeta));
 
     click(w->Check1);
     EXPECT_TRUE(w->Label1[33]->isVisible());
