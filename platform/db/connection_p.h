@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     int lockFd = -1;
     int transactionDepth = 0;
     sqlite3 *db_ = nullptr;
+    // Called now and then while a statement runs (Database::setProgressHandler).
+    std::function<void()> progress;
 
 private:
     std::unordered_map<QString, Entry> cache_;

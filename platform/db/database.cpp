@@ -371,6 +371,11 @@ void Database::beginTemporary()
     beginLevel(QStringLiteral("BEGIN DEFERRED"));
 }
 
+void Database::beginRead()
+{
+    beginLevel(QStringLiteral("BEGIN DEFERRED"));
+}
+
 void Database::beginLevel(const QString &outermost)
 {
     sqlite3 *db = conn_->checked();
@@ -449,6 +454,11 @@ Transaction::Transaction(Database &db) : db_(db)
 Transaction::Transaction(Database &db, Temporary) : db_(db)
 {
     db_.beginTemporary();
+}
+
+Transaction::Transaction(Database &db, Read) : db_(db)
+{
+    db_.beginRead();
 }
 
 Transaction::~Transaction()
@@ -670,6 +680,15 @@ void Database::createIndex(const QString &table, const Index &index)
                      quoteIdentifier(table), cols.join(QLatin1String(", "))));
 }
 
+void Database::dropIndex(const QString &table, const QString &index)
+{
+    const QString physical = findIndex(table, index);
+    if (physical.isEmpty())
+        throw Error(Error::Origin::Engine, SQLITE_ERROR,
+                    QStringLiteral("table %1 has no index %2").arg(table, index));
+    execute(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(physical)));
+}
+
 void Database::renameTable(const QString &from, const QString &to)
 {
     execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(from), quoteIdentifier(to)));
@@ -820,6 +839,36 @@ void Database::dropView(const QString &name)
 }
 
 // --- Upkeep ----------------------------------------------------------------------------
+
+namespace {
+
+int progressTick(void *context)
+{
+    auto *conn = static_cast<Connection *>(context);
+    try {
+        if (conn->progress)
+            conn->progress();
+    } catch (...) {
+    }
+    return 0;   // never interrupts the statement
+}
+
+// Engine steps between two ticks: a few milliseconds of an index build.
+constexpr int kProgressSteps = 20000;
+
+} // namespace
+
+std::function<void()> Database::setProgressHandler(std::function<void()> tick)
+{
+    sqlite3 *db = conn_->checked();
+    std::function<void()> previous = std::move(conn_->progress);
+    conn_->progress = std::move(tick);
+    if (conn_->progress)
+        sqlite3_progress_handler(db, kProgressSteps, progressTick, conn_.get());
+    else
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return previous;
+}
 
 QString Database::integrityCheck()
 {
