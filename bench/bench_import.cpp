@@ -42,9 +42,10 @@ constexpr double kLimit = 2.0;
 constexpr int kBranch = 12;
 const QString kKey = QStringLiteral("clave de prueba");
 
+// As the head office's files write them, in Windows-1252 (\xD1 is "Ñ").
 const char *const kSurnames[] = {"GARCIA", "FERNANDEZ", "GONZALEZ", "RODRIGUEZ", "LOPEZ", "MARTINEZ",
-                                 "SANCHEZ", "PEREZ", "GOMEZ", "MU\xA5OZ", "DIAZ", "ALVAREZ", "ROMERO",
-                                 "SOSA", "TORRES", "RUIZ", "BENITEZ", "ACOSTA", "NU\xA5EZ", "O'GARA"};
+                                 "SANCHEZ", "PEREZ", "GOMEZ", "MU\xD1OZ", "DIAZ", "ALVAREZ", "ROMERO",
+                                 "SOSA", "TORRES", "RUIZ", "BENITEZ", "ACOSTA", "NU\xD1" "EZ", "O'GARA"};
 const char *const kNames[] = {"MARIA", "ANA", "LAURA", "SOFIA", "LUCIA", "VALENTINA", "CAMILA",
                               "MARTINA", "JUAN", "CARLOS", "JOSE", "LUIS", "MATIAS", "NICOLAS"};
 

@@ -305,7 +305,7 @@ Programas programasInstalados()
     p.archivador = s.archiver;
     p.ejecutorCobol = s.cobolRuntime;
     p.carpetaPrograma = settings::programFolder();
-    p.raizOrv = s.orvRoot;
+    p.raizOrv = s.exchangeRoot();
     p.limiteSegundos = s.timeLimitSeconds;
     return p;
 }

@@ -50,6 +50,18 @@ QString keyName(const QString &section, const QString &key)
     return QStringLiteral("[%1] %2").arg(section, key);
 }
 
+SettingsError missingKey(const QString &name, const QString &file)
+{
+    return SettingsError(QStringLiteral("Falta la clave %1 en el archivo de configuración %2.").arg(name, file));
+}
+
+SettingsError notAFullPath(const QString &name, const QString &file)
+{
+    return SettingsError(QStringLiteral("La clave %1 del archivo de configuración %2 debe ser una ruta "
+                                        "completa (que empiece en /).")
+                             .arg(name, file));
+}
+
 QString subfolder(const QString &root, const QString &name)
 {
     const QString path = QDir::cleanPath(root + QLatin1Char('/') + name);
@@ -65,19 +77,30 @@ SettingsError::SettingsError(const QString &message)
 {
 }
 
+QString Settings::exchangeRoot() const
+{
+    const QString name = keyName(QStringLiteral("folders"), QStringLiteral("orv_root"));
+    const QString where = file.isEmpty() ? QString::fromLatin1(fileName) : file;
+    if (orvRoot.isEmpty())
+        throw missingKey(name, where);
+    if (!QDir::isAbsolutePath(orvRoot))
+        throw notAFullPath(name, where);
+    return orvRoot;
+}
+
 QString Settings::filialFolder() const
 {
-    return subfolder(orvRoot, QStringLiteral("FILIAL"));
+    return subfolder(exchangeRoot(), QStringLiteral("FILIAL"));
 }
 
 QString Settings::ocenFolder() const
 {
-    return subfolder(orvRoot, QStringLiteral("OCEN"));
+    return subfolder(exchangeRoot(), QStringLiteral("OCEN"));
 }
 
 QString Settings::fotosFolder() const
 {
-    return subfolder(orvRoot, QStringLiteral("FOTOS"));
+    return subfolder(exchangeRoot(), QStringLiteral("FOTOS"));
 }
 
 QString programFolder()
@@ -142,20 +165,18 @@ Settings parse(const QByteArray &content, const QString &file)
     }
 
     Settings values;
+    values.file = file;
     for (const KeyRule &rule : keys) {
         const QString section = QString::fromLatin1(rule.section);
         const QString key = QString::fromLatin1(rule.key);
         const QString value = found.value(section + QLatin1Char('/') + key);
         if (value.isEmpty()) {
             if (rule.required)
-                throw SettingsError(QStringLiteral("Falta la clave %1 en el archivo de configuración %2.")
-                                        .arg(keyName(section, key), file));
+                throw missingKey(keyName(section, key), file);
             continue;
         }
         if (rule.path && !QDir::isAbsolutePath(value))
-            throw SettingsError(QStringLiteral("La clave %1 del archivo de configuración %2 debe ser una ruta "
-                                               "completa (que empiece en /).")
-                                    .arg(keyName(section, key), file));
+            throw notAFullPath(keyName(section, key), file);
         values.*rule.field = value;
     }
     const QString limit = found.value(QStringLiteral("programs/time_limit")).trimmed();

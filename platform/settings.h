@@ -46,9 +46,17 @@ struct Settings
     // optional, a whole number from 1 on, kDefaultTimeLimit when not set.
     static constexpr int kDefaultTimeLimit = 600;
     int timeLimitSeconds = kDefaultTimeLimit;
+    // The file these values were read from, which messages name (empty when
+    // they were set otherwise: messages then name filial.ini).
+    QString file;
 
-    // The folders under the exchange root, with their fixed names. An existing
-    // folder is given as spelt on disk (letter case aside).
+    // The exchange root, and the folders under it with their fixed names. An
+    // existing folder is given as spelt on disk (letter case aside). A root
+    // that is empty or not absolute is a SettingsError naming the key and the
+    // file, never a folder at the filesystem root or under the working folder
+    // (reading the file refuses such a root already; this guards values set
+    // otherwise).
+    QString exchangeRoot() const;
     QString filialFolder() const;  // <orv_root>/FILIAL: head office's files, incoming archive
     QString ocenFolder() const;    // <orv_root>/OCEN: outgoing archive
     QString fotosFolder() const;   // <orv_root>/FOTOS: student photos

@@ -156,7 +156,7 @@ const Periodo kPeriodos[] = {
     {"ToBeforeEveryDate", {}, QDate(1899, 12, 31)},
 };
 
-struct SeleccionDeRango
+struct Criterio
 {
     const char *name;
     long nroCurso = 0;
@@ -164,7 +164,7 @@ struct SeleccionDeRango
     long alumno = 0;
 };
 
-const SeleccionDeRango kSeleccionesDeRango[] = {
+const Criterio kCriterios[] = {
     {"Everyone"}, {"Instance", 3001}, {"CourseCode", 0, 120}, {"Student", 0, 0, 601}, {"CodeAndStudent", 0, 120, 603},
 };
 
@@ -251,7 +251,7 @@ protected:
             datamodel::creaIndices(database);   // as the start-up leaves the file
     }
 
-    static Filtros filtros(Modo modo, bool detallado, const Periodo &p, const SeleccionDeRango &s)
+    static Filtros filtros(Modo modo, bool detallado, const Periodo &p, const Criterio &s)
     {
         Filtros f;
         f.modo = modo;
@@ -289,7 +289,7 @@ TEST_P(PeriodsTest, ListingsOfEveryPeriodAsTheyWereBuiltBefore)
               QStringLiteral("text"));
 
     for (const Periodo &p : kPeriodos) {
-        for (const SeleccionDeRango &s : kSeleccionesDeRango) {
+        for (const Criterio &s : kCriterios) {
             for (const Modo modo : {Modo::Cobranzas, Modo::Asistencia}) {
                 for (const bool detallado : {true, false}) {
                     const Filtros f = filtros(modo, detallado, p, s);
@@ -333,7 +333,7 @@ TEST_P(PeriodsTest, ListingsOfEveryPeriodAsTheyWereBuiltBefore)
     // date (the numbers of 5 digits and more, the letters) and before them
     // (the empty text).
     const Periodo tarde = kPeriodos[4];
-    const QStringList odd = filas(fpag_consulta::consultaListado(filtros(Modo::Cobranzas, true, tarde, kSeleccionesDeRango[0]),
+    const QStringList odd = filas(fpag_consulta::consultaListado(filtros(Modo::Cobranzas, true, tarde, kCriterios[0]),
                                                                  fpag_consulta::ordenNombre(), {}));
     EXPECT_EQ(odd.size(), 6);   // "45000" and "sin fecha" of three enrolments each
 }
@@ -347,17 +347,17 @@ TEST_P(PeriodsTest, APeriodOpenAtOneEndIsReadThroughTheDatesIndex)
         SCOPED_TRACE(p.name);
         for (const bool detallado : {true, false}) {
             const QString cobranzas = plan(fpag_consulta::consultaListado(
-                filtros(Modo::Cobranzas, detallado, p, kSeleccionesDeRango[0]), fpag_consulta::ordenNombre(), {}));
+                filtros(Modo::Cobranzas, detallado, p, kCriterios[0]), fpag_consulta::ordenNombre(), {}));
             EXPECT_TRUE(cobranzas.contains(QStringLiteral("USING INDEX pagos__PrimaryKey (fechahora>? AND fechahora<?)")))
                 << cobranzas.toStdString();
             const QString asistencia = plan(fpag_consulta::consultaListado(
-                filtros(Modo::Asistencia, detallado, p, kSeleccionesDeRango[0]), fpag_consulta::ordenNombre(), {}));
+                filtros(Modo::Asistencia, detallado, p, kCriterios[0]), fpag_consulta::ordenNombre(), {}));
             EXPECT_EQ(asistencia.contains(QStringLiteral("USING COVERING INDEX basasi__feccla (feccla>? AND feccla<?)")),
                       indiceClases)
                 << asistencia.toStdString();
         }
         const QString dias =
-            plan(fpag_consulta::consultaDiasAsistencia(filtros(Modo::Asistencia, true, p, kSeleccionesDeRango[0])));
+            plan(fpag_consulta::consultaDiasAsistencia(filtros(Modo::Asistencia, true, p, kCriterios[0])));
         EXPECT_EQ(dias.contains(QStringLiteral("basasi__feccla (feccla>? AND feccla<?)")), indiceClases) << dias.toStdString();
     }
 }
@@ -378,7 +378,7 @@ TEST_P(PeriodsTest, TheWindowListsTheYearSoFarAsItOpensAndOnTheSwitchToAttendanc
     fpag *w = showLoggedIn<fpag>(QStringLiteral("ADMIN"), 1);
     settle();
     // This year's payments, and those dated by a text after every date.
-    Filtros f = filtros(Modo::Cobranzas, false, {"AsOpened", QDate(y, 1, 1), {}}, kSeleccionesDeRango[0]);
+    Filtros f = filtros(Modo::Cobranzas, false, {"AsOpened", QDate(y, 1, 1), {}}, kCriterios[0]);
     const QStringList cobros = filas(cobranzasAntes(f, fpag_consulta::ordenNombre()));
     EXPECT_EQ(cobros.filter(QStringLiteral("603|")).size(), 4);
     EXPECT_EQ(filas(w->DBGrid1), cobros);

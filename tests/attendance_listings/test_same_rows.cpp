@@ -253,14 +253,14 @@ struct Seleccionada
 };
 
 const Seleccionada kSelecciones[] = {
-    {"Everything"},
+    {"Everything", 0, 0, 0, {}, {}},
     {"Period", 0, 0, 0, QDate(2024, 2, 1), QDate(2024, 3, 31)},
     {"FromDate", 0, 0, 0, QDate(2024, 2, 1), {}},
-    {"CourseInstance", 2001},
-    {"CourseCode", 0, 104},
-    {"Student", 0, 0, 1},
+    {"CourseInstance", 2001, 0, 0, {}, {}},
+    {"CourseCode", 0, 104, 0, {}, {}},
+    {"Student", 0, 0, 1, {}, {}},
     {"StudentInAPeriod", 0, 0, 1, QDate(2024, 1, 20), QDate(2024, 4, 10)},
-    {"CodeAndInstance", 2002, 105},
+    {"CodeAndInstance", 2002, 105, 0, {}, {}},
 };
 
 Filtros filtros(const Seleccionada &s, bool detallado)

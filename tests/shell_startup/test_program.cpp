@@ -71,6 +71,29 @@ TEST_F(Startup, ProgramWithoutARequiredSettingEndsBeforeTouchingTheDatabase)
     EXPECT_EQ(after, before);
 }
 
+// An empty or relative exchange root would make the exchange's folders at
+// the filesystem root or under wherever the program was started (here "/"):
+// the program names the key and the file and ends, touching nothing.
+TEST_F(Startup, ProgramWithAnEmptyOrRelativeExchangeRootEndsNamingTheKeyAndTheFile)
+{
+    creaBase(kAnterior);
+    for (const QString &root : {QString(), QStringLiteral("orv"), QStringLiteral("FOTOS/..")}) {
+        SCOPED_TRACE(root.toStdString());
+        QFile::remove(dir.file(QStringLiteral("filial")));
+        QFile::remove(dir.file(QStringLiteral("filial.ini")));
+        const auto before = folderContents(dir.path());
+        const ProgramRun run = runProgram(dir.path(), iniFor(root));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.output.contains("[folders] orv_root")) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QFile::encodeName(dir.file(QStringLiteral("filial.ini")))))
+            << run.output.toStdString();
+        auto after = folderContents(dir.path());
+        after.remove(QStringLiteral("filial"));
+        after.remove(QStringLiteral("filial.ini"));
+        EXPECT_EQ(after, before);
+    }
+}
+
 TEST_F(Startup, ProgramWithoutADatabaseEndsWithAMessageAndCreatesNoFile)
 {
     const ProgramRun run = runProgram(dir.path(), iniFor(orv.path()));

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
@@ -580,8 +581,10 @@ TEST_F(ModificationTest, TheSearchDialogOpensCentredOnTheWindow)
 TEST_F(ModificationTest, PhotoShowAssignReplaceAndFailure)
 {
     open();
+    // The photos go under the installation's own exchange root.
     const QString carpeta = settings::current().fotosFolder();
-    QDir(carpeta).removeRecursively();
+    ASSERT_EQ(carpeta, dir.file(QStringLiteral("orv/FOTOS")));
+    ASSERT_FALSE(QFileInfo::exists(carpeta));
 
     click(w->Check1);
     EXPECT_TRUE(w->Label1[33]->isVisible());

@@ -30,7 +30,13 @@ protected:
         Sample,   // base1.mdb of the shipped model with the sample data, open
         None,     // no database: the fixture makes its own
     };
-    explicit ProgramTest(Base base = Base::Sample) : base_(base) { values.password = kKey; }
+    // The exchange root is a folder of the installation (made when a test
+    // needs it): a test never reads or writes outside its own folders.
+    explicit ProgramTest(Base base = Base::Sample) : base_(base)
+    {
+        values.password = kKey;
+        values.orvRoot = dir.file(QStringLiteral("orv"));
+    }
 
     void SetUp() override;
     void TearDown() override;

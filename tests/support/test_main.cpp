@@ -8,10 +8,67 @@
 #include "program/Module1.h"
 #include "shell/forms.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform says so each time a window asks for what it lacks
+// (to be raised, to grab the keyboard, its size hints): nothing a test can
+// act on, and dozens of lines that would hide what a test reports.
+void withoutPlatformNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support ")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// The program's home, temporary and run-time folders are folders of its own,
+// removed when it ends: what Qt keeps in the user's folders (the file
+// dialog's state under ~/.config) never reaches the user's, and Qt finds the
+// private run-time folder it looks for (without one it warns at every start).
+bool useFoldersOfItsOwn(const QTemporaryDir &scratch)
+{
+    if (!scratch.isValid())
+        return false;
+    const QDir root(scratch.path());
+    for (const char *folder : {"home", "tmp"}) {
+        if (!root.mkdir(QString::fromLatin1(folder)))
+            return false;
+    }
+    const auto put = [&](const char *variable, const QString &path) {
+        qputenv(variable, QFile::encodeName(path.isEmpty() ? root.path() : root.filePath(path)));
+    };
+    put("XDG_RUNTIME_DIR", QString());  // private (0700), as QTemporaryDir makes it
+    put("HOME", QStringLiteral("home"));
+    put("XDG_CONFIG_HOME", QStringLiteral("home/.config"));
+    put("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
+    put("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
+    put("XDG_STATE_HOME", QStringLiteral("home/.local/state"));
+    put("TMPDIR", QStringLiteral("tmp"));
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    const QTemporaryDir scratch;
+    if (!useFoldersOfItsOwn(scratch)) {
+        std::fprintf(stderr, "No temporary folder for the test program: %s\n", qPrintable(scratch.errorString()));
+        return 1;
+    }
+    previousHandler = qInstallMessageHandler(withoutPlatformNoise);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::preferSpanishSystemLocale();

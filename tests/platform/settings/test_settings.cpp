@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -227,6 +229,41 @@ TEST_F(SettingsTest, DerivedFoldersKeepTheirNamesOrTheSpellingOnDisk)
 
     s.orvRoot = dir.path() + QStringLiteral("/");
     EXPECT_EQ(s.filialFolder(), dir.path() + QStringLiteral("/FILIAL"));
+}
+
+// No folder is ever made from an empty or relative exchange root (it would be
+// the filesystem root, or a folder under wherever the program was started):
+// asking for one is the error reading the file gives, naming the key and the
+// file the values came from.
+TEST_F(SettingsTest, NoFolderFromAnEmptyOrRelativeExchangeRoot)
+{
+    settings::Settings read = settings::parse(completeIni(), QStringLiteral("/inst/filial.ini"));
+    settings::Settings set;
+    for (settings::Settings *s : {&read, &set}) {
+        const QString file = s == &read ? QStringLiteral("/inst/filial.ini") : QStringLiteral("filial.ini");
+        for (const QString &root : {QString(), QStringLiteral("orv"), QStringLiteral("./orv"), QStringLiteral("FOTOS/..")}) {
+            SCOPED_TRACE((file + QLatin1Char(' ') + root).toStdString());
+            s->orvRoot = root;
+            const std::function<QString()> folders[] = {
+                [&] { return s->exchangeRoot(); },
+                [&] { return s->filialFolder(); },
+                [&] { return s->ocenFolder(); },
+                [&] { return s->fotosFolder(); },
+            };
+            for (const auto &folder : folders) {
+                try {
+                    const QString made = folder();
+                    ADD_FAILURE() << "a folder from an unusable root: " << made.toStdString();
+                } catch (const settings::SettingsError &error) {
+                    EXPECT_TRUE(error.message().contains(QLatin1String("[folders] orv_root"))) << error.message().toStdString();
+                    EXPECT_TRUE(error.message().contains(file)) << error.message().toStdString();
+                }
+            }
+        }
+    }
+    read.orvRoot = QStringLiteral("/srv/orv");
+    EXPECT_EQ(read.exchangeRoot(), QStringLiteral("/srv/orv"));
+    EXPECT_EQ(read.fotosFolder(), QStringLiteral("/srv/orv/FOTOS"));
 }
 
 } // namespace
