@@ -31,9 +31,11 @@ struct Events : Grid
     }
 };
 
+// An error of the engine that nothing traps (a busy file is told to the
+// user instead, see application.h).
 db::Error lockedError()
 {
-    return db::Error(db::Error::Origin::Engine, 5, QStringLiteral("database is locked"));
+    return db::Error(db::Error::Origin::Engine, 10, QStringLiteral("disk I/O error"));
 }
 
 class GridErrorTest : public GridTest
@@ -55,7 +57,7 @@ TEST_F(GridErrorTest, ErrorOfAHandlerOrHookStopsInTheGridsEventHandler)
     });
     EXPECT_NO_THROW(Events<ui::DataGrid>::click(g, g->headerRect(1).center()));
     EXPECT_EQ(heads, 1);
-    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 5: database is locked")});
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 10: disk I/O error")});
 
     // A key hook that fails.
     untrapped.texts.clear();
@@ -89,7 +91,7 @@ TEST_F(GridErrorTest, ChangeHandlerThatFailsStillSeesTheNextKeystroke)
     });
     type(QStringLiteral("ab"));
     EXPECT_EQ(changes, 2);   // the failed first one did not leave the grid thinking it is inside a change
-    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 5: database is locked")});
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 10: disk I/O error")});
     key(Qt::Key_Escape);
 }
 
@@ -101,7 +103,7 @@ TEST_F(GridErrorTest, FlexGridHandlerErrorStopsInItsEventHandler)
     grid.resize(300, 200);
     QObject::connect(&grid, &ui::FlexGrid::keyTyped, &grid, [] { throw lockedError(); });
     EXPECT_NO_THROW(Events<ui::FlexGrid>::key(&grid, Qt::Key_A, QStringLiteral("a")));
-    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 5: database is locked")});
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 10: disk I/O error")});
 }
 
 } // namespace
