@@ -392,12 +392,14 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
 
     // Then everything is written in one write transaction, in the readers'
     // order: an import that fails anywhere leaves the database as it was,
-    // and an import run again after a failure ends as one run once.
+    // and an import run again after a failure ends as one run once. The
+    // other workstations' writes wait for it, told that an import holds the
+    // file; their reads go on.
     entorno.estado(res(502));
     lectura::Cuentas escritas;
     QList<int> tardios;
     try {
-        db::Transaction t(base);
+        db::Transaction t(base, db::Transaction::Import::Write);
         for (const lectura::Escritura &e : std::as_const(escrituras))
             e(base, escritas, tardios);
         t.commit();
