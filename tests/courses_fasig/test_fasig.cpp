@@ -1,5 +1,6 @@
 // The course-assignment dialog driven as the user drives it.
 #include "fasig_test.h"
+#include "support/busy_file.h"
 #include "students/fexist.h"
 #include "support/layout_check.h"
 
@@ -303,6 +304,30 @@ TEST_F(FasigWindow, LinkingACourseAnotherWorkstationJustEnrolledShowsItsEnrolmen
               QStringList{QStringLiteral("Otra terminal inscribió a este alumno en el curso 01004 mientras tanto; "
                                          "se muestra su inscripción.")});
     EXPECT_EQ(enrolment(1004, 4)->ini.toString(), QStringLiteral("260301"));
+}
+
+// "&Aceptar" while another workstation holds the file past the wait: told,
+// nothing written, the dialog stays with its changes; accepted again, written.
+TEST_F(FasigWindow, ABusyFileOnAcceptIsToldAndTheChangesWait)
+{
+    std::unique_ptr<BusyFile> busy;
+    open(1, 2, [&](fasig &d) {
+        ASSERT_TRUE(select(d.List2, 1004));
+        click(d.command1[0]);
+        busy = std::make_unique<BusyFile>(base1(), values.password);
+        script().answer(ui::Answer::Ok);
+        click(d.command1[2]);
+        EXPECT_TRUE(d.isVisible()) << "the dialog closed";
+        EXPECT_TRUE(d.asignacion()->hayCambios());
+        EXPECT_EQ(assignedCourses(d).last(), 1004);
+        EXPECT_FALSE(enrolment(1004, 1));
+        busy.reset();
+        click(d.command1[2]);
+    });
+    EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+    ASSERT_TRUE(enrolment(1004, 1));
+    EXPECT_EQ(enrolment(1004, 1)->asiste.toInt(), 0);
+    EXPECT_TRUE(ends.isEmpty());
 }
 
 TEST_F(FasigWindow, MatchingProspectsGoToTheCoincidenceDialog)
