@@ -859,6 +859,20 @@ bool DataGrid::toValue(int col, const QVariant &input, QVariant *value, QString 
     return parseTyped(input.toString(), f.type, f.size, value, error);
 }
 
+bool DataGrid::readValue(int col, const QVariant &input, QVariant *value)
+{
+    QString error;
+    if (toValue(col, input, value, &error))
+        return true;
+    Error e;
+    e.operation = Error::Operation::CellValue;
+    e.cause = Error::Cause::BadValue;
+    e.message = error;
+    e.column = col;
+    report(e);
+    return false;
+}
+
 bool DataGrid::setCellValue(int col, const QVariant &input)
 {
     if (row_ < 0 || col < 0 || col >= fieldCount())
@@ -868,16 +882,8 @@ bool DataGrid::setCellValue(int col, const QVariant &input)
         return false;
     }
     QVariant v;
-    QString error;
-    if (!toValue(col, input, &v, &error)) {
-        Error e;
-        e.operation = Error::Operation::CellValue;
-        e.cause = Error::Cause::BadValue;
-        e.message = error;
-        e.column = col;
-        report(e);
+    if (!readValue(col, input, &v))
         return false;
-    }
     if (isEmptyNewRow(row_) && !startNewLine())
         return false;
     if (model_->line() == detail::GridModel::Line::Clean) {
@@ -1000,16 +1006,8 @@ bool DataGrid::commitCell()
         }
     }
     QVariant v;
-    QString error;
-    if (!toValue(col, typed, &v, &error)) {
-        Error e;
-        e.operation = Error::Operation::CellValue;
-        e.cause = Error::Cause::BadValue;
-        e.message = error;
-        e.column = col;
-        report(e);
+    if (!readValue(col, typed, &v))
         return false;
-    }
     if (model_->line() == detail::GridModel::Line::Clean)
         model_->beginEdit(row_);
     model_->setLineValue(col, v);

@@ -380,6 +380,8 @@ private:
     // because the write target could not be read; nothing when it was read.
     void reportUnresolved(int col);
     bool toValue(int col, const QVariant &input, QVariant *value, QString *error);
+    // toValue(), a text that is no value reported to the error handler.
+    bool readValue(int col, const QVariant &input, QVariant *value);
     void report(const Error &error);
     void registerCheck();
     void focusLeft(Qt::FocusReason reason);
