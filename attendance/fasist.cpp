@@ -13,6 +13,7 @@
 #include "resources/strings.h"
 #include "shell/forms.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -214,7 +215,7 @@ void fasist::onLoad()
     Combo1[1]->setEditText(dates::dayFirst(QDate::currentDate()));
     cargaTextosAsistencia();
     disponeControles();
-    ui::centreWindow(this);
+    ui::centreWindow(this, ui::currentForm());
     // The open course instances, none chosen: the first activation chooses
     // the pending one.
     llenaCursos();
@@ -452,19 +453,26 @@ void fasist::llenaCursos()
 
 void fasist::onActivate()
 {
+    const principal::Ventana *ventana = principal::ventana();
+    const bool todos = ventana && !ventana->filtroEstadoAbierto() && Check1->isChecked();
+    // The main window's current course, when it is listed and not the one shown.
+    int posicion = -1;
+    if (!Module1::seleccion.trimmed().isEmpty() && Combo1[0]->count() > 0) {
+        if (const std::optional<qint32> pendiente = fasist_curso::leeSeleccion(Module1::seleccion))
+            posicion = Combo1[0]->findData(*pendiente);
+    }
+    const bool otroCurso = posicion >= 0 && posicion != Combo1[0]->listIndex();
+    // Asked once, for whatever the activation would change.
+    if ((todos || otroCurso) && !sueltaPagoPendiente())
+        return;
     // The main window's state filter on anything but "A-Abierto" lists every
     // course instance here too; nothing sets Check1 again but the user.
-    if (const principal::Ventana *ventana = principal::ventana()) {
-        if (!ventana->filtroEstadoAbierto() && Check1->isChecked())
-            Check1->setChecked(false);
+    if (todos) {
+        Check1->setChecked(false);
+        posicion = -1;
+        if (const std::optional<qint32> pendiente = fasist_curso::leeSeleccion(Module1::seleccion))
+            posicion = Combo1[0]->findData(*pendiente);
     }
-    // The main window's current course, when it is listed and not the one shown.
-    if (Module1::seleccion.trimmed().isEmpty() || Combo1[0]->count() == 0)
-        return;
-    const std::optional<qint32> pendiente = fasist_curso::leeSeleccion(Module1::seleccion);
-    if (!pendiente)
-        return;
-    const int posicion = Combo1[0]->findData(*pendiente);
     if (posicion >= 0 && posicion != Combo1[0]->listIndex())
         Combo1[0]->setListIndex(posicion);
 }
@@ -475,6 +483,11 @@ void fasist::cambiaSoloActivos()
 {
     if (!cargado_)
         return;
+    if (!sueltaPagoPendiente()) {
+        const QSignalBlocker bloqueo(Check1);
+        Check1->setChecked(!Check1->isChecked());
+        return;
+    }
     llenaCursos();
     if (Combo1[0]->count() > 0)
         Combo1[0]->setListIndex(0);
@@ -488,6 +501,12 @@ void fasist::tomaCursoActual()
 
 void fasist::eligeCurso()
 {
+    if (!sueltaPagoPendiente()) {
+        // The course shown stays chosen.
+        const int posicion = Combo1[0]->findData(cursoActual);
+        Combo1[0]->setListIndexQuietly(cursoActual != 0 ? posicion : -1);
+        return;
+    }
     tomaCursoActual();
     cargaFechasClase();
     if (fechaPendiente) {
@@ -498,8 +517,21 @@ void fasist::eligeCurso()
 
 void fasist::eligeFecha()
 {
+    if (!sueltaPagoPendiente()) {
+        vuelveAFechaAplicada();
+        return;
+    }
     tomaCursoActual();
     cambiaFecha();
+}
+
+// The date box shows the date applied again, chosen in its list when it is
+// one of the course's dates.
+void fasist::vuelveAFechaAplicada()
+{
+    const QString texto = dates::dayFirst(fechaConsulta);
+    Combo1[1]->setListIndexQuietly(Combo1[1]->findText(texto));
+    Combo1[1]->setEditText(texto);
 }
 
 QDate fasist::fechaDeCaja() const
@@ -530,8 +562,14 @@ bool fasist::validaFecha()
         return false;
     }
     Combo1[1]->setEditText(dates::dayFirst(fecha));
-    if (fecha != fechaAlEntrar)
+    if (fecha != fechaAlEntrar) {
+        // The payments grid, where the check sent the cursor back, keeps it.
+        if (!sueltaPagoPendiente()) {
+            vuelveAFechaAplicada();
+            return false;
+        }
         cambiaFecha();
+    }
     return true;
 }
 
@@ -636,6 +674,13 @@ void fasist::eligeModo(int indice)
 {
     if (!cargado_)
         return;
+    if (!sueltaPagoPendiente()) {
+        const QSignalBlocker bloqueo0(Option1[0]);
+        const QSignalBlocker bloqueo1(Option1[1]);
+        Option1[indice == 1 ? 0 : 1]->setChecked(true);
+        vuelveAlPago();
+        return;
+    }
     if (indice == 1) {
         cambiaFecha();
         DBGrid4->setEnabled(DBGrid2->recordCount() > 0);
@@ -664,10 +709,26 @@ void fasist::cambioEnLista()
         if (DBGrid2->currentRow() >= 0)
             return;   // the move comes back here
     }
-    if (Option2[1]->isChecked())
+    if (Option2[1]->isChecked()) {
         alineaGrillas();
-    else if (DBGrid2->currentRow() >= 0)
-        muestraPagos();
+        return;
+    }
+    if (DBGrid2->currentRow() < 0 || volviendoEnLista_)
+        return;
+    const qint64 alumno = DBGrid2->value(DBGrid2->currentRow(), 0).toLongLong();
+    if (alumno == alumnoPagos && (DBGrid4->isLineDirty() || DBGrid4->isEditing()))
+        return;   // the same student's payments, a line being typed there
+    if (alumno != alumnoPagos && !sueltaPagoPendiente()) {
+        // The roll goes back to the student whose line it is.
+        const int fila = DBGrid2->findRow(DBGrid2->fieldName(0), alumnoPagos);
+        volviendoEnLista_ = true;
+        if (fila >= 0)
+            DBGrid2->setCurrentRow(fila);
+        volviendoEnLista_ = false;
+        vuelveAlPago();
+        return;
+    }
+    muestraPagos();
 }
 
 void fasist::teclaEnLista(QKeyEvent *event)
@@ -720,11 +781,28 @@ void fasist::imprime(int indice)
 
 void fasist::cancelar()
 {
+    if (!sueltaPagoPendiente())
+        return;
     unload();
     shell::muestraPrincipal();
 }
 
 void fasist::salir()
 {
+    if (!sueltaPagoPendiente())
+        return;
     shell::saleDelPrograma();
+}
+
+// The title bar's close box: as "&Cancelar", a payment line waiting is kept
+// or let go first.
+void fasist::closeEvent(QCloseEvent *event)
+{
+    bool cierra = true;
+    ui::guarded([&] { cierra = !cargado_ || sueltaPagoPendiente(); })();
+    if (!cierra) {
+        event->ignore();
+        return;
+    }
+    ui::Form::closeEvent(event);
 }

@@ -48,6 +48,13 @@
 // is done by the procedures of the payments part of the window
 // (fasist_cobranza.cpp), which this window calls where they act.
 //
+// A payment line typed but not stored is never dropped without the user's
+// word: before another student, date, course, mode or view is shown, before
+// the payments are sorted again and before the window closes, a line typed to
+// its end is stored (as leaving the grid stores it), and a new line that
+// still waits for its amount makes the window ask whether it goes; "No"
+// leaves everything as it was and puts the cursor on the line's amount.
+//
 // "&Cancelar" closes the window and shows the main window; "&Salir de la
 // Aplicación" ends the program. Neither runs the date box's check; no button
 // answers Esc. Enter moves to the next control, except in the roll grid and
@@ -120,6 +127,7 @@ protected:
     void onActivate() override;
     void onUnload() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void cargaTextosAsistencia();
@@ -131,6 +139,7 @@ private:
     void eligeCurso();                 // Combo1(0) Click
     void eligeFecha();                 // Combo1(1) Click
     bool validaFecha();                // Combo1(1) Validate
+    void vuelveAFechaAplicada();
     void eligeModo(int indice);        // Option1 Click
     void imprime(int indice);          // Command2 Click
     void cancelar();                   // command1 Click
@@ -175,6 +184,8 @@ private:
     void errorDePago(const ui::DataGrid::Error &error);
     bool teclaEnPagos(QKeyEvent *event);
     void tomaLineaOriginal();
+    bool sueltaPagoPendiente();
+    void vuelveAlPago();
 
     QDate fechaOperacion;
     qint32 cursoActual = 0;
@@ -192,4 +203,5 @@ private:
     bool hayLineaOriginal = false;     // the payments grid's current line as saved
     QVariant lineaOriginal[4];         // fechahora, codpag, importe, descrip
     bool cargado_ = false;
+    bool volviendoEnLista_ = false;    // the roll goes back to the payments' student
 };

@@ -129,6 +129,15 @@ void fasist::desplaza(int valor)
 void fasist::eligeVista(int indice)
 {
     const bool totales = indice == 1;
+    // The payments hidden are no longer typed into: a line waiting there is
+    // the user's to keep or let go.
+    if (totales && !sueltaPagoPendiente()) {
+        const QSignalBlocker bloqueo0(Option2[0]);
+        const QSignalBlocker bloqueo1(Option2[1]);
+        Option2[0]->setChecked(true);
+        vuelveAlPago();
+        return;
+    }
     for (QWidget *w : std::initializer_list<QWidget *>{DBGrid4, DBGrid5, Label4[15], List1, Label4[16],
                                                        Label4[17], Label1[12], Label1[13]})
         w->setVisible(!totales);
@@ -191,7 +200,7 @@ void fasist::ordenaPagos(int columna)
 {
     if (columna < 0 || columna > 3)
         return;
-    if (alumnoPagos == 0)
+    if (alumnoPagos == 0 || !sueltaPagoPendiente())
         return;
     DBGrid4->setSql(fasist_pagos::consultaPagos(columna), {alumnoPagos, cursoActual});
     altaPendiente = false;
@@ -383,6 +392,44 @@ bool fasist::teclaEnPagos(QKeyEvent *event)
     else
         DBGrid4->setCurrentColumn(columna + 1);
     return true;
+}
+
+// Before the payments grid is read again or goes: a line typed to its end is
+// stored, as leaving the grid stores it; a new line still waiting for its
+// amount goes only when the user says so. True when nothing waits any more;
+// false when the user kept the line (or it could not be stored, which the
+// grid has reported): the cursor is then back on the line.
+bool fasist::sueltaPagoPendiente()
+{
+    if (!DBGrid4->isEditing() && !DBGrid4->isLineDirty())
+        return true;
+    if (!DBGrid4->saveOnLeaving()) {
+        vuelveAlPago();
+        return false;
+    }
+    if (!DBGrid4->isAddingNew())
+        return true;
+    // Enter keeps the line: only a chosen "Sí" lets it go.
+    if (ui::msgBox(fasist_pagos::textoDescartaPendiente(), ui::Buttons::YesNo, ui::Icon::None, QString(),
+                   ui::DefaultButton::Second)
+        == ui::Answer::Yes) {
+        DBGrid4->cancelLine();
+        altaPendiente = false;
+        return true;
+    }
+    vuelveAlPago();
+    return false;
+}
+
+// The cursor back in the payments grid: on the amount of a new line that
+// waits for it, else where it stood.
+void fasist::vuelveAlPago()
+{
+    if (!DBGrid4->isVisible() || !DBGrid4->isEnabled())
+        return;
+    DBGrid4->setFocus(Qt::OtherFocusReason);
+    if (DBGrid4->isAddingNew())
+        DBGrid4->setCurrentCell(DBGrid4->recordCount(), 3);
 }
 
 // ---------------------------------------------------------------- attendance sheets

@@ -29,16 +29,11 @@ bool leeCodigo(const QString &texto, int *codigo)
 
 bool leeImporte(const QString &texto, double *importe)
 {
-    QString limpio = texto.trimmed();
-    limpio.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (limpio.isEmpty())
-        return false;
-    bool ok = false;
-    const double numero = limpio.toDouble(&ok);
-    if (!ok || !std::isfinite(numero))
+    const std::optional<double> numero = ui::readNumber(texto);
+    if (!numero)
         return false;
     if (importe)
-        *importe = numero;
+        *importe = *numero;
     return true;
 }
 
@@ -87,6 +82,11 @@ QString textoNoSeElimina()
 QString textoNoSeModifica()
 {
     return QStringLiteral("El movimiento no se puede modificar");
+}
+
+QString textoDescartaPendiente()
+{
+    return QStringLiteral("El movimiento que está cargando no fue grabado, desea descartarlo?");
 }
 
 namespace {

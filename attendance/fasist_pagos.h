@@ -32,7 +32,8 @@ bool codigoAceptado(int codigo);
 // The code cell's text read as an accepted code (a fraction is rounded to the
 // nearest whole number); false for anything else, an empty text included.
 bool leeCodigo(const QString &texto, int *codigo = nullptr);
-// An amount typed with "." or "," as the decimal point.
+// An amount as the user types it, in the program's number format
+// (ui::readNumber: "1.500,50" with a "," locale, "1,500.50" with a "." one).
 bool leeImporte(const QString &texto, double *importe = nullptr);
 // The bonus codes, summed apart.
 bool esBonificacion(int codigo);
@@ -63,6 +64,8 @@ QString reglaNivelAlEliminar(int nivel);
 QString textoFechaRefusada();     // "Error en la fecha ingresada"
 QString textoNoSeElimina();       // "El movimiento no se puede eliminar"
 QString textoNoSeModifica();      // "El movimiento no se puede modificar"
+// The question before a payment line typed but not stored goes (Yes: it goes).
+QString textoDescartaPendiente();
 
 // The student's total and bonus from the sums per code (code, total).
 struct TotalesAlumno

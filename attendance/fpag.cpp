@@ -200,7 +200,7 @@ void fpag::onLoad()
     MaskEdBox1[0]->setDate(QDate(QDate::currentDate().year(), 1, 1));
     ordenListado = fpag_consulta::ordenNombre();
     disponeControles();
-    ui::centreWindow(this);
+    ui::centreWindow(this, ui::currentForm());
     armaConsultaListado();
     text1[4]->setFocus();
 }
@@ -731,8 +731,13 @@ void fpag::disponeGrilla(const fpag_consulta::Filtros &f)
         DBGrid1->setColumnFormat(c, columnas[c].formato);
         DBGrid1->setColumnVisible(c, columnas[c].visible);
     }
-    if (m == Modo::Deudas)
+    if (m == Modo::Deudas) {
+        // The collections' totals are not the debts': their own totals are
+        // in the debts frame.
+        for (int i : {6, 8, 9, 22, 25})
+            Label1[i]->clear();
         return;
+    }
 
     const int n = DBGrid1->recordCount();
     fpag_grilla::Totales t;

@@ -34,30 +34,46 @@ void agrega(QString &sql, QVariantList &params, const QString &condicion, const 
     params.append(valor);
 }
 
-Consulta cobranzas(const Filtros &f, const QString &orden)
+// The period of the date box values on the stored date `campo`, the to date
+// at `horaHasta`. A period open at one end only is closed there by a bound
+// that lets every value through, so that the engine reads it through the
+// date's index (with one bound alone it reckons the index no better than
+// another way and reads much more): the column's text affinity stores every
+// value but Null as text (a number written into it too), and every text
+// stands at or above '' and below any blob (x''); Null passes neither, as it
+// passes no date condition. With no date at all nothing is added: the whole
+// history is read, Null dates included where nothing else leaves them out.
+void agregaPeriodo(const Filtros &f, QString &sql, QVariantList &params, const QString &campo, QTime horaHasta)
 {
-    Consulta c;
-    if (f.detallado) {
-        c.sql = QStringLiteral("select %1 as Expr1000, %2 as Expr1001, codalu, %3 as nom, descrip, codpag, importe as impo"
-                               " from pagos, maealu, bascur, maecur")
-                    .arg(fechaCorta("fechahora"), kCurso, kNombre);
-    } else {
-        c.sql = QStringLiteral("select codalu, %1 as nom, codpag, sum(importe) as impo, %2 as Expr1004"
-                               " from pagos, maealu, bascur, maecur")
-                    .arg(kNombre, kCurso);
-    }
-    c.sql += QStringLiteral(" where codalu = alu and bascur.nrocur = pagos.curso and bascur.codcur = maecur.codcur");
-
     if (f.desde)
-        agrega(c.sql, c.parametros, QStringLiteral("fechahora >= ?"), texto(*f.desde, QTime(0, 0)));
+        agrega(sql, params, campo + QStringLiteral(" >= ?"), texto(*f.desde, QTime(0, 0)));
+    else if (f.hasta)
+        sql += QStringLiteral(" and ") + campo + QStringLiteral(" >= ''");
     if (f.hasta)
-        agrega(c.sql, c.parametros, QStringLiteral("fechahora <= ?"), texto(*f.hasta, QTime(23, 59, 59)));
+        agrega(sql, params, campo + QStringLiteral(" <= ?"), texto(*f.hasta, horaHasta));
+    else if (f.desde)
+        sql += QStringLiteral(" and ") + campo + QStringLiteral(" < x''");
+}
+
+// Whether the conditions of the collections name bascur.codcur: the
+// course-code filter, which acts on the ordinary payments' course instance.
+bool nombraCodigo(const Filtros &f)
+{
+    return f.codCurso != 0 && f.concepto != Concepto::Talleres && f.concepto != Concepto::Atelieres;
+}
+
+// The conditions of the collections on their payments, after the joins:
+// the period, the user and the concept with the course, course-code and
+// student filters.
+void condicionesCobranzas(const Filtros &f, QString &sql, QVariantList &params)
+{
+    agregaPeriodo(f, sql, params, QStringLiteral("fechahora"), QTime(23, 59, 59));
 
     // Who entered the movement: levels 2 and 3 see their own movements only.
     if (f.nivelUsuario != 1) {
-        agrega(c.sql, c.parametros, QStringLiteral("rtrim(aux1) = ?"), f.usuarioActual.trimmed());
+        agrega(sql, params, QStringLiteral("rtrim(aux1) = ?"), f.usuarioActual.trimmed());
     } else if (!f.usuario.isEmpty()) {
-        agrega(c.sql, c.parametros, QStringLiteral("rtrim(aux1) = ?"), f.usuario.trimmed());
+        agrega(sql, params, QStringLiteral("rtrim(aux1) = ?"), f.usuario.trimmed());
     }
 
     // The course, course-code and student conditions of the ordinary payments.
@@ -76,44 +92,77 @@ Consulta cobranzas(const Filtros &f, const QString &orden)
 
     switch (f.concepto) {
     case Concepto::Talleres:
-        c.sql += QStringLiteral(" and codpag = 50");
+        sql += QStringLiteral(" and codpag = 50");
         break;
     case Concepto::Atelieres:
-        c.sql += QStringLiteral(" and codpag = 51");
+        sql += QStringLiteral(" and codpag = 51");
         break;
     case Concepto::Codigo:
-        c.sql += propias;
-        c.parametros += valoresPropios;
-        agrega(c.sql, c.parametros, QStringLiteral("codpag = ?"), f.codigoConcepto);
+        sql += propias;
+        params += valoresPropios;
+        agrega(sql, params, QStringLiteral("codpag = ?"), f.codigoConcepto);
         break;
     case Concepto::Cuotas:
-        c.sql += propias + QStringLiteral(" and codpag <= 48 and codpag > 0");
-        c.parametros += valoresPropios;
+        sql += propias + QStringLiteral(" and codpag <= 48 and codpag > 0");
+        params += valoresPropios;
         break;
     case Concepto::Todos: {
         // Each payment once: the ordinary ones within the filters, the
         // workshops and ateliers of every course (of the chosen student in
         // the detailed listing).
-        c.sql += QStringLiteral(" and ((codpag not in (50, 51)") + propias + QStringLiteral(")");
-        c.parametros += valoresPropios;
-        c.sql += QStringLiteral(" or (codpag in (50, 51)");
+        sql += QStringLiteral(" and ((codpag not in (50, 51)") + propias + QStringLiteral(")");
+        params += valoresPropios;
+        sql += QStringLiteral(" or (codpag in (50, 51)");
         if (f.detallado && f.alumno != 0)
-            agrega(c.sql, c.parametros, QStringLiteral("alu = ?"), qlonglong(f.alumno));
-        c.sql += QStringLiteral("))");
+            agrega(sql, params, QStringLiteral("alu = ?"), qlonglong(f.alumno));
+        sql += QStringLiteral("))");
         break;
     }
     }
+}
 
+// The payments joined with their student, course instance and course master.
+const QString kEnlaceCobranzas =
+    QStringLiteral(" where codalu = alu and bascur.nrocur = pagos.curso and bascur.codcur = maecur.codcur");
+
+Consulta cobranzas(const Filtros &f, const QString &orden)
+{
+    Consulta c;
     if (f.detallado) {
+        c.sql = QStringLiteral("select %1 as Expr1000, %2 as Expr1001, codalu, %3 as nom, descrip, codpag, importe as impo"
+                               " from pagos, maealu, bascur, maecur")
+                    .arg(fechaCorta("fechahora"), kCurso, kNombre)
+            + kEnlaceCobranzas;
+        condicionesCobranzas(f, c.sql, c.parametros);
         c.sql += orden;
     } else if (orden == ordenNombre()) {
-        // By name, equal names in the order of their groups: grouped by the
-        // name first, the groups come out in that order and need no second
-        // sort (the same groups; the same order as sorting the groups by
-        // name, equal names kept as they were).
-        const QString claves = QStringLiteral(" %1 collate NOCASE, codalu, %1, %2, codpag").arg(kNombre, kCurso);
-        c.sql += QStringLiteral(" group by") + claves + QStringLiteral(" order by") + claves;
+        // One row a student, course instance and payment code, by name. The
+        // payments are summed per student, course instance and code first,
+        // on the payments alone (each group's amounts added in the order the
+        // payments are read, as when they were grouped by name), and each
+        // group then takes its student's name and its course: the same groups
+        // as grouping by the name, the student, the course and the code (a
+        // student and a course instance have one name and one course text
+        // each), for less than grouping every payment by its texts costs.
+        // The unary plus keeps the grouping from reading the payments
+        // through an index in another order.
+        c.sql = QStringLiteral("select alu, curso, codpag, sum(importe) as impo from pagos");
+        if (nombraCodigo(f))
+            c.sql += QStringLiteral(", bascur where bascur.nrocur = pagos.curso");
+        else
+            c.sql += QStringLiteral(" where 1 = 1");
+        condicionesCobranzas(f, c.sql, c.parametros);
+        c.sql = QStringLiteral("select codalu, %1 as nom, codpag, impo, %2 as Expr1004 from (")
+                    .arg(kNombre, kCurso)
+            + c.sql + QStringLiteral(" group by +alu, +curso, +codpag) as pagos, maealu, bascur, maecur")
+            + kEnlaceCobranzas
+            + QStringLiteral(" order by %1 collate NOCASE, codalu, %1, %2, codpag").arg(kNombre, kCurso);
     } else {
+        c.sql = QStringLiteral("select codalu, %1 as nom, codpag, sum(importe) as impo, %2 as Expr1004"
+                               " from pagos, maealu, bascur, maecur")
+                    .arg(kNombre, kCurso)
+            + kEnlaceCobranzas;
+        condicionesCobranzas(f, c.sql, c.parametros);
         c.sql += QStringLiteral(" group by codalu, %1, %2, codpag").arg(kNombre, kCurso) + orden;
     }
     return c;
@@ -126,10 +175,7 @@ void condicionesAsistencia(const Filtros &f, QString &sql, QVariantList &params,
 {
     sql += QStringLiteral(" and basasi.feccla <> ?");
     params.append(kInscripcion);
-    if (f.desde)
-        agrega(sql, params, QStringLiteral("basasi.feccla >= ?"), texto(*f.desde, QTime(0, 0)));
-    if (f.hasta)
-        agrega(sql, params, QStringLiteral("basasi.feccla <= ?"), texto(*f.hasta, QTime(0, 0)));
+    agregaPeriodo(f, sql, params, QStringLiteral("basasi.feccla"), QTime(0, 0));
     if (f.nroCurso != 0)
         agrega(sql, params, QStringLiteral("basasi.nrocur = ?"), qlonglong(f.nroCurso));
     if (f.codCurso != 0)

@@ -17,11 +17,15 @@
 // a level-1 user narrows by the user chosen in the list. Users are compared
 // without trailing spaces (`aux1` is padded to 10 characters).
 //
+// Dates. The payments and class days of a period are read through their
+// date's index, also when one of its ends is left open (the from date alone,
+// as the window opens): the open end is closed by a bound that every stored
+// date passes. Without either date the whole history is read.
+//
 // Attendance. The class days of `basasi` (never the enrolment rows of
 // 01/01/1900) with their student, detailed (one row a class day) or summary
 // (days present per student and course instance); concept and user play no
-// part. The class days of a period are read by date (the attendance rows'
-// index by date); the summary sums them per course instance and student
+// part. The summary sums the class days per course instance and student
 // before it looks the student up.
 //
 // Debts. The rows of this connection's work table `temp.deudas` (which the

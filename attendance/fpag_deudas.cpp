@@ -625,7 +625,10 @@ Totales totales(db::Database &base)
 Textos textos(const Totales &t)
 {
     auto importe = [](const QVariant &v) { return v.isNull() ? QString() : fpag_grilla::dosDecimales(v.toDouble()); };
-    auto bonificacion = [&](const QVariant &v) { return v.isNull() ? QString() : QLatin1Char('-') + importe(v); };
+    // A bonus is shown with its sign inverted (none is 0,00, not -0,00).
+    auto bonificacion = [](const QVariant &v) {
+        return v.isNull() ? QString() : fpag_grilla::dosDecimales(-v.toDouble());
+    };
     Textos x;
     x.pagadoCuotas = importe(t.pagadoCuotas);
     x.pagadoCarpeta = importe(t.pagadoCarpeta);

@@ -164,8 +164,9 @@ struct Totales
 };
 Totales totales(db::Database &base);
 
-// The texts of the value labels: "0.00" for the paid amounts and debts, "-"
-// and "0.00" for the bonuses; empty for a Null total.
+// The texts of the value labels: "0.00" for the paid amounts and debts, and
+// for the bonuses with their sign inverted (a bonus of 25 shows -25,00, none
+// 0,00); empty for a Null total.
 struct Textos
 {
     QString pagadoCuotas, pagadoCarpeta, pagadoOtros;     // Label1(11), (12), (13)

@@ -89,7 +89,8 @@ Totales totalesCobranzas(const QList<Pago> &pagos)
     const auto n = pagos.size();
     t.total = res(581) + dosDecimales(total);
     t.promedio = res(582) + dosDecimales(total / double(n));
-    t.bonif = QStringLiteral("Total Bonif.: -") + dosDecimales(bonif);
+    // The bonuses are shown with their sign inverted; none is 0,00.
+    t.bonif = QStringLiteral("Total Bonif.: ") + dosDecimales(-bonif);
     t.cobrado = QStringLiteral("Total Cobrado: ") + dosDecimales(total - bonif);
     t.registros = res(583) + QString::number(n);
     return t;
@@ -105,7 +106,8 @@ Totales totalesAsistencia(const QList<double> &valores, bool detallado)
         total += valores[i];
     const auto n = valores.size();
     const double promedio = total / double(n);
-    t.total = res(581) + dosDecimales(total);
+    // Presences are counted: a whole number.
+    t.total = res(581) + ui::plainNumber(total);
     t.promedio = res(582)
                  + (detallado ? QString::number(std::llround(promedio * 100)) + QLatin1Char('%')
                               : dosDecimales(promedio));

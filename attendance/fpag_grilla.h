@@ -43,12 +43,12 @@ struct Pago
     int codpag = 0;
 };
 // Collections: the total, the average per row, the bonuses (codes 80, 81,
-// 82, which are part of the total) and what was collected; all empty without
-// rows.
+// 82, which are part of the total; shown with their sign inverted) and what
+// was collected; all empty without rows.
 Totales totalesCobranzas(const QList<Pago> &pagos);
-// Attendance: the presences (or days present per row in the summary), the
-// average as a share ("0%", detailed) or a mean ("0.00", summary); the bonus
-// labels empty.
+// Attendance: the presences (or days present per row in the summary) as a
+// whole number, the average as a share ("0%", detailed) or a mean ("0.00",
+// summary); the bonus labels empty.
 Totales totalesAsistencia(const QList<double> &valores, bool detallado);
 
 // A number as "0.00" with the system's decimal separator.

@@ -122,7 +122,7 @@ void Visor::onLoad()
     cargaTextos();
     tabla_ = Module1::baseDatos->table(def_.tabla);
     disponeControles();
-    ui::centreWindow(this);
+    ui::centreWindow(this, ui::currentForm());
     // The main window's choice as it is now; a later change does not reach
     // an open browser.
     DBGrid1->setBackColor(QColor(255, 255, 255));

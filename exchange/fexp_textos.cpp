@@ -3,6 +3,7 @@
 #include "platform/dates.h"
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
+#include "platform/ui/numbers.h"
 #include "resources/strings.h"
 
 #include <QStringDecoder>
@@ -174,10 +175,12 @@ public:
         if (!ok || !std::isfinite(d))
             rechaza(QStringLiteral("el campo %1 no es un número (%2)").arg(QLatin1String(campo), r.value(col).toString()));
         const double centesimos = std::round(d * 100.0);
+        // The user reads the amount as the program shows amounts.
+        const QString visto = ui::formatNumber(d, QStringLiteral("0.00"));
         if (centesimos < 0)
-            rechaza(QStringLiteral("el campo %1 es negativo (%2)").arg(QLatin1String(campo), r.value(col).toString()));
+            rechaza(QStringLiteral("el campo %1 es negativo (%2)").arg(QLatin1String(campo), visto));
         if (centesimos >= 1e15 || !escribeDigitos(posicion, ancho, qint64(centesimos), 6))
-            rechaza(ancho_(campo, r.value(col).toString(), ancho));
+            rechaza(ancho_(campo, visto, ancho));
     }
 
     // YYYYMMDD; Null (or no date): blanks.
@@ -258,7 +261,9 @@ private:
         }
         if (!ok)
             rechaza(QStringLiteral("el campo %1 no es un número entero (%2)")
-                        .arg(QLatin1String(campo), valor.toString()));
+                        .arg(QLatin1String(campo), valor.typeId() == QMetaType::Double
+                                                       ? ui::plainNumber(valor.toDouble())
+                                                       : valor.toString()));
         return n;
     }
 

@@ -178,7 +178,7 @@ void fintcur::onLoad()
     setCaption(res(367));
     preparaInteresados();
     disponeControles();
-    ui::centreWindow(this);
+    ui::centreWindow(this, ui::currentForm());
     modo_ = QLatin1Char('i');
     // The list's first row change shows its first prospect.
     DBGrid1->setSql(fintcur_datos::consultaListado());

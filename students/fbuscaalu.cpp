@@ -123,6 +123,7 @@ void fbuscaalu::onLoad()
     Label2->resize(qMin(Label2->width(), command1[0]->x() - Label2->x() - 2), Label2->height());
     setFixedSize(qMax(ui::twips(4680), command1[1]->geometry().right() + ui::twips(60)),
                  qMax(ui::twips(1740), command1[1]->geometry().bottom() + ui::twips(120)));
+    ui::centreWindow(this, ui::currentForm());
     Text1->setFocus();
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/dates.h"
 #include "platform/fs/cp1252.h"
+#include "platform/ui/numbers.h"
 
-#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -165,64 +165,17 @@ QString minusculas(const QString &texto)
     return cp1252::toLower(texto);
 }
 
-namespace {
-
-// The parts of a number as written: its sign, its whole digits and its
-// decimal digits; false when the text is no number.
-bool partesDeNumero(const QString &textoCrudo, QChar decimal, bool *negativo, QString *entera,
-                    QString *fraccion)
+bool esNumero(const QString &texto)
 {
-    if (decimal.isNull()) {
-        const QString punto = QLocale().decimalPoint();
-        decimal = punto.isEmpty() ? QLatin1Char('.') : punto.at(0);
-    }
-    const QString t = textoCrudo.trimmed();
-    qsizetype i = 0;
-    *negativo = false;
-    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-        *negativo = t[i] == QLatin1Char('-');
-        ++i;
-    }
-    bool enFraccion = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            (enFraccion ? fraccion : entera)->append(c);
-        } else if (c == decimal && !enFraccion) {
-            enFraccion = true;
-        } else {
-            return false;
-        }
-    }
-    return !entera->isEmpty() || !fraccion->isEmpty();
+    return ui::readNumber(texto).has_value();
 }
 
-} // namespace
-
-bool esNumero(const QString &texto, QChar decimal)
+std::optional<qint32> leeNumero(const QString &texto)
 {
-    bool negativo = false;
-    QString entera;
-    QString fraccion;
-    return partesDeNumero(texto, decimal, &negativo, &entera, &fraccion);
-}
-
-std::optional<qint32> leeNumero(const QString &textoCrudo, QChar decimal)
-{
-    bool negativo = false;
-    QString entera;
-    QString fraccion;
-    if (!partesDeNumero(textoCrudo, decimal, &negativo, &entera, &fraccion))
+    const std::optional<double> valor = ui::readNumber(texto);
+    if (!valor)
         return std::nullopt;
-    bool ok = true;
-    const QString numero = (entera.isEmpty() ? QStringLiteral("0") : entera)
-                           + (fraccion.isEmpty() ? QString() : QStringLiteral(".") + fraccion);
-    double valor = numero.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    if (negativo)
-        valor = -valor;
-    const double redondeado = std::nearbyint(valor);   // ties to even
+    const double redondeado = std::nearbyint(*valor);   // ties to even
     if (redondeado < double(std::numeric_limits<qint32>::min())
         || redondeado > double(std::numeric_limits<qint32>::max()))
         return std::nullopt;

@@ -55,14 +55,14 @@ QString minusculas(const QString &texto);
 bool cabeEnCodigoIntercambio(const QString &texto);
 bool cabeEnCodigoIntercambio(QChar c);
 
-// "Reads as a number": the text, blanks around it ignored, is digits with an
-// optional sign and an optional decimal part (the separator `decimal`, by
-// default the user's regional one), of any length.
-bool esNumero(const QString &texto, QChar decimal = QChar());
+// "Reads as a number": the text, blanks around it ignored, is a number in the
+// program's number format (ui::readNumber: an optional sign, the digits, an
+// optional decimal part).
+bool esNumero(const QString &texto);
 // The value of a text that reads as a number (esNumero), rounded to the
 // nearest whole number, a half going to the even neighbour; nullopt when it is
 // no number or lies beyond a 32-bit integer.
-std::optional<qint32> leeNumero(const QString &texto, QChar decimal = QChar());
+std::optional<qint32> leeNumero(const QString &texto);
 
 // ---- what the form holds
 

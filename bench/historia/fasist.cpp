@@ -99,6 +99,7 @@ void grupo(historia::Medidor &m, historia::Contexto &c)
             Module1::seleccion = seleccion;
             w = ui::form<fasist>();
             w->show();
+            historia::exigeAbierta(w, QStringLiteral("fasist"));
             pintaTodo(c, w);
         };
     };

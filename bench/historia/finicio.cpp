@@ -41,6 +41,7 @@ void grupo(historia::Medidor &m, historia::Contexto &c)
     auto abre = [&] {
         w = ui::form<finicio>();
         w->show();
+        historia::exigeAbierta(w, QStringLiteral("finicio"));
         pinta(c, w);
     };
     m.mide(QStringLiteral("finicio: open"), 300, [] {

@@ -27,6 +27,7 @@ historia::Registro r("flistacertificado", [](historia::Medidor &m, historia::Con
     auto abre = [&] {
         w = ui::form<flistacertificado>();
         w->show();
+        historia::exigeAbierta(w, QStringLiteral("flistacertificado"));
         c.pinta(*w->DBGrid1);
         c.check += w->Combo1[0]->count() + w->Combo1[1]->count();
     };

@@ -73,6 +73,7 @@ historia::Registro r("flistaint", [](historia::Medidor &m, historia::Contexto &c
            [&] {
                w = ui::form<flistaint>();
                w->show();
+               historia::exigeAbierta(w, QStringLiteral("flistaint"));
                pinta();
            },
            [&] {

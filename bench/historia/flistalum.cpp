@@ -70,6 +70,7 @@ historia::Registro r("flistalum", [](historia::Medidor &m, historia::Contexto &c
         Module1::seleccion.clear();
         w = ui::form<flistalum>();
         w->show();
+        historia::exigeAbierta(w, QStringLiteral("flistalum"));
         pinta();
     };
     // What the window read for the action just measured.

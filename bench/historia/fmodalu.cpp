@@ -40,6 +40,7 @@ void grupo(historia::Medidor &m, historia::Contexto &c)
     auto abre = [&] {
         w = ui::form<fmodalu>();
         w->show();
+        historia::exigeAbierta(w, QStringLiteral("fmodalu"));
         pinta(c, w);
     };
     m.mide(QStringLiteral("fmodalu: open"), 300, [] {

@@ -1,7 +1,15 @@
-// The listings window on the file of a large branch: its opening, the debts
-// of the whole branch, the attendance listing of a year (detailed and
-// summary) and the collections listing of a month (detailed and summary),
-// each as a user does it, the grid painted.
+// The listings window on the file of a large branch: its opening; each
+// mode switch (to "&Asistencia", which lists the year so far in summary, to
+// "&Deudas" and back to "&Cobranzas"); the detailed attendance of the year
+// so far, as the window shows it after the switch; the collections of a month
+// and of the last whole year, the attendance of the last whole year (each
+// detailed and summary); the debts of the whole branch. Each as a user does
+// it, the grid painted.
+//
+// The window takes its dates from the clock (1 January of this year in its
+// from box), and the file's day is the clock's (historia::hoy()), so the
+// listings as the window opens them cover the same part of the file
+// whenever the benchmark runs; the last whole year is the largest of them.
 #include "historia.h"
 
 #include "attendance/fpag.h"
@@ -12,6 +20,8 @@
 #include "program/Module1.h"
 
 #include <QImage>
+
+#include <cstdio>
 
 namespace {
 
@@ -43,14 +53,16 @@ fpag *abierta()
 
 // Mode, dates and type as a user sets them, without timing; the listing is
 // built by the caller's action.
-void prepara(fpag *w, int modo, const QDate &desde, const QDate &hasta)
+void prepara(fpag *w, int modo, const QDate &desde, const QDate &hasta, int tipo = -1)
 {
     if (!w->Option1[modo]->isChecked())
         w->Option1[modo]->click();
     if (w->MaskEdBox1[0]->date() != desde || (desde.isNull() && !w->MaskEdBox1[0]->isEmpty()))
         w->MaskEdBox1[0]->setDate(desde);
-    if (modo != kDeudas && w->MaskEdBox1[1]->date() != hasta)
+    if (w->MaskEdBox1[1]->date() != hasta || (hasta.isNull() && !w->MaskEdBox1[1]->isEmpty()))
         w->MaskEdBox1[1]->setDate(hasta);
+    if (tipo >= 0 && w->Combo1[1]->listIndex() != tipo)
+        w->Combo1[1]->setListIndex(tipo);
 }
 
 } // namespace
@@ -59,6 +71,20 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
     auto pinta = [&c](fpag *w) {
         c.pinta(*w->DBGrid1);
         c.check += w->DBGrid1->recordCount();
+    };
+    auto crudo = [&c] {
+        const fpag_consulta::Consulta &q = abierta()->consultaListado;
+        c.leeCrudo(q.sql, q.parametros);
+    };
+    // The plan of the listing the window shows, after an action.
+    auto plan = [&c, &m](const QString &accion) {
+        if (!m.incluye(accion))
+            return;
+        fpag *w = abierta();
+        std::printf("    plan: %s\n", qPrintable(c.plan(w->consultaListado.sql)));
+        if (w->filtros.modo == fpag_consulta::Modo::Asistencia && w->filtros.detallado)
+            std::printf("    plan of the class days read first: %s\n",
+                        qPrintable(c.plan(fpag_consulta::consultaDiasAsistencia(w->filtros).sql)));
     };
     const QDate hoy = historia::hoy();
     sinCursoElegido();
@@ -75,6 +101,7 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
         [&] {
             fpag *w = ui::form<fpag>();
             w->show();
+            historia::exigeAbierta(w, QStringLiteral("fpag"));
             pinta(w);
         },
         [&] {
@@ -84,42 +111,69 @@ static historia::Registro r("fpag", [](historia::Medidor &m, historia::Contexto 
             c.leeCrudo(codigos.sql, codigos.parametros);
         });
 
-    // The collections of a month, by the type list as a user chooses it.
-    const QDate mesDesde(hoy.year(), hoy.month(), 1);
-    const QDate mesAntes = mesDesde.addMonths(-1);
-    for (const auto &[nombre, tipo] : {std::pair{"detailed", kDetallado}, std::pair{"summary", kResumido}}) {
-        const int t = tipo;
-        m.mide(
-            QStringLiteral("fpag: collections of a month, %1").arg(QLatin1String(nombre)), 100,
-            [&] { prepara(abierta(), kCobranzas, mesAntes, mesDesde.addDays(-1)); },
-            [&, t] {
-                fpag *w = abierta();
-                w->Combo1[1]->setListIndex(t);
-                pinta(w);
-            },
-            [&] {
-                const fpag_consulta::Consulta &q = abierta()->consultaListado;
-                c.leeCrudo(q.sql, q.parametros);
-            });
+    // The dates as the window opens: from 1 January of this year, no end.
+    const QDate alAbrir(QDate::currentDate().year(), 1, 1);
+
+    // Each mode switch, from the mode before it, on the dates as the window
+    // opens them: to the attendance (its summary of the year so far, as the
+    // window shows it first), to the debts (an empty listing until they are
+    // computed) and back to the collections of the year so far, the listing
+    // the window opens with.
+    struct Cambio { const char *nombre; int desde; int a; double limite; };
+    for (const Cambio &k : {Cambio{"attendance (year so far, summary)", kCobranzas, kAsistencia, 1000},
+                            Cambio{"debts", kCobranzas, kDeudas, 100},
+                            Cambio{"collections (year so far, summary)", kDeudas, kCobranzas, 300}}) {
+        const QString accion = QStringLiteral("fpag: switch to %1").arg(QLatin1String(k.nombre));
+        m.mide(accion, k.limite,
+               [&] { prepara(abierta(), k.desde, alAbrir, QDate(), kResumido); },
+               [&] {
+                   fpag *w = abierta();
+                   w->Option1[k.a]->click();
+                   historia::exige(w->Option1[k.a]->isChecked(), accion + QStringLiteral(": the mode is not on"));
+                   pinta(w);
+               },
+               // The debts' work table is the window's connection's own.
+               k.a == kDeudas ? std::function<void()>() : crudo);
+        if (k.a != kDeudas)
+            plan(accion);
     }
 
-    // The attendance of the last whole year.
+    // The detailed attendance as the window shows it after the switch.
+    m.mide(QStringLiteral("fpag: attendance as opened, detailed"), 1000,
+           [&] { prepara(abierta(), kAsistencia, alAbrir, QDate(), kResumido); },
+           [&] {
+               fpag *w = abierta();
+               w->Combo1[1]->setListIndex(kDetallado);
+               pinta(w);
+           },
+           crudo);
+    plan(QStringLiteral("fpag: attendance as opened, detailed"));
+
+    // The collections of the last whole month and of the last whole year,
+    // and the attendance of the last whole year, by the type list as a user
+    // chooses it.
+    const QDate mesDesde(hoy.year(), hoy.month(), 1);
+    const QDate mesAntes = mesDesde.addMonths(-1);
     const QDate anioDesde(hoy.year() - 1, 1, 1);
     const QDate anioHasta(hoy.year() - 1, 12, 31);
-    for (const auto &[nombre, tipo] : {std::pair{"detailed", kDetallado}, std::pair{"summary", kResumido}}) {
-        const int t = tipo;
-        m.mide(
-            QStringLiteral("fpag: attendance of a year, %1").arg(QLatin1String(nombre)), 1000,
-            [&] { prepara(abierta(), kAsistencia, anioDesde, anioHasta); },
-            [&, t] {
-                fpag *w = abierta();
-                w->Combo1[1]->setListIndex(t);
-                pinta(w);
-            },
-            [&] {
-                const fpag_consulta::Consulta &q = abierta()->consultaListado;
-                c.leeCrudo(q.sql, q.parametros);
-            });
+    struct Listado { const char *nombre; int modo; QDate desde; QDate hasta; double limite; };
+    for (const Listado &l : {Listado{"collections of a month", kCobranzas, mesAntes, mesDesde.addDays(-1), 100},
+                             Listado{"collections of a year", kCobranzas, anioDesde, anioHasta, 1000},
+                             Listado{"attendance of a year", kAsistencia, anioDesde, anioHasta, 1000}}) {
+        for (const auto &[nombre, tipo] : {std::pair{"detailed", kDetallado}, std::pair{"summary", kResumido}}) {
+            const int t = tipo;
+            const QString accion = QStringLiteral("fpag: %1, %2").arg(QLatin1String(l.nombre), QLatin1String(nombre));
+            m.mide(
+                accion, l.limite,
+                [&] { prepara(abierta(), l.modo, l.desde, l.hasta); },
+                [&, t] {
+                    fpag *w = abierta();
+                    w->Combo1[1]->setListIndex(t);
+                    pinta(w);
+                },
+                crudo);
+            plan(accion);
+        }
     }
 
     // The debts of every enrolment of the branch: no from date, cut off today.

@@ -7,6 +7,8 @@
 #include "database/shipped_tables.h"
 #include "database/upgrade.h"
 #include "platform/db/database.h"
+#include "platform/dates.h"
+#include "platform/ui/form.h"
 #include "program/installation.h"
 #include "shell/flogo_arranque.h"
 
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 
 namespace historia {
 
@@ -27,9 +30,17 @@ const char *const kApellidos[] = {"GARCIA", "FERNANDEZ", "GONZALEZ", "RODRIGUEZ"
 const char *const kNombres[] = {"MARIA", "ANA", "LAURA", "SOFIA", "LUCIA", "JUAN", "CARLOS", "JOSE"};
 const char *const kDias[] = {"L", "M", "X", "J", "V", "S", "D"};
 
-const QDate kPrimerInicio(2019, 1, 7);
-// Days between the first and the last instance's start.
+// Days between the first and the last instance's start, and from the last
+// start to the file's day.
 constexpr int kDiasInicios = 2870;
+constexpr int kDiasUltimoInicio = 38;
+
+QDate hoy_;
+
+QDate primerInicio()
+{
+    return hoy().addDays(-kDiasUltimoInicio - qint64(kInstancias - 1) * kDiasInicios / kInstancias);
+}
 
 QString dia(const QDate &d)
 {
@@ -143,7 +154,7 @@ void llena(db::Database &db)
             QVariantList v{12, 1, 25000000 + i};
             for (int c = 0; c < 6; ++c)
                 v << (c < 1 + i % 3 ? 1 + (i + c * 41) % kCursos : 0);
-            v << dia(kPrimerInicio.addDays(i * kDiasInicios / kInteresados))
+            v << dia(primerInicio().addDays(i * kDiasInicios / kInteresados))
               << QStringLiteral("LLAMAR POR LA TARDE") << QStringLiteral("N") << QStringLiteral("A")
               << QStringLiteral("%1 %2").arg(QString::fromUtf8(kApellidos[i % 11]), QString::fromUtf8(kNombres[i % 8]))
               << QStringLiteral("CALLE %1").arg(i) << QStringLiteral("011-5%1").arg(i, 7, 10, QLatin1Char('0'))
@@ -178,12 +189,36 @@ void llena(db::Database &db)
 
 QDate hoy()
 {
-    return QDate(2026, 12, 14);
+    return hoy_.isValid() ? hoy_ : QDate::currentDate();
+}
+
+void fijaHoy(const QDate &dia)
+{
+    hoy_ = dia;
+}
+
+QDate diaDelArchivo(const QString &path)
+{
+    QDate ultimo;
+    try {
+        auto db = db::Database::open(path, kKey, db::Sharing::Shared, db::Access::ReadOnly);
+        ultimo = dates::toDate(db->scalar(QStringLiteral("select max(fecini) from bascur")));
+        db->close();
+    } catch (const db::Error &) {
+        return QDate();
+    }
+    return ultimo.isValid() ? ultimo.addDays(kDiasUltimoInicio) : QDate();
+}
+
+bool vigente(const QDate &dia)
+{
+    const QDate reloj = QDate::currentDate();
+    return dia.isValid() && dia.year() == reloj.year() && dia <= reloj && dia.daysTo(reloj) <= 7;
 }
 
 QDate inicioInstancia(int nrocur)
 {
-    return kPrimerInicio.addDays(qint64(nrocur - 1) * kDiasInicios / kInstancias);
+    return primerInicio().addDays(qint64(nrocur - 1) * kDiasInicios / kInstancias);
 }
 
 QDate claseInstancia(int nrocur, int n)
@@ -207,7 +242,8 @@ void creaArchivo(const QString &path)
 {
     QElapsedTimer total;
     total.start();
-    std::printf("writing %s\n", qPrintable(path));
+    fijaHoy(QDate::currentDate());
+    std::printf("writing %s for %s\n", qPrintable(path), qPrintable(hoy().toString(Qt::ISODate)));
     datamodel::makeShippedDatabase(path, kKey, {datamodel::Account{QStringLiteral("ADMIN"), 1, 1}});
     auto db = db::Database::open(path, kKey);
     {
@@ -265,26 +301,60 @@ void Medidor::mide(const QString &nombre, double limiteMs, const std::function<v
     const std::function<void()> crudo = propia ? referencia : [this] {
         contexto_.leeCrudo(QStringLiteral("select * from maealu"));
     };
-    auto vez = [&](const std::function<void()> &f, bool conPrepara) {
-        if (conPrepara && prepara)
-            prepara();
-        QElapsedTimer t;
-        t.start();
-        f();
-        return t.nsecsElapsed() / 1e6;
+    // One run, or the reason it failed.
+    auto vez = [&](const std::function<void()> &f, bool conPrepara, double *ms) -> QString {
+        falloPendiente_.clear();
+        try {
+            if (conPrepara && prepara)
+                prepara();
+            QElapsedTimer t;
+            t.start();
+            f();
+            *ms = t.nsecsElapsed() / 1e6;
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        } catch (...) {
+            return QStringLiteral("an unknown exception");
+        }
+        return falloPendiente_;
     };
     std::vector<double> v, r;
-    vez(ventana, true);
-    vez(crudo, false);
-    for (int i = 0; i < corridas_; ++i) {
-        v.push_back(vez(ventana, true));
-        r.push_back(vez(crudo, false));
+    double ms = 0;
+    QString fallo = vez(ventana, true, &ms);
+    if (fallo.isEmpty())
+        fallo = vez(crudo, false, &ms);
+    for (int i = 0; i < corridas_ && fallo.isEmpty(); ++i) {
+        fallo = vez(ventana, true, &ms);
+        v.push_back(ms);
+        if (fallo.isEmpty())
+            fallo = vez(crudo, false, &ms);
+        r.push_back(ms);
     }
-    const Resultado res{nombre, limiteMs, bench::median(v), bench::median(r), propia};
+    falloPendiente_.clear();
+    if (!fallo.isEmpty()) {
+        std::printf("  %-58s FAILED: %s\n", qPrintable(nombre), qPrintable(fallo));
+        std::fflush(stdout);
+        resultados_.push_back({nombre, limiteMs, 0, 0, propia, fallo});
+        return;
+    }
+    const Resultado res{nombre, limiteMs, bench::median(v), bench::median(r), propia, {}};
     std::printf("  %-58s %9.1f %9.1f %s\n", qPrintable(nombre), res.ventanaMs, res.referenciaMs,
                 res.ventanaMs <= limiteMs ? "" : "TOO SLOW");
     std::fflush(stdout);
     resultados_.push_back(res);
+}
+
+void Medidor::falla(const QString &porque)
+{
+    if (falloPendiente_.isEmpty())
+        falloPendiente_ = porque;
+}
+
+void Medidor::fallaGrupo(const QString &grupo, const QString &porque)
+{
+    std::printf("  %-58s FAILED: %s\n", qPrintable(grupo), qPrintable(porque));
+    std::fflush(stdout);
+    resultados_.push_back({grupo, 0, 0, 0, false, porque});
 }
 
 bool Medidor::informa() const
@@ -293,6 +363,11 @@ bool Medidor::informa() const
     std::printf("\n%-60s %9s %9s %6s %7s\n", "action (median of the runs, ms)", "window", "reference", "ratio",
                 "limit");
     for (const Resultado &r : resultados_) {
+        if (!r.fallo.isEmpty()) {
+            ok = false;
+            std::printf("%-60s FAILED: %s\n", qPrintable(r.nombre), qPrintable(r.fallo));
+            continue;
+        }
         const bool bien = r.ventanaMs <= r.limiteMs;
         ok = ok && bien;
         std::printf("%-60s %9.1f %9.1f%1s %6.2f %7.0f %s\n", qPrintable(r.nombre), r.ventanaMs, r.referenciaMs,
@@ -300,8 +375,19 @@ bool Medidor::informa() const
                     bien ? "ok" : "TOO SLOW");
     }
     std::printf("* reference: a raw read of every row and column of maealu\n");
-    std::printf("every action within its limit: %s\n", ok ? "yes" : "NO");
+    std::printf("every action ran and kept within its limit: %s\n", ok ? "yes" : "NO");
     return ok;
+}
+
+void exige(bool cumple, const QString &porque)
+{
+    if (!cumple)
+        throw std::runtime_error(porque.toStdString());
+}
+
+void exigeAbierta(const ui::Form *ventana, const QString &nombre)
+{
+    exige(ventana && ventana->isLoaded() && ventana->isVisible(), nombre + QStringLiteral(" did not open"));
 }
 
 namespace {

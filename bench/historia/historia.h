@@ -3,8 +3,8 @@
 // daily windows on it.
 //
 // The file: 100 000 students, 300 courses, 200 teachers, 20 000 course
-// instances from January 2019 to the end of 2026 (14 weekly class dates each,
-// 280 000), 150 000 enrolments with 13 attendance rows each (1 950 000, over
+// instances over the eight years before the file's day (14 weekly class dates
+// each, 280 000), 150 000 enrolments with 13 attendance rows each (1 950 000, over
 // two million rows of basasi with the enrolment rows), 300 000 payments,
 // 20 000 prospects and 50 000 issued certificates. It is written through the
 // program's own connection after the start-up's schema steps and the version
@@ -28,6 +28,8 @@
 #include <map>
 #include <vector>
 
+namespace ui { class Form; }
+
 namespace historia {
 
 inline const QString kKey = QStringLiteral("clave de prueba");
@@ -43,8 +45,20 @@ inline constexpr int kPagos = 300000;
 inline constexpr int kInteresados = 20000;
 inline constexpr int kCertificados = 50000;
 
-// The day the file is looked at: the last instances are under way on it.
+// The file's day: the day it was written, from the clock, so that the
+// windows, which take their dates from the clock (the listings window opens
+// on 1 January of this year), find the same years of history behind them
+// whenever the benchmark runs. The last instances are under way on it.
 QDate hoy();
+// The day of the file at `path`, written by creaArchivo(): the start of its
+// last course instance tells it. A null date when it is no such file.
+QDate diaDelArchivo(const QString &path);
+// Whether a kept file still stands for today: written at most a week ago, in
+// this year. An older one is written again, so the figures of a run mean the
+// same whenever it runs.
+bool vigente(const QDate &dia);
+// Makes `dia` the day hoy() gives (the day of a kept file).
+void fijaHoy(const QDate &dia);
 // The start of instance `nrocur` (1 to kInstancias): one every few days from
 // January 2019 on, in number order.
 QDate inicioInstancia(int nrocur);
@@ -54,8 +68,9 @@ QDate claseInstancia(int nrocur, int n);
 int instanciaDeInscripcion(int k);
 int alumnoDeInscripcion(int k);
 
-// Writes the file at `path` (it must not exist), keyed with kKey. Prints
-// what it does and how long each part takes.
+// Writes the file at `path` (it must not exist), keyed with kKey, for
+// today's date, which hoy() gives from then on. Prints what it does and how
+// long each part takes.
 void creaArchivo(const QString &path);
 
 // What a group of actions gets: the file, a raw connection of its own on it
@@ -91,15 +106,24 @@ public:
     // action shows; without one, the reference is a raw read of every row
     // and column of maealu, the yardstick of the machine's speed. A warm-up
     // of each side comes first, then `corridas` alternate runs; the window's
-    // median must stay at most `limiteMs`. Actions whose name does not
-    // contain the filter are passed over.
+    // median must stay at most `limiteMs`, and no run may fail (falla()).
+    // Actions whose name does not contain the filter are passed over.
     void mide(const QString &nombre, double limiteMs, const std::function<void()> &prepara,
               const std::function<void()> &ventana, const std::function<void()> &referencia = {});
 
     // Whether an action of this name is measured (the filter).
     bool incluye(const QString &nombre) const;
 
-    // Prints the table of every action measured; false when one is over its limit.
+    // An error while an action runs: an exception out of it, or an error
+    // that a window's handler stopped and reported (the program's untrapped
+    // error, which main() routes here). The action fails, and so does the run.
+    void falla(const QString &porque);
+    // An error of group `grupo` outside its actions (opening its window for
+    // them, putting it where an action starts).
+    void fallaGrupo(const QString &grupo, const QString &porque);
+
+    // Prints the table of every action measured; false when one failed or is
+    // over its limit.
     bool informa() const;
 
 private:
@@ -110,12 +134,21 @@ private:
         double ventanaMs;
         double referenciaMs;
         bool referenciaPropia;
+        QString fallo;   // empty when every run went through
     };
     Contexto &contexto_;
     int corridas_;
     QString filtro_;
     std::vector<Resultado> resultados_;
+    QString falloPendiente_;   // reported while an action runs
 };
+
+// Ends the action (as a failure) when `cumple` is false: a window that did
+// not open, a listing that is not there.
+void exige(bool cumple, const QString &porque);
+// The same when window `ventana` (`nombre`) is not loaded and shown after
+// the action that opens it.
+void exigeAbierta(const ui::Form *ventana, const QString &nombre);
 
 // A group of actions on one window: opens it, measures, closes it.
 using Grupo = std::function<void(Medidor &, Contexto &)>;

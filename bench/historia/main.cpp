@@ -4,20 +4,25 @@
 //
 //   filial_bench_historia [--base FILE] [--solo TEXT] [--corridas N]
 //
-// --base keeps the generated file at FILE and uses it when it is there (the
-// file takes about a minute to write); --solo measures only the actions whose
+// --base keeps the generated file at FILE and uses it when it is there and
+// was written within the last week (the file takes about a minute to write;
+// an older one is written again for today); --solo measures only the actions whose
 // name holds TEXT; --corridas sets the number of alternate runs (7). Exits
-// with 1 when a window's median is over its limit.
+// with 1 when a window's median is over its limit, or when an action failed
+// (a window that did not open, an error out of an action or stopped by a
+// window's handler).
 #include "historia.h"
 
 #include "../program_context.h"
 #include "../raw_read.h"
 #include "platform/db/collation.h"
+#include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "program/Module1.h"
 #include "shell/forms.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -49,10 +54,25 @@ int main(int argc, char **argv)
     if (base.isEmpty())
         base = dir.filePath(QStringLiteral("base1.mdb"));
     base = QFileInfo(base).absoluteFilePath();
+    if (QFileInfo::exists(base)) {
+        const QDate dia = historia::diaDelArchivo(base);
+        if (historia::vigente(dia)) {
+            historia::fijaHoy(dia);
+            std::printf("using %s, written for %s\n", qPrintable(base), qPrintable(dia.toString(Qt::ISODate)));
+        } else if (!dia.isValid()) {
+            std::fprintf(stderr, "%s is no file of this benchmark\n", qPrintable(base));
+            return 2;
+        } else {
+            std::printf("%s was written for %s: written again for today\n", qPrintable(base),
+                        qPrintable(dia.toString(Qt::ISODate)));
+            if (!QFile::remove(base)) {
+                std::fprintf(stderr, "cannot remove %s\n", qPrintable(base));
+                return 2;
+            }
+        }
+    }
     if (!QFileInfo::exists(base))
         historia::creaArchivo(base);
-    else
-        std::printf("using %s\n", qPrintable(base));
     std::printf("file size: %.0f MB\n", QFileInfo(base).size() / 1e6);
 
     bench::abreComoPrograma(QFileInfo(base).absolutePath(), base, historia::kKey);
@@ -65,10 +85,17 @@ int main(int argc, char **argv)
     }
 
     historia::Medidor medidor(contexto, corridas, solo);
+    // An error that a window's handler stops (which would end the program
+    // with its message) fails the action that ran into it.
+    ui::setUntrappedHandler([&medidor](const std::exception &error) { medidor.falla(ui::errorText(error)); });
     std::printf("%d alternate runs each after a warm-up; medians in ms (window, reference)\n", corridas);
     for (const auto &[nombre, grupo] : historia::gruposRegistrados()) {
         std::printf("%s\n", qPrintable(nombre));
-        grupo(medidor, contexto);
+        try {
+            grupo(medidor, contexto);
+        } catch (const std::exception &e) {
+            medidor.fallaGrupo(nombre, QString::fromUtf8(e.what()));
+        }
         ui::unloadAll();
     }
     const bool ok = medidor.informa();

@@ -1348,6 +1348,16 @@ bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
             return true;
         }
         return false;
+    case Qt::Key_Space:
+        // The button of the current cell is pressed by the space bar, as a
+        // check box is.
+        if (!ctrl && !alt && row_ >= 0) {
+            if (const Column *c = columnAt(col_); c && c->button && shown(col_)) {
+                emit buttonClicked(col_);
+                return true;
+            }
+        }
+        break;
     default:
         break;
     }

@@ -208,7 +208,8 @@ public:
     void setColumnAlignment(int col, Qt::Alignment alignment);
     void setColumnLocked(int col, bool locked);
     bool isColumnLocked(int col) const;
-    // A button in the column's current cell; a press raises buttonClicked().
+    // A button in the column's current cell; a press, or the space bar on
+    // the cell, raises buttonClicked().
     void setColumnButton(int col, bool button);
     // Every column at least as wide as its caption (number columns always
     // are): a width in twips measured in a narrower font than the program's
@@ -252,6 +253,14 @@ public:
     void cancelLine();
     // Deletes the current line (after the beforeDelete hook).
     bool deleteLine();
+    // What the focus leaving the grid does: ends the cell edit and saves the
+    // line, except a new line whose last cell that takes typing was never
+    // filled, which stays pending as typed (isAddingNew() tells). False when
+    // the cell or the save was refused or failed (the error handler was
+    // told). A window that is about to requery the grid, or to close, runs
+    // it first and asks the user about a new line still pending: setSql(),
+    // refresh() and clear() drop it.
+    bool saveOnLeaving();
 
     // Hooks: each returns false to refuse.
     using ColUpdateHook = std::function<bool(int col, const QVariant &oldValue, QString &text)>;
@@ -385,7 +394,6 @@ private:
     void report(const Error &error);
     void registerCheck();
     void focusLeft(Qt::FocusReason reason);
-    bool saveOnLeaving();
     bool newLineComplete() const;
     bool handleKey(QKeyEvent *event, bool inEditor);
     static bool isTab(const QKeyEvent &event);

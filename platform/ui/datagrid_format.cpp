@@ -3,7 +3,7 @@
 #include "platform/dates.h"
 #include "platform/ui/numbers.h"
 
-#include <QRegularExpression>
+#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -28,23 +28,22 @@ bool isYesNo(const QString &f)
 }
 
 
-// A number as text: "12", "-3.5", " 7 "; false for anything else.
-bool readNumber(QString text, double *out)
+// A stored text that holds a number ("12", "-3.5"), in the C form that the
+// database writes, else as the user would have typed it.
+bool storedNumber(const QString &text, double *out)
 {
-    text = text.trimmed();
-    if (text.isEmpty())
-        return false;
-    if (!text.contains(QLatin1Char('.')) && text.count(QLatin1Char(',')) == 1)
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!number.match(text).hasMatch())
-        return false;
+    QLocale written = QLocale::c();
+    written.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double d = text.toDouble(&ok);
-    if (ok)
+    const double d = written.toDouble(text.trimmed(), &ok);
+    if (ok && std::isfinite(d)) {
         *out = d;
-    return ok;
+        return true;
+    }
+    const std::optional<double> typed = readNumber(text);
+    if (typed)
+        *out = *typed;
+    return typed.has_value();
 }
 
 QString two(int n)
@@ -141,7 +140,7 @@ QString formatValue(const QVariant &value, const QString &format)
         double d = 0;
         if (isNumeric(value))
             d = value.toDouble();
-        else if (!readNumber(value.toString(), &d))
+        else if (!storedNumber(value.toString(), &d))
             return value.toString();
         return d != 0 ? QStringLiteral("Sí") : QStringLiteral("No");
     }
@@ -159,7 +158,7 @@ QString formatValue(const QVariant &value, const QString &format)
         double d = 0;
         if (isNumeric(value))
             return formatNumber(value.toDouble(), format);
-        if (readNumber(value.toString(), &d))
+        if (storedNumber(value.toString(), &d))
             return formatNumber(d, format);
         return value.toString();
     }
@@ -194,11 +193,12 @@ bool parseTyped(const QString &text, db::FieldType type, int size, QVariant *val
         *value = dt;
         return true;
     }
-    double d = 0;
-    if (!readNumber(text, &d)) {
+    const std::optional<double> typed = readNumber(text);
+    if (!typed) {
         *error = QStringLiteral("El valor no es un número.");
         return false;
     }
+    const double d = *typed;
     if (type == FieldType::Double) {
         *value = d;
         return true;

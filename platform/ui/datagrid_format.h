@@ -16,8 +16,8 @@
 // (with hh:mm:ss when it has a time of day), a text as it stands. A Null shows
 // as nothing. A text holding a number or a stored date takes the format too.
 //
-// Typed values are read by the field's type: numbers with "." (or ",") as the
-// decimal point, whole numbers rounded for the integer types and refused
+// Typed values are read by the field's type: numbers in the program's number
+// format (numbers.h, readNumber), whole numbers rounded for the integer types and refused
 // outside their range, dates day first as dates::parseDayFirst reads them
 // (d/m/yy or d/m/yyyy, optionally followed by h:m or h:m:s, the one
 // two-digit-year rule), texts refused when longer than the field. An empty text is Null,

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QHash>
@@ -167,18 +168,38 @@ void centreWindow(QWidget *window, const QWidget *owner)
     if (!window)
         return;
     QRect area;
-    if (owner && owner != window && owner->isVisible())
+    const QScreen *screen = nullptr;
+    if (owner && owner != window && owner->isVisible()) {
         area = owner->frameGeometry();
-    else if (const QScreen *screen = owner && owner->screen() ? owner->screen() : window->screen())
-        area = screen->availableGeometry();
-    else if (const QScreen *primary = QGuiApplication::primaryScreen())
-        area = primary->availableGeometry();
+        screen = owner->screen();
+    } else {
+        screen = owner && owner->screen() ? owner->screen() : window->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            area = screen->availableGeometry();
+    }
     if (!area.isValid())
         return;
     // move() places the frame; the frame's centre lies as far from its corner
     // as it will once shown (before that the frame is the window itself).
     const QRect frame = window->frameGeometry();
-    window->move(area.center() - (frame.center() - frame.topLeft()));
+    QRect placed(area.center() - (frame.center() - frame.topLeft()), frame.size());
+    // Whole on the owner's screen: an owner near an edge pushes the window in
+    // from it; one larger than the screen shows its top left corner, where
+    // its title bar is.
+    if (screen) {
+        const QRect inside = screen->availableGeometry();
+        if (placed.right() > inside.right())
+            placed.moveRight(inside.right());
+        if (placed.bottom() > inside.bottom())
+            placed.moveBottom(inside.bottom());
+        if (placed.left() < inside.left())
+            placed.moveLeft(inside.left());
+        if (placed.top() < inside.top())
+            placed.moveTop(inside.top());
+    }
+    window->move(placed.topLeft());
 }
 
 void centreOnOwner(QWidget *window, const QWidget *owner)

@@ -205,7 +205,9 @@ void unloadAll();
 // Places a window (before it is shown, once it has its size) so that it is
 // centred on its owner, frame on frame, when an owner other than the window
 // itself is given and visible; otherwise centred on the screen's available
-// area.
+// area. Either way the window stays whole on the owner's screen (the
+// screen's available area): centred on an owner near a corner, it is moved
+// in as far as it needs.
 void centreWindow(QWidget *window, const QWidget *owner = nullptr);
 // Centred on the owner as centreWindow does when the owner is given and
 // visible; otherwise the window stays where it is.

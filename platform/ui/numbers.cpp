@@ -27,6 +27,84 @@ QString localised(const QString &c)
     return out;
 }
 
+QChar oneChar(const QString &s, QChar otherwise)
+{
+    return s.size() == 1 ? s.at(0) : otherwise;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A group mark as typed: the locale's own, and for a locale that groups with
+// a (no-break) space, any kind of space.
+bool isGroupMark(QChar c, QChar group)
+{
+    if (c == group)
+        return true;
+    return group.isSpace()
+           && (c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F));
+}
+
+// `s` (no sign, no blanks around) read with the locale's marks, written as
+// "digits" or "digits.digits"; empty when it is no number so read.
+QString localeForm(const QString &s, QChar point, QChar group)
+{
+    QString whole;
+    int leading = 0;     // digits before the first group mark
+    int grouped = -1;    // digits after the last group mark; -1 before any
+    qsizetype i = 0;
+    for (; i < s.size() && s.at(i) != point; ++i) {
+        const QChar c = s.at(i);
+        if (isDigit(c)) {
+            whole += c;
+            if (grouped < 0)
+                ++leading;
+            else
+                ++grouped;
+        } else if (group != point && isGroupMark(c, group)) {
+            if (grouped < 0 ? (leading < 1 || leading > 3) : grouped != 3)
+                return {};
+            grouped = 0;
+        } else {
+            return {};
+        }
+    }
+    if (grouped >= 0 && grouped != 3)
+        return {};
+    QString fraction;
+    if (i < s.size()) {   // the decimal mark
+        for (++i; i < s.size(); ++i) {
+            if (!isDigit(s.at(i)))
+                return {};
+            fraction += s.at(i);
+        }
+    }
+    if (whole.isEmpty() && fraction.isEmpty())
+        return {};
+    return (whole.isEmpty() ? QStringLiteral("0") : whole)
+           + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+}
+
+// `s` read as the numeric keypad writes it: digits, `mark`, one or two
+// digits; empty otherwise.
+QString keypadForm(const QString &s, QChar mark)
+{
+    const qsizetype at = s.indexOf(mark);
+    if (at < 0)
+        return {};
+    const QString whole = s.left(at);
+    const QString fraction = s.mid(at + 1);
+    if (fraction.isEmpty() || fraction.size() > 2)
+        return {};
+    for (const QString &part : {whole, fraction})
+        for (QChar c : part)
+            if (!isDigit(c))
+                return {};
+    return (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.') + fraction;
+}
+
 } // namespace
 
 bool isNumberPattern(const QString &f)
@@ -95,6 +173,38 @@ QString plainNumber(double d)
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
         return QString::number(qint64(d));
     return localised(QString::number(d, 'g', 15));
+}
+
+} // namespace ui
+
+namespace ui {
+
+std::optional<double> readNumber(const QString &text)
+{
+    const QLocale locale;
+    const QChar point = oneChar(locale.decimalPoint(), QLatin1Char('.'));
+    const QChar group = oneChar(locale.groupSeparator(), QChar());
+    QString s = text.trimmed();
+    bool negative = false;
+    if (!s.isEmpty()) {
+        const QChar c = s.at(0);
+        if (c == QLatin1Char('-') || c == oneChar(locale.negativeSign(), QLatin1Char('-'))) {
+            negative = true;
+            s.remove(0, 1);
+        } else if (c == QLatin1Char('+') || c == oneChar(locale.positiveSign(), QLatin1Char('+'))) {
+            s.remove(0, 1);
+        }
+    }
+    QString form = localeForm(s, point, group);
+    if (form.isEmpty())
+        form = keypadForm(s, point == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.'));
+    if (form.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(form, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
 }
 
 } // namespace ui

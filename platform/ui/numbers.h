@@ -1,10 +1,11 @@
 #pragma once
 // User-interface layer: numbers as the program shows them, on screen and on
-// paper, with the separators of the program's locale (QLocale(), which the
-// start-up sets to programLocale(), application.h): a grid's column, a label,
-// a printed line. Files read by other programs (the head office's files, the
-// comma-separated exports) write their numbers themselves, in their fixed
-// forms, and never through these.
+// paper, and as the user types them, with the separators of the program's
+// locale (QLocale(), which the start-up sets to programLocale(),
+// application.h): a grid's column, a label, a printed line, a typed amount.
+// Files read by other programs (the head office's files, the comma-separated
+// exports) write their numbers themselves, in their fixed forms, and never
+// through these.
 //
 // Number patterns: '0' a digit always shown, '#' a digit shown when needed,
 // one '.' standing for the decimal separator, ',' in the integer part for
@@ -13,6 +14,8 @@
 // 1500.00 and 1,234,567.89.
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 namespace ui {
 
@@ -29,5 +32,18 @@ QString formatNumber(const QVariant &value, const QString &pattern);
 // other with up to fifteen significant digits and the locale's decimal
 // separator (1500,5).
 QString plainNumber(double value);
+
+// A number typed by the user: the one reading of every typed amount and
+// number of the program. Blanks around the text are ignored; then an
+// optional sign, the whole part and an optional decimal part, written with
+// the locale's marks: its decimal mark, and its group mark only between whole
+// groups of three digits ("1.500", "1.500,00" and "12.345.678,90" with a ","
+// locale; "1,500" and "1,500.00" with a "." locale; "1500" and ",5" with
+// either). Only when that reading fails does a text whose one separator is
+// the other mark, followed by one or two digits, read that mark as the
+// decimal point, as the numeric keypad writes it ("99.75" and "1.5" are 99.75
+// and 1.5 with a "," locale, "1,5" is 1.5 with a "." locale). Anything else
+// is no number: "1.2.3", "1.5000", "1e3", "0x10", an empty text.
+std::optional<double> readNumber(const QString &text);
 
 } // namespace ui

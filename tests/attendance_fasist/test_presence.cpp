@@ -82,6 +82,39 @@ TEST_F(FasistTest, TheCellButtonTogglesPresence)
     EXPECT_EQ(label(1), QStringLiteral("0"));
 }
 
+// As on a check box: Tab from the date box reaches the presence cell, and
+// the space bar toggles it.
+TEST_F(FasistTest, TabReachesThePresenceCellAndSpaceTogglesIt)
+{
+    open(QStringLiteral("1001"));
+    loadMode();
+    w->Combo1[1]->setFocus();
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(focusName(), QStringLiteral("DBGrid2"));
+    EXPECT_EQ(w->DBGrid2->currentRow(), 0);
+    EXPECT_EQ(w->DBGrid2->currentColumn(), 3);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(presence(1001, 1, k04), QVariant(0));
+    EXPECT_EQ(w->DBGrid2->text(0, 3), QStringLiteral("No"));
+    EXPECT_EQ(label(1), QStringLiteral("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(presence(1001, 1, k04), QVariant(1));
+    EXPECT_EQ(label(1), QStringLiteral("0"));
+
+    // The next student, by the arrow and the space bar alone.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(presence(1001, 2, k04), QVariant(0));
+    EXPECT_EQ(presence(1001, 1, k04), QVariant(1));
+    EXPECT_EQ(script().messageTexts(), QStringList{});
+}
+
 TEST_F(FasistTest, ClickingASurnamePutsTheCursorOnThePresenceCell)
 {
     open(QStringLiteral("1001"));
@@ -100,7 +133,7 @@ struct ViewKeyCase
 
 class ViewModeKeys : public FasistTest, public ::testing::WithParamInterface<ViewKeyCase> {};
 
-const ViewKeyCase kViewKeys[] = {{"s", 's'}, {"n", 'n'}, {"N", 'N'}, {"digit", '0'}};
+const ViewKeyCase kViewKeys[] = {{"s", 's'}, {"n", 'n'}, {"N", 'N'}, {"digit", '0'}, {"space", ' '}};
 
 } // namespace
 

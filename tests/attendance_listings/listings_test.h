@@ -75,6 +75,34 @@ protected:
         std::sort(values.begin(), values.end());
         return values;
     }
+    // Every row of a query, every column (a number as its shortest exact text).
+    static QStringList filas(const QString &sql, const QVariantList &params)
+    {
+        QStringList out;
+        db::Snapshot s = Module1::baseDatos->snapshot(sql, params);
+        for (; !s.eof(); s.moveNext()) {
+            QStringList campos;
+            for (int c = 0; c < s.fieldCount(); ++c)
+                campos << (s.value(c).isNull() ? QStringLiteral("Null") : s.value(c).toString());
+            out << campos.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    static QStringList filas(const fpag_consulta::Consulta &c) { return filas(c.sql, c.parametros); }
+    // Every row of a grid, every field, in the same form.
+    static QStringList filas(const ui::DataGrid *grilla)
+    {
+        QStringList out;
+        for (int r = 0; r < grilla->recordCount(); ++r) {
+            QStringList campos;
+            for (int c = 0; c < grilla->fieldCount(); ++c) {
+                const QVariant v = grilla->value(r, c);
+                campos << (v.isNull() ? QStringLiteral("Null") : v.toString());
+            }
+            out << campos.join(QLatin1Char('|'));
+        }
+        return out;
+    }
     static int count(const fpag_consulta::Consulta &c)
     {
         int n = 0;

@@ -282,6 +282,20 @@ TEST_F(DebtsTable, ComputesOneRowPerEnrolmentWithItsTotals)
     EXPECT_TRUE(vacio.registros.isEmpty());
 }
 
+TEST(DebtsTexts, BonusesShowWithTheirSignInvertedAndZeroWithout)
+{
+    const LocaleGuard locale(commaLocale());
+    fpag_deudas::Totales t;
+    t.bonifCuotas = 25.0;
+    t.bonifCarpeta = 0.0;
+    t.bonifOtros = -5.0;   // a bonus taken back
+    const fpag_deudas::Textos x = fpag_deudas::textos(t);
+    EXPECT_EQ(x.bonifCuotas, QStringLiteral("-25,00"));
+    EXPECT_EQ(x.bonifCarpeta, QStringLiteral("0,00"));
+    EXPECT_EQ(x.bonifOtros, QStringLiteral("5,00"));
+    EXPECT_EQ(x.total, QString());   // Null: nothing
+}
+
 TEST_F(DebtsTable, EnrolmentWithoutAStartIsListedWithoutQuotaDebt)
 {
     Module1::baseDatos->execute(QStringLiteral("update basasi set ini = '' where nrocur = 1002 and codalu = 3"));

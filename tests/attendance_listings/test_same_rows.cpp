@@ -10,9 +10,9 @@
 #include "listings_test.h"
 #include "attendance/fpag_asistencia.h"
 #include "attendance/fpag_deudas.h"
-#include "attendance/fpag_grilla.h"
 #include "database/schema_steps.h"
 #include "platform/dates.h"
+#include "platform/ui/numbers.h"
 #include "support/param_name.h"
 
 #include <QRegularExpression>
@@ -230,34 +230,8 @@ protected:
         return sql + QStringLiteral(" group by maealu.codalu, (apellido || ' ' || nombres), basasi.nrocur");
     }
 
-    // Every row of a query, every column.
-    static QStringList filas(const QString &sql, const QVariantList &params)
-    {
-        QStringList out;
-        db::Snapshot s = Module1::baseDatos->snapshot(sql, params);
-        for (; !s.eof(); s.moveNext()) {
-            QStringList campos;
-            for (int c = 0; c < s.fieldCount(); ++c)
-                campos << (s.value(c).isNull() ? QStringLiteral("Null") : s.value(c).toString());
-            out << campos.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-
     // Every row of the grid, every field.
-    QStringList filasGrilla() const
-    {
-        QStringList out;
-        for (int r = 0; r < w->DBGrid1->recordCount(); ++r) {
-            QStringList campos;
-            for (int c = 0; c < w->DBGrid1->fieldCount(); ++c) {
-                const QVariant v = w->DBGrid1->value(r, c);
-                campos << (v.isNull() ? QStringLiteral("Null") : v.toString());
-            }
-            out << campos.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList filasGrilla() const { return filas(w->DBGrid1); }
 
     void open()
     {
@@ -468,12 +442,12 @@ TEST_P(SameRowsTest, TheWindowShowsTheListingsAsTheirQueriesReadWhole)
             for (const QString &fila : esperadas)
                 total += fila.split(QLatin1Char('|'))[tipo == 0 ? 3 : 2].toDouble();
             EXPECT_EQ(w->Label1[5]->text(), res(583) + QString::number(esperadas.size()));
-            EXPECT_EQ(w->Label1[8]->text(), res(581) + fpag_grilla::dosDecimales(total));
+            EXPECT_EQ(w->Label1[8]->text(), res(581) + ui::plainNumber(total));   // a count
             // Another order by its header, and back.
             emit w->DBGrid1->headClick(tipo == 0 ? 0 : 1);
             settle();
             EXPECT_EQ(filasGrilla(), filas(w->consultaListado.sql, w->consultaListado.parametros));
-            EXPECT_EQ(w->Label1[8]->text(), res(581) + fpag_grilla::dosDecimales(total));
+            EXPECT_EQ(w->Label1[8]->text(), res(581) + ui::plainNumber(total));
         }
     }
 

@@ -191,9 +191,9 @@ TEST_F(FpagTest, CollectionsTotals)
     EXPECT_EQ(w->DBGrid1->columnWidth(6), 1000);
     EXPECT_EQ(w->DBGrid1->columnFormat(6), QStringLiteral("0.00"));
 
-    // Without bonus rows what was collected is the total.
+    // Without bonus rows what was collected is the total; no bonus is 0,00.
     choose(2, 15);
-    EXPECT_EQ(w->Label1[22]->text(), QStringLiteral("Total Bonif.: -0,00"));
+    EXPECT_EQ(w->Label1[22]->text(), QStringLiteral("Total Bonif.: 0,00"));
     EXPECT_EQ(w->Label1[25]->text(), QStringLiteral("Total Cobrado: 145,00"));
 
     // An empty listing empties every label.
@@ -204,6 +204,25 @@ TEST_F(FpagTest, CollectionsTotals)
     EXPECT_EQ(w->DBGrid1->columnCaption(5), res(578));
 }
 
+TEST_F(FpagTest, TheDebtsModeShowsNoneOfTheCollectionsTotals)
+{
+    open();
+    choose(4, 0);   // every user
+    choose(1, 0);   // detailed
+    const QString cobrado = w->Label1[25]->text();
+    ASSERT_EQ(cobrado, QStringLiteral("Total Cobrado: 245,00"));
+    ASSERT_FALSE(w->Label1[22]->text().isEmpty());
+    clickMode(2);
+    for (int l : {6, 8, 9, 22, 25})
+        EXPECT_EQ(w->Label1[l]->text(), QString()) << l;
+    QDir().mkpath(QStringLiteral(FILIAL_BINARY_DIR "/screenshots"));
+    w->grab().save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/fpag_deudas_sin_cobranzas.png"));
+    // Back to the collections, their totals are there again.
+    clickMode(0);
+    EXPECT_EQ(w->Label1[25]->text(), cobrado);
+    EXPECT_EQ(w->Label1[22]->text(), QStringLiteral("Total Bonif.: -10,00"));
+}
+
 TEST_F(FpagTest, AttendanceTotalsAndTheCourseColumn)
 {
     open();
@@ -211,7 +230,8 @@ TEST_F(FpagTest, AttendanceTotalsAndTheCourseColumn)
     clickMode(1);
     choose(1, 0);   // detailed; course column shown on "(todos)"
     EXPECT_EQ(w->DBGrid1->recordCount(), 4);
-    EXPECT_EQ(w->Label1[8]->text(), res(581) + QStringLiteral("3,00"));
+    // Three presences: a count, without decimals.
+    EXPECT_EQ(w->Label1[8]->text(), res(581) + QStringLiteral("3"));
     EXPECT_EQ(w->Label1[9]->text(), res(582) + QStringLiteral("75%"));
     EXPECT_EQ(w->Label1[5]->text(), res(583) + QStringLiteral("4"));
     EXPECT_EQ(w->Label1[22]->text(), QString());
@@ -221,6 +241,7 @@ TEST_F(FpagTest, AttendanceTotalsAndTheCourseColumn)
     choose(0, 1);
     EXPECT_FALSE(w->DBGrid1->isColumnVisible(4));
     choose(1, 1);   // summary
+    EXPECT_EQ(w->Label1[8]->text(), res(581) + QStringLiteral("3"));
     EXPECT_EQ(w->Label1[9]->text(), res(582) + QStringLiteral("3,00"));
     EXPECT_EQ(w->DBGrid1->columnFormat(2), QStringLiteral("0"));
     EXPECT_FALSE(w->DBGrid1->isColumnVisible(3));

@@ -71,6 +71,29 @@ void PagosTest::typeCell(int row, int col, const QString &text)
     settle();
 }
 
+QWidget *PagosTest::focus()
+{
+    return QApplication::focusWidget();
+}
+
+bool PagosTest::inPayments() const
+{
+    return focus() == w->DBGrid4 || w->DBGrid4->isAncestorOf(focus());
+}
+
+void PagosTest::key(Qt::Key k, Qt::KeyboardModifiers mods)
+{
+    QTest::keyClick(focus() ? focus() : static_cast<QWidget *>(w->DBGrid4), k, mods);
+    settle();
+}
+
+void PagosTest::type(const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::keyClicks(focus() ? focus() : static_cast<QWidget *>(w->DBGrid4), QString(ch));
+    settle();
+}
+
 int PagosTest::count(const QString &sql, const QVariantList &params)
 {
     return Module1::baseDatos->scalar(sql, params).toInt();

@@ -35,6 +35,11 @@ protected:
     void pay(const QString &when, int curso, int alu, int codpag, double importe);
     // Types `text` into a cell of the payments grid and presses Enter.
     void typeCell(int row, int col, const QString &text);
+    // The keyboard where the focus is, as the user types.
+    static QWidget *focus();
+    bool inPayments() const;
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void type(const QString &text);
     int count(const QString &sql, const QVariantList &params = {});
     QStringList column(ui::DataGrid *grid, int col) const;
 

@@ -52,6 +52,46 @@ TEST_P(PagosAmountsTest, CollectionsTotalsAndSumsTakeTheProgramsLocale)
     expectTidyLayout(w, comma() ? QStringLiteral("fasist_pagos_coma.png") : QStringLiteral("fasist_pagos_punto.png"));
 }
 
+// An amount is typed as the locale writes it, thousands included: "1.500"
+// and "1.500,00" in Spain are the 1500 stored, as "1,500" and "1,500.00" are
+// in Mexico; a text that is no number there is refused with 615.
+TEST_P(PagosAmountsTest, TypedAmountsAreReadAsTheLocaleWritesThem)
+{
+    const LocaleGuard locale(comma() ? commaLocale() : pointLocale());
+    open(1);
+    loadMode();
+    detailView();
+    ASSERT_EQ(w->DBGrid2->recordCount(), 2);
+    const QStringList typed = comma() ? QStringList{QStringLiteral("1.500"), QStringLiteral("1.500,00")}
+                                      : QStringList{QStringLiteral("1,500"), QStringLiteral("1,500.00")};
+    for (int student = 0; student < 2; ++student) {
+        SCOPED_TRACE(typed[student].toStdString());
+        QTest::mouseClick(w->DBGrid2->viewport(), Qt::LeftButton, {}, w->DBGrid2->cellRect(student, 1).center());
+        settle();
+        typeCell(0, 1, QStringLiteral("1"));
+        typeCell(0, 3, typed[student]);
+        EXPECT_EQ(w->DBGrid4->text(0, 3), amount("1500.00"));
+        const int alu = w->DBGrid2->value(student, 0).toInt();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pagos where alu = ? and importe = 1500"), {alu}), 1);
+    }
+    EXPECT_EQ(script().messageTexts(), QStringList{});
+
+    // Not a number in this locale: the cell keeps its old value.
+    QTest::mouseClick(w->DBGrid2->viewport(), Qt::LeftButton, {}, w->DBGrid2->cellRect(0, 1).center());
+    settle();
+    for (const char *text : {"1.2.3", "1e3", comma() ? "1,500.00" : "1.500,00"}) {
+        SCOPED_TRACE(text);
+        script().answer(ui::Answer::Ok);
+        typeCell(0, 3, QString::fromLatin1(text));
+        EXPECT_EQ(script().messageTexts().value(0), res(615));
+        script().clearShown();
+        EXPECT_EQ(w->DBGrid4->text(0, 3), amount("1500.00"));
+        w->DBGrid4->cancelLine();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pagos where importe = 1500")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pagos")), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, PagosAmountsTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? std::string("comma") : std::string("point");

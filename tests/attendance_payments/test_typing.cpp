@@ -15,23 +15,9 @@ namespace {
 class PagosTypingTest : public PagosTest
 {
 protected:
-    static QWidget *focus() { return QApplication::focusWidget(); }
-    bool inPayments() const { return focus() == w->DBGrid4 || w->DBGrid4->isAncestorOf(focus()); }
-
     void clickPayments(int row, int col)
     {
         QTest::mouseClick(w->DBGrid4->viewport(), Qt::LeftButton, {}, w->DBGrid4->cellRect(row, col).center());
-        settle();
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::keyClick(focus() ? focus() : static_cast<QWidget *>(w->DBGrid4), k, mods);
-        settle();
-    }
-    void type(const QString &text)
-    {
-        for (const QChar ch : text)
-            QTest::keyClicks(focus() ? focus() : static_cast<QWidget *>(w->DBGrid4), QString(ch));
         settle();
     }
 

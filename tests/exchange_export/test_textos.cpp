@@ -220,13 +220,13 @@ const Refused kRefused[] = {
      "para casa central no admite."},
     {"AmountWiderThanItsField",
      "insert into basasi (nrocur, codalu, feccla, imppag) values (123, 456, '1900-01-01 00:00:00', ?)", 123456.78,
-     "No se puede exportar la inscripción del alumno 456 en el curso 123: el campo imppag (123456.78) no cabe en "
+     "No se puede exportar la inscripción del alumno 456 en el curso 123: el campo imppag (123456,78) no cabe en "
      "7 posiciones."},
     {"NegativeAmount",
      "insert into basasi (nrocur, codalu, feccla, imppag) values (123, 456, '1900-01-01 00:00:00', ?)", -1,
-     "No se puede exportar la inscripción del alumno 456 en el curso 123: el campo imppag es negativo (-1)."},
+     "No se puede exportar la inscripción del alumno 456 en el curso 123: el campo imppag es negativo (-1,00)."},
     {"FractionWhereAWholeNumberBelongs", "insert into maealu (codalu, filori) values (42, ?)", 2.5,
-     "No se puede exportar el alumno 42: el campo filori no es un número entero (2.5)."},
+     "No se puede exportar el alumno 42: el campo filori no es un número entero (2,5)."},
     {"TextWhereAWholeNumberBelongs", "insert into maealu (codalu, nrodocumento) values (42, ?)",
      QStringLiteral("x1"), "No se puede exportar el alumno 42: el campo nrodocumento no es un número entero (x1)."},
     {"TextWhereAnAmountBelongs",
@@ -246,8 +246,10 @@ class RefusedRecords : public TextFiles, public ::testing::WithParamInterface<Re
 
 } // namespace
 
+// The amounts in the messages as the program shows amounts (Spanish of Spain here).
 TEST_P(RefusedRecords, StopTheExportWithAMessageNamingTheRecord)
 {
+    const LocaleGuard locale(commaLocale());
     sql(QString::fromUtf8(GetParam().sql), {GetParam().value});
     try {
         write();

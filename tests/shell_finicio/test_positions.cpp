@@ -1,9 +1,11 @@
 // Where the windows that the main window opens appear: centred on the main
-// window, wherever the user has put it, not at the screen's corner. A picture
+// window, wherever the user has put it, not at the screen's corner, and
+// always whole on the screen. A picture
 // of the screen with both windows is written beside the build for a look.
 #include "finicio_test.h"
 
 #include "database/schema_steps.h"
+#include "database/upgrade.h"
 #include "shell/forms.h"
 
 #include <QPainter>
@@ -37,6 +39,23 @@ int distance(const QPoint &a, const QPoint &b)
     return (a - b).manhattanLength();
 }
 
+// Where a window of `size` lies centred on `area` and then moved in to be
+// whole on `screen` (a window wider than the screen at its left edge).
+QRect centredWhole(const QRect &area, const QSize &size, const QRect &screen)
+{
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(area.center());
+    if (r.right() > screen.right())
+        r.moveRight(screen.right());
+    if (r.bottom() > screen.bottom())
+        r.moveBottom(screen.bottom());
+    if (r.left() < screen.left())
+        r.moveLeft(screen.left());
+    if (r.top() < screen.top())
+        r.moveTop(screen.top());
+    return r;
+}
+
 // The main window's installation with the certificate catalogue, which the
 // certificate list reads when it opens, and the program's own windows (other
 // tests of this program put stand-ins under their names).
@@ -52,24 +71,29 @@ protected:
     {
         FinicioTest::addData(d);
         d.createTable(datamodel::maecerti());
+        d.createTable(datamodel::pagos());
+        d.createTable(datamodel::tabla1());
+        datamodel::recreateStoredQueries(d);
+        datamodel::actualizaDeudasYTurnos(d);
+        // The users as the first start leaves them (the listings window lists them).
+        d.execute(QStringLiteral("alter table usuarios rename to usuarios_1"));
     }
 };
 
 } // namespace
 
-TEST_F(WindowPositions, TheWindowsOfTheStudentsAndCertificatesOpenCentredOnTheMainWindow)
+TEST_F(WindowPositions, TheWorkWindowsOpenCentredOnTheMainWindow)
 {
     const struct { int button; const char *window; } cases[] = {
-        {1, "faltalum"},
-        {2, "flistalum"},
-        {3, "fmodalu"},
-        {13, "flistacertificado"},
+        {1, "faltalum"}, {2, "flistalum"}, {3, "fmodalu"},   {4, "fasist"},  {7, "fintcur"},
+        {8, "fcursos"},  {10, "fprof"},    {11, "fmaecur"},  {12, "fpag"},   {13, "flistacertificado"},
     };
     open();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // Out of the screen's centre, so that centred on the owner and centred on
-    // the screen are told apart.
-    w->move(screen.topLeft() + QPoint(90, 60));
+    // the screen are told apart, and near enough to it that each window,
+    // centred on the main window, is still whole on the screen.
+    w->move(w->pos() + (screen.center() + QPoint(-45, -30) - w->frameGeometry().center()));
     settle();
     ASSERT_GT(distance(w->frameGeometry().center(), screen.center()), 40);
     for (const auto &c : cases) {
@@ -80,10 +104,22 @@ TEST_F(WindowPositions, TheWindowsOfTheStudentsAndCertificatesOpenCentredOnTheMa
         ui::Form *opened = ui::findForm(name);
         ASSERT_NE(opened, nullptr);
         ASSERT_TRUE(opened->isVisible());
+        // Centred on the main window as far as the screen lets it: the test
+        // screen is narrower than some windows, which then stand at its left
+        // edge, still centred on the main window from top to bottom.
+        const QSize size = opened->frameGeometry().size();
+        const QRect onOwner = centredWhole(w->frameGeometry(), size, screen);
+        ASSERT_GT(distance(onOwner.center(), centredWhole(screen, size, screen).center()), 20)
+            << "the test cannot tell the owner from the screen for " << size.width() << "x" << size.height();
         // Before being shown a window has no frame yet: it may lie off by
         // half its title bar.
-        EXPECT_LE(distance(opened->frameGeometry().center(), w->frameGeometry().center()), 16)
-            << "at " << opened->x() << "," << opened->y();
+        EXPECT_LE(distance(opened->frameGeometry().center(), onOwner.center()), 16)
+            << "at " << opened->x() << "," << opened->y() << " size " << size.width() << "x" << size.height();
+        if (size.width() <= screen.width() && size.height() <= screen.height()) {
+            EXPECT_TRUE(screen.contains(opened->frameGeometry())) << "at " << opened->x() << "," << opened->y();
+        } else {
+            EXPECT_EQ(opened->frameGeometry().topLeft().x(), screen.left());
+        }
         saveScreen({w, opened}, QStringLiteral("posicion-%1.png").arg(name));
         opened->unload();
         settle();

@@ -583,6 +583,23 @@ TEST_F(ModificationTest, ThePhotoDialogOpensCentredOnTheWindow)
     EXPECT_LE((alone.frameGeometry().center() - screen.center()).manhattanLength(), 1);
 }
 
+TEST_F(ModificationTest, TheSearchDialogOpensCentredOnTheWindow)
+{
+    open();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    w->move(screen.topLeft() + QPoint(70, 40));
+    settle();
+    ASSERT_GT((w->frameGeometry().center() - screen.center()).manhattanLength(), 40);
+    QPoint centre;
+    script().modal(QStringLiteral("fbuscaalu"), [&centre](ui::Form &f) {
+        centre = f.frameGeometry().center();
+        f.unload();
+    });
+    click(w->command1[3]);
+    EXPECT_LE((centre - w->frameGeometry().center()).manhattanLength(), 16)
+        << "at " << centre.x() << "," << centre.y();
+}
+
 TEST_F(ModificationTest, PhotoShowAssignReplaceAndFailure)
 {
     open();

@@ -1,6 +1,7 @@
 // The student form as data: lists, conversions and the three copies
 // between the form and a record.
 #include "students/ficha_alumno.h"
+#include "support/locale_guard.h"
 #include "support/param_name.h"
 #include "resources/strings.h"
 
@@ -77,10 +78,13 @@ struct NumberCase
 
 class ReadsAsANumber : public ::testing::TestWithParam<NumberCase> {};
 
+// Under Spanish of Spain: "," the decimal mark, "." between thousands.
 TEST_P(ReadsAsANumber, ByTheRegionalFormat)
 {
+    const LocaleGuard locale(commaLocale());
     const NumberCase &c = GetParam();
-    EXPECT_EQ(leeNumero(c.text, QLatin1Char(',')), c.value);
+    EXPECT_EQ(leeNumero(c.text), c.value);
+    EXPECT_EQ(esNumero(c.text), c.value.has_value() || c.name == "too_big");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"blank", QStringLiteral("   "), std::nullopt},
                       NumberCase{"letters", QStringLiteral("12A"), std::nullopt},
                       NumberCase{"inner_blank", QStringLiteral("1 2"), std::nullopt},
-                      NumberCase{"other_separator", QStringLiteral("12.5"), std::nullopt},
+                      NumberCase{"keypad_point", QStringLiteral("12.5"), 12},
+                      NumberCase{"thousands", QStringLiteral("1.500"), 1500},
+                      NumberCase{"thousands_and_decimals", QStringLiteral("30.111.222,5"), 30111222},
+                      NumberCase{"broken_groups", QStringLiteral("1.2.3"), std::nullopt},
+                      NumberCase{"point_and_four_digits", QStringLiteral("1.5000"), std::nullopt},
                       NumberCase{"sign_alone", QStringLiteral("-"), std::nullopt},
                       NumberCase{"too_big", QStringLiteral("99999999999"), std::nullopt}),
     ParamName{});

@@ -60,3 +60,45 @@ TEST_F(UiTest, CentredOnTheOwnerOnlyWhileTheOwnerIsShown)
     ui::centreOnOwner(&window, &owner);
     EXPECT_EQ(window.frameGeometry().center(), owner.frameGeometry().center());
 }
+
+// Centred on an owner near an edge of the screen, a window is moved in as far
+// as it needs to be whole on the owner's screen; where it fits, it is centred.
+TEST_F(UiTest, CentredOnTheOwnerAndWholeOnItsScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.resize(200, 150);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QWidget window;
+    window.setFixedSize(400, 300);
+
+    const struct { const char *corner; QPoint ownerAt; } corners[] = {
+        {"bottom right", screen.bottomRight() - QPoint(150, 100)},
+        {"top left", screen.topLeft() + QPoint(-50, 0)},
+        {"top right", screen.topRight() + QPoint(-100, 10)},
+        {"bottom left", screen.bottomLeft() + QPoint(0, -120)},
+    };
+    for (const auto &c : corners) {
+        SCOPED_TRACE(c.corner);
+        owner.move(c.ownerAt);
+        ui::centreWindow(&window, &owner);
+        EXPECT_TRUE(screen.contains(window.frameGeometry()))
+            << window.x() << "," << window.y() << " on " << screen.width() << "x" << screen.height();
+        // Against the edges the owner is near, not beyond.
+        const QRect f = window.frameGeometry();
+        EXPECT_TRUE(f.left() == screen.left() || f.right() == screen.right());
+        EXPECT_TRUE(f.top() == screen.top() || f.bottom() == screen.bottom());
+    }
+
+    // Room enough: centred on the owner exactly.
+    owner.move(screen.center() - QPoint(100, 75) + QPoint(-30, 20));
+    ui::centreWindow(&window, &owner);
+    EXPECT_EQ(window.frameGeometry().center(), owner.frameGeometry().center());
+
+    // Larger than the screen: its top left corner, with the title bar, shows.
+    QWidget huge;
+    huge.setFixedSize(screen.width() + 200, screen.height() + 100);
+    ui::centreWindow(&huge, &owner);
+    EXPECT_EQ(huge.frameGeometry().topLeft(), screen.topLeft());
+}

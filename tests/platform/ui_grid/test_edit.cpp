@@ -678,6 +678,15 @@ TEST_F(GridEditTest, CellButtonRaisesButtonClicked)
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
     ASSERT_EQ(buttons.count(), 1);
     EXPECT_EQ(buttons.at(0).at(0).toInt(), 2);
+
+    // The space bar presses it as a check box's; on another cell it does not.
+    key(Qt::Key_Space);
+    ASSERT_EQ(buttons.count(), 2);
+    EXPECT_EQ(buttons.at(1).at(0).toInt(), 2);
+    EXPECT_FALSE(g->isEditing());
+    g->setCurrentColumn(1);
+    key(Qt::Key_Space);
+    EXPECT_EQ(buttons.count(), 2);
 }
 
 } // namespace

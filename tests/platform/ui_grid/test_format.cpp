@@ -131,7 +131,7 @@ TEST(GridFormat, TypedTextsReadByFieldType)
         {"", T::Text, 5, QString(), true},
         {"largo largo largo", T::Memo, 0, QStringLiteral("largo largo largo"), true},
     };
-    // Typed amounts read the same whatever the program's locale.
+    // These read the same whatever the program's locale.
     for (const QLocale &l : {commaLocale(), pointLocale()}) {
         const LocaleGuard locale(l);
         for (const TypedCase &c : cases) {
@@ -143,6 +143,36 @@ TEST(GridFormat, TypedTextsReadByFieldType)
                 EXPECT_EQ(v, c.value) << c.text;
             } else {
                 EXPECT_FALSE(error.isEmpty()) << c.text;
+            }
+        }
+    }
+}
+
+// A typed number with its thousands: read by the program's locale, as the
+// user writes it (ui::readNumber).
+TEST(GridFormat, TypedThousandsFollowTheProgramsLocale)
+{
+    using T = db::FieldType;
+    const struct { const char *text; T type; QVariant spain; QVariant mexico; } cases[] = {
+        {"1.500", T::Double, 1500.0, 1.5},
+        {"1.500,00", T::Double, 1500.0, QVariant()},
+        {"1,500", T::Double, 1.5, 1500.0},
+        {"1,500.00", T::Double, QVariant(), 1500.0},
+        {"1.500", T::Long, 1500, 2},
+        {"1.2.3", T::Double, QVariant(), QVariant()},
+    };
+    for (const bool spain : {true, false}) {
+        const LocaleGuard locale(spain ? commaLocale() : pointLocale());
+        for (const auto &c : cases) {
+            const QVariant expected = spain ? c.spain : c.mexico;
+            QVariant v;
+            QString error;
+            EXPECT_EQ(ui::parseTyped(QString::fromLatin1(c.text), c.type, 0, &v, &error), expected.isValid())
+                << c.text << (spain ? " es_ES" : " es_MX");
+            if (expected.isValid()) {
+                EXPECT_EQ(v, expected) << c.text << (spain ? " es_ES" : " es_MX");
+            } else {
+                EXPECT_EQ(error, QStringLiteral("El valor no es un número.")) << c.text;
             }
         }
     }

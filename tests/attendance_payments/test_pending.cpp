@@ -1,0 +1,304 @@
+// A payment line typed but not stored is never dropped without the user's
+// word: before the window shows another student, date or course, or closes,
+// it asks; "Sí" lets the line go and goes on, "No" leaves everything as it
+// was, with the cursor on the line's amount. Lines already stored are not
+// touched either way.
+#include "pagos_test.h"
+
+#include "attendance/fasist_pagos.h"
+#include "support/param_name.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+using namespace pagos_test;
+
+namespace {
+
+class PagosPendingTest : public PagosTest
+{
+protected:
+    void clickCell(ui::DataGrid *grid, int row, int col)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
+        settle();
+    }
+
+    // The class day in load mode and the detail view, GARCIA (code 1) on the
+    // roll's current line.
+    void openPayments()
+    {
+        open(1);
+        loadMode();
+        detailView();
+        ASSERT_EQ(w->DBGrid2->recordCount(), 2);
+        clickCell(w->DBGrid2, 0, 1);
+        ASSERT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 1);
+    }
+    // A whole line for the current student, typed and stored.
+    void storeLine(const QString &code, const QString &amount)
+    {
+        clickCell(w->DBGrid4, w->DBGrid4->recordCount(), 1);
+        type(code);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        type(amount);
+        key(Qt::Key_Return);
+    }
+    // Code and description typed on the new line; the cursor waits on its
+    // amount.
+    void typeHalfLine()
+    {
+        clickCell(w->DBGrid4, w->DBGrid4->recordCount(), 1);
+        type(QStringLiteral("1"));
+        key(Qt::Key_Tab);
+        type(QStringLiteral("cuota marzo"));
+        key(Qt::Key_Tab);
+        ASSERT_TRUE(w->DBGrid4->isAddingNew());
+        ASSERT_EQ(w->DBGrid4->currentColumn(), 3);
+        ASSERT_EQ(payments(), 0);
+    }
+    int payments() { return count(QStringLiteral("select count(*) from pagos")); }
+    QStringList asked() { return script().messageTexts(); }
+    static QStringList question() { return {fasist_pagos::textoDescartaPendiente()}; }
+
+    // "No" kept the line as typed, the cursor on its amount.
+    void expectLineKept()
+    {
+        EXPECT_TRUE(w->DBGrid4->isAddingNew());
+        EXPECT_TRUE(inPayments());
+        EXPECT_EQ(w->DBGrid4->currentRow(), w->DBGrid4->recordCount());
+        EXPECT_EQ(w->DBGrid4->currentColumn(), 3);
+        EXPECT_EQ(w->DBGrid4->text(w->DBGrid4->currentRow(), 2), QStringLiteral("CUOTA MARZO"));
+        EXPECT_EQ(payments(), 0);
+    }
+    // The line finished after "No" is stored as typed.
+    void finishLine()
+    {
+        type(QStringLiteral("1.500"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pagos where alu = 1 and codpag = 1 "
+                                       "and descrip = 'CUOTA MARZO' and importe = 1500")),
+                  1);
+        EXPECT_EQ(script().errors(), QStringList{});
+    }
+};
+
+} // namespace
+
+TEST_F(PagosPendingTest, AClickOnAnotherStudentAsksAndYesLetsTheLineGo)
+{
+    openPayments();
+    typeHalfLine();
+    script().answer(ui::Answer::Yes);
+    clickCell(w->DBGrid2, 1, 1);
+    EXPECT_EQ(asked(), question());
+    EXPECT_EQ(script().shown().value(0).defaultAnswer, ui::Answer::No);   // Enter keeps the line
+    EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 2);
+    EXPECT_FALSE(w->DBGrid4->isAddingNew());
+    EXPECT_EQ(w->DBGrid4->recordCount(), 0);   // PEREZ's payments
+    EXPECT_EQ(payments(), 0);
+}
+
+TEST_F(PagosPendingTest, AClickOnAnotherStudentAsksAndNoKeepsTheLineAndTheStudent)
+{
+    openPayments();
+    typeHalfLine();
+    script().answer(ui::Answer::No);
+    clickCell(w->DBGrid2, 1, 1);
+    EXPECT_EQ(asked(), question());
+    EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 1);   // GARCIA still
+    expectLineKept();
+    w->grab().save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/fasist_pendiente_no.png"));
+    finishLine();
+    // Now nothing waits: the other student is shown without a question.
+    clickCell(w->DBGrid2, 1, 1);
+    EXPECT_EQ(asked(), question());
+    EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 2);
+}
+
+TEST_F(PagosPendingTest, TheSameStudentsRowClickedAgainKeepsTheLineWithoutAQuestion)
+{
+    openPayments();
+    typeHalfLine();
+    clickCell(w->DBGrid2, 0, 2);
+    EXPECT_EQ(asked(), QStringList{});
+    EXPECT_TRUE(w->DBGrid4->isAddingNew());
+    EXPECT_EQ(w->DBGrid4->text(w->DBGrid4->recordCount(), 2), QStringLiteral("CUOTA MARZO"));
+}
+
+namespace {
+
+// Each way of leaving the line, with each answer.
+enum class Way { DateFromList, TypedDate, Course, Cancel, CloseBox };
+
+struct LeaveCase
+{
+    const char *name;
+    Way way;
+    ui::Answer answer;
+};
+
+const LeaveCase kLeaves[] = {
+    {"date_from_list_no", Way::DateFromList, ui::Answer::No},
+    {"date_from_list_yes", Way::DateFromList, ui::Answer::Yes},
+    {"typed_date_no", Way::TypedDate, ui::Answer::No},
+    {"typed_date_yes", Way::TypedDate, ui::Answer::Yes},
+    {"course_no", Way::Course, ui::Answer::No},
+    {"course_yes", Way::Course, ui::Answer::Yes},
+    {"cancel_no", Way::Cancel, ui::Answer::No},
+    {"cancel_yes", Way::Cancel, ui::Answer::Yes},
+    {"close_box_no", Way::CloseBox, ui::Answer::No},
+    {"close_box_yes", Way::CloseBox, ui::Answer::Yes},
+};
+
+class PagosPendingLeaves : public PagosPendingTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+} // namespace
+
+TEST_P(PagosPendingLeaves, AskFirst)
+{
+    const LeaveCase &c = GetParam();
+    openPayments();
+    typeHalfLine();
+    ASSERT_EQ(w->Combo1[1]->currentText(), QStringLiteral("04/03/2024"));
+    const QString course = w->Combo1[0]->currentText();
+    const int other = w->Combo1[0]->findData(1002);
+    ASSERT_GE(other, 0);
+    script().answer(c.answer);
+    switch (c.way) {
+    case Way::DateFromList:
+        w->Combo1[1]->setListIndex(1);   // 06/03/2024 chosen in the list
+        break;
+    case Way::TypedDate: {
+        QLineEdit *edit = w->Combo1[1]->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        settle();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QStringLiteral("11/3/2024"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        break;
+    }
+    case Way::Course:
+        // Course 1002 has no class dates: today's date is not in its calendar.
+        if (c.answer == ui::Answer::Yes)
+            script().answer(ui::Answer::No);
+        w->Combo1[0]->setListIndex(other);
+        break;
+    case Way::Cancel:
+        QTest::mouseClick(w->command1, Qt::LeftButton);
+        break;
+    case Way::CloseBox:
+        w->close();
+        break;
+    }
+    settle();
+    EXPECT_EQ(asked().value(0), question().value(0));
+    const bool closing = c.way == Way::Cancel || c.way == Way::CloseBox;
+    if (c.answer == ui::Answer::Yes) {
+        EXPECT_EQ(payments(), 0);
+        if (closing) {
+            EXPECT_EQ(ui::findForm(QStringLiteral("fasist")), nullptr);
+            return;
+        }
+        EXPECT_FALSE(w->DBGrid4->isAddingNew());
+        if (c.way == Way::Course)
+            EXPECT_EQ(w->Combo1[0]->listIndex(), other);
+        else
+            EXPECT_EQ(w->Combo1[1]->currentText(),
+                      c.way == Way::TypedDate ? QStringLiteral("11/03/2024") : QStringLiteral("06/03/2024"));
+        return;
+    }
+    // No: the window as it was, the line waiting for its amount.
+    ASSERT_TRUE(w->isLoaded());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Combo1[0]->currentText(), course);
+    EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("04/03/2024"));
+    EXPECT_EQ(w->cantidadAlumnos(), 2);
+    EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 1);
+    expectLineKept();
+    finishLine();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PagosPendingLeaves, ::testing::ValuesIn(kLeaves), ParamName{});
+
+TEST_F(PagosPendingTest, LeavingTheProgramAsksAndNoStays)
+{
+    openPayments();
+    typeHalfLine();
+    script().answer(ui::Answer::No);
+    QTest::mouseClick(w->butsalir, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(asked(), question());
+    ASSERT_TRUE(w->isLoaded());
+    expectLineKept();
+}
+
+TEST_F(PagosPendingTest, AStoredLineIsUnaffectedByEitherAnswer)
+{
+    openPayments();
+    storeLine(QStringLiteral("91"), QStringLiteral("250"));
+    ASSERT_EQ(payments(), 1);
+    // Nothing waits: another student without a question.
+    clickCell(w->DBGrid2, 1, 1);
+    clickCell(w->DBGrid2, 0, 1);
+    EXPECT_EQ(asked(), QStringList{});
+    ASSERT_EQ(w->DBGrid4->recordCount(), 1);
+
+    clickCell(w->DBGrid4, w->DBGrid4->recordCount(), 1);
+    type(QStringLiteral("1"));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(w->DBGrid4->isAddingNew());
+    script().answer(ui::Answer::No);
+    clickCell(w->DBGrid2, 1, 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pagos where alu = 1 and codpag = 91 and importe = 250")), 1);
+    EXPECT_EQ(w->DBGrid4->recordCount(), 1);
+    EXPECT_EQ(w->DBGrid4->text(0, 3), QStringLiteral("250,00"));
+    script().answer(ui::Answer::Yes);
+    clickCell(w->DBGrid2, 1, 1);
+    EXPECT_EQ(asked(), question() + question());
+    EXPECT_EQ(payments(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pagos where alu = 1 and codpag = 91 and importe = 250")), 1);
+    // Back on GARCIA: his stored line, and no other.
+    clickCell(w->DBGrid2, 0, 1);
+    EXPECT_EQ(w->DBGrid4->recordCount(), 1);
+    EXPECT_EQ(w->DBGrid4->text(0, 3), QStringLiteral("250,00"));
+}
+
+namespace {
+
+class PagosPendingActions : public PagosPendingTest, public ::testing::WithParamInterface<const char *> {};
+
+} // namespace
+
+// The view, the mode and a new order of the payments would read the grid
+// again: each asks first, and "No" leaves the choice as it was.
+TEST_P(PagosPendingActions, AskAndNoLeavesTheChoice)
+{
+    const std::string action = GetParam();
+    openPayments();
+    typeHalfLine();
+    script().answer(ui::Answer::No);
+    if (action == "totals_view")
+        totalsView();
+    else if (action == "view_mode")
+        click(w->Option1[0]);
+    else
+        emit w->DBGrid4->headClick(3);
+    settle();
+    EXPECT_EQ(asked(), question());
+    EXPECT_TRUE(w->Option2[0]->isChecked());
+    EXPECT_FALSE(w->Option2[1]->isChecked());
+    EXPECT_TRUE(w->Option1[1]->isChecked());
+    EXPECT_FALSE(w->Option1[0]->isChecked());
+    EXPECT_TRUE(w->DBGrid4->isVisible());
+    EXPECT_TRUE(w->DBGrid4->isEnabled());
+    expectLineKept();
+    finishLine();
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, PagosPendingActions,
+                         ::testing::Values("totals_view", "view_mode", "payments_order"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
