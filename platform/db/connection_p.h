@@ -54,7 +54,7 @@ public:
     bool exclusive = false;
     int lockFd = -1;
     int transactionDepth = 0;
-    std::unique_ptr<WriterTurn> turn;   // null for a read-only connection
+    std::unique_ptr<WriterTurn> turn;   // null for a read-only or exclusive connection
     bool spillHeld = false;             // an import keeps its changes in memory
     sqlite3 *db_ = nullptr;
 

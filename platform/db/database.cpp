@@ -230,7 +230,9 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
     const int rc = sqlite3_open_v2(QFile::encodeName(conn->path).constData(), &conn->db_, flags, nullptr);
     if (rc != SQLITE_OK)
         conn->fail(rc);
-    conn->turn = std::make_unique<detail::WriterTurn>(writerTurnFilePath(conn->path));
+    // A file held exclusively has no other writer to take turns with.
+    if (sharing == Sharing::Shared && access == Access::ReadWrite)
+        conn->turn = std::make_unique<detail::WriterTurn>(writerTurnFilePath(conn->path));
     // Set before the first read: another workstation may be committing.
     sqlite3_busy_timeout(conn->handle(), kBusyTimeoutMs);
     {

@@ -64,9 +64,11 @@ QString lockFilePath(const QString &path);
 
 // --- Waiting for other workstations ------------------------------------------
 // The writers' turn file of the database file `path`: "<name>.esc" beside it
-// (base1.esc for base1.mdb). Each write transaction holds a lock on it from
-// before its BEGIN IMMEDIATE to its end, and the system hands that lock to
-// the waiting writers in turn. Like the lock file, it is never deleted.
+// (base1.esc for base1.mdb). Each write transaction of a shared connection
+// holds a lock on it from before its BEGIN IMMEDIATE to its end, and the
+// system hands that lock to the waiting writers in turn (an exclusive
+// connection has no other writer and takes none). It is made by the first
+// write and, like the lock file, never deleted.
 QString writerTurnFilePath(const QString &path);
 
 // How long a writer waits for its turn before its transaction is refused
