@@ -9,9 +9,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/numbers.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
+#include "program/informe.h"
 #include "program/principal.h"
 #include "resources/strings.h"
-#include "shell/forms.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -776,7 +777,7 @@ void fasist::imprime(int indice)
 {
     if (!Module1::hayImpresora())
         return;
-    Module1::muestraImpresion(indice == 0 ? 1 : 2);
+    informe::pide(indice == 0 ? informe::Tipo::AsistenciaParcial : informe::Tipo::AsistenciaCompleta, *this);
 }
 
 void fasist::cancelar()
@@ -784,14 +785,14 @@ void fasist::cancelar()
     if (!sueltaPagoPendiente())
         return;
     unload();
-    shell::muestraPrincipal();
+    aplicacion::muestraPrincipal();
 }
 
 void fasist::salir()
 {
     if (!sueltaPagoPendiente())
         return;
-    shell::saleDelPrograma();
+    aplicacion::saleDelPrograma();
 }
 
 // The title bar's close box: as "&Cancelar", a payment line waiting is kept

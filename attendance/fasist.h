@@ -38,9 +38,10 @@
 // basasi row (by course, student and date) and counted again.
 //
 // Printing: Command2(0) the partial attendance sheet (tipoImpresion 1),
-// Command2(1) the complete list (2), each after Module1::hayImpresora(), in
-// the printing dialog fimpr shown modally by name; it reads this window's
-// roll rows, count labels and course and date texts (the public members).
+// Command2(1) the complete list (2), each after Module1::hayImpresora(),
+// asked of the printing dialog with this window as the report's source
+// (informe::pide); it reads this window's roll rows, count labels and course
+// and date texts (the public members).
 //
 // Payments and collection totals: the totals grids DBGrid1 and DBGrid3, the
 // payments grids DBGrid4 and DBGrid5 with their labels and help list, the

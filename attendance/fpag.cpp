@@ -12,10 +12,11 @@
 #include "platform/ui/datebox.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
+#include "program/busqueda_rapida.h"
+#include "program/informe.h"
 #include "program/principal.h"
 #include "resources/strings.h"
-#include "shell/busqueda_rapida.h"
-#include "shell/forms.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -544,10 +545,10 @@ void fpag::buscaAlumno()
         return;
     const fpag_consulta::Consulta c = fpag_consulta::busquedaAlumnos(clave(0));
     const auto eleccion = busqueda_rapida::elige(
-        {fBusqRapida_filtro::Modo::Alumnos, QStringLiteral("Alumnos"), c.sql, c.parametros});
+        {busqueda_rapida::Modo::Alumnos, QStringLiteral("Alumnos"), c.sql, c.parametros});
     if (!eleccion)
         return;
-    const long buscado = fpag_consulta::numeroInicial(eleccion->codigo);
+    const qint64 buscado = eleccion->codigo.value_or(0);
     // A student not in the list leaves no entry chosen: the listing loses
     // its student condition.
     if (!Combo1[3]->selectDataQuietly(qlonglong(buscado)))
@@ -940,14 +941,12 @@ void fpag::buscaDocumento()
 {
     const fpag_consulta::Consulta busqueda = fpag_consulta::busquedaAlumnos(0);
     const auto eleccion = busqueda_rapida::elige(
-        {fBusqRapida_filtro::Modo::Alumnos, QStringLiteral("Alumnos"), busqueda.sql, busqueda.parametros});
-    if (!eleccion)
+        {busqueda_rapida::Modo::Alumnos, QStringLiteral("Alumnos"), busqueda.sql, busqueda.parametros});
+    // A student code, never 0.
+    if (!eleccion || !eleccion->codigo || *eleccion->codigo == 0)
         return;
-    const QString &elegido = eleccion->codigo;
-    const std::optional<qint64> codigo = fpag_consulta::leeDocumento(elegido);
-    if (!codigo)
-        return;
-    const fpag_consulta::Consulta c = fpag_consulta::alumnoPorCodigo(*codigo);
+    const qint64 codigo = *eleccion->codigo;
+    const fpag_consulta::Consulta c = fpag_consulta::alumnoPorCodigo(codigo);
     bool hallado = false;
     QString nro;
     QString observacion;
@@ -961,8 +960,8 @@ void fpag::buscaDocumento()
     }
     if (!hallado)
         return;
-    muestraAlumno(nro, elegido, observacion);
-    seleccionaAlumnoBuscado(*codigo);
+    muestraAlumno(nro, QString::number(codigo), observacion);
+    seleccionaAlumnoBuscado(codigo);
     text1[4]->setFocus();
 }
 
@@ -1000,13 +999,13 @@ void fpag::pulsa(int boton)
     case 0:
         alumnoBuscado = 0;
         unload();
-        shell::muestraPrincipal();
+        aplicacion::muestraPrincipal();
         break;
     case 1:
     case 2:
         if (!Module1::hayImpresora())
             return;
-        Module1::muestraImpresion(boton == 1 ? 7 : 8);
+        informe::pide(boton == 1 ? informe::Tipo::Listado : informe::Tipo::CobranzasDuplicado, *this);
         break;
     case 3:
         if (MaskEdBox1[2]->state() != ui::DateBox::State::Date)
@@ -1033,10 +1032,9 @@ void fpag::traeCurso()
     const std::optional<principal::CursoActual> curso = ventana->tomaCursoActual();
     if (!curso)
         return;
-    Module1::seleccion = curso->numero;
-    Module1::cursoSeleccionado = curso->codigo;
-    const long codigo = fpag_consulta::numeroInicial(Module1::cursoSeleccionado.trimmed());
-    if (Combo1[5]->selectDataQuietly(qlonglong(codigo)))
+    Module1::seleccion = curso->textoNumero;
+    Module1::cursoSeleccionado = curso->textoCodigo;
+    if (curso->codcur && Combo1[5]->selectDataQuietly(qlonglong(*curso->codcur)))
         eligeEntrada(5);
 }
 

@@ -42,8 +42,9 @@
 // an empty box means no limit; a changed text rebuilds the listing.
 //
 // Buttons: "&Cancelar" closes and shows the main window; "&Impresión" and
-// "&Por Duplicado" set Module1::tipoImpresion 7 or 8 and show "fimpr"
-// modally after Module1::hayImpresora(); "&Actualizar Listado" (debts, Esc)
+// "&Por Duplicado" ask, after Module1::hayImpresora(), for the listing or its
+// collections in duplicate (Module1::tipoImpresion 7 or 8) with this window
+// as the report's source (informe::pide); "&Actualizar Listado" (debts, Esc)
 // and "E&xportar" run the debts hooks; "Trae Curso" takes the main window's
 // current course again.
 //

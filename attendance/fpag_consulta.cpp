@@ -454,17 +454,4 @@ QString entradaAlumno(long codalu, const QString &apellido, const QString &nombr
     return entrada;
 }
 
-long numeroInicial(const QString &entrada)
-{
-    long n = 0;
-    for (QChar ch : entrada) {
-        if (!ch.isDigit() || ch.unicode() > 127)
-            break;
-        n = n * 10 + (ch.unicode() - '0');
-        if (n > 999999999)
-            break;
-    }
-    return n;
-}
-
 } // namespace fpag_consulta

@@ -141,7 +141,5 @@ Consulta alumnoPorCodigo(qint64 codalu);
 QString entradaCodigo(long codcur, const QString &descri);    // "012-PEINADO"
 QString entradaNumero(long nrocur, const QString &descri);    // "00345-PEINADO"
 QString entradaAlumno(long codalu, const QString &apellido, const QString &nombres);  // "000123-PEREZ ANA"
-// The leading digits of an entry as a number (0 when it starts with none).
-long numeroInicial(const QString &entrada);
 
 } // namespace fpag_consulta

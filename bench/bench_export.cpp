@@ -12,7 +12,14 @@
 // The files of both sides must be equal. Each side runs five times,
 // alternately; the fastest runs are compared. Exits with 1 when the export
 // takes more than twice the raw writer.
+//
+// Then the export's read of the enrolment rows alone, on a copy of the file
+// without the enrolment index, with the one an earlier version made, and as
+// the start-up leaves it now; exits with 1 when the present one is slower
+// than without the index. With --base FILE the same on a copy of the
+// large-file benchmark's file.
 #include "raw_read.h"
+#include "database/schema_steps.h"
 #include "database/shipped_tables.h"
 #include "exchange/fexp_textos.h"
 #include "platform/db/collation.h"
@@ -25,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -274,6 +282,98 @@ void programExport(const QString &dbPath, const QString &folder, int &photos)
     fexp_textos::generaArchivosTexto(*base, folder, kToday, avisos);
 }
 
+// The export's read of the enrolment rows (BASASI.TXT's query, every column
+// read through the layer), fastest of kRuns, on `path` as it stands.
+double enrolmentReadMs(const QString &path, const QString &key, qint64 &rows)
+{
+    auto base = db::Database::open(path, key, db::Sharing::Shared, db::Access::ReadOnly);
+    double best = 1e18;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
+        double sum = 0;
+        base->forEachRow(fexp_textos::sqlInscripciones(), {QStringLiteral("1900-01-01 00:00:00")},
+                         [&](const db::Row &r) {
+                             ++n;
+                             sum += r.toDouble(0) + r.toDouble(3) + r.toDouble(4) + r.toDouble(5);
+                         });
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+        rows = n + (sum < 0 ? 1 : 0);
+    }
+    return best;
+}
+
+QString enrolmentPlan(const QString &path, const QString &key)
+{
+    auto base = db::Database::open(path, key, db::Sharing::Shared, db::Access::ReadOnly);
+    db::Snapshot s = base->snapshot(QStringLiteral("explain query plan ") + fexp_textos::sqlInscripciones(),
+                                    {QStringLiteral("1900-01-01 00:00:00")});
+    QStringList plan;
+    for (; !s.eof(); s.moveNext())
+        plan << s.value(s.fieldCount() - 1).toString();
+    return plan.join(QStringLiteral("; "));
+}
+
+// The enrolment read on a copy of `source` in three states: without the
+// enrolment index (before the start-up made it), with the index an earlier
+// version made (without cuopag and imppag, so every row is looked up in the
+// table), and as the start-up leaves the file now. Prints each time, its
+// plan, and the ratios of the present one to the two others.
+bool enrolmentReads(const QString &source, const QString &key, const QString &copy)
+{
+    QFile::remove(copy);
+    if (!QFile::copy(source, copy))
+        return false;
+    struct State
+    {
+        const char *name;
+        std::function<void(db::Database &)> prepare;
+    };
+    const State states[] = {
+        {"without the enrolment index",
+         [](db::Database &d) {
+             if (!d.findIndex(QStringLiteral("basasi"), QStringLiteral("feccla")).isEmpty())
+                 d.dropIndex(QStringLiteral("basasi"), QStringLiteral("feccla"));
+         }},
+        {"with the earlier enrolment index",
+         [](db::Database &d) {
+             d.createIndex(QStringLiteral("basasi"),
+                           db::Index(QStringLiteral("feccla"),
+                                     {QStringLiteral("feccla"), QStringLiteral("nrocur"), QStringLiteral("codalu"),
+                                      QStringLiteral("ini"), QStringLiteral("fin"), QStringLiteral("asiste")}));
+         }},
+        {"as the start-up leaves it", [](db::Database &d) { datamodel::creaIndices(d); }},
+    };
+    double ms[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        {
+            auto d = db::Database::open(copy, key);
+            states[i].prepare(*d);
+        }
+        qint64 rows = 0;
+        ms[i] = enrolmentReadMs(copy, key, rows);
+        std::printf("  %-30s %8.0f ms (%lld rows)  %s\n", states[i].name, ms[i], rows,
+                    qPrintable(enrolmentPlan(copy, key)));
+    }
+    std::printf("  ratio now/without the index: %.2f, now/earlier index: %.2f (limit 1.0)\n", ms[2] / ms[0],
+                ms[2] / ms[1]);
+    // The three files in one read transaction: what a workstation that
+    // commits meanwhile waits for, at most.
+    QTemporaryDir ocen;
+    double exportMs = 1e18;
+    for (int run = 0; run < kRuns; ++run) {
+        auto base = db::Database::open(copy, key);
+        QElapsedTimer t;
+        t.start();
+        fexp_textos::generaArchivosTexto(*base, ocen.path(), kToday, {});
+        exportMs = std::min(exportMs, t.nsecsElapsed() / 1e6);
+    }
+    std::printf("  the export's text files (their one read transaction): %.0f ms\n", exportMs);
+    QFile::remove(copy);
+    return ms[2] <= ms[0] * 1.05;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -282,6 +382,12 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 2;
+    // --base FILE: also the enrolment read on a copy of the large-file
+    // benchmark's file (filial_bench_historia --base FILE).
+    QString historia;
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--base"))
+        historia = args[2];
     const QString dbPath = dir.filePath(QStringLiteral("base1.mdb"));
     fill(dbPath);
     const QString a = dir.filePath(QStringLiteral("programa"));
@@ -318,5 +424,13 @@ int main(int argc, char **argv)
     std::printf("  export (generaArchivosTexto): %8.0f ms\n", best);
     std::printf("  raw queries, same bytes:      %8.0f ms\n", bestRaw);
     std::printf("  ratio export/raw: %.2f (limit %.1f)\n", ratio, kLimit);
-    return ratio <= kLimit ? 0 : 1;
+
+    std::printf("\nthe enrolment read (fastest of %d runs):\n", kRuns);
+    bool enrolmentsOk = enrolmentReads(dbPath, kKey, dir.filePath(QStringLiteral("indices.mdb")));
+    if (!historia.isEmpty()) {
+        std::printf("the enrolment read on %s:\n", qPrintable(historia));
+        enrolmentsOk = enrolmentReads(historia, QStringLiteral("clave de prueba"), historia + QStringLiteral(".export.mdb"))
+                       && enrolmentsOk;
+    }
+    return ratio <= kLimit && enrolmentsOk ? 0 : 1;
 }

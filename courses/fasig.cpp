@@ -369,7 +369,10 @@ void fasig::ligaCurso()
 
 void fasig::verificaInteresados(qint32 nrocur)
 {
-    aux = asignacion_->interesados(buscadoEnLinea(Combo1->currentText()), nrocur);
+    // The student by his code, not by the text of his line.
+    const std::optional<Alumno> alumno = leeAlumno(*Module1::baseDatos, asignacion_->codalu());
+    if (alumno)
+        aux = asignacion_->interesados(buscadoDeAlumno(*alumno), nrocur);
     // The coincidence dialog lists them in its course-assignment mode and may
     // remove the course from one of them through registraDesvinculo().
     if (!aux.empty() && ui::isFormKnown(QStringLiteral("fexist")))

@@ -33,7 +33,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/form.h"
-#include "students/fexist.h"
+#include "students/fexist_asignacion.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -92,20 +92,32 @@ QString parteEstado(const Inscripcion &fila)
     return QString();
 }
 
-std::optional<QString> lineaAlumno(db::Database &base, qint32 codalu)
+std::optional<Alumno> leeAlumno(db::Database &base, qint32 codalu)
 {
     db::Snapshot s = base.snapshot(
         QStringLiteral("select codalu, apellido, nombres, fechanacimiento from maealu where codalu = ?"),
         {codalu});
     if (s.eof())
         return std::nullopt;
-    return numero(s.value(0).toLongLong(), 6) + kSeparador + texto(s.value(1)) + QLatin1Char(' ')
-           + texto(s.value(2)) + kSeparador + fechaCorta(s.value(3));
+    return Alumno{qint32(s.value(0).toLongLong()), texto(s.value(1)) + QLatin1Char(' ') + texto(s.value(2)),
+                  fechaCorta(s.value(3))};
 }
 
-QString buscadoEnLinea(const QString &lineaAlumno)
+QString lineaAlumno(const Alumno &alumno)
 {
-    return lineaAlumno.mid(9).trimmed().left(4);
+    return numero(alumno.codalu, 6) + kSeparador + alumno.nombre + kSeparador + alumno.nacimiento;
+}
+
+std::optional<QString> lineaAlumno(db::Database &base, qint32 codalu)
+{
+    if (const std::optional<Alumno> alumno = leeAlumno(base, codalu))
+        return lineaAlumno(*alumno);
+    return std::nullopt;
+}
+
+QString buscadoDeAlumno(const Alumno &alumno)
+{
+    return (alumno.nombre + kSeparador + alumno.nacimiento).trimmed().left(4);
 }
 
 QList<Linea> cursosDisponibles(db::Database &base)

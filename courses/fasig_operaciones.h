@@ -56,12 +56,23 @@ struct Inscripcion
 // " - ", "Abandonó"/"Finalizó", " - ", end for 1 and 2; empty otherwise.
 QString parteEstado(const Inscripcion &fila);
 
-// The student line "000123 - APELLIDO NOMBRES - dd/mm/yyyy" of `codalu`;
-// nullopt when there is no such student.
+// The student of the dialog as it shows him.
+struct Alumno
+{
+    qint32 codalu = 0;
+    QString nombre;       // surname, a blank and names, as stored
+    QString nacimiento;   // the birth date "dd/mm/yyyy"; empty for none
+};
+// The student `codalu`; nullopt when there is no such student.
+std::optional<Alumno> leeAlumno(db::Database &base, qint32 codalu);
+// His line "000123 - APELLIDO NOMBRES - dd/mm/yyyy".
+QString lineaAlumno(const Alumno &alumno);
+// The line of `codalu`; nullopt when there is no such student.
 std::optional<QString> lineaAlumno(db::Database &base, qint32 codalu);
-// The characters the prospect look-up searches for: the first four of the
-// trimmed student line from its tenth character (the surname's start).
-QString buscadoEnLinea(const QString &lineaAlumno);
+// The characters the prospect look-up searches for: the first four of his
+// line after the code and its separator, trimmed (the surname's start; with
+// a shorter surname the blank and the names follow it).
+QString buscadoDeAlumno(const Alumno &alumno);
 
 // A line of a list, with the course number it stands for.
 struct Linea

@@ -4,9 +4,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "program/principal.h"
 #include "resources/strings.h"
-#include "shell/forms.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -233,7 +233,7 @@ void Visor::ordenaPor(int columna)
 void Visor::cancelar()
 {
     unload();
-    shell::muestraPrincipal();
+    aplicacion::muestraPrincipal();
 }
 
 // Closes the database and ends the program at once; every other window

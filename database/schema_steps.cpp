@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace datamodel {
@@ -274,14 +275,23 @@ QList<db::Index> indicesAlumnos()
 
 QList<IndiceTabla> indicesHistoria()
 {
-    auto index = [](const char *table, const char *name, std::initializer_list<const char *> fields) {
+    auto campos = [](std::initializer_list<const char *> fields) {
         QStringList columns;
         for (const char *f : fields)
             columns.append(QString::fromLatin1(f));
-        return IndiceTabla{QString::fromLatin1(table), db::Index{QString::fromLatin1(name), columns, false}};
+        return columns;
+    };
+    auto index = [&](const char *table, const char *name, std::initializer_list<const char *> fields,
+                     QList<QStringList> anteriores = {}) {
+        return IndiceTabla{QString::fromLatin1(table), db::Index{QString::fromLatin1(name), campos(fields), false},
+                           std::move(anteriores)};
     };
     return {
-        index("basasi", "feccla", {"feccla", "nrocur", "codalu", "ini", "fin", "asiste"}),
+        // The enrolment rows (and a day's roll) read by date: every column
+        // the windows and the export read of them is in the index, so they
+        // are read from it alone, without a look-up of each row.
+        index("basasi", "feccla", {"feccla", "nrocur", "codalu", "ini", "fin", "asiste", "cuopag", "imppag"},
+              {campos({"feccla", "nrocur", "codalu", "ini", "fin", "asiste"})}),
         index("basasi", "codalu", {"codalu"}),
         index("pagos", "alucurso", {"alu", "curso", "codpag", "importe"}),
         index("bascur", "codcur", {"codcur"}),
@@ -289,16 +299,95 @@ QList<IndiceTabla> indicesHistoria()
     };
 }
 
-void creaIndices(db::Database &database)
+namespace {
+
+// One index of the step as it stands on the file.
+enum class Estado { Falta, Anterior, Hecho, SinTabla };
+
+bool mismosCampos(const QStringList &a, const QStringList &b)
 {
-    db::Transaction transaction(database);
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+Estado estado(db::Database &database, const IndiceTabla &i)
+{
+    if (!database.hasTable(i.tabla))
+        return Estado::SinTabla;
+    if (database.findIndex(i.tabla, i.indice.name).isEmpty())
+        return Estado::Falta;
+    for (const db::Index &hay : database.indexes(i.tabla)) {
+        if (hay.name.compare(i.indice.name, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QStringList &anterior : i.anteriores)
+            if (mismosCampos(hay.fields, anterior))
+                return Estado::Anterior;
+    }
+    return Estado::Hecho;
+}
+
+bool ocupada(const db::Error &e)
+{
+    const int primario = e.code() & 0xff;
+    return e.origin() == db::Error::Origin::Engine && (primario == SQLITE_BUSY || primario == SQLITE_LOCKED);
+}
+
+} // namespace
+
+QList<IndiceTabla> indicesDelPaso()
+{
+    QList<IndiceTabla> todos;
     for (const db::Index &index : indicesAlumnos())
-        if (database.findIndex(kMaealu, index.name).isEmpty())
-            database.createIndex(kMaealu, index);
-    for (const IndiceTabla &indice : indicesHistoria())
-        if (database.hasTable(indice.tabla) && database.findIndex(indice.tabla, indice.indice.name).isEmpty())
-            database.createIndex(indice.tabla, indice.indice);
-    transaction.commit();
+        todos.append(IndiceTabla{kMaealu, index, {}});
+    todos += indicesHistoria();
+    return todos;
+}
+
+IndicesResultado creaIndices(db::Database &database, const AvanceIndices &avance)
+{
+    IndicesResultado resultado;
+    // What the file lacks, looked at without a write lock: a file that has
+    // every index (every start but the first) takes none.
+    QList<IndiceTabla> porHacer;
+    for (const IndiceTabla &i : indicesDelPaso()) {
+        const Estado e = estado(database, i);
+        if (e == Estado::Falta || e == Estado::Anterior)
+            porHacer.append(i);
+    }
+    for (qsizetype k = 0; k < porHacer.size(); ++k) {
+        const IndiceTabla &i = porHacer[k];
+        const QString nombre = i.tabla + QLatin1Char('.') + i.indice.name;
+        if (avance)
+            avance(int(k + 1), int(porHacer.size()));
+        try {
+            // Each index in a write transaction of its own, looked at again
+            // inside it: another workstation may have made it meanwhile.
+            db::Transaction transaction(database);
+            const Estado e = estado(database, i);
+            if (e == Estado::Anterior)
+                database.dropIndex(i.tabla, i.indice.name);
+            const bool hace = e == Estado::Falta || e == Estado::Anterior;
+            if (hace)
+                database.createIndex(i.tabla, i.indice);
+            transaction.commit();
+            if (hace)
+                ++resultado.hechos;
+        } catch (const db::Error &e) {
+            resultado.pendientes.append(QStringLiteral("%1: %2").arg(nombre, e.message()));
+            // Another workstation holds the file: the rest wait for the next start too.
+            if (ocupada(e)) {
+                for (qsizetype r = k + 1; r < porHacer.size(); ++r)
+                    resultado.pendientes.append(QStringLiteral("%1.%2: %3")
+                                                    .arg(porHacer[r].tabla, porHacer[r].indice.name, e.message()));
+                break;
+            }
+        }
+    }
+    return resultado;
 }
 
 QString catalogueUpdateOpenFailedText()

@@ -9,7 +9,7 @@
 //   creaIndices             the indexes of the students' lists and of the history
 //
 // The indexes come after the upgrade: it rebuilds basasi without its columns
-// ini and fin, which the attendance index names.
+// ini and fin, which the attendance index names (and drops that index first).
 //
 // Each step brings the file up to date only where something is missing and
 // changes nothing on a file that is up to date. Each runs in one write
@@ -18,11 +18,15 @@
 // done, and of two workstations starting at once the second waits and then
 // finds the work done. Tables and columns are looked for by their exact
 // names, letter case included. An engine failure is thrown as db::Error
-// (nothing of the step stays); the caller ends the start.
+// (nothing of the step stays); the caller ends the start. The index step is
+// the exception: it makes each index in a transaction of its own and never
+// throws (see creaIndices).
 #include "platform/db/schema.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace db { class Database; }
 
@@ -112,7 +116,8 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
                                 const QString &password);
 
 // The indexes that keep the daily windows quick on a file with years of
-// history, made in one transaction where the file has no index of that name:
+// history (none is unique: an extra index changes nothing another program
+// reads):
 //  - the students' "apellido" (apellido, nombres, codalu) and "nombres"
 //    (nombres, apellido, codalu), ordered by the program's text order, so
 //    that a list sorted by surname and names, or by names and surname, is read
@@ -121,21 +126,40 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
 //  - those of indicesHistoria: the enrolment and attendance rows by date and
 //    by student (one student's attendance without reading the history), the
 //    payments by student and course instance, the course instances by course
-//    and by teacher. A table the file does not hold yet (pagos before the
-//    version upgrade) is passed over; the next start makes its index.
-// None is unique: an extra index changes nothing another program reads.
-// Requires the table maealu.
-void creaIndices(db::Database &database);
-
-// The students' indexes of creaIndices, by name.
-QList<db::Index> indicesAlumnos();
-
-// An index of creaIndices on another table than the students'.
+//    and by teacher.
+//
+// The start-up's index step makes each one the file lacks, and brings one
+// that an earlier version of this program made with other columns to its
+// present columns; an index of that name with any other columns is left as
+// it is. A table the file does not hold (pagos before the version upgrade)
+// is passed over: the next start makes its index.
+//
+// Each index is made in a write transaction of its own, so another
+// workstation waits at most for one index, never for the whole step. The
+// step never stops the start: an index that cannot be made (the file busy,
+// any error) is left for the next start and told in the outcome; once
+// another workstation holds the file, the indexes after it are left too.
+// `avance` is told before each index is made (its number from 1, and how
+// many this start makes), so the start-up can say what it does; a start on a
+// file with every index tells nothing and takes no write lock.
 struct IndiceTabla
 {
     QString tabla;
     db::Index indice;
+    QList<QStringList> anteriores;   // the columns earlier versions gave it
 };
 QList<IndiceTabla> indicesHistoria();
+// The students' indexes, by name.
+QList<db::Index> indicesAlumnos();
+// Every index of the step, the students' first.
+QList<IndiceTabla> indicesDelPaso();
+
+struct IndicesResultado
+{
+    int hechos = 0;            // indexes made at this start
+    QStringList pendientes;    // "tabla.indice: why", left for the next start
+};
+using AvanceIndices = std::function<void(int cual, int cuantos)>;
+IndicesResultado creaIndices(db::Database &database, const AvanceIndices &avance = {});
 
 } // namespace datamodel

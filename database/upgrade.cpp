@@ -1,5 +1,6 @@
 #include "database/upgrade.h"
 
+#include "database/schema_steps.h"
 #include "database/shipped_tables.h"
 #include "platform/fs/files.h"
 #include "platform/settings.h"
@@ -47,11 +48,24 @@ void passOver(db::Database &database, Step step)
     }
 }
 
+// A field cannot be dropped while an index names it, and the start-up's
+// index step names ini and fin in an index of basasi: on a file upgraded and
+// indexed before, those indexes go first. The index step, which runs after
+// the upgrade, makes them again.
+void dropStepIndexesNaming(db::Database &database, const QString &table, const QString &field)
+{
+    for (const IndiceTabla &i : indicesHistoria())
+        if (i.tabla.compare(table, Qt::CaseInsensitive) == 0 && i.indice.fields.contains(field, Qt::CaseInsensitive)
+            && !database.findIndex(table, i.indice.name).isEmpty())
+            database.dropIndex(table, i.indice.name);
+}
+
 // Drops `name` from `table` when it is there (rebuilding the table with its
 // other columns, rows and indexes), and appends it again, empty, as the last
 // column.
 void recreateField(db::Database &database, const QString &table, const Field &f)
 {
+    dropStepIndexesNaming(database, table, f.name);
     passOver(database, [&] {
         if (database.hasField(table, f.name))
             database.dropField(table, f.name);

@@ -15,6 +15,10 @@
 // adds it with 1001 first) or holds 1001. Every piece is dropped and made
 // again, and the sources it reads (cuopag/imppag of basasi, the dates of
 // bascur) are never changed, so running it again gives the same result.
+// The index step's indexes that name basasi.ini or basasi.fin are dropped
+// before those columns are made anew (a column an index names cannot be
+// dropped); the index step, which the start-up runs after the upgrade, makes
+// them again.
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "program/installation.h"

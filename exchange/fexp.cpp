@@ -2,18 +2,16 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
+#include "platform/ui/long_work.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "resources/strings.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace {
-
-const QString kMainWindow = QStringLiteral("finicio");
-
-} // namespace
+#include <optional>
 
 fexp::fexp()
 {
@@ -54,9 +52,7 @@ fexp::~fexp() = default;
 void fexp::onLoad()
 {
     setCaption(res(485));
-    if (ui::Form *principal = ui::findForm(kMainWindow))
-        if (!principal->isMinimized())
-            principal->minimize();
+    aplicacion::minimizaPrincipal();
     cargaTextosExportacion();
     programas_ = fexp_externos::creaProgramas();
     disponeControles();
@@ -65,10 +61,7 @@ void fexp::onLoad()
 
 void fexp::onUnload()
 {
-    if (ui::Form *principal = ui::findForm(kMainWindow)) {
-        principal->show();
-        principal->restore();
-    }
+    aplicacion::restauraPrincipal();
 }
 
 void fexp::cargaTextosExportacion()
@@ -118,11 +111,17 @@ void fexp::estado(const QString &texto)
 
 void fexp::iniciaExportacion()
 {
+    // The buttons disabled and the window painting until the run has ended
+    // (the external programs included); what the user clicks meanwhile is
+    // dropped.
+    std::optional<ui::LongWork> trabajo(std::in_place, this);
     fexp_secuencia::Entorno entorno;
+    entorno.pinta = [&trabajo] { trabajo->keepPainting(); };
     entorno.estado = [this](const QString &texto) { estado(texto); };
     // The run's messages are this window's message boxes.
     entorno.avisa = aviso::muestra;
     resultado_ = fexp_secuencia::exporta(*Module1::baseDatos, *programas_, entorno);
+    trabajo.reset();
     if (resultado_.fin != fexp_secuencia::Fin::SinDatos
         && resultado_.fin != fexp_secuencia::Fin::CodigoInvalido)
         unload();

@@ -201,6 +201,7 @@ Resultado exporta(db::Database &base, fexp_externos::Programas &programas, const
     try {
         fexp_textos::Avisos avisos;
         avisos.estado = entorno.estado;
+        avisos.pinta = entorno.pinta;
         avisos.copiaFoto = [&](qint32 codalu) {
             if (const auto copia = copiaFoto(fotos, r.codFilial, codalu))
                 r.copias.append(*copia);

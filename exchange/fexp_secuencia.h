@@ -38,6 +38,8 @@ struct Entorno
     std::function<void(const QString &)> borra;
     // Tells the user a message and returns once it has been read.
     aviso::Avisador avisa = aviso::muestra;
+    // Lets the window paint while a long phase runs (called often).
+    std::function<void()> pinta;
 };
 
 // How a run ended.

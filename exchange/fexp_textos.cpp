@@ -1,5 +1,6 @@
 #include "exchange/fexp_textos.h"
 
+#include "exchange/avance.h"
 #include "platform/dates.h"
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
@@ -338,15 +339,22 @@ private:
     QByteArray bloque_;
 };
 
-void basasi(db::Database &base, const QString &ocen, Codificador &cod)
+const QVariantList &enrolmentDate()
+{
+    static const QVariantList d{dates::canonical(QDate(1900, 1, 1))};
+    return d;
+}
+
+void basasi(db::Database &base, const QString &ocen, Codificador &cod, avance::Progreso &progreso)
 {
     Escritor salida(ocen, QStringLiteral("BASASI.TXT"));
+    progreso.total(
+        base.scalar(QStringLiteral("select count(*) from basasi where feccla = ?"), enrolmentDate()).toLongLong());
     QByteArray bytes;
     // Every enrolment row: those of the class dates are the attendance.
     base.forEachRow(
-        QStringLiteral("select nrocur, codalu, feccla, cuopag, imppag, asiste, ini, fin from basasi "
-                       "where feccla = ?"),
-        {dates::canonical(QDate(1900, 1, 1))}, [&](const db::Row &r) {
+        sqlInscripciones(), enrolmentDate(), [&](const db::Row &r) {
+            progreso.uno();
             Linea l(bytes, kAnchoBasasi, cod, [&r] {
                 return QStringLiteral("la inscripción del alumno %1 en el curso %2")
                     .arg(r.value(1).toString(), r.value(0).toString());
@@ -368,7 +376,7 @@ const char *const kFranjas[] = {"lma", "lme", "lt", "ln", "mama", "mame", "mat",
                                 "mima", "mime", "mit", "min", "jma", "jme", "jt", "jn",
                                 "vma", "vme", "vt", "vn", "sma", "sme", "st", "sn"};
 
-void intcur(db::Database &base, const QString &ocen, Codificador &cod)
+void intcur(db::Database &base, const QString &ocen, Codificador &cod, avance::Progreso &progreso)
 {
     QString sql = QStringLiteral("select codfil, tipdni, nrodni, codcur1, codcur2, codcur3, codcur4, codcur5, "
                                  "codcur6, fecfor, memo, defasi, estado, nomint, domint, telint, emaint");
@@ -376,9 +384,11 @@ void intcur(db::Database &base, const QString &ocen, Codificador &cod)
         sql += QStringLiteral(", ") + QLatin1String(f);
     sql += QStringLiteral(" from intcur");
     Escritor salida(ocen, QStringLiteral("INTCUR.TXT"));
+    progreso.total(base.scalar(QStringLiteral("select count(*) from intcur")).toLongLong());
     QByteArray comun;
     QByteArray linea;
     base.forEachRow(sql, {}, [&](const db::Row &r) {
+        progreso.uno();
         const auto quien = [&r] {
             return QStringLiteral("el interesado de documento %1 %2 (filial %3)")
                 .arg(r.value(1).toString(), r.value(2).toString(), r.value(0).toString());
@@ -462,17 +472,21 @@ constexpr int kCampos = int(sizeof(kMaealu) / sizeof(kMaealu[0]));
 static_assert(kCampos == 56);
 constexpr int kFechaModificacion = 26;
 
+// Writes MAEALU.TXT; the students whose photo goes to the head office (a
+// modification in the last ten days) are added to `fotos`.
 void maealu(db::Database &base, const QString &ocen, const QDate &hoy, Codificador &cod,
-            const Avisos &avisos)
+            avance::Progreso &progreso, QList<qint32> &fotos)
 {
     QString sql = QStringLiteral("select ");
     for (int i = 0; i < kCampos; ++i)
         sql += (i ? QStringLiteral(", ") : QString()) + QLatin1String(kMaealu[i].nombre);
     sql += QStringLiteral(" from maealu");
     Escritor salida(ocen, QStringLiteral("MAEALU.TXT"));
+    progreso.total(base.scalar(QStringLiteral("select count(*) from maealu")).toLongLong());
     const QDate limite = hoy.addDays(-10);
     QByteArray bytes;
     base.forEachRow(sql, {}, [&](const db::Row &r) {
+        progreso.uno();
         Linea l(bytes, kAnchoMaealu, cod, [&r] {
             return QStringLiteral("el alumno %1").arg(r.value(0).toString());
         });
@@ -487,8 +501,8 @@ void maealu(db::Database &base, const QString &ocen, const QDate &hoy, Codificad
             posicion += c.ancho;
         }
         const QDate modificado = fechaDe(r, kFechaModificacion);
-        if (modificado.isValid() && modificado > limite && avisos.copiaFoto)
-            avisos.copiaFoto(qint32(r.value(0).toLongLong()));
+        if (modificado.isValid() && modificado > limite)
+            fotos.append(qint32(r.value(0).toLongLong()));
         salida.escribe(bytes);
     });
     salida.cierra();
@@ -510,20 +524,40 @@ std::unique_ptr<QFile> creaArchivoPrivado(const QString &carpeta, const QString 
     return archivo;
 }
 
+QString sqlInscripciones()
+{
+    return QStringLiteral("select nrocur, codalu, feccla, cuopag, imppag, asiste, ini, fin from basasi "
+                          "where feccla = ?");
+}
+
 void generaArchivosTexto(db::Database &base, const QString &ocen, const QDate &hoy, const Avisos &avisos)
 {
-    const auto estado = [&avisos](int texto) {
-        if (avisos.estado)
-            avisos.estado(res(texto));
-    };
+    avance::Progreso progreso(avisos.estado, avisos.pinta);
     Codificador cod;
-    estado(509);
-    basasi(base, ocen, cod);
-    estado(510);
-    intcur(base, ocen, cod);
-    estado(511);
-    maealu(base, ocen, hoy, cod, avisos);
-    estado(621);
+    QList<qint32> fotos;
+    {
+        // The three files are one moment of the branch: read inside one read
+        // transaction, no other workstation's commit comes between them (an
+        // enrolment made before a student registered is never missing while
+        // the student is there). A workstation that writes meanwhile waits
+        // for its end to commit, so it holds only the reading and the
+        // writing of the lines; the photos are copied after it.
+        db::Transaction momento(base, db::Transaction::Read::Only);
+        progreso.fase(res(509), QStringLiteral("BASASI.TXT"));
+        basasi(base, ocen, cod, progreso);
+        progreso.fase(res(510), QStringLiteral("INTCUR.TXT"));
+        intcur(base, ocen, cod, progreso);
+        progreso.fase(res(511), QStringLiteral("MAEALU.TXT"));
+        maealu(base, ocen, hoy, cod, progreso, fotos);
+        momento.commit();
+    }
+    progreso.cuenta(QStringLiteral("FOTOS"), fotos.size());
+    for (const qint32 codalu : std::as_const(fotos)) {
+        if (avisos.copiaFoto)
+            avisos.copiaFoto(codalu);
+        progreso.uno();
+    }
+    progreso.fase(res(621));
     creaArchivoPrivado(ocen, QStringLiteral("PAGOS.TXT"))->close();
 }
 

@@ -52,19 +52,29 @@ inline constexpr int kAnchoMaealu = 1024;
 // What the writer reports while it works.
 struct Avisos
 {
-    // Sets the status label (messages 509, 510, 511, 621) and repaints it.
+    // Sets the status label (messages 509, 510, 511, 621, then each with the
+    // file and how many of its records are written) and repaints it.
     std::function<void(const QString &)> estado;
     // Copies the photo of student `codalu` (modified in the last ten days),
-    // before the student's line is written.
+    // once the three files have been read.
     std::function<void(qint32 codalu)> copiaFoto;
+    // Lets the window paint while the files are written (called often).
+    std::function<void()> pinta;
 };
 
 // Writes the four files into `ocen` (which must exist), each created anew.
+// BASASI.TXT, INTCUR.TXT and MAEALU.TXT are one moment of the database: they
+// are read, and their lines written, inside one read transaction, which
+// other workstations' commits wait for; the photos are copied after it.
 // `hoy` decides the photos: a student whose fechamodificacion is later than
 // hoy minus 10 days. Throws Rechazo for a record the layout cannot carry (the
 // file being written stays, partly, for the clean-up to delete) and
 // files::FileError when a file cannot be written.
 void generaArchivosTexto(db::Database &base, const QString &ocen, const QDate &hoy, const Avisos &avisos);
+
+// The read of the enrolment rows (the date of the enrolment row bound): the
+// start-up's enrolment index holds every column it reads.
+QString sqlInscripciones();
 
 // Creates the new, empty file `nombre` in `carpeta` readable and writable by
 // the owner only, first deleting the entry that answers to that name

@@ -3,16 +3,19 @@
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/long_work.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "resources/strings.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <optional>
+
 namespace {
 
-const QString kMainWindow = QStringLiteral("finicio");
 const QString kPrivilegedUser = QStringLiteral("QX");
 
 bool esPrivilegiado()
@@ -53,6 +56,8 @@ fimp::fimp()
     cian.setColor(QPalette::WindowText, Qt::black);
     status->setPalette(cian);
     status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A long phase's count goes on a second line.
+    status->setWordWrap(true);
 
     onClick(command1[0], [this] { iniciaImportacion(); });
     onClick(Command2, [this] { unload(); });
@@ -66,9 +71,7 @@ fimp::~fimp() = default;
 void fimp::onLoad()
 {
     setCaption(res(319));
-    if (ui::Form *principal = ui::findForm(kMainWindow))
-        if (!principal->isMinimized())
-            principal->minimize();
+    aplicacion::minimizaPrincipal();
     cargaTextosImportacion();
     externos_ = fimp_secuencia::creaPasosExternos();
     conConsola_ = esPrivilegiado();
@@ -78,10 +81,7 @@ void fimp::onLoad()
 
 void fimp::onUnload()
 {
-    if (ui::Form *principal = ui::findForm(kMainWindow)) {
-        principal->show();
-        principal->restore();
-    }
+    aplicacion::restauraPrincipal();
 }
 
 void fimp::cargaTextosImportacion()
@@ -126,7 +126,7 @@ void fimp::disponeControles()
     command1[0]->setGeometry(buttonX, margin, buttonWidth, buttonHeight);
     Command2->setGeometry(buttonX, margin + rowStep, buttonWidth, buttonHeight);
     const int statusY = margin + 2 * rowStep;
-    const int statusHeight = qMax(ui::twips(285), fm.height() + 6);
+    const int statusHeight = qMax(ui::twips(285), 2 * fm.lineSpacing() + 6);
     Label1[0]->setGeometry(margin, statusY, width - 2 * margin, statusHeight);
     const int shortHeight = statusY + statusHeight + margin;
 
@@ -150,7 +150,11 @@ void fimp::estado(const QString &texto)
 
 void fimp::iniciaImportacion()
 {
+    // The buttons and boxes disabled and the window painting until the run
+    // has ended; what the user clicks meanwhile is dropped.
+    std::optional<ui::LongWork> trabajo(std::in_place, this);
     fimp_secuencia::Entorno entorno;
+    entorno.pinta = [&trabajo] { trabajo->keepPainting(); };
     entorno.estado = [this](const QString &texto) { estado(texto); };
     entorno.alFrente = [this] {
         show();
@@ -161,6 +165,7 @@ void fimp::iniciaImportacion()
     entorno.avisa = aviso::muestra;
     resultado_ = fimp_secuencia::importa(*Module1::baseDatos, Text1[0]->text(), Text1[1]->text(),
                                          *externos_, entorno);
+    trabajo.reset();
     if (resultado_.fin == fimp_secuencia::Fin::Terminada
         || resultado_.fin == fimp_secuencia::Fin::SinArchivo)
         unload();

@@ -7,6 +7,7 @@
 #include "resources/strings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -93,21 +94,34 @@ public:
 private:
     // Runs `programa`; on any failure tells the message (what was being done,
     // `paraQue`, the reason, and `despues`) and gives nothing.
+    // While it runs, the status label shows `estado` with the seconds it has
+    // run, and the window paints.
     std::optional<process::Outcome> ejecuta(const QString &programa, const QStringList &argumentos,
                                             const QString &paraQue, const QString &despues, bool salida,
-                                            const Entorno &entorno);
+                                            const QString &estado, const Entorno &entorno);
 
     Programas p_;
 };
 
 std::optional<process::Outcome> PasosReales::ejecuta(const QString &programa, const QStringList &argumentos,
                                                      const QString &paraQue, const QString &despues, bool salida,
-                                                     const Entorno &entorno)
+                                                     const QString &estado, const Entorno &entorno)
 {
     process::Options opciones;
     opciones.workingFolder = p_.carpetaPrograma;
     opciones.timeLimitMs = p_.limiteSegundos * 1000;
     opciones.captureOutput = salida;
+    QElapsedTimer reloj;
+    reloj.start();
+    qint64 segundos = 0;
+    opciones.whileWaiting = [&] {
+        if (reloj.elapsed() / 1000 > segundos) {
+            segundos = reloj.elapsed() / 1000;
+            entorno.estado(QStringLiteral("%1  (%2 s)").arg(estado).arg(segundos));
+        }
+        if (entorno.pinta)
+            entorno.pinta();
+    };
     process::Outcome fin;
     try {
         fin = process::run(programa, argumentos, opciones);
@@ -150,7 +164,8 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
     // (stored under different folders) over each other.
     entorno.estado(res(521));
     const std::optional<process::Outcome> listado =
-        ejecuta(p_.archivador, {QStringLiteral("v"), QStringLiteral("-y"), *archivo}, paraQue, queda, true, entorno);
+        ejecuta(p_.archivador, {QStringLiteral("v"), QStringLiteral("-y"), *archivo}, paraQue, queda, true, res(521),
+                entorno);
     if (!listado)
         return Extraccion::Fallida;
     QSet<QString> nombres;   // as stored, folder names dropped
@@ -180,7 +195,7 @@ Extraccion PasosReales::descomprimeArchivo(int nroFilial, const QString &carpeta
     entorno.estado(res(521));
     if (!ejecuta(p_.archivador,
                  {QStringLiteral("e"), QStringLiteral("-y"), QStringLiteral("-i"), *archivo, privada.ruta() + QLatin1Char('/')},
-                 paraQue, queda, true, entorno))
+                 paraQue, queda, true, res(521), entorno))
         return Extraccion::Fallida;
 
     // What was extracted must be what the listing named, regular files only.
@@ -239,7 +254,8 @@ bool PasosReales::convierte(int convertidor, const QString &carpeta, const Entor
         }
     }
     entorno.estado(res(487));
-    if (!ejecuta(p_.ejecutorCobol, {programa}, QStringLiteral("conversor %1").arg(programa), detenida, false, entorno))
+    if (!ejecuta(p_.ejecutorCobol, {programa}, QStringLiteral("conversor %1").arg(programa), detenida, false,
+                 res(487) + QLatin1Char(' ') + programa, entorno))
         return false;
     if (!files::fileExists(rutaBandera)) {
         entorno.avisa({QStringLiteral("El conversor %1 terminó sin dejar su marca de fin %2 en %3. %4")

@@ -106,6 +106,7 @@ lectura::Escritura prepara(const QByteArray &contenido, int nroFilial, lectura::
     buenos.reserve(lineas.size());
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         ++cuentas.leidos;
+        lectura::avanza();
         const Linea linea(lineas[i]);
         try {
             linea.entero(1, 6, Entero::Largo);
@@ -134,6 +135,7 @@ lectura::Escritura prepara(const QByteArray &contenido, int nroFilial, lectura::
         base.execute(QStringLiteral("delete from clases"));
         QSet<ClaveClase> clasesPuestas;
         for (const Curso &c : buenos) {
+            lectura::avanza();
             for (const Clase &cl : c.clases) {
                 const ClaveClase clave{c.nrocur, cl.feccla};
                 if (clasesPuestas.contains(clave))

@@ -111,6 +111,7 @@ lectura::Escritura preparaTanumero(const QByteArray &contenido)
     };
     QList<Numero> filas;
     for (const QByteArray &bytes : cp1252::splitLines(contenido)) {
+        lectura::avanza();
         if (enBlanco(bytes))
             continue;   // it would only be a row of nothing
         const Linea l(bytes);
@@ -121,6 +122,7 @@ lectura::Escritura preparaTanumero(const QByteArray &contenido)
         return {};
     return [filas](db::Database &base, lectura::Cuentas &, QList<int> &) {
         for (const Numero &n : filas) {
+            lectura::avanza();
             // A counter the table already holds keeps its value.
             base.execute(QStringLiteral("insert into tanumero (codcom, period, numero) select ?, ?, ? "
                                         "where not exists (select 1 from tanumero where codcom = ? and period = ?)"),
@@ -169,14 +171,17 @@ lectura::Escritura preparaBasasi(const QByteArray &contenido, lectura::Cuentas &
 {
     const QList<QByteArray> lineas = cp1252::splitLines(contenido);
     QList<Asistencia> validas;
-    for (const QByteArray &bytes : lineas)
+    for (const QByteArray &bytes : lineas) {
+        lectura::avanza();
         if (const std::optional<Asistencia> a = leeBasasi(Linea(bytes)))
             validas.append(*a);
+    }
     cuentas.leidos += lineas.size();
     if (validas.isEmpty())
         return {};
     return [validas](db::Database &base, lectura::Cuentas &escritas, QList<int> &) {
         for (const Asistencia &a : validas) {
+            lectura::avanza();
             // A row the table already holds is skipped like an invalid line.
             escritas.altas += base.execute(
                 QStringLiteral("insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste) "
@@ -242,9 +247,11 @@ lectura::Escritura preparaIntcur(const QByteArray &contenido, lectura::Cuentas &
 {
     const QList<QByteArray> lineas = cp1252::splitLines(contenido);
     QList<Interesado> validas;
-    for (const QByteArray &bytes : lineas)
+    for (const QByteArray &bytes : lineas) {
+        lectura::avanza();
         if (const std::optional<Interesado> i = leeIntcur(Linea(bytes)))
             validas.append(*i);
+    }
     cuentas.leidos += lineas.size();
     if (validas.isEmpty())
         return {};
@@ -268,6 +275,7 @@ lectura::Escritura preparaIntcur(const QByteArray &contenido, lectura::Cuentas &
             "where codfil = ? and tipdni = ? and nrodni = ?");
 
         for (const Interesado &i : validas) {
+            lectura::avanza();
             const QVariantList clave{i.codfil, i.tipdni, i.nrodni};
             db::Snapshot s = base.snapshot(cursos, clave);
             if (s.eof()) {

@@ -199,6 +199,7 @@ lectura::Escritura prepara(db::Database &base, const QByteArray &contenido, int 
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         const int numero = int(i + 1);
         ++cuentas.leidos;
+        lectura::avanza();
         try {
             const Alumno a = lee(Linea(lineas[i]), nroFilial);
             const Accion accion = decide(a, buscaGuardada(guardadas, a.codalu));
@@ -227,6 +228,7 @@ lectura::Escritura prepara(db::Database &base, const QByteArray &contenido, int 
         QVariantList valores;   // reused: one list for every row
         valores.reserve(columnasCarga().size() + 1);
         for (const Bueno &b : buenos) {
+            lectura::avanza();
             const Alumno &a = b.alumno;
             const Linea linea(lineas[b.indice]);
             const Accion accion = decide(a, buscaGuardada(guardadas, a.codalu));

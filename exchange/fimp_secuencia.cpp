@@ -1,5 +1,6 @@
 #include "exchange/fimp_secuencia.h"
 
+#include "exchange/avance.h"
 #include "exchange/fimp_archivo.h"
 #include "exchange/fimp_bascur.h"
 #include "exchange/fimp_inicial.h"
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <fcntl.h>
@@ -175,7 +177,24 @@ void quitaArchivo(const QString &carpeta, int nroFilial, const Entorno &entorno)
     }
 }
 
+// The mark of a first import begun and not finished: the database's user
+// version, a number of its header that the engine writes in the transaction
+// like any row and that nothing else of the program uses.
+constexpr int kSinPendiente = 0;
+constexpr int kInicialPendiente = 1;
+
+void marcaInicial(db::Database &base, int marca)
+{
+    // A pragma takes no bound value; the mark is one of two constants.
+    base.execute(QStringLiteral("PRAGMA user_version = %1").arg(marca));
+}
+
 } // namespace
+
+bool inicialPendiente(db::Database &base)
+{
+    return base.scalar(QStringLiteral("PRAGMA user_version")).toInt() == kInicialPendiente;
+}
 
 void setFabricaPasosExternos(FabricaPasos f)
 {
@@ -191,7 +210,14 @@ std::unique_ptr<PasosExternos> creaPasosExternos()
 
 QByteArray Contexto::contenido(const QString &archivo) const
 {
-    return files::readAll(files::joinPath(carpeta, archivo));
+    QByteArray bytes = files::readAll(files::joinPath(carpeta, archivo));
+    if (alLeer) {
+        qint64 lineas = std::count(bytes.cbegin(), bytes.cend(), '\r');
+        if (!bytes.isEmpty() && !bytes.endsWith('\r') && !bytes.endsWith('\n'))
+            ++lineas;   // a last line without its end
+        alLeer(lineas);
+    }
+    return bytes;
 }
 
 Paso::Paso(QString lector_, int texto_, QString archivo_, bool soloInicial_, Lee lee_)
@@ -306,7 +332,9 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     }
 
     const QString tatitulo = files::joinPath(carpeta, QStringLiteral("TATITULO.TXT"));
-    const bool inicial = !files::fileExists(tatitulo);
+    // A first import that was cut before its writes were committed left its
+    // mark on the database, whatever files it left behind.
+    const bool inicial = !files::fileExists(tatitulo) || inicialPendiente(base);
     // A first import that stops, wherever it stops once ORV901 has been
     // started, removes the title file ORV901 writes, so that the next
     // attempt is a first import again; and it has written nothing (the
@@ -329,6 +357,13 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     entorno.estado(res(487));
     if (inicial) {
         r.modo = kImportacionInicial;
+        // Marked before ORV901 writes the title file: from here on only the
+        // commit of this import's writes makes the next one a regular one.
+        {
+            db::Transaction t(base);
+            marcaInicial(base, kInicialPendiente);
+            t.commit();
+        }
         if (!convierte(1) || !convierte(2))
             return r;
         if (entorno.alFrente)
@@ -366,14 +401,21 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
 
     // The readers read and check their files in their order, each under its
     // status text, telling their bad records while no transaction is open.
+    avance::Progreso progreso(entorno.estado, entorno.pinta);
+    qint64 lineas = 0;   // of every file read: what the writes count against
     Contexto contexto{base, carpeta, r.nroFilial, r.modo, r.cuentas,
-                      [&entorno](int numero) { entorno.avisa({res(508) + QString::number(numero)}); }};
+                      [&entorno](int numero) { entorno.avisa({res(508) + QString::number(numero)}); },
+                      [&](qint64 n) {
+                          progreso.total(n);
+                          lineas += n;
+                      }};
     QList<lectura::Escritura> escrituras;
     try {
+        const lectura::AvanceEn conteo([&progreso] { progreso.uno(); });
         for (const Paso &paso : pasos()) {
             if (paso.soloInicial && r.modo != kImportacionInicial)
                 continue;
-            entorno.estado(res(paso.texto));
+            progreso.fase(res(paso.texto), paso.archivo);
             if (lectura::Escritura e = lee(paso, contexto))
                 escrituras.append(std::move(e));
         }
@@ -395,13 +437,17 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     // and an import run again after a failure ends as one run once. The
     // other workstations' writes wait for it, told that an import holds the
     // file; their reads go on.
-    entorno.estado(res(502));
+    progreso.fase(res(502), QString(), lineas);
     lectura::Cuentas escritas;
     QList<int> tardios;
     try {
+        const lectura::AvanceEn conteo([&progreso] { progreso.uno(); });
         db::Transaction t(base, db::Transaction::Import::Write);
         for (const lectura::Escritura &e : std::as_const(escrituras))
             e(base, escritas, tardios);
+        // A finished first import: the next one is a regular one.
+        if (r.modo == kImportacionInicial)
+            marcaInicial(base, kSinPendiente);
         t.commit();
     } catch (...) {
         deshaceInicial();

@@ -19,6 +19,19 @@
 // head office's archive where it was, so that running it again completes it;
 // a first import that stops once ORV901 has been started also removes
 // TATITULO.TXT, so that the next attempt is a first import again.
+//
+// An import is a first import when TATITULO.TXT is missing, or when a first
+// import was begun on this database and has not finished: a first import
+// marks the database before its first converter runs (in a transaction of
+// its own), and the transaction of its writes clears the mark, so only a
+// finished first import clears it. A first import cut at any moment (the
+// program killed, the power gone) before its commit is therefore a first
+// import again at the next attempt, whatever files it left.
+//
+// Long phases say how far they are: a reader its file and the records read,
+// the writes the records written, an external program the seconds it has
+// run, refreshed in the status label a few times a second while the window
+// paints (Entorno::pinta); each phase opens with its own text alone.
 #include "exchange/aviso.h"
 #include "exchange/lectura.h"
 
@@ -46,6 +59,10 @@ struct Entorno
     // Tells the user a message and returns once it has been read: the run's
     // and its external steps'. Never called while a transaction is open.
     aviso::Avisador avisa = aviso::muestra;
+    // Lets the window paint while a long phase runs (reading a file, the
+    // writes, an external program): called often, it decides how often it
+    // really paints. Empty: nothing.
+    std::function<void()> pinta;
 };
 
 // How the extraction of the archive ended.
@@ -89,6 +106,9 @@ struct Contexto
     Modo modo = kSinDecidir;
     lectura::Cuentas &cuentas;
     lectura::AvisoRegistroMalo registroMalo;   // tells message 508 with the record's number
+    // Told the number of lines of each file contenido() reads (how far the
+    // step is is counted against it). Empty: nothing.
+    std::function<void(qint64 lineas)> alLeer;
 
     // The bytes of the step's file in `carpeta` (name found without regard to
     // letter case). Throws files::FileError.
@@ -125,6 +145,9 @@ void registraLector(const QString &nombre, Lector lector);
 // The reader the step named `nombre` runs: the one put in its place, or its
 // own. A name no step has throws std::invalid_argument.
 Lector lector(const QString &nombre);
+
+// Whether a first import was begun on `base` and has not finished.
+bool inicialPendiente(db::Database &base);
 
 // The typed codes: the branch code when the first box holds one to three
 // digits (blanks around aside) and the second box the same text.

@@ -106,6 +106,32 @@ const std::array<QString, 256> &textosDeUnByte()
 
 } // namespace
 
+namespace {
+
+Avance &avanceActual()
+{
+    static Avance a;
+    return a;
+}
+
+} // namespace
+
+void avanza()
+{
+    if (const Avance &a = avanceActual())
+        a();
+}
+
+AvanceEn::AvanceEn(Avance avance) : anterior_(std::move(avanceActual()))
+{
+    avanceActual() = std::move(avance);
+}
+
+AvanceEn::~AvanceEn()
+{
+    avanceActual() = std::move(anterior_);
+}
+
 const char *RegistroMalo::what() const noexcept
 {
     return "registro con errores";
@@ -315,6 +341,7 @@ Escritura preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla,
     buenos.reserve(lineas.size());
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         ++cuentas.leidos;
+        avanza();
         try {
             buenos.append(cargador(Linea(lineas[i])));
         } catch (const RegistroMalo &) {
@@ -334,6 +361,7 @@ Escritura preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla,
         const QString inserta = sqlInsercion(tabla.nombre, tabla.clave + tabla.columnas);
         const QString actualiza = sqlActualizacion(tabla.nombre, tabla.columnas, tabla.clave);
         for (const Registro &r : buenos) {
+            avanza();
             if (base.scalar(existe, r.clave).toInt() > 0) {
                 base.execute(actualiza, r.valores + r.clave);
                 ++escritas.actualizados;

@@ -100,6 +100,24 @@ QList<QByteArray> registros(const QByteArray &contenido);
 // The first line of a file's content, or an empty one.
 QByteArray primeraLinea(const QByteArray &contenido);
 
+// How far the import is: every reader calls avanza() for each record it reads
+// and for each one it writes, and the import puts in place, with an
+// AvanceEn, what a record is told to (its status label's count, the window's
+// painting). Without one, avanza() does nothing.
+using Avance = std::function<void()>;
+void avanza();
+class AvanceEn
+{
+public:
+    explicit AvanceEn(Avance avance);
+    ~AvanceEn();
+    AvanceEn(const AvanceEn &) = delete;
+    AvanceEn &operator=(const AvanceEn &) = delete;
+
+private:
+    Avance anterior_;
+};
+
 // What the readers of one import count, summed over all of them.
 struct Cuentas
 {

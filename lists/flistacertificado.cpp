@@ -6,9 +6,10 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
+#include "program/busqueda_rapida.h"
+#include "program/informe.h"
 #include "resources/strings.h"
-#include "shell/busqueda_rapida.h"
-#include "shell/forms.h"
 
 #include <QPalette>
 
@@ -57,6 +58,17 @@ void colorDeFondo(QWidget *w, const QColor &color)
     p.setColor(QPalette::Base, color);
     p.setColor(QPalette::Button, color);
     w->setPalette(p);
+}
+
+// A line's texts are read by the keys of the entries chosen, never cut from
+// what the lists show. An entry whose record is gone meanwhile counts as
+// none chosen.
+std::optional<QString> textoDeCertificado(const datos::Linea &linea)
+{
+    std::optional<QString> texto = datos::textoCertificado(*Module1::baseDatos, linea.codcur, linea.tipocurso);
+    if (!texto)
+        ui::msgBox(kSinCurso);
+    return texto;
 }
 
 } // namespace
@@ -376,9 +388,17 @@ void flistacertificado::agregaAlumno()
     linea.codcur = qint32(Combo1[0]->currentData().toLongLong());
     linea.codalu = qint32(Combo1[3]->currentData().toLongLong());
     linea.tipocurso = tipoElegido();
-    linea.curso = datos::cursoDeEntrada(Combo1[0]->currentText());
+    const std::optional<QString> curso = textoDeCertificado(linea);
+    if (!curso)
+        return;
+    linea.curso = *curso;
     linea.marca = QStringLiteral("-");
-    const QString listado = datos::nombreDeEntrada(Combo1[3]->currentText());
+    const std::optional<QString> alumno = datos::nombreAlumno(*Module1::baseDatos, linea.codalu);
+    if (!alumno) {
+        ui::msgBox(kSinAlumno);
+        return;
+    }
+    const QString &listado = *alumno;
     if (Option1[0]->isChecked()) {
         linea.nombre = pideNombre(kModificaNombre, listado);
         Option1[1]->setChecked(true);
@@ -398,7 +418,10 @@ void flistacertificado::agregaPersona()
     linea.codalu = 0;
     linea.codcur = qint32(Combo1[0]->currentData().toLongLong());
     linea.tipocurso = tipoElegido();
-    linea.curso = datos::cursoDeEntrada(Combo1[0]->currentText());
+    const std::optional<QString> curso = textoDeCertificado(linea);
+    if (!curso)
+        return;
+    linea.curso = *curso;
     linea.marca = QStringLiteral("N");
 
     agregaLinea(linea);
@@ -433,11 +456,11 @@ void flistacertificado::busca(int indiceLista)
         return;
     const busqueda_rapida::Pedido pedido =
         indiceLista == 0
-            ? busqueda_rapida::Pedido{fBusqRapida_filtro::Modo::Certificados,
+            ? busqueda_rapida::Pedido{busqueda_rapida::Modo::Certificados,
                                       Option2[0]->isChecked() ? QStringLiteral("Talleres")
                                                               : QStringLiteral("Atelieres"),
                                       kBusquedaCatalogo, {tipoElegido()}}
-            : busqueda_rapida::Pedido{fBusqRapida_filtro::Modo::Alumnos, QStringLiteral("Alumnos"),
+            : busqueda_rapida::Pedido{busqueda_rapida::Modo::Alumnos, QStringLiteral("Alumnos"),
                                       kBusquedaAlumnos, {}};
     const auto eleccion = busqueda_rapida::elige(pedido);
     if (!eleccion)
@@ -445,10 +468,8 @@ void flistacertificado::busca(int indiceLista)
 
     // The entry of the code chosen, by the entries' data; none when the list lacks it.
     lista->setListIndex(-1);
-    bool ok = false;
-    const qint64 buscado = eleccion->codigo.toLongLong(&ok);
-    if (ok)
-        lista->selectData(buscado);
+    if (eleccion->codigo)
+        lista->selectData(*eleccion->codigo);
     lista->setFocus();
     focusNext();
 }
@@ -461,7 +482,7 @@ void flistacertificado::imprime()
         return;
     if (!Module1::hayImpresora())
         return;
-    Module1::muestraImpresion(18);
+    informe::pide(informe::Tipo::Certificados, *this);
 }
 
 // ---- closing
@@ -469,13 +490,13 @@ void flistacertificado::imprime()
 void flistacertificado::cancelar()
 {
     unload();
-    shell::muestraPrincipal();
+    aplicacion::muestraPrincipal();
 }
 
 void flistacertificado::salir()
 {
     unload();
-    shell::saleDelPrograma();
+    aplicacion::saleDelPrograma();
 }
 
 // ---- layout

@@ -132,14 +132,22 @@ QString entradaAlumno(const QVariant &codalu, const QString &apellido, const QSt
         .arg(apellido, nombres);
 }
 
-QString cursoDeEntrada(const QString &entrada)
+std::optional<QString> textoCertificado(db::Database &base, qint64 codigo, const QString &tipo)
 {
-    return entrada.mid(4);
+    db::Snapshot s = base.snapshot(
+        QStringLiteral("select CERT_DESCRI from maecerti where CERT_COD = ? and CERT_TIPO = ?"), {codigo, tipo});
+    if (s.eof())
+        return std::nullopt;
+    return s.value(0).toString().trimmed();
 }
 
-QString nombreDeEntrada(const QString &entrada)
+std::optional<QString> nombreAlumno(db::Database &base, qint64 codalu)
 {
-    return entrada.mid(7);
+    db::Snapshot s =
+        base.snapshot(QStringLiteral("select apellido, nombres from maealu where codalu = ?"), {codalu});
+    if (s.eof())
+        return std::nullopt;
+    return s.value(0).toString() + QLatin1Char(' ') + s.value(1).toString();
 }
 
 QString sinApostrofos(const QString &nombre)

@@ -9,6 +9,7 @@
 // is always put into SQL quoted; every value goes in bound.
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace db { class Database; struct TableDef; }
 
@@ -71,10 +72,12 @@ bool hayNombresLargos(db::Database &base, const QString &tabla);
 // "000012-SURNAME NAMES".
 QString entradaCertificado(const QVariant &codigo, const QString &descripcion);
 QString entradaAlumno(const QVariant &codalu, const QString &apellido, const QString &nombres);
-// The course text of a certificate entry (from its fifth character) and the
-// name of a student entry (from its eighth character), as listed.
-QString cursoDeEntrada(const QString &entrada);
-QString nombreDeEntrada(const QString &entrada);
+// What a line takes of the entry chosen, read by the entry's key: the
+// catalogue text of certificate `codigo` of type `tipo`, trimmed, and the
+// name of student `codalu` (surname, a blank, names), each as its entry
+// lists it; nullopt when there is no such certificate or student.
+std::optional<QString> textoCertificado(db::Database &base, qint64 codigo, const QString &tipo);
+std::optional<QString> nombreAlumno(db::Database &base, qint64 codalu);
 // A name as the certificates store it: every "'" replaced by "´".
 QString sinApostrofos(const QString &nombre);
 // A name typed into the name box: upper case, cut to 60 characters, trimmed,

@@ -10,8 +10,9 @@
 #include "platform/ui/datebox.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
+#include "program/informe.h"
 #include "resources/strings.h"
-#include "shell/forms.h"
 
 #include <QApplication>
 #include <QDate>
@@ -132,7 +133,7 @@ flistalum::flistalum()
     }
     butsalir = new QPushButton(this);
     butsalir->setObjectName(QStringLiteral("butsalir"));
-    onClick(butsalir, [] { shell::saleDelPrograma(); });
+    onClick(butsalir, [] { aplicacion::saleDelPrograma(); });
     setCancelButton(command1[0]);
     setCausesValidation(command1[0], false);
     setCausesValidation(butsalir, false);
@@ -588,12 +589,12 @@ void flistalum::pulsa(int boton)
     switch (boton) {
     case 0:
         unload();
-        shell::muestraPrincipal();
+        aplicacion::muestraPrincipal();
         break;
     case 1:
         if (!Module1::hayImpresora())
             return;
-        Module1::muestraImpresion(5);
+        informe::pide(informe::Tipo::Alumnos, *this);
         break;
     case 2:
         if (DBGrid1->recordCount() > 0)

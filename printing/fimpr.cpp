@@ -69,13 +69,25 @@ fimpr::~fimpr() = default;
 
 void fimpr::onLoad()
 {
-    const QString titulo = fimpr_despacho::titulo(Module1::tipoImpresion);
+    pedido_ = {static_cast<informe::Tipo>(Module1::tipoImpresion), nullptr, Module1::alumnoActual};
+    ponTitulo();
+    cargaImpresoras();
+    disponeControles();
+}
+
+void fimpr::pide(const informe::Pedido &pedido)
+{
+    pedido_ = pedido;
+    ponTitulo();
+}
+
+void fimpr::ponTitulo()
+{
+    const QString titulo = fimpr_despacho::titulo(pedido_.tipo);
     if (titulo.isEmpty())
         setWindowTitle(QString());
     else
         setCaption(titulo);
-    cargaImpresoras();
-    disponeControles();
 }
 
 // Sizes and places in twips as designed; the buttons and the list grow where
@@ -139,8 +151,8 @@ void fimpr::aceptar()
     // A report needs a printer: with none chosen there is nothing to do yet.
     if (indice < 0)
         return;
-    if (const fimpr_despacho::Reporte *reporte = fimpr_despacho::reporte(Module1::tipoImpresion)) {
-        printing::Impresion impresion(*impresoras_, indice, this);
+    if (const fimpr_despacho::Reporte *reporte = fimpr_despacho::reporte(pedido_.tipo)) {
+        printing::Impresion impresion(*impresoras_, indice, this, pedido_);
         // A whole list runs to thousands of pages and takes seconds.
         const ui::BusyPointer ocupado;
         (*reporte)(impresion);

@@ -8,27 +8,27 @@ namespace fimpr_despacho {
 
 namespace {
 
-std::map<int, Reporte> &tabla()
+std::map<informe::Tipo, Reporte> &tabla()
 {
-    static std::map<int, Reporte> reportes;
+    static std::map<informe::Tipo, Reporte> reportes;
     return reportes;
 }
 
 } // namespace
 
-QString titulo(int tipo)
+QString titulo(informe::Tipo tipo)
 {
     switch (tipo) {
-    case 1:
-    case 2:
+    case informe::Tipo::AsistenciaParcial:
+    case informe::Tipo::AsistenciaCompleta:
         return res(413);
-    case 3:
+    case informe::Tipo::Cursos:
         return res(431);
-    case 4:
+    case informe::Tipo::Interesados:
         return res(441);
-    case 5:
+    case informe::Tipo::Alumnos:
         return res(523);
-    case 6:
+    case informe::Tipo::Ficha:
         return res(552);
     default:
         return {};
@@ -47,12 +47,12 @@ int preseleccion(const QStringList &nombres, const QString &elegida, const QStri
     return -1;
 }
 
-void registra(int tipo, Reporte reporte)
+void registra(informe::Tipo tipo, Reporte reporte)
 {
     tabla()[tipo] = std::move(reporte);
 }
 
-const Reporte *reporte(int tipo)
+const Reporte *reporte(informe::Tipo tipo)
 {
     const auto it = tabla().find(tipo);
     return it == tabla().end() || !it->second ? nullptr : &it->second;

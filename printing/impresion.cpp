@@ -5,8 +5,8 @@
 
 namespace printing {
 
-Impresion::Impresion(print::Printers &impresoras, int indice, ui::Form *dialogo)
-    : impresoras_(impresoras), indice_(indice), dialogo_(dialogo)
+Impresion::Impresion(print::Printers &impresoras, int indice, ui::Form *dialogo, const informe::Pedido &pedido)
+    : impresoras_(impresoras), indice_(indice), dialogo_(dialogo), pedido_(pedido)
 {
 }
 

@@ -1,7 +1,6 @@
 #include "printing/reporte_alumnos.h"
 
 #include "platform/ui/datagrid_format.h"
-#include "platform/ui/form.h"
 #include "printing/impresion.h"
 #include "printing/marco_lista.h"
 #include "resources/strings.h"
@@ -52,7 +51,7 @@ void imprimeAlumnos(Impresion &impresion, const FuenteAlumnos &fuente)
 
 void imprimeAlumnos(Impresion &impresion)
 {
-    if (const auto *fuente = dynamic_cast<const FuenteAlumnos *>(ui::findForm(QStringLiteral("flistalum"))))
+    if (const auto *fuente = impresion.fuente<FuenteAlumnos>())
         imprimeAlumnos(impresion, *fuente);
 }
 

@@ -3,6 +3,8 @@
 // its order, one line each (code, surname and names, phone, birth date,
 // e-mail, first remark, a state other than "A"), on the portrait list frame,
 // with the window's count line as the footer.
+#include "program/informe.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,7 +16,7 @@ class Impresion;
 // position - 0 codalu, 1 apellido, 2 nombres, 3 obs1, 4 telefono,
 // 5 fechanacimiento, 6 estado, 7 email - the text of its course-code filter
 // and the caption of its count label.
-class FuenteAlumnos
+class FuenteAlumnos : public informe::Fuente
 {
 public:
     virtual ~FuenteAlumnos() = default;
@@ -25,7 +27,8 @@ public:
 };
 
 void imprimeAlumnos(Impresion &impresion, const FuenteAlumnos &fuente);
-// As the printing dialog runs it: the source is the window "flistalum".
+// As the printing dialog runs it: the source is the window the report was
+// asked for with (the student-list window).
 void imprimeAlumnos(Impresion &impresion);
 
 } // namespace printing

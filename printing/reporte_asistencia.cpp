@@ -1,7 +1,6 @@
 #include "printing/reporte_asistencia.h"
 
 #include "platform/ui/datagrid_format.h"
-#include "platform/ui/form.h"
 #include "printing/impresion.h"
 #include "printing/marco_lista.h"
 #include "resources/strings.h"
@@ -89,11 +88,6 @@ void imprimeAsistencia(Impresion &impresion, const FuenteAsistencia &fuente, boo
     ejecutaLista(impresion, reporte);
 }
 
-const FuenteAsistencia *ventanaAsistencia()
-{
-    return dynamic_cast<const FuenteAsistencia *>(ui::findForm(QStringLiteral("fasist")));
-}
-
 } // namespace
 
 void imprimeAsistenciaParcial(Impresion &impresion, const FuenteAsistencia &fuente)
@@ -108,13 +102,13 @@ void imprimeAsistenciaCompleta(Impresion &impresion, const FuenteAsistencia &fue
 
 void imprimeAsistenciaParcial(Impresion &impresion)
 {
-    if (const FuenteAsistencia *fuente = ventanaAsistencia())
+    if (const auto *fuente = impresion.fuente<FuenteAsistencia>())
         imprimeAsistenciaParcial(impresion, *fuente);
 }
 
 void imprimeAsistenciaCompleta(Impresion &impresion)
 {
-    if (const FuenteAsistencia *fuente = ventanaAsistencia())
+    if (const auto *fuente = impresion.fuente<FuenteAsistencia>())
         imprimeAsistenciaCompleta(impresion, *fuente);
 }
 

@@ -6,6 +6,8 @@
 // each student's payments in the month of the class and in the whole course
 // instance, and the day's counts and collections as the footer). Portrait
 // list frame, 43 rows a page, each row ruled.
+#include "program/informe.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,7 +16,7 @@ namespace printing {
 class Impresion;
 
 // What the attendance sheets read of the class-day window.
-class FuenteAsistencia
+class FuenteAsistencia : public informe::Fuente
 {
 public:
     virtual ~FuenteAsistencia() = default;
@@ -36,7 +38,8 @@ public:
 
 void imprimeAsistenciaParcial(Impresion &impresion, const FuenteAsistencia &fuente);
 void imprimeAsistenciaCompleta(Impresion &impresion, const FuenteAsistencia &fuente);
-// As the printing dialog runs them: the source is the window "fasist".
+// As the printing dialog runs them: the source is the window the report was
+// asked for with (the class-day window).
 void imprimeAsistenciaParcial(Impresion &impresion);
 void imprimeAsistenciaCompleta(Impresion &impresion);
 

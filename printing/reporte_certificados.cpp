@@ -174,8 +174,7 @@ void imprimeCertificados(Impresion &impresion, const FuenteCertificados &fuente,
 
 void imprimeCertificados(Impresion &impresion)
 {
-    const auto *fuente =
-        dynamic_cast<const FuenteCertificados *>(ui::findForm(QStringLiteral("flistacertificado")));
+    const auto *fuente = impresion.fuente<FuenteCertificados>();
     if (fuente && Module1::baseDatos)
         imprimeCertificados(impresion, *fuente, *Module1::baseDatos);
 }

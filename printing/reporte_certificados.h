@@ -4,6 +4,8 @@
 // title and its subtitle, the certificate date, the branch and the teacher.
 // After the document has been sent to the printer every certificate of the
 // run is entered in the issue log certiemitidos (registro_certificados.h).
+#include "program/informe.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,7 +22,7 @@ class Impresion;
 // 2 nombre, 3 curso, 4 marca, 5 tipo -, the certificate date as typed
 // (dd/mm/yyyy), the teacher as written in its box, and the work table whose
 // rows the log records.
-class FuenteCertificados
+class FuenteCertificados : public informe::Fuente
 {
 public:
     virtual ~FuenteCertificados() = default;
@@ -68,8 +70,9 @@ void imprimePaginaCertificado(print::PageCanvas &canvas, const PaginaCertificado
 // work table in `base`. An empty list prints and logs nothing.
 void imprimeCertificados(Impresion &impresion, const FuenteCertificados &fuente, db::Database &base);
 
-// The report as the printing dialog runs it: the source is the certificate
-// list window ("flistacertificado"); without it loaded nothing is printed.
+// The report as the printing dialog runs it: the source is the window the
+// report was asked for with (the certificate list); without one nothing is
+// printed.
 void imprimeCertificados(Impresion &impresion);
 
 } // namespace printing

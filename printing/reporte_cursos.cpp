@@ -1,7 +1,6 @@
 #include "printing/reporte_cursos.h"
 
 #include "platform/ui/datagrid_format.h"
-#include "platform/ui/form.h"
 #include "printing/impresion.h"
 #include "printing/marco_lista.h"
 #include "resources/strings.h"
@@ -63,7 +62,7 @@ void imprimeCursos(Impresion &impresion, const FuenteCursos &fuente)
 
 void imprimeCursos(Impresion &impresion)
 {
-    if (const auto *fuente = dynamic_cast<const FuenteCursos *>(ui::findForm(QStringLiteral("finicio"))))
+    if (const auto *fuente = impresion.fuente<FuenteCursos>())
         imprimeCursos(impresion, *fuente);
 }
 

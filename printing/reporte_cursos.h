@@ -2,6 +2,8 @@
 // Report 3, the course list: the course instances the main window lists, in
 // its order and under its filters, on the portrait list frame (43 rows a
 // page, no footer rule), with the count of courses listed as the footer.
+#include "program/informe.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -13,7 +15,7 @@ class Impresion;
 // window): its listed rows, read by column position - 0 nrocur, 1 codcur,
 // 2 descri, 3 estado, 4 fecini, 5 fecfin, 6 horario, 7 codpro, 8 nombre -
 // and the text of its course filter.
-class FuenteCursos
+class FuenteCursos : public informe::Fuente
 {
 public:
     virtual ~FuenteCursos() = default;
@@ -26,8 +28,9 @@ public:
 // rows it shows string 473 and prints nothing.
 void imprimeCursos(Impresion &impresion, const FuenteCursos &fuente);
 
-// The report as the printing dialog runs it: the source is the main window
-// ("finicio"); without it loaded nothing is printed.
+// The report as the printing dialog runs it: the source is the window the
+// report was asked for with (the main window); without one nothing is
+// printed.
 void imprimeCursos(Impresion &impresion);
 
 } // namespace printing

@@ -307,7 +307,7 @@ void imprimeFicha(Impresion &impresion, db::Database &base, long codalu)
 void imprimeFicha(Impresion &impresion)
 {
     if (Module1::baseDatos)
-        imprimeFicha(impresion, *Module1::baseDatos, Module1::alumnoActual);
+        imprimeFicha(impresion, *Module1::baseDatos, impresion.pedido().alumno);
 }
 
 } // namespace printing

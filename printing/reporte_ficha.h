@@ -4,8 +4,9 @@
 // (or its empty 40 x 40 mm frame), up to six open courses with schedule and
 // teacher, the finished ones among the student's first six enrolments, the
 // school's rules and the lines for further data and the signature. It reads
-// the student of Module1::alumnoActual and the student's enrolments from the
-// database, and writes nothing.
+// the student it is asked for (the student of Module1::alumnoActual, which
+// the window that asks for the card sets too) and the student's enrolments
+// from the database, and writes nothing.
 #include <QString>
 #include <QStringList>
 
@@ -34,8 +35,8 @@ QImage leeFoto(const QString &archivo);
 // `impresion`. A code without a student says so and prints nothing.
 void imprimeFicha(Impresion &impresion, db::Database &base, long codalu);
 
-// The report as the printing dialog runs it: Module1::alumnoActual on
-// Module1::baseDatos.
+// The report as the printing dialog runs it: the student of the request
+// (informe::Pedido::alumno) on Module1::baseDatos.
 void imprimeFicha(Impresion &impresion);
 
 } // namespace printing

@@ -1,9 +1,7 @@
 #include "printing/reporte_interesados.h"
 
-#include "platform/ui/form.h"
 #include "printing/impresion.h"
 #include "printing/marco_lista.h"
-#include "prospects/disponibilidad.h"
 #include "resources/strings.h"
 
 namespace printing {
@@ -76,8 +74,8 @@ void imprimeInteresados(Impresion &impresion, const FuenteInteresados &fuente)
         escribe(canvas, 60, y + 0.5, campo(QStringLiteral("emaint")));
         canvas.setFontSize(8);
         escribe(canvas, 102, y, campo(QStringLiteral("telint")));
-        for (int k = 1; k <= disponibilidad::kCantidad; ++k)
-            if (campo(disponibilidad::nombreListado(k)) == QLatin1String("I"))
+        for (int k = 1; k <= kFranjas; ++k)
+            if (fuente.disponibleEn(fila, k))
                 escribe(canvas, xMarca(k), y, QStringLiteral("x"));
         pag.filaY += 5;
         const double y2 = pag.filaY;
@@ -103,8 +101,7 @@ void imprimeInteresados(Impresion &impresion, const FuenteInteresados &fuente)
 
 void imprimeInteresados(Impresion &impresion)
 {
-    if (const auto *fuente =
-            dynamic_cast<const FuenteInteresados *>(ui::findForm(QStringLiteral("flistaint"))))
+    if (const auto *fuente = impresion.fuente<FuenteInteresados>())
         imprimeInteresados(impresion, *fuente);
 }
 

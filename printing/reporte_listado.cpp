@@ -1,7 +1,6 @@
 #include "printing/reporte_listado.h"
 
 #include "platform/ui/datagrid_format.h"
-#include "platform/ui/form.h"
 #include "printing/impresion.h"
 #include "printing/marco_lista.h"
 #include "program/Module1.h"
@@ -201,7 +200,7 @@ void imprimeCobranzasDuplicado(Impresion &impresion, const FuenteListado &fuente
 
 void imprimeListado(Impresion &impresion)
 {
-    if (const auto *fuente = dynamic_cast<const FuenteListado *>(ui::findForm(QStringLiteral("fpag")))) {
+    if (const auto *fuente = impresion.fuente<FuenteListado>()) {
         if (fuente->modoCobranzas())
             imprimeCobranzas(impresion, *fuente);
         else
@@ -211,7 +210,7 @@ void imprimeListado(Impresion &impresion)
 
 void imprimeCobranzasDuplicado(Impresion &impresion)
 {
-    if (const auto *fuente = dynamic_cast<const FuenteListado *>(ui::findForm(QStringLiteral("fpag"))))
+    if (const auto *fuente = impresion.fuente<FuenteListado>())
         imprimeCobranzasDuplicado(impresion, *fuente);
 }
 

@@ -6,6 +6,8 @@
 // payment code), each on the portrait list frame with the window's totals as
 // the footer; and the collections listing in duplicate, an original and a
 // duplicate copy of up to 15 rows on each page with the totals in both.
+#include "program/informe.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,7 +16,7 @@ namespace printing {
 class Impresion;
 
 // What the listing reports read of the listings window.
-class FuenteListado
+class FuenteListado : public informe::Fuente
 {
 public:
     virtual ~FuenteListado() = default;
@@ -48,8 +50,9 @@ inline double xImporte(qsizetype largo) { return 194 - 1.5 * double(largo); }
 void imprimeAsistenciaCurso(Impresion &impresion, const FuenteListado &fuente);
 void imprimeCobranzas(Impresion &impresion, const FuenteListado &fuente);
 void imprimeCobranzasDuplicado(Impresion &impresion, const FuenteListado &fuente);
-// As the printing dialog runs them: the source is the window "fpag"; code 7
-// prints the collections in the collections mode, the attendance otherwise.
+// As the printing dialog runs them: the source is the window the report was
+// asked for with (the listings window); code 7 prints the collections in the
+// collections mode, the attendance otherwise.
 void imprimeListado(Impresion &impresion);
 void imprimeCobranzasDuplicado(Impresion &impresion);
 

@@ -5,7 +5,7 @@
 #include "platform/settings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/form.h"
+#include "platform/ui/long_work.h"
 #include "platform/ui/program_context.h"
 #include "resources/strings.h"
 
@@ -93,6 +93,8 @@ process::Outcome ejecutaYEspera(const QString &programa, const QStringList &argu
     process::Options opciones;
     opciones.workingFolder = settings::programFolder();
     opciones.timeLimitMs = settings::current().timeLimitSeconds * 1000;
+    // The window that waits keeps painting, when it runs a long work.
+    opciones.whileWaiting = [] { ui::LongWork::keepPaintingCurrent(); };
     return process::run(programa, argumentos, opciones);
 }
 
@@ -118,13 +120,6 @@ bool hayImpresora(const print::Printers &impresoras)
 bool hayImpresora()
 {
     return hayImpresora(*impresoras());
-}
-
-void muestraImpresion(int tipo)
-{
-    tipoImpresion = tipo;
-    if (ui::Form *impresion = ui::formByName(QStringLiteral("fimpr")))
-        impresion->showModal();
 }
 
 std::unique_ptr<print::Printers> impresoras()

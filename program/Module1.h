@@ -65,8 +65,9 @@ QString versionPrograma();
 // Runs `programa` (an absolute path) with `argumentos`, no shell, with the
 // program folder as its working folder, and waits for its end, at most the
 // installation's [programs] time_limit: a program still running then is
-// stopped and its outcome says it timed out. No event of this program runs
-// meanwhile. Throws process::StartError when it cannot be started. The
+// stopped (with what it started) and its outcome says it timed out. No event
+// of this program runs meanwhile, but that the window of a long work
+// (ui::LongWork) keeps painting. Throws process::StartError when it cannot be started. The
 // caller decides what a failed end means (Outcome::succeeded()).
 process::Outcome ejecutaYEspera(const QString &programa, const QStringList &argumentos);
 
@@ -89,9 +90,6 @@ using FuenteImpresoras = std::function<std::unique_ptr<print::Printers>()>;
 void setFuenteImpresoras(FuenteImpresoras fuente);
 // The printers as hayImpresora() sees them, for the printing dialog.
 std::unique_ptr<print::Printers> impresoras();
-// Sets tipoImpresion to the report `tipo` and shows the printing dialog
-// ("fimpr") modally, when the program has one.
-void muestraImpresion(int tipo);
 // The device name of the printer in use: impresoraEnUso, or the default
 // printer of `lista` while no report has chosen one.
 QString nombreImpresoraEnUso(const print::Printers &lista);

@@ -10,17 +10,22 @@
 // start.
 #include <QColor>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <optional>
 
 namespace principal {
 
-// The cells of the current row that "Trae Curso" takes: the course number
-// (column 0) and the course code (column 1), as the grid shows them.
+// The course instance of the current row that "Trae Curso" takes: its course
+// number (column 0) and course code (column 1) as numbers, none where the
+// cell holds none; and the two cells' texts as the grid shows them, which
+// Module1::seleccion and cursoSeleccionado take.
 struct CursoActual
 {
-    QString numero;
-    QString codigo;
+    std::optional<qint32> nrocur;
+    std::optional<qint32> codcur;
+    QString textoNumero;
+    QString textoCodigo;
 };
 
 class Ventana

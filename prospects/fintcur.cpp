@@ -7,9 +7,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "program/principal.h"
 #include "resources/strings.h"
-#include "shell/forms.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -652,7 +652,7 @@ void fintcur::cancelar()
         return;
     }
     unload();
-    shell::muestraPrincipal();
+    aplicacion::muestraPrincipal();
 }
 
 void fintcur::aceptar()
@@ -666,7 +666,7 @@ void fintcur::aceptar()
 void fintcur::salir()
 {
     unload();
-    shell::saleDelPrograma();
+    aplicacion::saleDelPrograma();
 }
 
 // A prospect is stored with the branch code: before the first import there is none.

@@ -4,10 +4,11 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
+#include "program/informe.h"
 #include "program/principal.h"
 #include "prospects/disponibilidad.h"
 #include "resources/strings.h"
-#include "shell/forms.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -269,13 +270,13 @@ void flistaint::pulsa(int boton)
     }
     if (!Module1::hayImpresora())
         return;
-    Module1::muestraImpresion(4);
+    informe::pide(informe::Tipo::Interesados, *this);
 }
 
 void flistaint::salir()
 {
     unload();
-    shell::saleDelPrograma();
+    aplicacion::saleDelPrograma();
 }
 
 int flistaint::cantidadInteresados() const
@@ -286,4 +287,10 @@ int flistaint::cantidadInteresados() const
 QVariant flistaint::campoInteresado(int fila, const QString &campo) const
 {
     return DBGrid1->value(fila, campo);
+}
+
+bool flistaint::disponibleEn(int fila, int franja) const
+{
+    const QVariant marca = DBGrid1->value(fila, disponibilidad::nombreListado(franja));
+    return !marca.isNull() && marca.toString() == QLatin1String("I");
 }

@@ -57,6 +57,7 @@ public:
     // ---- the printed prospects list reads these
     int cantidadInteresados() const override;
     QVariant campoInteresado(int fila, const QString &campo) const override;
+    bool disponibleEn(int fila, int franja) const override;
     QStringList lineasConteo() const override { return leyenda(); }
     int indiceFiltroInteresados() const override { return Combo1[0]->listIndex(); }
     QString textoFiltroInteresados() const override { return textoCurso(); }

@@ -5,7 +5,7 @@
 
 namespace busqueda_rapida {
 
-std::optional<Eleccion> elige(const Pedido &pedido)
+std::optional<Eleccion> muestraDialogo(const Pedido &pedido)
 {
     fBusqRapida::titulo = pedido.titulo;
     fBusqRapida::sql = pedido.sql;
@@ -13,11 +13,7 @@ std::optional<Eleccion> elige(const Pedido &pedido)
     Module1::modoBusqueda = static_cast<int>(pedido.modo);
     // Shown through the window layer's modal seam, so a test script drives it.
     ui::form<fBusqRapida>()->showModal();
-
-    const QString codigo = Module1::busqCodigo.trimmed();
-    if (codigo.isEmpty())
-        return std::nullopt;
-    return Eleccion{codigo, Module1::busqDescripcion, Module1::busqNombre};
+    return eleccionDe(Module1::busqCodigo, Module1::busqDescripcion, Module1::busqNombre);
 }
 
 } // namespace busqueda_rapida

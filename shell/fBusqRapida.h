@@ -3,14 +3,14 @@
 // query that the calling window supplies (students, the branch's course
 // instances or the certificate catalogue).
 //
-// Windows call it through busqueda_rapida::elige() (shell/busqueda_rapida.h),
-// which does what follows and returns the choice. The dialog's sql (a fixed
-// query of the program whose first columns are the code, the description -
-// for students the surname - and for students the given names; no order
-// clause) is set with the values of its own "?" marks in parametros, with
-// titulo and Module1::modoBusqueda (0 students, 1 courses, 2 certificates;
-// any other value works as 0), in any order, and the dialog is shown with
-// showModal():
+// Windows call it through busqueda_rapida::elige() (program/busqueda_rapida.h),
+// which the shell answers by doing what follows (shell/busqueda_rapida.h) and
+// returning the choice. The dialog's sql (a fixed query of the program whose
+// first columns are the code, the description - for students the surname -
+// and for students the given names; no order clause) is set with the values
+// of its own "?" marks in parametros, with titulo and Module1::modoBusqueda
+// (0 students, 1 courses, 2 certificates; any other value works as 0), in
+// any order, and the dialog is shown with showModal():
 //
 //     fBusqRapida::titulo = QStringLiteral("Alumnos");
 //     fBusqRapida::sql = QStringLiteral("select codalu, apellido, nombres from maealu");

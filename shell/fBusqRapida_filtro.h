@@ -7,6 +7,8 @@
 // condition on the mode's fixed column names whose patterns are bound values
 // (LIKE ? ESCAPE '\', with '%', '_' and '\' of the typed text escaped), and it
 // is appended after the caller's query together with its values.
+#include "program/busqueda_rapida.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -16,7 +18,7 @@
 namespace fBusqRapida_filtro {
 
 // The modes of Module1::modoBusqueda.
-enum class Modo { Alumnos = 0, Cursos = 1, Certificados = 2 };
+using Modo = busqueda_rapida::Modo;
 
 // Any value other than 1 and 2 searches students.
 Modo modoDe(int modoBusqueda);

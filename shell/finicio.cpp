@@ -8,8 +8,9 @@
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "program/Module1.h"
+#include "program/busqueda_rapida.h"
+#include "program/informe.h"
 #include "program/installation.h"
-#include "shell/busqueda_rapida.h"
 #include "shell/finicio_panel.h"
 #include "shell/flogo_arranque.h"
 
@@ -52,6 +53,16 @@ QString rutaBase()
     return installation::workingDatabasePath(settings::programFolder());
 }
 
+// A key cell of the grid as a number; none for a blank cell.
+std::optional<qint32> claveDeCelda(const QVariant &valor)
+{
+    bool numero = false;
+    const qint32 clave = valor.toInt(&numero);
+    if (valor.isNull() || !numero)
+        return std::nullopt;
+    return clave;
+}
+
 } // namespace
 
 finicio::FinPrograma finicio::setFinPrograma(FinPrograma fin)
@@ -88,9 +99,11 @@ std::optional<principal::CursoActual> finicio::tomaCursoActual()
         return std::nullopt;
     principal::CursoActual curso;
     DBGrid1->setCurrentColumn(0);
-    curso.numero = DBGrid1->text(fila, 0);
+    curso.textoNumero = DBGrid1->text(fila, 0);
+    curso.nrocur = claveDeCelda(DBGrid1->value(fila, 0));
     DBGrid1->setCurrentColumn(1);
-    curso.codigo = DBGrid1->text(fila, 1);
+    curso.textoCodigo = DBGrid1->text(fila, 1);
+    curso.codcur = claveDeCelda(DBGrid1->value(fila, 1));
     return curso;
 }
 
@@ -523,14 +536,13 @@ void finicio::buscaCurso()
     const finicio_consulta::Consulta busqueda = finicio_consulta::consultaBusqueda(filtros_);
     const int posicion = DBGrid1->currentRow();
     const auto eleccion = busqueda_rapida::elige(
-        {fBusqRapida_filtro::Modo::Cursos, QStringLiteral("Presentaciones"), busqueda.sql, busqueda.parametros});
+        {busqueda_rapida::Modo::Cursos, QStringLiteral("Presentaciones"), busqueda.sql, busqueda.parametros});
     Module1::modoBusqueda = 0;
 
     if (!eleccion)
         return;
-    bool numero = false;
-    const qlonglong nrocur = eleccion->codigo.toLongLong(&numero);
-    const int fila = numero ? DBGrid1->findRow(QStringLiteral("nrocur"), nrocur) : -1;
+    const int fila =
+        eleccion->codigo ? DBGrid1->findRow(QStringLiteral("nrocur"), qlonglong(*eleccion->codigo)) : -1;
     if (fila < 0) {
         if (posicion >= 0)
             DBGrid1->setCurrentRow(posicion);
@@ -608,7 +620,7 @@ void finicio::pulsa(int indice)
         // The course list: the printing dialog reads this window's rows.
         if (!Module1::hayImpresora())
             return;
-        Module1::muestraImpresion(3);
+        informe::pide(informe::Tipo::Cursos, *this);
         return;
     default:
         break;

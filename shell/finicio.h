@@ -33,11 +33,13 @@
 // Panel. command1(0..13) and butsalir, enabled by Module1::nivelUsuario when
 // the window loads (finicio_panel::habilitado). Each button first does its own part
 // - the open-window guard of backup, import and export (strings 315, 468,
-// 484), the attendance's test for any row of bascur (540), the printer test
-// and tipoImpresion 3 of the course list, the current row's course number
-// or code copied into Module1::seleccion / cursoSeleccionado when that cell
-// is not blank - and then shows its window by name (ui::formByName; nothing
-// opens while the program has no window of that name; "fimpr" modally).
+// 484), the attendance's test for any row of bascur (540), the current
+// row's course number or code copied into Module1::seleccion /
+// cursoSeleccionado when that cell is not blank - and then shows its window
+// by name (ui::formByName; nothing opens while the program has no window of
+// that name). The course list (command1(9)) is asked of the printing dialog,
+// after the printer test, with this window as its source (informe::pide,
+// tipoImpresion 3).
 // Backup runs iniciaBackup with this window as its host. butsalir closes the
 // database and ends the program.
 //

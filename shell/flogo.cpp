@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 namespace {
@@ -200,11 +201,7 @@ std::optional<int> flogo::arranca()
             return 1;
     }
     // After the upgrade, which rebuilds basasi without the columns its indexes name.
-    {
-        // Indexing a large branch's history the first time takes seconds.
-        const ui::BusyPointer ocupado;
-        datamodel::creaIndices(base);
-    }
+    preparaIndices();
 
     // Shown centred, with the focus in the user box.
     ui::centreWindow(this);
@@ -223,13 +220,46 @@ void flogo::muestraSiHay(const QString &mensaje)
 // start waits, and stays drawn while it does.
 void flogo::muestraEspera()
 {
+    if (Label3->isHidden())
+        muestraAvance(QStringLiteral("Esperando a que otro puesto libere la base de datos..."));
+    else
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void flogo::muestraAvance(const QString &texto)
+{
+    Label3->setText(texto);
     if (Label3->isHidden()) {
-        Label3->setText(QStringLiteral("Esperando a que otro puesto libere la base de datos..."));
         Label3->show();
         ui::centreWindow(this);
         show();
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Indexing a large branch's history the first time takes seconds: the window
+// says which index it makes and keeps painting while the engine works (what
+// the user types meanwhile waits for the log-in). An index that cannot be
+// made is written to the log; the next start makes it.
+void flogo::preparaIndices()
+{
+    db::Database &base = *Module1::baseDatos;
+    const ui::BusyPointer ocupado;
+    QElapsedTimer desdePintado;
+    desdePintado.start();
+    base.setProgressHandler([&desdePintado] {
+        if (desdePintado.elapsed() >= 50) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            desdePintado.restart();
+        }
+    });
+    const datamodel::IndicesResultado resultado = datamodel::creaIndices(base, [this](int cual, int cuantos) {
+        muestraAvance(QStringLiteral("Preparando la base de datos… (índice %1 de %2)").arg(cual).arg(cuantos));
+    });
+    base.setProgressHandler({});
+    Label3->hide();
+    for (const QString &pendiente : resultado.pendientes)
+        qWarning("Índice no creado; se creará en el próximo inicio: %s", qPrintable(pendiente));
 }
 
 

@@ -26,7 +26,12 @@
 //   14. the version marker decides whether the version-2.0.0 upgrade runs:
 //      the notice "Atención", then the upgrade, then its closing message
 //      (when base1.mdb is not in the program folder, that message instead,
-//      and the program ends with code 1).
+//      and the program ends with code 1);
+//   15. the index step makes the indexes the file lacks, each in a
+//      transaction of its own; meanwhile the window shows "Preparando la
+//      base de datos… (índice n de m)" and keeps painting. An index it cannot
+//      make (the file busy, any error) is written to the program's log and
+//      left for the next start: the step never ends the program.
 //
 // Any other failure shows its error in a message box and ends the program
 // with the database closed. When the load is through, the window is the
@@ -81,7 +86,7 @@ public:
     ui::ControlArray<QPushButton> Command1{QStringLiteral("Command1")};
     ui::ControlArray<QLabel> Label1{QStringLiteral("Label1")};
     QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;     // "waiting for the database", shown only then
+    QLabel *Label3 = nullptr;     // "waiting for the database" or the index step, shown only then
 
 protected:
     void onLoad() override;
@@ -94,6 +99,8 @@ private:
     std::optional<int> arranca();
     void muestraSiHay(const QString &mensaje);   // a message box unless empty
     void muestraEspera();         // between two tries to open the database
+    void muestraAvance(const QString &texto);   // Label3 shown with `texto`, the window painted
+    void preparaIndices();        // the index step
     void compruebaIngreso();      // Enter in the password box
     void ingresa(const QString &usuario, int nivel);
     void fallaIntento();

@@ -4,8 +4,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
+#include "program/informe.h"
 #include "resources/strings.h"
-#include "shell/forms.h"
 #include "students/faltalum_alta.h"
 
 #include <QPalette>
@@ -399,7 +400,7 @@ void faltalum::daDeAltaAlumno()
     }
     if (ui::msgBox(res(565), ui::Buttons::YesNo) == ui::Answer::Yes && Module1::hayImpresora()) {
         Module1::alumnoActual = codigo;
-        Module1::muestraImpresion(6);
+        informe::pideFicha(codigo);
     }
     ui::msgBox(kElAlumno + text1[1]->text().trimmed() + QLatin1Char(' ') + text1[0]->text().trimmed()
                + res(268));
@@ -438,11 +439,11 @@ void faltalum::limpiaPantalla()
 void faltalum::cancelar()
 {
     unload();
-    shell::muestraPrincipal();
+    aplicacion::muestraPrincipal();
 }
 
 void faltalum::salir()
 {
     unload();
-    shell::saleDelPrograma();
+    aplicacion::saleDelPrograma();
 }

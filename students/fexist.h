@@ -18,30 +18,12 @@
 // Not counted in ventanasAbiertas.
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "students/fexist_asignacion.h"
 #include "students/fexist_datos.h"
 
 #include <QList>
 #include <QListWidget>
 #include <QPushButton>
-
-// What the dialog reads of course assignment in mode 0, and the removal it
-// asks of it.
-class AsignacionConInteresados
-{
-public:
-    struct Interesado
-    {
-        fexist_datos::ClaveInteresado clave;
-        QString nomint;
-        int codcur = 0;      // the catalogue course of the course just assigned
-        QString descri;
-    };
-    virtual ~AsignacionConInteresados() = default;
-    virtual QList<Interesado> interesadosCoincidentes() const = 0;
-    // Sets to 0 the first of the prospect's six courses of interest that is
-    // `codcur`, as part of the assignment's pending changes.
-    virtual void desvinculaInteresado(const fexist_datos::ClaveInteresado &clave, int codcur) = 0;
-};
 
 class fexist : public ui::Form
 {

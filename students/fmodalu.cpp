@@ -6,9 +6,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
+#include "program/informe.h"
 #include "program/principal.h"
 #include "resources/strings.h"
-#include "shell/forms.h"
 #include "students/faltalum_alta.h"
 #include "students/ficha_alumno.h"
 
@@ -494,7 +495,7 @@ void fmodalu::imprimeFicha()
     if (!Module1::hayImpresora())
         return;
     Module1::alumnoActual = long(codigoActual());
-    Module1::muestraImpresion(6);
+    informe::pideFicha(long(codigoActual()));
 }
 
 void fmodalu::abreBusqueda()
@@ -524,7 +525,7 @@ void fmodalu::onUnload()
             }
         }
     }
-    shell::muestraPrincipal();
+    aplicacion::muestraPrincipal();
 }
 
 void fmodalu::cancelar()
@@ -535,5 +536,5 @@ void fmodalu::cancelar()
 void fmodalu::salir()
 {
     unload();
-    shell::saleDelPrograma();
+    aplicacion::saleDelPrograma();
 }

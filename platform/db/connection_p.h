@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     std::unique_ptr<WriterTurn> turn;   // null for a read-only or exclusive connection
     bool spillHeld = false;             // an import keeps its changes in memory
     sqlite3 *db_ = nullptr;
+    // Called now and then while a statement runs (Database::setProgressHandler).
+    std::function<void()> progress;
 
 private:
     std::unordered_map<QString, Entry> cache_;

@@ -388,6 +388,11 @@ void Database::beginTemporary()
     beginLevel(Kind::Temporary);
 }
 
+void Database::beginRead()
+{
+    beginLevel(Kind::Read);
+}
+
 void Database::beginLevel(Kind kind)
 {
     sqlite3 *db = conn_->checked();
@@ -400,7 +405,7 @@ void Database::beginLevel(Kind kind)
         ++conn_->transactionDepth;
         return;
     }
-    if (kind == Kind::Temporary) {
+    if (kind == Kind::Temporary || kind == Kind::Read) {
         execute(QStringLiteral("BEGIN DEFERRED"));
         ++conn_->transactionDepth;
         return;
@@ -502,6 +507,11 @@ Transaction::Transaction(Database &db, Temporary) : db_(db)
 Transaction::Transaction(Database &db, Import) : db_(db)
 {
     db_.beginImport();
+}
+
+Transaction::Transaction(Database &db, Read) : db_(db)
+{
+    db_.beginRead();
 }
 
 Transaction::~Transaction()
@@ -723,6 +733,15 @@ void Database::createIndex(const QString &table, const Index &index)
                      quoteIdentifier(table), cols.join(QLatin1String(", "))));
 }
 
+void Database::dropIndex(const QString &table, const QString &index)
+{
+    const QString physical = findIndex(table, index);
+    if (physical.isEmpty())
+        throw Error(Error::Origin::Engine, SQLITE_ERROR,
+                    QStringLiteral("table %1 has no index %2").arg(table, index));
+    execute(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(physical)));
+}
+
 void Database::renameTable(const QString &from, const QString &to)
 {
     execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(from), quoteIdentifier(to)));
@@ -873,6 +892,36 @@ void Database::dropView(const QString &name)
 }
 
 // --- Upkeep ----------------------------------------------------------------------------
+
+namespace {
+
+int progressTick(void *context)
+{
+    auto *conn = static_cast<Connection *>(context);
+    try {
+        if (conn->progress)
+            conn->progress();
+    } catch (...) {
+    }
+    return 0;   // never interrupts the statement
+}
+
+// Engine steps between two ticks: a few milliseconds of an index build.
+constexpr int kProgressSteps = 20000;
+
+} // namespace
+
+std::function<void()> Database::setProgressHandler(std::function<void()> tick)
+{
+    sqlite3 *db = conn_->checked();
+    std::function<void()> previous = std::move(conn_->progress);
+    conn_->progress = std::move(tick);
+    if (conn_->progress)
+        sqlite3_progress_handler(db, kProgressSteps, progressTick, conn_.get());
+    else
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return previous;
+}
 
 QString Database::integrityCheck()
 {

@@ -178,6 +178,12 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const;
+    // A read transaction: BEGIN DEFERRED, which takes no write lock; its
+    // first read takes the shared lock and keeps it to the end, so every read
+    // inside it sees one moment of the file, with no other workstation's
+    // commit in between (a writer waits for its end to commit: keep it short).
+    // Inside a transaction, a savepoint.
+    void beginRead();
     // Keeps this connection's temporary tables (its work tables) in memory.
     // The engine drops every temporary table when the setting changes and
     // refuses it inside a transaction, so it is changed only while there is
@@ -198,6 +204,9 @@ public:
     void createTable(const TableDef &def);      // no PRIMARY KEY: a rowid table
     void addField(const QString &table, const Field &field);   // appended last
     void createIndex(const QString &table, const Index &index);
+    // Drops index `index` of `table` (found as findIndex() finds it); throws
+    // when the table has none of that name.
+    void dropIndex(const QString &table, const QString &index);
     void renameTable(const QString &from, const QString &to);
     void dropTable(const QString &name);
     // Rebuilds the table without the field, keeping the other columns' order,
@@ -209,6 +218,13 @@ public:
     QStringList views();
     void createView(const QString &name, const QString &selectSql);
     void dropView(const QString &name);
+
+    // While a statement of this connection runs, the engine calls `tick` every
+    // few thousand of its steps, so that a statement that takes seconds (an
+    // index made over millions of rows) lets the caller keep its window
+    // painting. `tick` must not use this connection; what it throws is
+    // dropped. An empty one removes it. Returns the one set before.
+    std::function<void()> setProgressHandler(std::function<void()> tick);
 
     // --- Upkeep ---------------------------------------------------------------
     // "ok", or the engine's findings one per line.
@@ -234,9 +250,10 @@ public:
 
 private:
     explicit Database(std::shared_ptr<detail::Connection> conn);
-    // begin(), beginImport() and beginTemporary(): `outermost` starts a
-    // transaction at depth 0, after taking the writers' turn unless temporary.
-    enum class Kind { Write, Import, Temporary };
+    // begin(), beginImport(), beginTemporary() and beginRead(): the
+    // outermost level starts a transaction, a write one after taking the
+    // writers' turn, a temporary or read one deferred.
+    enum class Kind { Write, Import, Temporary, Read };
     void beginLevel(Kind kind);
     std::shared_ptr<detail::Connection> conn_;
 };
@@ -259,6 +276,9 @@ public:
     // A transaction of Database::beginImport().
     enum class Import { Write };
     Transaction(Database &db, Import);
+    // A read transaction (Database::beginRead()).
+    enum class Read { Only };
+    Transaction(Database &db, Read);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -7,6 +7,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace process {
 
@@ -23,6 +29,27 @@ Outcome run(const QString &program, const QStringList &arguments, const QString 
     options.workingFolder = workingFolder;
     return run(program, arguments, options);
 }
+
+namespace {
+
+// Kills every process of the program's group (the program and what it
+// started that is still in its group), reaps the program, then waits a
+// moment for the others to be gone (the system reaps them, not this program).
+void killWithGroup(QProcess &child)
+{
+    const pid_t group = pid_t(child.processId());
+    const bool signalled = group > 0 && ::kill(-group, SIGKILL) == 0;
+    child.kill();
+    child.waitForFinished(-1);
+    if (!signalled)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (::kill(-group, 0) == 0 && clock.elapsed() < 2000)
+        QThread::msleep(10);
+}
+
+} // namespace
 
 Outcome run(const QString &program, const QStringList &arguments, const Options &options)
 {
@@ -47,13 +74,17 @@ Outcome run(const QString &program, const QStringList &arguments, const Options 
     child.setStandardInputFile(QProcess::nullDevice());
     child.setProcessChannelMode(options.captureOutput ? QProcess::ForwardedErrorChannel
                                                       : QProcess::ForwardedChannels);
+    // A process group of its own, led by the program, so that a program cut
+    // at the time limit is cut with its children.
+    child.setChildProcessModifier([] { ::setpgid(0, 0); });
     child.start();
     if (!child.waitForStarted(-1))
         throw StartError(program, child.errorString());
     Outcome outcome;
-    // Blocks in the system's wait for the child's end: no polling loop. (The
-    // wait returns early when there is output to read, so it goes on, within
-    // the same limit, until the child has ended.)
+    // Blocks in the system's wait for the child's end (in steps, when there is
+    // something to do while waiting). The wait returns early when there is
+    // output to read, so it goes on, within the same limit, until the child
+    // has ended.
     QElapsedTimer clock;
     clock.start();
     while (child.state() != QProcess::NotRunning) {
@@ -61,15 +92,20 @@ Outcome run(const QString &program, const QStringList &arguments, const Options 
         if (options.timeLimitMs >= 0) {
             left = int(qMax<qint64>(0, options.timeLimitMs - clock.elapsed()));
             if (left == 0) {
-                child.kill();
-                child.waitForFinished(-1);
+                killWithGroup(child);
                 outcome.timedOut = true;
                 outcome.output = child.readAllStandardOutput();
                 return outcome;
             }
         }
+        if (options.whileWaiting) {
+            const int step = qMax(1, options.waitingStepMs);
+            left = left < 0 ? step : qMin(left, step);
+        }
         const bool ended = options.captureOutput ? child.waitForReadyRead(left) || child.waitForFinished(0)
                                                  : child.waitForFinished(left);
+        if (options.whileWaiting && child.state() != QProcess::NotRunning)
+            options.whileWaiting();
         if (options.captureOutput)
             outcome.output += child.readAllStandardOutput();
         if (!ended && child.state() != QProcess::NotRunning && child.error() != QProcess::Timedout)

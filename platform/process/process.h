@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace process {
@@ -39,13 +40,21 @@ struct Outcome
 
 // How to run a program: its working folder (the program folder when empty),
 // how long to wait for it (no limit when negative; at the limit the program is
-// killed and the outcome says it timed out), and whether its standard output
-// is kept in the outcome instead of going to this program's output.
+// killed and the outcome says it timed out), whether its standard output is
+// kept in the outcome instead of going to this program's output, and what to
+// do while waiting (called about every `waitingStepMs`: a window keeps
+// painting, a status says how long it has run; it must not throw).
+//
+// The program runs in a process group of its own: at the time limit the
+// whole group is killed, so what the program started (a converter's own
+// children) does not go on writing after its run was reported as cut.
 struct Options
 {
     QString workingFolder;
     int timeLimitMs = -1;
     bool captureOutput = false;
+    std::function<void()> whileWaiting;
+    int waitingStepMs = 100;
 };
 
 // Starts `program` (an absolute path; its name is matched without regard to

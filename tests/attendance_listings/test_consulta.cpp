@@ -293,8 +293,6 @@ TEST(ListEntries, NumbersAndTexts)
     for (const auto &a : alumnos)
         EXPECT_EQ(fpag_consulta::entradaAlumno(a.codigo, QString::fromUtf8(a.apellido), QString::fromUtf8(a.nombres)),
                   QString::fromUtf8(a.entrada));
-    EXPECT_EQ(fpag_consulta::numeroInicial(QStringLiteral("12")), 12);
-    EXPECT_EQ(fpag_consulta::numeroInicial(QStringLiteral("")), 0);
     int code = 0;
     EXPECT_EQ(fpag_consulta::conceptoDePosicion(0, &code), Concepto::Todos);
     EXPECT_EQ(fpag_consulta::conceptoDePosicion(1, &code), Concepto::Codigo);

@@ -486,7 +486,7 @@ TEST_F(FpagTest, TraeCursoAndTheColourComeFromTheRegisteredMainWindow)
     open();
     EXPECT_EQ(w->DBGrid1->foreColor(), QColor(0, 0, 128));
 
-    main.curso = principal::CursoActual{QStringLiteral("1002"), QStringLiteral("   102")};
+    main.curso = principal::CursoActual{1002, 102, QStringLiteral("1002"), QStringLiteral("   102")};
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     settle();
     EXPECT_EQ(main.taken, 1);
@@ -503,6 +503,29 @@ TEST_F(FpagTest, TraeCursoAndTheColourComeFromTheRegisteredMainWindow)
     EXPECT_EQ(main.taken, 2);
     EXPECT_EQ(Module1::seleccion, QStringLiteral("x"));
     EXPECT_EQ(w->Combo1[5]->currentText(), QStringLiteral("102-COLORIMETRIA"));
+}
+
+TEST_F(FpagTest, TraeCursoChoosesByTheCourseCodeAsANumberNotByItsText)
+{
+    MainWindowStub main;
+    open();
+    // A code cell shown otherwise than the list's entry still chooses it; a
+    // blank one, or one of a code not listed, takes the texts and chooses
+    // nothing.
+    const struct { std::optional<qint32> codcur; const char *texto; const char *elegido; } casos[] = {
+        {102, "0102", "102-COLORIMETRIA"},
+        {std::nullopt, "", "102-COLORIMETRIA"},
+        {999, "999", "102-COLORIMETRIA"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        main.curso = principal::CursoActual{1002, c.codcur, QStringLiteral("1002"), QString::fromLatin1(c.texto)};
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(Module1::seleccion, QStringLiteral("1002"));
+        EXPECT_EQ(Module1::cursoSeleccionado, QString::fromLatin1(c.texto));
+        EXPECT_EQ(w->Combo1[5]->currentText(), QString::fromLatin1(c.elegido));
+    }
 }
 
 TEST_F(FpagTest, WithoutTheMainWindowTraeCursoDoesNothingAndTheGridIsBlue)

@@ -158,7 +158,7 @@ TEST_F(FpagRefreshTest, EachUserChoiceBuildsTheListingOnce)
          },
          [&] { quickSearch(w->Combo1[3], QStringLiteral("3")); }, 0},
         {"Trae Curso", [&] {
-             main.curso = principal::CursoActual{QStringLiteral("1002"), QStringLiteral("102")};
+             main.curso = principal::CursoActual{1002, 102, QStringLiteral("1002"), QStringLiteral("102")};
          }, [&] { click(w->Command2); }, 1},
     };
     for (const Choice &c : choices) {
@@ -285,7 +285,7 @@ TEST_F(FpagWideKeysTest, TheListsKeysAreTheCodesNotTheirFirstDigits)
 
     // "Trae Curso" of the wide code chooses it.
     MainWindowStub main;
-    main.curso = principal::CursoActual{QStringLiteral("123456"), QStringLiteral("1234")};
+    main.curso = principal::CursoActual{123456, 1234, QStringLiteral("123456"), QStringLiteral("1234")};
     click(w->Command2);
     EXPECT_EQ(w->Combo1[5]->currentText(), QStringLiteral("1234-UÑAS"));
     EXPECT_EQ(w->Combo1[0]->currentText(), QStringLiteral("123456-UÑAS"));

@@ -128,9 +128,22 @@ TEST_F(FasigData, StudentLineAndSearchedCharacters)
     const std::optional<QString> linea = lineaAlumno(base(), 4);
     ASSERT_TRUE(linea);
     EXPECT_EQ(*linea, QStringLiteral("000004 - MONTERO LUIS - 29/02/2000"));
-    EXPECT_EQ(buscadoEnLinea(*linea), QStringLiteral("MONT"));
-    EXPECT_EQ(buscadoEnLinea(QStringLiteral("000007 - LI ANA - 01/01/2000")), QStringLiteral("LI A"));
+    const std::optional<Alumno> montero = leeAlumno(base(), 4);
+    ASSERT_TRUE(montero);
+    EXPECT_EQ(buscadoDeAlumno(*montero), QStringLiteral("MONT"));
+    // Read from the student, not cut from his line: a short surname goes on
+    // into the names, and a code of more than six digits moves nothing.
+    const struct { Alumno alumno; const char *linea; const char *buscado; } casos[] = {
+        {{7, QStringLiteral("LI ANA"), QStringLiteral("01/01/2000")}, "000007 - LI ANA - 01/01/2000", "LI A"},
+        {{1234567, QStringLiteral("MONTERO LUIS"), QString()}, "1234567 - MONTERO LUIS - ", "MONT"},
+        {{8, QStringLiteral(" OX "), QString()}, "000008 -  OX  - ", "OX  "},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(lineaAlumno(c.alumno), QString::fromUtf8(c.linea));
+        EXPECT_EQ(buscadoDeAlumno(c.alumno), QString::fromUtf8(c.buscado));
+    }
     EXPECT_FALSE(lineaAlumno(base(), 77));
+    EXPECT_FALSE(leeAlumno(base(), 77));
 }
 
 TEST_F(FasigData, AvailableCoursesAreTheOpenOnesByDescriptionThenNumber)

@@ -110,7 +110,7 @@ void PrintTo(const Step &value, std::ostream *os)
 const Step kSteps[] = {
     {"debts and shifts", datamodel::actualizaDeudasYTurnos},
     {"certificate tables", datamodel::creaTablasCertificados},
-    {"student indexes", datamodel::creaIndices},
+    {"student indexes", [](db::Database &database) { datamodel::creaIndices(database); }},
 };
 
 class TwoWorkstations : public ::testing::TestWithParam<Step>

@@ -84,16 +84,19 @@ TEST(StudentIndexes, TheHistoryTablesGetTheirsAndAMissingTableIsPassedOver)
     EXPECT_EQ(database->integrityCheck(), QStringLiteral("ok"));
 }
 
-TEST(StudentIndexes, WithoutTheStudentsTableNothingIsMade)
+// A table the file lacks is passed over like pagos: the step never stops
+// the start, and makes the other tables' indexes.
+TEST(StudentIndexes, WithoutTheStudentsTableTheirIndexesArePassedOver)
 {
     TestDir dir;
     auto database = shippedDatabase(dir);
     database->dropTable(kMaealu);
-    const QStringList schema = schemaDump(*database);
 
-    EXPECT_THROW(datamodel::creaIndices(*database), db::Error);
+    const datamodel::IndicesResultado resultado = datamodel::creaIndices(*database);
 
-    EXPECT_EQ(schemaDump(*database), schema);
+    EXPECT_TRUE(resultado.pendientes.isEmpty()) << resultado.pendientes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(database->hasTable(kMaealu));
+    EXPECT_FALSE(database->findIndex(QStringLiteral("basasi"), QStringLiteral("feccla")).isEmpty());
     EXPECT_EQ(database->transactionDepth(), 0);
 }
 

@@ -1,5 +1,6 @@
 // The version-2.0.0 upgrade on a file of the earlier layout, as the start-up
 // leaves it: users table renamed usuarios_1 and the marker "ZUL001" at 1001.
+#include "database/schema_steps.h"
 #include "database/shipped_tables.h"
 #include "database/upgrade.h"
 #include "platform/dates.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -343,6 +345,37 @@ TEST_F(Upgrade, RunningItAgainGivesTheSameFile)
     database->execute(QStringLiteral("UPDATE usuarios_1 SET contrasena = 1001 WHERE usuario = 'ZUL001'"));
     runUpgrade();
     EXPECT_EQ(dump(*database), first);
+}
+
+// A file upgraded and then indexed by the start-up's index step, whose marker
+// says 1001 again: the index that names ini and fin would keep them from being
+// made anew. The upgrade drops it; the index step makes it again.
+TEST_F(Upgrade, RunningItAgainAfterTheIndexStepGivesTheSameFile)
+{
+    runUpgrade();
+    datamodel::creaIndices(*database);
+    ASSERT_FALSE(database->findIndex(QStringLiteral("basasi"), QStringLiteral("feccla")).isEmpty());
+    const QStringList first = dump(*database);
+    database->execute(QStringLiteral("UPDATE usuarios_1 SET contrasena = 1001 WHERE usuario = 'ZUL001'"));
+
+    ASSERT_NO_THROW(runUpgrade());
+    EXPECT_EQ(outcome.result, datamodel::UpgradeResult::Done);
+    EXPECT_EQ(marker(*database), datamodel::kVersion200);
+    EXPECT_EQ(columnNames(*database, QStringLiteral("basasi")).mid(6),
+              (QStringList{QStringLiteral("ini"), QStringLiteral("fin")}));
+    datamodel::creaIndices(*database);
+    // The same indexes, whatever order the file keeps them in.
+    const auto indexesSorted = [](QStringList lines) {
+        for (qsizetype i = 0; i < lines.size();) {
+            qsizetype end = i;
+            while (end < lines.size() && lines[end].startsWith(QStringLiteral("  index ")))
+                ++end;
+            std::sort(lines.begin() + i, lines.begin() + end);
+            i = end == i ? i + 1 : end;
+        }
+        return lines;
+    };
+    EXPECT_EQ(indexesSorted(dump(*database)), indexesSorted(first));
 }
 
 TEST_F(Upgrade, AFileAnotherWorkstationUpgradedMeanwhileIsLeftAlone)

@@ -25,6 +25,8 @@ private:
 fexp_externos::Ejecucion FakeProgramas::convierte()
 {
     llamadas << QStringLiteral("ORV903");
+    if (alConvertir)
+        alConvertir();
     const QString bandera = fexp_secuencia::nombreBandera(hoy);
     banderaAlConvertir = files::fileExists(files::joinPath(ocen, bandera));
     for (const char *n : {"BASASI", "INTCUR", "MAEALU", "PAGOS"}) {

@@ -39,6 +39,7 @@ public:
     bool archivoAlComprimir = false;  // an archive was there when the archiver started
     QStringList entradas;             // bare names handed to the archiver
     QString archivo;                  // the archive it was asked to make
+    std::function<void()> alConvertir;  // run while ORV903 "runs"
 };
 
 class ExportTest : public ProgramTest

@@ -2,11 +2,16 @@
 // layouts cannot carry, and the students whose photos go with them.
 #include "fexp_test.h"
 
+#include "database/schema_steps.h"
 #include "platform/dates.h"
 #include "support/locale_guard.h"
 #include "support/param_name.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <chrono>
+#include <future>
 
 #include <sys/stat.h>
 
@@ -284,4 +289,70 @@ TEST_F(TextFiles, ControlCharactersInATextBecomeBlanks)
     ASSERT_EQ(maealu.size(), fexp_textos::kAnchoMaealu + 2);
     EXPECT_EQ(maealu.mid(6, 4), QByteArray("GIL "));
     EXPECT_EQ(maealu.mid(309, 7), QByteArray("UNO DOS"));
+}
+
+namespace {
+
+int linesOf(const QByteArray &file)
+{
+    return int(file.count("\r\n"));
+}
+
+} // namespace
+
+// Another workstation registers a student and enrols him while BASASI.TXT is
+// already written and MAEALU.TXT not yet: the files are one moment, so both
+// or neither carry him. His commit waits for the reads to end, then goes in.
+TEST_F(TextFiles, TheFilesAreOneMomentOfTheBranch)
+{
+    student(1, {{QStringLiteral("apellido"), QStringLiteral("UNO")}});
+    sql(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (123, 1, ?, 0)"), {kEnrolment});
+    const QString path = base().path();
+
+    std::future<qint64> otherWorkstation;
+    bool committedWhileExporting = false;
+    QDir().mkpath(ocen());
+    fexp_textos::Avisos avisos;
+    avisos.estado = [&](const QString &t) {
+        if (t != res(510) || otherWorkstation.valid())
+            return;
+        otherWorkstation = std::async(std::launch::async, [path] {
+            auto other = db::Database::open(path, kKey);
+            QElapsedTimer clock;
+            clock.start();
+            db::Transaction tx(*other);
+            other->execute(QStringLiteral("insert into maealu (codalu, apellido) values (2, 'DOS')"));
+            other->execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (124, 2, ?, 0)"),
+                           {kEnrolment});
+            tx.commit();
+            return clock.elapsed();
+        });
+        committedWhileExporting = otherWorkstation.wait_for(std::chrono::milliseconds(1000)) == std::future_status::ready;
+    };
+    fexp_textos::generaArchivosTexto(base(), ocen(), QDate(2024, 3, 20), avisos);
+
+    ASSERT_TRUE(otherWorkstation.valid());
+    EXPECT_FALSE(committedWhileExporting);
+    EXPECT_LT(otherWorkstation.get(), db::kBusyTimeoutMs);   // it waited, and went in
+    EXPECT_EQ(linesOf(read(ocen(), QStringLiteral("BASASI.TXT"))), 1);
+    EXPECT_EQ(linesOf(read(ocen(), QStringLiteral("MAEALU.TXT"))), 1);
+    EXPECT_EQ(base().transactionDepth(), 0);
+
+    write();
+    EXPECT_EQ(linesOf(read(ocen(), QStringLiteral("BASASI.TXT"))), 2);
+    EXPECT_EQ(linesOf(read(ocen(), QStringLiteral("MAEALU.TXT"))), 2);
+}
+
+// On a file as the start-up leaves it, the enrolment rows are read from the
+// start-up's enrolment index alone, without a look-up of each row.
+TEST_F(TextFiles, TheEnrolmentRowsAreReadFromTheirIndexAlone)
+{
+    datamodel::creaIndices(base());
+    QStringList plan;
+    db::Snapshot s = base().snapshot(QStringLiteral("explain query plan ") + fexp_textos::sqlInscripciones(),
+                                     {kEnrolment});
+    for (; !s.eof(); s.moveNext())
+        plan << s.value(s.fieldCount() - 1).toString();
+    EXPECT_EQ(plan.join(QLatin1Char('|')),
+              QStringLiteral("SEARCH TABLE basasi USING COVERING INDEX basasi__feccla (feccla=?)"));
 }

@@ -4,6 +4,10 @@
 
 #include "shell/finicio.h"
 #include "support/layout_check.h"
+#include "platform/ui/long_work.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 using namespace fexp_test;
 
@@ -95,4 +99,36 @@ TEST_F(Window, WithoutBranchDataTheWindowStaysOpen)
     settle();
     EXPECT_EQ(ui::findForm(QStringLiteral("fexp")), nullptr);
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
+}
+
+// While the converter runs (the program waits for it), the window paints,
+// its buttons are disabled, and a second click or Esc does nothing.
+TEST_F(Window, WhileItRunsTheWindowPaintsAndASecondClickDoesNothing)
+{
+    open();
+    bool disabled = false;
+    bool clicksProcessed = false;
+    fake.alConvertir = [&] {
+        disabled = !w->command1[0]->isEnabled() && !w->Command2->isEnabled();
+        QTimer::singleShot(0, [&] {
+            QTest::mouseClick(w->command1[0], Qt::LeftButton);
+            QTest::mouseClick(w->Command2, Qt::LeftButton);
+            QTest::keyClick(w, Qt::Key_Escape);
+            clicksProcessed = true;
+        });
+        // What the wait for an external program does meanwhile.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            ui::LongWork::keepPaintingCurrent();
+    };
+    script().answer(ui::Answer::Ok);
+    start();
+
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(clicksProcessed);
+    EXPECT_EQ(fake.llamadas, (QStringList{QStringLiteral("ORV903"), QStringLiteral("ARJ")}));
+    EXPECT_EQ(script().messageTexts().size(), 1);   // the archive's message, once
+    EXPECT_EQ(ui::findForm(QStringLiteral("fexp")), nullptr);
+    EXPECT_EQ(names(ocen()), QStringList{QStringLiteral("FILIAL.012")});
 }

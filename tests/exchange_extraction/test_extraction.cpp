@@ -115,12 +115,24 @@ protected:
         return l;
     }
 
-    fimp_secuencia::Resultado run()
+    // A stand-in COBOL run time made of the shell script `body`, in place of
+    // the installed one.
+    void useRunTime(const QByteArray &body)
+    {
+        const QString path = dir.file(QStringLiteral("runcobol"));
+        files::writeAtomically(path, "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        programas.ejecutorCobol = path;
+    }
+
+    // `pinta`: what the window does to paint meanwhile.
+    fimp_secuencia::Resultado run(std::function<void()> pinta = {})
     {
         std::unique_ptr<fimp_secuencia::PasosExternos> steps = fimp_archivo::creaPasos(programas);
         fimp_secuencia::Entorno entorno;
         entorno.estado = [this](const QString &s) { shown << s; };
         entorno.alFrente = [] {};
+        entorno.pinta = std::move(pinta);
         return fimp_secuencia::importa(*Module1::baseDatos, QStringLiteral("12"), QStringLiteral("12"), *steps,
                                        entorno);
     }
@@ -186,10 +198,7 @@ TEST_F(ExtractionTest, RegularImportRunsOnlyTheSecondConverter)
 TEST_F(ExtractionTest, AMissingFlagStopsTheImport)
 {
     ASSERT_NO_FATAL_FAILURE(makeArchive(headOffice()));
-    const QString silent = dir.file(QStringLiteral("runcobol"));
-    files::writeAtomically(silent, "#!/bin/sh\nexit 0\n");
-    QFile::setPermissions(silent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    programas.ejecutorCobol = silent;
+    useRunTime("exit 0\n");
     const QString flag = fimp_archivo::nombreBandera(1, QDate::currentDate());
     writeFile(flag, "");
     script().answer(ui::Answer::Ok);
@@ -261,10 +270,7 @@ TEST_F(ExtractionTest, AFileThatIsNoArchiveIsAnArchiverFailure)
 TEST_F(ExtractionTest, AConverterThatRunsTooLongIsStopped)
 {
     ASSERT_NO_FATAL_FAILURE(makeArchive(headOffice()));
-    const QString slow = dir.file(QStringLiteral("runcobol"));
-    files::writeAtomically(slow, "#!/bin/sh\nexec sleep 30\n");
-    QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    programas.ejecutorCobol = slow;
+    useRunTime("exec sleep 30\n");
     programas.limiteSegundos = 1;
     script().answer(ui::Answer::Ok);
     QElapsedTimer clock;
@@ -276,6 +282,21 @@ TEST_F(ExtractionTest, AConverterThatRunsTooLongIsStopped)
     EXPECT_EQ(r.fin, fimp_secuencia::Fin::FallaExterna);
     EXPECT_TRUE(stopMessage().contains(QStringLiteral("no terminó en 1 segundos"))) << stopMessage().toStdString();
     EXPECT_EQ(students(*Module1::baseDatos), 3);
+}
+
+// While a converter runs, the status label says for how long, and the window
+// is let paint.
+TEST_F(ExtractionTest, WhileAConverterRunsTheStatusSaysForHowLong)
+{
+    ASSERT_NO_FATAL_FAILURE(makeArchive(headOffice()));
+    useRunTime("sleep 1.5\n");
+    script().answer(ui::Answer::Ok);   // it leaves no flag: the import stops
+    int paints = 0;
+
+    run([&paints] { ++paints; });
+
+    EXPECT_TRUE(shown.contains(res(487) + QStringLiteral(" ORV901  (1 s)"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(paints, 5);
 }
 
 TEST_F(ExtractionTest, AConverterThatCannotStartStopsTheImport)

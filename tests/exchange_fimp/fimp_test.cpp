@@ -72,6 +72,8 @@ bool FakeSteps::convierte(int convertidor, const QString &carpeta, const fimp_se
     const QMap<QString, QByteArray> files = drops.value(convertidor);
     for (auto it = files.begin(); it != files.end(); ++it)
         files::writeAtomically(files::joinPath(carpeta, it.key()), it.value());
+    if (converted)
+        converted(convertidor);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "support/program_fixture.h"
 
 #include <QMap>
+#include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ public:
     QMap<int, QMap<QString, QByteArray>> drops;   // files each converter writes
     int failing = 0;                              // the converter that fails (says so, writes nothing)
     QStringList calls;                            // "FILIAL.012", "ORV901", "ORV902", "borra"
+    std::function<void(int convertidor)> converted;   // after a converter has written its files
 };
 
 class FimpTest : public ProgramTest

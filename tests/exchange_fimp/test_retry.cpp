@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace fimp_test;
 
 namespace {
@@ -82,7 +86,8 @@ struct RetryCase
     const char *what;   // the converter's number, the file or the reader
 };
 
-class ImportRetry : public FimpTest, public ::testing::WithParamInterface<RetryCase>
+// Whole imports of the files below, through the sequence.
+class ImportRuns : public FimpTest
 {
 protected:
     void SetUp() override
@@ -145,6 +150,10 @@ protected:
     }
 
     fimp_secuencia::Entorno entorno;
+};
+
+class ImportRetry : public ImportRuns, public ::testing::WithParamInterface<RetryCase>
+{
 };
 
 } // namespace
@@ -295,3 +304,123 @@ TEST_F(ImportRetry, AFirstImportThatStopsAfterTheFirstConverterStaysAFirstImport
     EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select numero from tanumero where codcom = 'B'")).toInt(), 7);
     EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select count(*) from basasi where nrocur = 900")).toInt(), 2);
 }
+
+namespace {
+
+// Where a first import is killed.
+enum class KillPoint { AfterORV901, WhileWriting, AfterTheCommit };
+
+struct KillCase
+{
+    std::string name;
+    KillPoint point;
+};
+
+void PrintTo(const KillCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FirstImportKilled : public ImportRuns, public ::testing::WithParamInterface<KillCase>
+{
+protected:
+    // Runs a first import in a process of its own that is killed (SIGKILL:
+    // nothing of the program runs after it) at `point`. True when it died so.
+    bool runKilledAt(KillPoint point)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The child: a connection of its own, no test assertion, no dialog.
+            const auto die = [] { ::kill(::getpid(), SIGKILL); };
+            fimp_secuencia::Entorno e;
+            e.estado = [](const QString &) {};
+            e.alFrente = [] {};
+            e.avisa = [&](const aviso::Aviso &a) {
+                if (point == KillPoint::AfterTheCommit && a.texto == res(499))
+                    die();
+            };
+            if (point == KillPoint::AfterORV901)
+                fake.converted = [&](int convertidor) {
+                    if (convertidor == 1)
+                        die();
+                };
+            if (point == KillPoint::WhileWriting) {
+                // The last reader's writes: the others' rows are written by then.
+                const fimp_secuencia::Lector real = fimp_secuencia::lector(QStringLiteral("importaProcur"));
+                fimp_secuencia::registraLector(QStringLiteral("importaProcur"),
+                                               [real, die](fimp_secuencia::Contexto &c, const QString &archivo) {
+                                                   const lectura::Escritura write = real(c, archivo);
+                                                   return lectura::Escritura([write, die](db::Database &base, lectura::Cuentas &counts,
+                                                                                          QList<int> &late) {
+                                                       write(base, counts, late);
+                                                       die();
+                                                   });
+                                               });
+            }
+            try {
+                std::unique_ptr<db::Database> own = db::Database::open(base1(), kKey);
+                fimp_secuencia::importa(*own, QStringLiteral("12"), QStringLiteral("12"), fake, e);
+            } catch (...) {
+            }
+            ::_exit(3);   // not killed: the test fails on it
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+    static int userVersion(db::Database &base)
+    {
+        return base.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    }
+};
+
+} // namespace
+
+// A first import killed at any moment (the power cut, the desktop's "end the
+// program"): the next attempt is a first import again, and it ends as one
+// clean run; killed once its writes are committed, it is done.
+TEST_P(FirstImportKilled, TheNextAttemptEndsAsOneCleanRun)
+{
+    const KillPoint point = GetParam().point;
+    prepareFiles(true);
+    const QString cleanCopy = dir.file(QStringLiteral("limpia.mdb"));
+    ASSERT_TRUE(QFile::copy(base1(), cleanCopy));
+
+    ASSERT_TRUE(runKilledAt(point));
+    // ORV901 has written the title file: alone it would make the next attempt
+    // a regular import.
+    EXPECT_TRUE(fileThere(QStringLiteral("TATITULO.TXT")));
+    EXPECT_EQ(fimp_secuencia::inicialPendiente(*Module1::baseDatos), point != KillPoint::AfterTheCommit);
+
+    fake.calls.clear();
+    if (point == KillPoint::AfterTheCommit) {
+        // The archive went with the finished import: nothing is left to do.
+        EXPECT_FALSE(fileThere(QStringLiteral("FILIAL.012")));
+    } else {
+        expectMessages(2);
+        ASSERT_TRUE(run(*Module1::baseDatos)) << script().messageTexts().join(" | ").toStdString();
+        EXPECT_EQ(fake.calls, (QStringList{"FILIAL.012", "ORV901", "ORV902", "borra"}));
+        EXPECT_EQ(Module1::datosImportados, 1);
+    }
+    EXPECT_FALSE(fimp_secuencia::inicialPendiente(*Module1::baseDatos));
+    const QStringList retried = dump(*Module1::baseDatos);
+
+    // One clean run from the same start.
+    std::unique_ptr<db::Database> clean = db::Database::open(cleanCopy, kKey);
+    writeFile(QStringLiteral("FILIAL.012"), "archivo");
+    files::remove(files::joinPath(filial(), QStringLiteral("TATITULO.TXT")));
+    expectMessages(2);
+    ASSERT_TRUE(run(*clean));
+    EXPECT_EQ(retried, dump(*clean));
+    EXPECT_EQ(userVersion(*Module1::baseDatos), userVersion(*clean));
+    EXPECT_EQ(Module1::baseDatos->integrityCheck(), QStringLiteral("ok"));
+}
+
+const KillCase kKillCases[] = {
+    {"after_ORV901", KillPoint::AfterORV901},
+    {"while_writing", KillPoint::WhileWriting},
+    {"after_the_commit", KillPoint::AfterTheCommit},
+};
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, FirstImportKilled, ::testing::ValuesIn(kKillCases), ParamName{});

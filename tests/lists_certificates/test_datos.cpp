@@ -142,8 +142,6 @@ TEST(CertificateTexts, EntriesAndNames)
               QStringLiteral("007-PEINADO - Recogidos"));
     EXPECT_EQ(datos::entradaAlumno(12, QStringLiteral("GARCIA"), QStringLiteral("ANA")),
               QStringLiteral("000012-GARCIA ANA"));
-    EXPECT_EQ(datos::cursoDeEntrada(QStringLiteral("007-PEINADO - Recogidos")), QStringLiteral("PEINADO - Recogidos"));
-    EXPECT_EQ(datos::nombreDeEntrada(QStringLiteral("000012-GARCIA ANA")), QStringLiteral("GARCIA ANA"));
     EXPECT_EQ(datos::nombreTipeado(QStringLiteral("  o'hara  ana ")), QStringLiteral("O´HARA  ANA"));
     EXPECT_EQ(datos::nombreTipeado(QStringLiteral("   ")), QString());
     const QString setenta = QString(59, QLatin1Char('a')) + QLatin1Char(' ') + QString(10, QLatin1Char('b'));
@@ -198,4 +196,15 @@ TEST(CertificateTexts, CheckMessagesReadAsTheyStand)
                              "longitud adecuada."));
     EXPECT_EQ(datos::tituloMensaje(datos::Falla::NombresLargos), QStringLiteral("Advertencias antes de imprimir"));
     EXPECT_EQ(datos::tituloMensaje(datos::Falla::SinProfesor), QString());
+}
+
+TEST_F(CertificatesTest, ALinesTextsAreReadByTheKeysOfTheEntriesChosen)
+{
+    db::Database &base = *Module1::baseDatos;
+    EXPECT_EQ(datos::textoCertificado(base, 1, QStringLiteral("T")), QStringLiteral("PEINADO - Recogidos"));
+    EXPECT_EQ(datos::textoCertificado(base, 2, QStringLiteral("A")), QStringLiteral("MAQUILLAJE - Social"));
+    EXPECT_EQ(datos::textoCertificado(base, 155, QStringLiteral("A")), QStringLiteral("CAMPEONATO DE PELUQUERÍA"));
+    EXPECT_FALSE(datos::textoCertificado(base, 155, QStringLiteral("T")));
+    EXPECT_EQ(datos::nombreAlumno(base, 2), QStringLiteral("PEREZ JOSE LUIS"));
+    EXPECT_FALSE(datos::nombreAlumno(base, 99));
 }

@@ -94,6 +94,20 @@ TEST_F(CertificatesTest, AddsStudentsAndTypedNamesAndRefusesRepeatedLines)
     EXPECT_EQ(rows().value(2), QStringLiteral("3|0|2|A|MAQUILLAJE - Social|O´BRIEN  LUZ|N"));
 }
 
+TEST_F(CertificatesTest, ALineTakesTheCertificateAndStudentOfTheEntriesWhateverTheirCodesWidth)
+{
+    // A certificate code of four digits and a student code of seven: their
+    // entries are longer than the usual three and six digits.
+    Module1::baseDatos->execute(QStringLiteral("insert into maecerti values (1234, 'T', '  BARBERIA - Fade ')"));
+    Module1::baseDatos->execute(
+        QStringLiteral("insert into maealu (codalu, apellido, nombres) values (1234567, 'ROSSI', 'ANA')"));
+    open();
+    addStudent("1234-", "1234567-");
+    addPerson("1234-", QStringLiteral("luz"));
+    EXPECT_EQ(rows(), (QStringList{"1|1234567|1234|T|BARBERIA - Fade|ROSSI ANA|-",
+                                   "2|0|1234|T|BARBERIA - Fade|LUZ|N"}));
+}
+
 TEST_F(CertificatesTest, ModNombreAsksForTheNameUntilOneIsGivenThenGoesBackToNo)
 {
     open();

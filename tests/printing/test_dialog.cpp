@@ -9,6 +9,7 @@
 #include "printing/fimpr_despacho.h"
 #include "printing/impresion.h"
 #include "program/Module1.h"
+#include "program/informe.h"
 #include "resources/strings.h"
 #include "shell/finicio.h"
 #include "support/layout_check.h"
@@ -253,6 +254,31 @@ const CaptionCase kCaptions[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Printing, DialogCaption, ::testing::ValuesIn(kCaptions), ParamName{});
 
+TEST_F(PrintingDialogTest, ARequestPrintsTheSourceItHandsOverAndNoWindowFoundByName)
+{
+    // The main window is open with its own courses; the request hands
+    // another source, which is what the course list prints.
+    openMain();
+    RowsSource source = numberedRows(3);
+    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) {
+        auto &d = *qobject_cast<fimpr *>(&f);
+        EXPECT_EQ(d.windowTitle(), res(431) + QStringLiteral(" - CENTRO"));
+        accept(d);
+    });
+    informe::pide(informe::Tipo::Cursos, source);
+    settle();
+    EXPECT_EQ(Module1::tipoImpresion, 3);
+    ASSERT_EQ(printers->recordings().size(), 1u);
+    EXPECT_EQ(textsAt(*printers->recordings()[0], 22, 260), QStringList{res(440) + QStringLiteral(" 3")});
+
+    // A source of another kind than the report asked for prints nothing.
+    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) { accept(*qobject_cast<fimpr *>(&f)); });
+    informe::pide(informe::Tipo::Alumnos, source);
+    settle();
+    EXPECT_EQ(printers->recordings().size(), 1u);
+    EXPECT_EQ(ui::findForm(QStringLiteral("fimpr")), nullptr);
+}
+
 TEST_F(PrintingDialogTest, ACodeWithoutAReportPrintsNothingAndCloses)
 {
     showFor(0, [&](fimpr &d) { accept(d); });
@@ -264,14 +290,14 @@ TEST_F(PrintingDialogTest, ACodeWithoutAReportPrintsNothingAndCloses)
 TEST_F(PrintingDialogTest, AReportThatClosesTheDialogItselfCountsItOnce)
 {
     int runs = 0;
-    fimpr_despacho::registra(99, [&runs](printing::Impresion &impresion) {
+    fimpr_despacho::registra(informe::Tipo(99), [&runs](printing::Impresion &impresion) {
         ++runs;
         ASSERT_NE(impresion.dialogo(), nullptr);
         EXPECT_EQ(impresion.indice(), 1);
         impresion.dialogo()->unload();
     });
     showFor(99, [&](fimpr &d) { accept(d); });
-    fimpr_despacho::registra(99, nullptr);
+    fimpr_despacho::registra(informe::Tipo(99), nullptr);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
 }
@@ -285,7 +311,7 @@ namespace {
 TEST_F(PrintingDialogTest, AReportRunsUnderTheBusyPointerAndItsMessagesDoNot)
 {
     bool ocupadoAlImprimir = false;
-    fimpr_despacho::registra(99, [&](printing::Impresion &) {
+    fimpr_despacho::registra(informe::Tipo(99), [&](printing::Impresion &) {
         ocupadoAlImprimir = ui::busyPointerShown();
         ui::msgBox(QStringLiteral("La impresora no responde"));
     });
@@ -293,7 +319,7 @@ TEST_F(PrintingDialogTest, AReportRunsUnderTheBusyPointerAndItsMessagesDoNot)
         script().answer(ui::Answer::Ok);
         accept(d);
     });
-    fimpr_despacho::registra(99, nullptr);
+    fimpr_despacho::registra(informe::Tipo(99), nullptr);
 
     EXPECT_TRUE(ocupadoAlImprimir);
     EXPECT_FALSE(ui::busyPointerShown());

@@ -33,6 +33,10 @@ public:
     {
         return rows.at(std::size_t(fila)).value(campo.toLower());
     }
+    bool disponibleEn(int fila, int franja) const override
+    {
+        return campoInteresado(fila, disponibilidad::nombreListado(franja)) == QStringLiteral("I");
+    }
     QStringList lineasConteo() const override { return counts; }
     int indiceFiltroInteresados() const override { return filterIndex; }
     QString textoFiltroInteresados() const override { return filterText; }

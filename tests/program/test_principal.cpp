@@ -49,7 +49,7 @@ TEST(MainWindowSource, TheRegisteredWindowIsReadAtEachCall)
     EXPECT_EQ(principal::ventana(), nullptr);
 
     cargada = true;
-    ventana.curso = principal::CursoActual{QStringLiteral("1002"), QStringLiteral("102")};
+    ventana.curso = principal::CursoActual{1002, 102, QStringLiteral("1002"), QStringLiteral("102")};
     ASSERT_EQ(principal::ventana(), &ventana);
     EXPECT_EQ(principal::colorListado(), QColor(0, 0, 0));
     ventana.color = QColor(0, 0, 128);
@@ -57,8 +57,10 @@ TEST(MainWindowSource, TheRegisteredWindowIsReadAtEachCall)
     EXPECT_FALSE(principal::ventana()->filtroEstadoAbierto());
     const auto curso = principal::ventana()->tomaCursoActual();
     ASSERT_TRUE(curso);
-    EXPECT_EQ(curso->numero, QStringLiteral("1002"));
-    EXPECT_EQ(curso->codigo, QStringLiteral("102"));
+    EXPECT_EQ(curso->nrocur, 1002);
+    EXPECT_EQ(curso->codcur, 102);
+    EXPECT_EQ(curso->textoNumero, QStringLiteral("1002"));
+    EXPECT_EQ(curso->textoCodigo, QStringLiteral("102"));
 
     cargada = false;
     EXPECT_EQ(principal::colorListado(), QColor(0, 0, 255));

@@ -42,9 +42,11 @@ TEST_F(FinicioTest, TheCurrentCourseIsReadThroughColumnsZeroAndOne)
     w->DBGrid1->setCurrentColumn(4);
     const std::optional<principal::CursoActual> curso = principal::ventana()->tomaCursoActual();
     ASSERT_TRUE(curso);
-    EXPECT_EQ(curso->numero, w->DBGrid1->text(row, 0));
-    EXPECT_EQ(curso->numero.trimmed(), QStringLiteral("1002"));
-    EXPECT_EQ(curso->codigo.trimmed(), QStringLiteral("102"));
+    EXPECT_EQ(curso->nrocur, 1002);
+    EXPECT_EQ(curso->codcur, 102);
+    EXPECT_EQ(curso->textoNumero, w->DBGrid1->text(row, 0));
+    EXPECT_EQ(curso->textoNumero.trimmed(), QStringLiteral("1002"));
+    EXPECT_EQ(curso->textoCodigo.trimmed(), QStringLiteral("102"));
     EXPECT_EQ(w->DBGrid1->currentColumn(), 1);
 
     // An empty list has no current course.

@@ -62,7 +62,7 @@ TEST_F(QsearchTest, ElegirReturnsTheRowTheUserAccepts)
         EXPECT_EQ(params, c.query.params);
         EXPECT_EQ(titulo, c.titulo);
         ASSERT_TRUE(eleccion);
-        EXPECT_EQ(eleccion->codigo, c.codigo);
+        EXPECT_EQ(eleccion->codigo, c.codigo.toLongLong());
         EXPECT_EQ(eleccion->descripcion, c.descripcion);
         EXPECT_EQ(eleccion->nombre, c.nombre);
         // What the dialog set stays set for whoever reads it.
@@ -87,18 +87,23 @@ TEST_F(QsearchTest, ElegirGivesNothingWhenTheUserCancels)
 
 TEST_F(QsearchTest, ElegirTrimsTheCodeAndReadsABlankOneAsNoChoice)
 {
-    // A dialog that leaves a code with blanks around it, then one of blanks.
-    for (const QString &dejado : {QStringLiteral(" 45 "), QStringLiteral("   ")}) {
+    // A dialog that leaves a code with blanks around it, one of blanks, and
+    // one that is no whole number: a choice without a code.
+    const struct { QString dejado; bool eleccion; std::optional<qint64> codigo; } casos[] = {
+        {QStringLiteral(" 45 "), true, 45},
+        {QStringLiteral("   "), false, std::nullopt},
+        {QStringLiteral("12x"), true, std::nullopt},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.dejado.toStdString());
         script().modal(QStringLiteral("fBusqRapida"), [&](ui::Form &f) {
-            Module1::busqCodigo = dejado;
+            Module1::busqCodigo = c.dejado;
             f.unload();
         });
         const auto eleccion = busqueda_rapida::elige(pedido(allStudents(), QStringLiteral("Alumnos")));
-        if (dejado.trimmed().isEmpty()) {
-            EXPECT_FALSE(eleccion);
-        } else {
-            ASSERT_TRUE(eleccion);
-            EXPECT_EQ(eleccion->codigo, QStringLiteral("45"));
+        ASSERT_EQ(bool(eleccion), c.eleccion);
+        if (eleccion) {
+            EXPECT_EQ(eleccion->codigo, c.codigo);
         }
     }
 }
@@ -112,6 +117,6 @@ TEST_F(QsearchTest, ElegirAfterATitleBarCloseGivesTheEarlierSearchsChoice)
     script().modal(QStringLiteral("fBusqRapida"), [](ui::Form &f) { f.close(); });
     const auto eleccion = busqueda_rapida::elige(pedido(allStudents(), QStringLiteral("Alumnos")));
     ASSERT_TRUE(eleccion);
-    EXPECT_EQ(eleccion->codigo, QStringLiteral("120"));
+    EXPECT_EQ(eleccion->codigo, 120);
     EXPECT_EQ(eleccion->descripcion, QStringLiteral("LOPEZ"));
 }

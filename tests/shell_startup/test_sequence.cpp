@@ -1,9 +1,11 @@
 // The start-up as the program runs it when the log-in window loads.
 #include "resources/strings.h"
+#include "database/schema_steps.h"
 #include "shell/flogo_arranque.h"
 #include "startup_test.h"
 #include "support/another_program.h"
 
+#include <QTimer>
 #include <sqlite3.h>
 
 namespace {
@@ -430,6 +432,136 @@ TEST_F(Startup, AFailedUpgradeEndsTheProgramAndRunsAgainNextTime)
     ui::DialogScript script;
     script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
     EXPECT_NE(arranca(), nullptr);
+}
+
+// The rows, columns and indexes of the tables the upgrade rebuilds or makes.
+QStringList tablasDeLaActualizacion(db::Database &d)
+{
+    QStringList out;
+    for (const char *t : {"basasi", "maecur", "pagos", "Tabla1"}) {
+        const QString tabla = QString::fromLatin1(t);
+        QStringList columnas;
+        for (const db::Field &f : d.fields(tabla))
+            columnas << QStringLiteral("quote(%1)").arg(db::quoteIdentifier(f.name));
+        out << tabla + QLatin1Char(':') + columnas.join(QLatin1Char(','));
+        QStringList indices;
+        for (const db::Index &i : d.indexes(tabla))
+            indices << i.name + QLatin1Char('(') + i.fields.join(QLatin1Char(',')) + QLatin1Char(')');
+        indices.sort();
+        out << indices;
+        db::Snapshot filas = d.snapshot(QStringLiteral("select %1 from %2 order by rowid")
+                                            .arg(columnas.join(QStringLiteral(" || '|' || ")), db::quoteIdentifier(tabla)));
+        for (; !filas.eof(); filas.moveNext())
+            out << filas.value(0).toString();
+    }
+    return out;
+}
+
+// A file upgraded and indexed by an earlier start whose marker says 1001
+// again: the upgrade runs again to its message of success, and the file ends
+// as after one run, with the start-up's indexes.
+TEST_F(Startup, TheUpgradeRunsAgainOnAFileUpgradedAndIndexedBefore)
+{
+    creaBase(kClave, false);
+    {
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
+        ASSERT_NE(arranca(), nullptr);
+    }
+    unloadProgram();
+    QStringList unaVez;
+    {
+        auto d = abreBase();
+        ASSERT_FALSE(d->findIndex(QStringLiteral("basasi"), QStringLiteral("feccla")).isEmpty());
+        unaVez = tablasDeLaActualizacion(*d);
+        d->execute(QStringLiteral("update usuarios_1 set contrasena = 1001 where usuario = 'ZUL001'"));
+    }
+
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
+    ASSERT_NE(arranca(), nullptr);
+    EXPECT_EQ(script.messageTexts(), (QStringList{datamodel::upgradeNoticeText(),
+                                                  QStringLiteral("Actualización a version 2.0.0 terminada. Puede operar")}));
+    EXPECT_TRUE(ends.isEmpty());
+    unloadProgram();
+    auto d = abreBase();
+    EXPECT_EQ(count(*d, QStringLiteral("select contrasena from usuarios_1 where usuario = 'ZUL001'")),
+              datamodel::kVersion200);
+    EXPECT_EQ(tablasDeLaActualizacion(*d), unaVez);
+}
+
+// What the program writes to its log while `f` runs.
+QStringList logDe(const std::function<void()> &f)
+{
+    static QStringList *capturado = nullptr;
+    QStringList lineas;
+    capturado = &lineas;
+    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        capturado->append(m);
+    });
+    f();
+    qInstallMessageHandler(anterior);
+    capturado = nullptr;
+    return lineas;
+}
+
+// The first start on a file without the indexes says which one it makes,
+// keeps the window painting meanwhile, and hides the words when it is done.
+TEST_F(Startup, TheIndexStepSaysWhichIndexItMakes)
+{
+    creaBase();
+    QStringList vistos;
+    QTimer espia;
+    espia.setInterval(0);
+    QObject::connect(&espia, &QTimer::timeout, [&vistos] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *label = w->objectName() == QLatin1String("flogo") ? w->findChild<QLabel *>(QStringLiteral("Label3"))
+                                                                    : nullptr;
+            if (label && w->isVisible() && label->isVisible() && !vistos.contains(label->text()))
+                vistos << label->text();
+        }
+    });
+    espia.start();
+    flogo *w = arranca();
+    espia.stop();
+    ASSERT_NE(w, nullptr);
+    QStringList esperados;
+    for (int i = 1; i <= 6; ++i)   // no pagos before the upgrade: six indexes
+        esperados << QStringLiteral("Preparando la base de datos… (índice %1 de 6)").arg(i);
+    EXPECT_EQ(vistos, esperados);
+    EXPECT_TRUE(w->Label3->isHidden());
+}
+
+// Another workstation's read keeps the index step from committing: the start
+// goes on to the log-in, the log says what was left, and the next start makes
+// the indexes.
+TEST_F(Startup, TheIndexStepNeverEndsTheProgram)
+{
+    creaBase();
+    // The other workstation begins its read once the window says it makes the
+    // first index (the earlier steps have committed by then).
+    std::unique_ptr<db::Database> lector;
+    QTimer::singleShot(0, [&] {
+        lector = abreBase();
+        lector->beginRead();
+        lector->scalar(QStringLiteral("select count(*) from maealu"));
+    });
+
+    flogo *w = nullptr;
+    const QStringList log = logDe([&] { w = arranca(); });
+    ASSERT_TRUE(lector);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->esperaIngreso());
+    EXPECT_TRUE(ends.isEmpty());
+    ASSERT_EQ(log.filter(QStringLiteral("Índice no creado")).size(), 6) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("Índice no creado")).first().contains(QStringLiteral("maealu.apellido")));
+    EXPECT_TRUE(Module1::baseDatos->findIndex(QStringLiteral("maealu"), QStringLiteral("apellido")).isEmpty());
+    lector->commit();
+    unloadProgram();
+
+    ASSERT_NE(arranca(), nullptr);
+    EXPECT_FALSE(Module1::baseDatos->findIndex(QStringLiteral("maealu"), QStringLiteral("apellido")).isEmpty());
+    EXPECT_FALSE(Module1::baseDatos->findIndex(QStringLiteral("basasi"), QStringLiteral("feccla")).isEmpty());
 }
 
 } // namespace

@@ -201,6 +201,18 @@ TEST_F(SchemaTest, IndexNamesBelongToTheirTable)
     EXPECT_EQ(errorOf([&] { db->execute("INSERT INTO maepro VALUES (1)"); }).code(), SQLITE_CONSTRAINT);
 }
 
+TEST_F(SchemaTest, DropIndexFindsItByItsNameOfTheTable)
+{
+    auto db = makeDb();
+    db->createIndex("t", {"nombre", {"name"}});
+    db->renameTable("t", "u");   // the index keeps its physical name
+    db->dropIndex("u", "nombre");
+    EXPECT_EQ(db->findIndex("u", "nombre"), QString());
+    EXPECT_EQ(errorOf([&] { db->dropIndex("u", "nombre"); }).code(), SQLITE_ERROR);
+    db->dropField("u", "name");   // no index names it any more
+    EXPECT_FALSE(db->hasField("u", "name"));
+}
+
 TEST_F(SchemaTest, AddFieldAppendsWithItsDefault)
 {
     auto db = makeDb();

@@ -299,6 +299,42 @@ TEST_F(SqlTest, ATemporaryTransactionLeavesTheSharedFileFree)
     EXPECT_EQ(db->scalar("SELECT group_concat(x) FROM temp.w").toString(), "1");
 }
 
+// A read transaction sees one moment: another workstation's write cannot
+// commit until it ends, and its reads give the same rows throughout.
+TEST_F(SqlTest, AReadTransactionIsOneMoment)
+{
+    auto db = makeDb();
+    RawConnection other(file());
+    {
+        db::Transaction read(*db, db::Transaction::Read::Only);
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
+        EXPECT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);   // it may prepare its write...
+        EXPECT_EQ(other.exec("INSERT INTO t VALUES (4, 'cuatro')"), SQLITE_OK);
+        EXPECT_EQ(other.exec("COMMIT"), SQLITE_BUSY);           // ... not commit it
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
+        read.commit();
+    }
+    EXPECT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 4);
+    EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+// A long statement calls the progress handler now and then; none once removed.
+TEST_F(SqlTest, ALongStatementTicksTheProgressHandler)
+{
+    auto db = makeDb();
+    int ticks = 0;
+    db->setProgressHandler([&ticks] { ++ticks; });
+    const QString count = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) SELECT count(*) FROM n");
+    EXPECT_EQ(db->scalar(count).toInt(), 200000);
+    EXPECT_GT(ticks, 5);
+    db->setProgressHandler({});
+    const int before = ticks;
+    db->scalar(count);
+    EXPECT_EQ(ticks, before);
+}
+
 TEST_F(SqlTest, SecondWriterWaitsForTheFirst)
 {
     makeDb()->close();

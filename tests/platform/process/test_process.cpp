@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +150,49 @@ TEST(ProcessLimits, OutputIsKeptWhenAskedFor)
         process::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo uno; sleep 0.2; echo dos")}, options);
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_EQ(outcome.output, QByteArray("uno\ndos\n"));
+}
+
+// A stand-in converter that starts a child of its own, which writes into the
+// folder a while later: cut at the time limit, the child goes with it and
+// writes nothing after the run was reported as cut.
+TEST_F(ProcessTest, AProgramCutAtItsLimitIsCutWithWhatItStarted)
+{
+    writeScript(programFolder.file("converter"),
+                "( sleep 1; echo late > late.txt ) &\n"
+                "( sleep 1; echo late > late2.txt ) &\n"
+                "sleep 30\n");
+    process::Options options;
+    options.timeLimitMs = 300;
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture ? "output kept" : "output forwarded");
+        options.captureOutput = capture;
+        QElapsedTimer clock;
+        clock.start();
+        const process::Outcome outcome = process::run(programFolder.file("converter"), {}, options);
+        EXPECT_TRUE(outcome.timedOut);
+        EXPECT_LT(clock.elapsed(), 5000);
+        QThread::msleep(1500);
+        EXPECT_FALSE(QFile::exists(programFolder.file("late.txt")));
+        EXPECT_FALSE(QFile::exists(programFolder.file("late2.txt")));
+    }
+}
+
+// While it waits for a program, the caller is called back now and then.
+TEST_F(ProcessTest, WhileWaitingTheCallerIsCalledBack)
+{
+    process::Options options;
+    options.waitingStepMs = 20;
+    int calls = 0;
+    options.whileWaiting = [&calls] { ++calls; };
+    for (const bool capture : {false, true}) {
+        calls = 0;
+        options.captureOutput = capture;
+        const process::Outcome outcome =
+            process::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.5; exit 4")}, options);
+        EXPECT_EQ(outcome.exitCode, 4);
+        EXPECT_GE(calls, 5);
+        EXPECT_LE(calls, 40);
+    }
 }
 
 } // namespace

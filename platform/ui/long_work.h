@@ -1,0 +1,52 @@
+#pragma once
+// User-interface layer: a long piece of work that runs in the window's thread
+// (an import, an export) and keeps the program's windows painting.
+//
+// From construction to destruction of a LongWork:
+// - the busy pointer is shown;
+// - the controls of its window that take the focus (buttons, boxes) are
+//   disabled, and enabled again at the end: nothing in it starts twice;
+// - what the user does with the mouse, the keys or the wheel over any window
+//   of the program, and closing a window from its title bar, is dropped, not
+//   kept for later: nothing else starts while the work runs, and nothing
+//   runs after it that was clicked meanwhile. A dialog the work shows
+//   meanwhile (a message) takes the user's answer as usual;
+// - keepPainting(), which the work calls as often as it likes, lets every
+//   window paint (the pending events are processed) at most every 50 ms, so
+//   the desktop never sees a window that paints nothing.
+//
+// The work must not leave a write transaction open while it shows a dialog
+// (the design's rule); painting in between is no dialog.
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace ui {
+
+class LongWork
+{
+public:
+    explicit LongWork(QWidget *window);
+    ~LongWork();
+    LongWork(const LongWork &) = delete;
+    LongWork &operator=(const LongWork &) = delete;
+
+    void keepPainting();
+
+    // keepPainting() of the innermost LongWork running; nothing when none
+    // runs. For work that cannot be handed one (an external program waited
+    // for in a layer below the window).
+    static void keepPaintingCurrent();
+
+    // How often keepPainting() processes the pending events, at most.
+    static constexpr int kPaintEveryMs = 50;
+
+private:
+    QList<QPointer<QWidget>> disabled_;
+    QElapsedTimer sincePaint_;
+    LongWork *outer_ = nullptr;
+    QObject *guard_ = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,46 @@
+#pragma once
+// What the shell does for every other window: shows the main window again
+// when a window closes, minimises it while the import or the export runs and
+// shows it again after them, ends the program ("&Salir de la Aplicación"),
+// and runs the quick search. The shell implements Servicios and registers it
+// at start, so no window includes the shell.
+//
+// Without registered services (nothing registered yet) each call does
+// nothing and the quick search gives no choice.
+#include "program/busqueda_rapida.h"
+
+#include <optional>
+
+namespace aplicacion {
+
+class Servicios
+{
+public:
+    virtual ~Servicios() = default;
+    // Shows the main window, loading it when it is not loaded, restored to
+    // its normal size when minimised.
+    virtual void muestraPrincipal() = 0;
+    // Minimises the loaded main window (nothing when none is loaded).
+    virtual void minimizaPrincipal() = 0;
+    // Shows the loaded main window again, restored (nothing when none is
+    // loaded: it is not loaded for this).
+    virtual void restauraPrincipal() = 0;
+    // Closes the database and ends the program, every window unloaded.
+    virtual void saleDelPrograma() = 0;
+    // The quick search (busqueda_rapida::elige).
+    virtual std::optional<busqueda_rapida::Eleccion> buscaRapida(const busqueda_rapida::Pedido &pedido) = 0;
+};
+
+// Registers the services (nullptr: none); returns the previous ones. The
+// shell registers its own once at start.
+Servicios *registra(Servicios *servicios);
+// The registered services, or nullptr.
+Servicios *servicios();
+
+// The services' actions, each nothing without registered services.
+void muestraPrincipal();
+void minimizaPrincipal();
+void restauraPrincipal();
+void saleDelPrograma();
+
+} // namespace aplicacion

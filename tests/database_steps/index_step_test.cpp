@@ -1,0 +1,107 @@
+// The start-up's index step: each index in a write transaction of its own,
+// never an error that stops the start, and an index of an earlier version
+// brought to its present columns.
+#include "database/schema_steps.h"
+#include "steps_support.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace steps_test;
+
+QStringList fieldsOf(db::Database &database, const QString &table, const QString &name)
+{
+    for (const db::Index &index : database.indexes(table))
+        if (index.name == name)
+            return index.fields;
+    return {};
+}
+
+// Between two indexes the step holds nothing: another workstation writes at
+// once, and the step is told which index of how many it makes.
+TEST(IndexStep, MakesEachIndexInATransactionOfItsOwn)
+{
+    TestDir dir;
+    auto database = shippedDatabase(dir);
+    auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), kKey);
+    QList<std::pair<int, int>> told;
+    QList<qint64> otherWriteMs;
+
+    const datamodel::IndicesResultado resultado = datamodel::creaIndices(*database, [&](int cual, int cuantos) {
+        told.append({cual, cuantos});
+        EXPECT_EQ(database->transactionDepth(), 0);
+        QElapsedTimer t;
+        t.start();
+        db::Transaction write(*other);
+        other->execute(QStringLiteral("update tanumero set numero = numero + 1"));
+        write.commit();
+        otherWriteMs.append(t.elapsed());
+    });
+
+    // pagos comes with the version upgrade: six of the seven.
+    EXPECT_EQ(resultado.hechos, 6);
+    EXPECT_TRUE(resultado.pendientes.isEmpty());
+    EXPECT_EQ(told, (QList<std::pair<int, int>>{{1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}}));
+    for (qint64 ms : otherWriteMs)
+        EXPECT_LT(ms, 1000);
+    EXPECT_EQ(database->integrityCheck(), QStringLiteral("ok"));
+}
+
+// Another workstation's read transaction keeps the step from committing: it
+// waits the busy timeout once, leaves every index for the next start, tells
+// why, and returns; the start goes on. The next start makes them.
+TEST(IndexStep, AnotherWorkstationsReadLeavesTheIndexesForTheNextStart)
+{
+    TestDir dir;
+    auto database = shippedDatabase(dir);
+    const QStringList schema = schemaDump(*database);
+    auto reader = db::Database::open(dir.file(QStringLiteral("base1.mdb")), kKey);
+    reader->beginRead();
+    reader->scalar(QStringLiteral("select count(*) from maealu"));
+
+    QElapsedTimer t;
+    t.start();
+    datamodel::IndicesResultado resultado;
+    ASSERT_NO_THROW(resultado = datamodel::creaIndices(*database));
+    EXPECT_LT(t.elapsed(), 2 * db::kBusyTimeoutMs);   // one wait, not one per index
+
+    EXPECT_EQ(resultado.hechos, 0);
+    ASSERT_EQ(resultado.pendientes.size(), 6) << resultado.pendientes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(resultado.pendientes.first().startsWith(QStringLiteral("maealu.apellido: ")));
+    EXPECT_TRUE(resultado.pendientes.last().startsWith(QStringLiteral("bascur.codpro: ")));
+    EXPECT_EQ(database->transactionDepth(), 0);
+    reader->commit();
+    EXPECT_EQ(schemaDump(*database), schema);
+
+    const datamodel::IndicesResultado siguiente = datamodel::creaIndices(*database);
+    EXPECT_EQ(siguiente.hechos, 6);
+    EXPECT_TRUE(siguiente.pendientes.isEmpty());
+}
+
+// The enrolment index an earlier version made lacks cuopag and imppag, which
+// the export reads: it is made again with them. A start on a file with
+// every index in its present form then does nothing.
+TEST(IndexStep, AnEarlierEnrolmentIndexGetsItsPresentColumns)
+{
+    TestDir dir;
+    auto database = shippedDatabase(dir);
+    const QStringList earlier{QStringLiteral("feccla"), QStringLiteral("nrocur"), QStringLiteral("codalu"),
+                              QStringLiteral("ini"),    QStringLiteral("fin"),    QStringLiteral("asiste")};
+    database->createIndex(QStringLiteral("basasi"), db::Index(QStringLiteral("feccla"), earlier));
+    datamodel::creaIndices(*database);
+    const QStringList present = earlier + QStringList{QStringLiteral("cuopag"), QStringLiteral("imppag")};
+    ASSERT_EQ(fieldsOf(*database, QStringLiteral("basasi"), QStringLiteral("feccla")), present);
+
+    // Any other columns under that name are someone else's: left alone.
+    database->dropIndex(QStringLiteral("basasi"), QStringLiteral("feccla"));
+    database->createIndex(QStringLiteral("basasi"), db::Index(QStringLiteral("feccla"), {QStringLiteral("feccla")}));
+    int told = 0;
+    const datamodel::IndicesResultado resultado = datamodel::creaIndices(*database, [&](int, int) { ++told; });
+    EXPECT_EQ(resultado.hechos, 0);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(fieldsOf(*database, QStringLiteral("basasi"), QStringLiteral("feccla")), QStringList{QStringLiteral("feccla")});
+}
+
+} // namespace
