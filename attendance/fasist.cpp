@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -595,23 +596,34 @@ void fasist::cambiaFecha()
     fechaConsulta = fecha;
     // Without a course nothing is written: a calendar row of course 0 would
     // belong to no course.
+    std::optional<db::Error> rechazo;
     if (modoCarga() && cursoActual != 0) {
         db::Database &base = *Module1::baseDatos;
-        if (!fasist_asistencia::esFechaDeClase(base, cursoActual, fecha)) {
-            // Asked before anything is written: no transaction waits on the user.
-            if (ui::msgBox(res(362), ui::Buttons::YesNo) == ui::Answer::Yes) {
-                db::Transaction transaccion(base);
-                fasist_asistencia::agregaClase(base, cursoActual, fecha);
+        try {
+            if (!fasist_asistencia::esFechaDeClase(base, cursoActual, fecha)) {
+                // Asked before anything is written: no transaction waits on the user.
+                if (ui::msgBox(res(362), ui::Buttons::YesNo) == ui::Answer::Yes) {
+                    db::Transaction transaccion(base);
+                    fasist_asistencia::agregaClase(base, cursoActual, fecha);
+                    fasist_asistencia::generaAsistencia(base, cursoActual, fecha);
+                    transaccion.commit();
+                }
+            } else {
                 fasist_asistencia::generaAsistencia(base, cursoActual, fecha);
-                transaccion.commit();
             }
-        } else {
-            fasist_asistencia::generaAsistencia(base, cursoActual, fecha);
+        } catch (const db::Error &e) {
+            if (!db::isBusyError(e))
+                throw;
+            rechazo = e;   // told below, once the date's roll as stored is shown
         }
     }
     muestraCursoYAlumnos();
     cuentaAsistencia();
     totalesRecaudacion();
+    // The roll shown is the date's, as far as it was made; the busy file is
+    // told, and choosing the date again completes it.
+    if (rechazo)
+        throw *rechazo;
 }
 
 void fasist::muestraCursoYAlumnos()

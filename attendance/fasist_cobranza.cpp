@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <sqlite3.h>
 
 namespace {
 
@@ -282,10 +283,19 @@ void fasist::editaCeldaPago(int columna)
 void fasist::nuevaLineaPago()
 {
     altaPendiente = true;
-    DBGrid4->setCellValue(0, dates::localDateTime(fechaOperacion));
-    DBGrid4->setCellValue(4, cursoActual);
-    DBGrid4->setCellValue(5, DBGrid2->currentRow() >= 0 ? DBGrid2->value(DBGrid2->currentRow(), 0) : QVariant());
-    DBGrid4->setCellValue(6, Module1::usuarioActual.leftJustified(10, QLatin1Char(' '), true));
+    // A line without its date, course, student or user would be stored as
+    // nobody's: when the grid cannot take one (it has said why), the new
+    // line goes.
+    const bool completa =
+        DBGrid4->setCellValue(0, dates::localDateTime(fechaOperacion))
+        && DBGrid4->setCellValue(4, cursoActual)
+        && DBGrid4->setCellValue(5, DBGrid2->currentRow() >= 0 ? DBGrid2->value(DBGrid2->currentRow(), 0)
+                                                               : QVariant())
+        && DBGrid4->setCellValue(6, Module1::usuarioActual.leftJustified(10, QLatin1Char(' '), true));
+    if (!completa) {
+        altaPendiente = false;
+        DBGrid4->cancelLine();
+    }
 }
 
 void fasist::cambiaDescripcion(int columna)
@@ -356,7 +366,8 @@ void fasist::errorDePago(const ui::DataGrid::Error &error)
         rechazoPendiente.clear();
     } else if (error.operation == Error::Operation::Delete && error.cause == Error::Cause::Cancelled) {
         ui::msgBox(fasist_pagos::textoNoSeElimina());
-    } else if (error.operation == Error::Operation::CellValue) {
+    } else if (error.operation == Error::Operation::CellValue
+               || (error.cause == Error::Cause::Database && (error.code & 0xFF) == SQLITE_BUSY)) {
         ui::msgBox(error.message);
     } else {
         ui::msgBox(res(632) + QLatin1Char('(') + QString::number(error.code) + QLatin1Char(')'));

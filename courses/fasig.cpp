@@ -20,6 +20,15 @@ namespace {
 const QString kCambioAjeno = QStringLiteral(
     "Otra terminal cambió los cursos de este alumno mientras tanto. No se guardó ningún cambio; "
     "revise la asignación.");
+// The same when the change is an enrolment another workstation made first.
+const QString kAceptaAjena = QStringLiteral(
+    "Otra terminal inscribió a este alumno en el curso %1 mientras tanto. No se guardó ningún cambio; "
+    "revise la asignación.");
+// Said on "&Ligar" when the course is no longer as the dialog shows it.
+const QString kInscripcionAjena = QStringLiteral(
+    "Otra terminal inscribió a este alumno en el curso %1 mientras tanto; se muestra su inscripción.");
+const QString kQuitadaAjena = QStringLiteral(
+    "Otra terminal quitó la inscripción de este alumno en el curso %1 mientras tanto.");
 
 QListWidgetItem *elegido(const QListWidget *lista)
 {
@@ -336,17 +345,25 @@ void fasig::ligaCurso()
         return;
     const QDate fecha = MaskEdBox1[0]->date();
     const QDate hoy = QDate::currentDate();
-    if (asignado || asignacion_->inscripcion(nrocur)) {
+    // New or a new start as the dialog shows the course, checked against the
+    // row in the one read that records the change.
+    switch (asignacion_->ligaComoSeMuestra(nrocur, asignado, fecha, hoy)) {
+    case Asignacion::Ligado::NuevoInicio:
         // Already assigned: a new start only, no prospect look-up.
-        asignacion_->liga(nrocur, fecha, hoy);
         cargaCursosAsignados();
         return;
+    case Asignacion::Ligado::Ajena:
+        ui::msgBox((asignado ? kQuitadaAjena : kInscripcionAjena).arg(nrocur, 5, 10, QLatin1Char('0')),
+                   ui::Buttons::Ok, ui::Icon::Warning);
+        cargaCursosAsignados();
+        return;
+    case Asignacion::Ligado::Nueva:
+        break;
     }
     const QString linea = disponible->text() + QStringLiteral(" - A - ") + ddmmaa(aammdd(fecha))
                           + QStringLiteral(" - ") + res(545);
     auto *item = new QListWidgetItem(linea, List1);
     item->setData(Qt::UserRole, nrocur);
-    asignacion_->liga(nrocur, fecha, hoy);
     verificaInteresados(nrocur);
 }
 
@@ -427,8 +444,10 @@ void fasig::confirmaAsignacion()
 {
     if (asignacion_ && asignacion_->aplica() == Asignacion::Resultado::Conflicto) {
         // The transaction has ended: say so, then show the database as it is.
+        const qint32 ajena = asignacion_->inscripcionAjena();
         asignacion_->descarta();
-        ui::msgBox(kCambioAjeno, ui::Buttons::Ok, ui::Icon::Warning);
+        ui::msgBox(ajena != 0 ? kAceptaAjena.arg(ajena, 5, 10, QLatin1Char('0')) : kCambioAjeno,
+                   ui::Buttons::Ok, ui::Icon::Warning);
         llenaDisponibles();
         if (List2->count() > 0)
             List2->setCurrentRow(0);

@@ -289,6 +289,23 @@ bool Asignacion::liga(qint32 nrocur, const QDate &fecha, const QDate &hoy)
     return true;
 }
 
+Asignacion::Ligado Asignacion::ligaComoSeMuestra(qint32 nrocur, bool listada, const QDate &fecha,
+                                                 const QDate &hoy)
+{
+    if (cambios_.find(nrocur) == cambios_.end()) {
+        // First touched now: the row as it is decides, read once, and it must
+        // be what the dialog showed.
+        const std::optional<Inscripcion> fila = leeInscripcion(nrocur);
+        if (fila.has_value() != listada)
+            return Ligado::Ajena;
+        Cambio c;
+        c.original = fila;
+        c.actual = fila;
+        cambios_.emplace(nrocur, std::move(c));
+    }
+    return liga(nrocur, fecha, hoy) ? Ligado::Nueva : Ligado::NuevoInicio;
+}
+
 void Asignacion::desliga(qint32 nrocur)
 {
     Cambio &c = toca(nrocur);
@@ -416,8 +433,12 @@ bool Asignacion::quitaInteres(qint32 codfil, qint32 tipdni, qint64 nrodni, qint3
 bool Asignacion::aplicaCambio(qint32 nrocur, const Cambio &c)
 {
     // The enrolment row must be as this session first found it.
-    if (leeInscripcion(nrocur) != c.original)
+    const std::optional<Inscripcion> ahora = leeInscripcion(nrocur);
+    if (ahora != c.original) {
+        if (!c.original && ahora)
+            inscripcionAjena_ = nrocur;
         return false;
+    }
     if (c.borrado)
         base_.execute(QStringLiteral("delete from basasi where nrocur = ? and codalu = ?"), {nrocur, codalu_});
     if (c.corte)
@@ -461,6 +482,7 @@ bool Asignacion::aplicaDesvinculo(const Desvinculo &d)
 
 Asignacion::Resultado Asignacion::aplica()
 {
+    inscripcionAjena_ = 0;
     {
         db::Transaction t(base_);
         for (const auto &[nrocur, c] : cambios_)

@@ -145,6 +145,14 @@ public:
     // A new enrolment row of N starting on `fecha` (when it has none), or a new
     // start of the existing one; true when the row is new.
     bool liga(qint32 nrocur, const QDate &fecha, const QDate &hoy);
+    // The dialog's "&Ligar": `listada` says whether the dialog lists an
+    // enrolment of N. Not listed, a new enrolment row of N (as liga());
+    // listed, a new start of it. What the dialog showed is checked against
+    // the row now: when another workstation enrolled the student in N since
+    // (the dialog lists none, the session holds none, the row exists), or
+    // removed the listed enrolment, nothing is recorded and Ajena says so.
+    enum class Ligado { Nueva, NuevoInicio, Ajena };
+    Ligado ligaComoSeMuestra(qint32 nrocur, bool listada, const QDate &fecha, const QDate &hoy);
     // Every basasi row of the student and N goes.
     void desliga(qint32 nrocur);
     // Status 1 ending on `fecha`, class days after `fecha` go.
@@ -162,8 +170,14 @@ public:
 
     enum class Resultado { Aplicado, Conflicto };
     // Writes the set in one transaction and empties it; on a conflict writes
-    // nothing and keeps it.
+    // nothing and keeps it. Each change is checked against its row as it is
+    // when written: a new enrolment whose row another workstation has made
+    // meanwhile is a conflict, never given this session's start.
     Resultado aplica();
+    // After a Conflicto: the course instance whose enrolment row another
+    // workstation made while this session held a new one; 0 for any other
+    // conflict.
+    qint32 inscripcionAjena() const { return inscripcionAjena_; }
     // Forgets every change.
     void descarta();
 
@@ -197,6 +211,7 @@ private:
     std::map<qint32, Cambio> cambios_;
     std::vector<Desvinculo> desvinculos_;
     int creados_ = 0;
+    qint32 inscripcionAjena_ = 0;
 };
 
 } // namespace fasig_operaciones

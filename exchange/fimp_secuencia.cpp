@@ -391,13 +391,15 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
 
     // Then everything is written in one write transaction, in the readers'
     // order: an import that fails anywhere leaves the database as it was,
-    // and an import run again after a failure ends as one run once.
+    // and an import run again after a failure ends as one run once. The
+    // other workstations' writes wait for it, told that an import holds the
+    // file; their reads go on.
     progreso.fase(res(502), QString(), lineas);
     lectura::Cuentas escritas;
     QList<int> tardios;
     try {
         const lectura::AvanceEn conteo([&progreso] { progreso.uno(); });
-        db::Transaction t(base);
+        db::Transaction t(base, db::Transaction::Import::Write);
         for (const lectura::Escritura &e : std::as_const(escrituras))
             e(base, escritas, tardios);
         // A finished first import: the next one is a regular one.

@@ -1,4 +1,5 @@
 #include "platform/db/connection_p.h"
+#include "platform/db/database.h"
 #include "platform/db/values_p.h"
 #include "platform/dates.h"
 
@@ -48,12 +49,28 @@ void Connection::close()
         ::close(lockFd);   // releases the flock
         lockFd = -1;
     }
+    turn.reset();
+    spillHeld = false;
     transactionDepth = 0;
+}
+
+void Connection::transactionEnded()
+{
+    if (turn)
+        turn->release();
+    if (spillHeld && db_) {
+        spillHeld = false;
+        sqlite3_exec(db_, "PRAGMA cache_spill = 1", nullptr, nullptr, nullptr);
+    }
 }
 
 void Connection::fail(int rc) const
 {
     const int code = rc & 0xFF;
+    // Another workstation held the file past every wait: said as the user
+    // reads it, whatever statement met it.
+    if (code == SQLITE_BUSY)
+        throw Error(Error::Origin::Engine, code, busyMessage(turn && turn->otherImporting()));
     QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
                           : QString::fromUtf8(sqlite3_errstr(code));
     throw Error(Error::Origin::Engine, code, message);

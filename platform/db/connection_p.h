@@ -4,6 +4,7 @@
 // the Database and the recordsets opened on it, so a recordset that outlives
 // its Database fails cleanly instead of touching a closed handle.
 #include "platform/db/error.h"
+#include "platform/db/turn_p.h"
 #include "platform/db/values_p.h"
 
 #include <QString>
@@ -45,11 +46,17 @@ public:
     sqlite3_stmt *acquire(const QString &sql, Entry **entry);
     void release(sqlite3_stmt *stmt, Entry *entry);
 
+    // The outermost transaction has ended (or the engine ended it): the
+    // writers' turn goes, and an import's page cache spills again.
+    void transactionEnded();
+
     QString path;
     bool readOnly = false;
     bool exclusive = false;
     int lockFd = -1;
     int transactionDepth = 0;
+    std::unique_ptr<WriterTurn> turn;   // null for a read-only or exclusive connection
+    bool spillHeld = false;             // an import keeps its changes in memory
     sqlite3 *db_ = nullptr;
     // Called now and then while a statement runs (Database::setProgressHandler).
     std::function<void()> progress;

@@ -230,6 +230,9 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
     const int rc = sqlite3_open_v2(QFile::encodeName(conn->path).constData(), &conn->db_, flags, nullptr);
     if (rc != SQLITE_OK)
         conn->fail(rc);
+    // A file held exclusively has no other writer to take turns with.
+    if (sharing == Sharing::Shared && access == Access::ReadWrite)
+        conn->turn = std::make_unique<detail::WriterTurn>(writerTurnFilePath(conn->path));
     // Set before the first read: another workstation may be committing.
     sqlite3_busy_timeout(conn->handle(), kBusyTimeoutMs);
     {
@@ -238,12 +241,21 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
         if (krc != SQLITE_OK)
             conn->fail(krc);
     }
-    verifyKey(*conn);
-    configure(*conn);
-    std::unique_ptr<Database> db(new Database(conn));
-    if (access == Access::ReadWrite)
-        rollbackJournal(*db);
-    return db;
+    try {
+        verifyKey(*conn);
+        configure(*conn);
+        std::unique_ptr<Database> db(new Database(conn));
+        if (access == Access::ReadWrite)
+            rollbackJournal(*db);
+        return db;
+    } catch (const Error &e) {
+        // A file that stays busy past every wait is a file that cannot be
+        // opened, not a write to try again: the caller has no connection.
+        if (!isBusyError(e))
+            throw;
+        throw Error(Error::Origin::Engine, SQLITE_CANTOPEN,
+                    QStringLiteral("no se puede abrir %1: %2").arg(conn->path, e.message()));
+    }
 }
 
 std::unique_ptr<Database> Database::create(const QString &path, const QString &key)
@@ -363,28 +375,55 @@ TableRecordset Database::table(const QString &name)
 
 void Database::begin()
 {
-    beginLevel(QStringLiteral("BEGIN IMMEDIATE"));
+    beginLevel(Kind::Write);
+}
+
+void Database::beginImport()
+{
+    beginLevel(Kind::Import);
 }
 
 void Database::beginTemporary()
 {
-    beginLevel(QStringLiteral("BEGIN DEFERRED"));
+    beginLevel(Kind::Temporary);
 }
 
 void Database::beginRead()
 {
-    beginLevel(QStringLiteral("BEGIN DEFERRED"));
+    beginLevel(Kind::Read);
 }
 
-void Database::beginLevel(const QString &outermost)
+void Database::beginLevel(Kind kind)
 {
     sqlite3 *db = conn_->checked();
-    if (sqlite3_get_autocommit(db))
-        conn_->transactionDepth = 0;
-    if (conn_->transactionDepth == 0)
-        execute(outermost);
-    else
+    if (sqlite3_get_autocommit(db) && conn_->transactionDepth != 0) {
+        conn_->transactionDepth = 0;   // the engine ended it after an error
+        conn_->transactionEnded();
+    }
+    if (conn_->transactionDepth > 0) {
         execute(QStringLiteral("SAVEPOINT filial_%1").arg(conn_->transactionDepth));
+        ++conn_->transactionDepth;
+        return;
+    }
+    if (kind == Kind::Temporary || kind == Kind::Read) {
+        execute(QStringLiteral("BEGIN DEFERRED"));
+        ++conn_->transactionDepth;
+        return;
+    }
+    if (conn_->turn && !conn_->readOnly)
+        conn_->turn->take(kind == Kind::Import);
+    try {
+        if (kind == Kind::Import) {
+            // The changes wait in memory for the commit: the file is never
+            // locked against the others' reads before it.
+            execute(QStringLiteral("PRAGMA cache_spill = 0"));
+            conn_->spillHeld = true;
+        }
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        conn_->transactionEnded();
+        throw;
+    }
     ++conn_->transactionDepth;
 }
 
@@ -402,12 +441,15 @@ void Database::commit()
     sqlite3 *db = conn_->checked();
     if (sqlite3_get_autocommit(db) || conn_->transactionDepth == 0) {
         conn_->transactionDepth = 0;
+        conn_->transactionEnded();
         throw Error(Error::Origin::Engine, SQLITE_ERROR, QStringLiteral("commit without a transaction"));
     }
-    if (conn_->transactionDepth == 1)
-        execute(QStringLiteral("COMMIT"));
-    else
+    if (conn_->transactionDepth == 1) {
+        execute(QStringLiteral("COMMIT"));   // a refused commit keeps the transaction (and the turn)
+        conn_->transactionEnded();
+    } else {
         execute(QStringLiteral("RELEASE filial_%1").arg(conn_->transactionDepth - 1));
+    }
     --conn_->transactionDepth;
 }
 
@@ -417,9 +459,15 @@ void Database::rollback()
     if (sqlite3_get_autocommit(db) || conn_->transactionDepth == 0) {
         // The engine may already have rolled back after an error.
         conn_->transactionDepth = 0;
+        conn_->transactionEnded();
         return;
     }
     if (conn_->transactionDepth == 1) {
+        struct Ended
+        {
+            Connection &c;
+            ~Ended() { c.transactionEnded(); }
+        } ended{*conn_};
         execute(QStringLiteral("ROLLBACK"));
     } else {
         const QString sp = QStringLiteral("filial_%1").arg(conn_->transactionDepth - 1);
@@ -454,6 +502,11 @@ Transaction::Transaction(Database &db) : db_(db)
 Transaction::Transaction(Database &db, Temporary) : db_(db)
 {
     db_.beginTemporary();
+}
+
+Transaction::Transaction(Database &db, Import) : db_(db)
+{
+    db_.beginImport();
 }
 
 Transaction::Transaction(Database &db, Read) : db_(db)

@@ -9,6 +9,9 @@
 //   (base1.lck for base1.mdb); an exclusive open takes it exclusively without
 //   waiting and fails while anyone else (another program or another
 //   connection of this one) has the file open.
+// - A write transaction first takes the writers' turn on the file (see
+//   "Waiting for other workstations" below), so writers are served in the
+//   order they ask, however many short commits the others make.
 // - Every connection has a 5 s busy timeout, a page cache that holds the
 //   biggest table, a rollback journal, and the Spanish case-insensitive NOCASE
 //   collation and like() in place of SQLite's ASCII ones (so a file another
@@ -50,13 +53,59 @@ enum class Access { ReadWrite, ReadOnly };
 // 96 MiB holds it with room for its indexes and the tables read beside it;
 // memory is taken only as pages are read.
 constexpr int kPageCacheKiB = 96 * 1024;
-// How long a statement waits for another connection's lock before failing.
+// How long a statement waits for another connection's lock before failing
+// (a writer waits for its turn first, see WaitLimits).
 constexpr int kBusyTimeoutMs = 5000;
 
 // The "in use" lock file of the database file `path`: "<name>.lck" beside it
 // (base1.lck for base1.mdb). Lock files are never deleted: another program
 // may hold one, and a new file of the same name would be a lock of its own.
 QString lockFilePath(const QString &path);
+
+// --- Waiting for other workstations ------------------------------------------
+// The writers' turn file of the database file `path`: "<name>.esc" beside it
+// (base1.esc for base1.mdb). Each write transaction of a shared connection
+// holds a lock on it from before its BEGIN IMMEDIATE to its end, and the
+// system hands that lock to the waiting writers in turn (an exclusive
+// connection has no other writer and takes none). It is made by the first
+// write and, like the lock file, never deleted.
+QString writerTurnFilePath(const QString &path);
+
+// How long a writer waits for its turn before its transaction is refused
+// (db::Error SQLITE_BUSY, busyMessage()): `ordinaryMs`, or `importMs` while
+// another workstation's import holds the file (an import's one write of a
+// large branch lasts minutes). A statement that meets another connection's
+// lock the engine's own way (a read during another's commit) waits
+// kBusyTimeoutMs.
+struct WaitLimits
+{
+    int ordinaryMs = 30000;
+    int importMs = 15 * 60 * 1000;
+};
+// Returns the previous limits (tests shorten them).
+WaitLimits setWaitLimits(WaitLimits limits);
+WaitLimits waitLimits();
+
+// What a writer waiting for its turn tells, on its own thread, about every
+// 50 ms while it waits and once more when the wait ends (`finished`, granted
+// or refused): how long it has waited and whether another workstation is
+// importing. The window layer shows it and keeps the windows painting.
+struct WaitState
+{
+    qint64 waitedMs = 0;
+    bool importing = false;
+    bool finished = false;
+};
+using WaitObserver = std::function<void(const WaitState &)>;
+WaitObserver setWaitObserver(WaitObserver observer);   // returns the previous one
+
+// The text of a refused write: the file busy ("La base de datos está ocupada
+// por otra estación; intente nuevamente."), or held by another
+// workstation's import.
+QString busyMessage(bool importing = false);
+// Whether `error` is such a refusal (any SQLITE_BUSY of the engine): nothing
+// was written, and the same work may be tried again.
+bool isBusyError(const std::exception &error);
 
 class Database
 {
@@ -117,7 +166,14 @@ public:
     // temporary tables: outside a transaction a deferred one, which takes no
     // write lock on the shared file, so another workstation's long write
     // neither waits for it nor makes it fail; inside one a savepoint.
+    // The outermost begin() first waits for the writers' turn (see
+    // WaitLimits), and throws the busy refusal when the wait runs out.
+    // beginImport() is begin() for the head office import's one long write:
+    // the others are told that an import holds the file (they wait longer,
+    // and say why), and its changes stay in memory until the commit, so that
+    // the others go on reading meanwhile.
     void begin();
+    void beginImport();
     void beginTemporary();
     void commit();
     void rollback();
@@ -194,8 +250,11 @@ public:
 
 private:
     explicit Database(std::shared_ptr<detail::Connection> conn);
-    // begin() and beginTemporary(): `outermost` starts a transaction at depth 0.
-    void beginLevel(const QString &outermost);
+    // begin(), beginImport(), beginTemporary() and beginRead(): the
+    // outermost level starts a transaction, a write one after taking the
+    // writers' turn, a temporary or read one deferred.
+    enum class Kind { Write, Import, Temporary, Read };
+    void beginLevel(Kind kind);
     std::shared_ptr<detail::Connection> conn_;
 };
 
@@ -214,6 +273,9 @@ public:
     // A transaction of Database::beginTemporary().
     enum class Temporary { Only };
     Transaction(Database &db, Temporary);
+    // A transaction of Database::beginImport().
+    enum class Import { Write };
+    Transaction(Database &db, Import);
     // A read transaction (Database::beginRead()).
     enum class Read { Only };
     Transaction(Database &db, Read);

@@ -1,6 +1,8 @@
 #include "platform/ui/application.h"
 
+#include "platform/db/database.h"
 #include "platform/db/error.h"
+#include "platform/ui/dbwait.h"
 #include "platform/fs/files.h"
 #include "platform/ui/dialogs.h"
 
@@ -128,6 +130,13 @@ UntrappedHandler setUntrappedHandler(UntrappedHandler h)
 
 void reportUntrapped(const std::exception &error)
 {
+    // Another workstation held the file past the wait: nothing was written,
+    // the window keeps what the user typed, and the work may be tried again.
+    if (db::isBusyError(error)) {
+        const auto &e = dynamic_cast<const db::Error &>(error);
+        msgBox(e.message(), Buttons::Ok, Icon::Warning);
+        return;
+    }
     handler()(error);
 }
 
@@ -137,7 +146,15 @@ const std::exception &unknownError()
     return unknown;
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installDatabaseWaitNotice();
+}
+
+Application::~Application()
+{
+    removeDatabaseWaitNotice();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -10,6 +10,13 @@
 // escapes an event handler, as the last net. The program's handler shows the
 // error text in a message box and ends the program; main() then closes the
 // database. Tests install their own handler to see the error instead.
+//
+// One kind of error is not the handler's: a write refused because another
+// workstation held the database file past the wait (db::isBusyError). It
+// ends nothing: reportUntrapped() tells the user so in a message box
+// (db::busyMessage()) and the window stays as it was, with what the user
+// typed, to try again; its transaction has been rolled back on the way out.
+// The application also shows the wait itself (dbwait.h).
 #include <QApplication>
 #include <QLocale>
 #include <QString>
@@ -32,7 +39,7 @@ using UntrappedHandler = std::function<void(const std::exception &error)>;
 // (every nested loop included) with exit code 1.
 UntrappedHandler setUntrappedHandler(UntrappedHandler handler);
 // Passes an error to the current handler (guarded() and Application::notify()
-// call it).
+// call it); a busy refusal is told instead (see above).
 void reportUntrapped(const std::exception &error);
 // What is reported for something thrown that is not an error of the program.
 const std::exception &unknownError();
@@ -79,6 +86,7 @@ class Application : public QApplication
 {
 public:
     Application(int &argc, char **argv);
+    ~Application() override;
     bool notify(QObject *receiver, QEvent *event) override;
 };
 

@@ -859,13 +859,30 @@ bool DataGrid::toValue(int col, const QVariant &input, QVariant *value, QString 
     return parseTyped(input.toString(), f.type, f.size, value, error);
 }
 
+bool DataGrid::readValue(int col, const QVariant &input, QVariant *value)
+{
+    QString error;
+    if (toValue(col, input, value, &error))
+        return true;
+    Error e;
+    e.operation = Error::Operation::CellValue;
+    e.cause = Error::Cause::BadValue;
+    e.message = error;
+    e.column = col;
+    report(e);
+    return false;
+}
+
 bool DataGrid::setCellValue(int col, const QVariant &input)
 {
-    if (row_ < 0 || col < 0 || col >= fieldCount() || !model_->writable(database(), col))
+    if (row_ < 0 || col < 0 || col >= fieldCount())
         return false;
+    if (!model_->writable(database(), col)) {
+        reportUnresolved(col);
+        return false;
+    }
     QVariant v;
-    QString error;
-    if (!toValue(col, input, &v, &error))
+    if (!readValue(col, input, &v))
         return false;
     if (isEmptyNewRow(row_) && !startNewLine())
         return false;
@@ -907,8 +924,13 @@ bool DataGrid::addNew()
 
 bool DataGrid::openEditor(const QString &text, bool typed)
 {
-    if (editing_ || !cellEditable(row_, col_))
+    if (editing_)
         return false;
+    if (!cellEditable(row_, col_)) {
+        if (typed)
+            reportUnresolved(col_);   // what the user typed would go nowhere
+        return false;
+    }
     if (isEmptyNewRow(row_) && !startNewLine())
         return false;
     if (!cellEditable(row_, col_))
@@ -984,16 +1006,8 @@ bool DataGrid::commitCell()
         }
     }
     QVariant v;
-    QString error;
-    if (!toValue(col, typed, &v, &error)) {
-        Error e;
-        e.operation = Error::Operation::CellValue;
-        e.cause = Error::Cause::BadValue;
-        e.message = error;
-        e.column = col;
-        report(e);
+    if (!readValue(col, typed, &v))
         return false;
-    }
     if (model_->line() == detail::GridModel::Line::Clean)
         model_->beginEdit(row_);
     model_->setLineValue(col, v);
@@ -1137,6 +1151,20 @@ bool DataGrid::writeThrough(Error::Operation op, const std::function<void(db::Da
     }
 }
 
+void DataGrid::reportUnresolved(int col)
+{
+    const db::Error *why = model_->resolveError();
+    if (!why)
+        return;   // the column is simply not one the grid writes
+    Error e;
+    e.operation = Error::Operation::CellValue;
+    e.cause = Error::Cause::Database;
+    e.code = why->code();
+    e.message = why->message();
+    e.column = col;
+    report(e);
+}
+
 void DataGrid::reportCancelled(Error::Operation op, const QString &message)
 {
     Error e;
@@ -1153,7 +1181,9 @@ void DataGrid::report(const Error &error)
         return;
     }
     QString text = error.message;
-    if (error.cause == Error::Cause::Database)
+    // A busy file is said in words alone (db::busyMessage()): nothing is
+    // wrong, the change may be made again.
+    if (error.cause == Error::Cause::Database && (error.code & 0xFF) != SQLITE_BUSY)
         text = QStringLiteral("%1 (%2)").arg(error.message).arg(error.code);
     msgBox(text, Buttons::Ok, Icon::Critical);
 }

@@ -47,7 +47,9 @@
 // button at the left of the row), after the beforeDelete hook. Every refused
 // or failed save and delete goes to the error handler (a message box when the
 // window sets none); the line stays in the grid as typed, and the current row
-// does not move. A line is written only while the columns it changes still
+// does not move. So does a cell that cannot take a value because the write
+// target could not be read (another workstation holding the file past the
+// wait): typed into, or set by the window (setCellValue()). A line is written only while the columns it changes still
 // hold what the grid read: when another user changed them meanwhile, nothing
 // is written, the error says so (db::writeConflictError()) and the line shows
 // what is stored now instead of what was typed.
@@ -236,7 +238,10 @@ public:
     QString cellText(int col) const;
     // Sets a cell of the current line (a text is read as a value of the
     // field's type); on the empty new line it starts a pending line. False
-    // when the column is not a field of the write target or the text no value.
+    // when the column is not a field of the write target, when the target
+    // cannot be read now (another workstation holds the file) or the text is
+    // no value: the last two are reported to the error handler
+    // (Operation::CellValue), so the change is never dropped unsaid.
     bool setCellValue(int col, const QVariant &value);
     // Starts a pending new line and makes it current.
     bool addNew();
@@ -380,7 +385,12 @@ private:
     // and gives false.
     bool writeThrough(Error::Operation op, const std::function<void(db::Database &)> &work);
     void reportCancelled(Error::Operation op, const QString &message);
+    // Reports (Operation::CellValue) that column `col` could not be written
+    // because the write target could not be read; nothing when it was read.
+    void reportUnresolved(int col);
     bool toValue(int col, const QVariant &input, QVariant *value, QString *error);
+    // toValue(), a text that is no value reported to the error handler.
+    bool readValue(int col, const QVariant &input, QVariant *value);
     void report(const Error &error);
     void registerCheck();
     void focusLeft(Qt::FocusReason reason);

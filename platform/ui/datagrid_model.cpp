@@ -302,7 +302,7 @@ void GridModel::setTarget(const QString &table, const QStringList &keyColumns)
     target_ = table;
     keyNames_ = keyColumns;
     resolved_ = false;
-    warned_ = false;
+    resolveError_.reset();
     targetFields_.clear();
     keyFields_.clear();
 }
@@ -337,14 +337,14 @@ bool GridModel::writable(db::Database *db, int col)
 {
     if (!db || target_.isEmpty() || col < 0 || col >= fieldCount())
         return false;
-    try {
-        resolve(*db);
-    } catch (const db::Error &e) {
-        if (!warned_) {
-            qWarning("Grid write target %s: %s", qPrintable(target_), qPrintable(e.message()));
-            warned_ = true;
+    if (!resolved_) {
+        try {
+            resolve(*db);
+            resolveError_.reset();
+        } catch (const db::Error &e) {
+            resolveError_ = e;   // the grid tells the user when it was asked to write
+            return false;
         }
-        return false;
     }
     return targetFields_.contains(names_[std::size_t(col)].toCaseFolded());
 }

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <QStringList>
 #include <QVariant>
@@ -74,7 +75,13 @@ public:
     QString target() const { return target_; }
     bool hasTarget() const { return !target_.isEmpty(); }
     // Whether a column is a field of the write target (read on first use).
+    // False also when the target cannot be read now (another workstation
+    // holds the file, the table is missing): resolveError() then says why,
+    // and the next call reads it again.
     bool writable(db::Database *db, int col);
+    // Why the write target could not be read at the last attempt; null once
+    // it has been read.
+    const db::Error *resolveError() const { return resolveError_ ? &*resolveError_ : nullptr; }
     // The target field behind a column (valid only when writable()).
     db::Field targetField(db::Database *db, int col);
     // Writes the line; on success it becomes a record of the grid (an added
@@ -130,7 +137,7 @@ private:
     QString target_;
     QStringList keyNames_;        // as given (empty: the target's PrimaryKey)
     bool resolved_ = false;
-    bool warned_ = false;         // a target that cannot be written was reported
+    std::optional<db::Error> resolveError_;   // the last failed reading of the target
     QHash<QString, db::Field> targetFields_;   // folded name -> field
     QStringList keyFields_;       // the key's field names
     std::vector<int> keyColumns_; // their columns in the query (-1 when missing)

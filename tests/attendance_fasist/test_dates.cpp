@@ -1,6 +1,7 @@
 // Choosing and typing class dates, view and load modes, the roll generation
 // and the question for a date outside the class calendar.
 #include "fasist_test.h"
+#include "support/busy_file.h"
 
 using namespace fasist_test;
 
@@ -68,6 +69,34 @@ TEST_F(FasistTest, ViewModeWritesNothing)
     typeDate(QStringLiteral("15/03/2024"));   // outside the calendar: no question
     EXPECT_EQ(count(QStringLiteral("select count(*) from basasi")), before);
     EXPECT_EQ(count(QStringLiteral("select count(*) from clases")), 3);
+    EXPECT_TRUE(script().messageTexts().isEmpty());
+}
+
+// The roll is made while another workstation holds the file past the
+// wait: the user is told, the date shows its roll as stored (none yet), and
+// choosing the date again once the file is free makes it.
+TEST_F(FasistTest, ABusyFileWhileTheRollIsMadeIsToldAndTheNextChoiceMakesIt)
+{
+    open(QStringLiteral("1001"));
+    w->Combo1[1]->setListIndex(2);   // 11/03/2024
+    settle();
+    {
+        BusyFile busy(base1(), values.password);
+        script().answer(ui::Answer::Ok);
+        loadMode();
+        EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+        EXPECT_EQ(roll(), QList<int>{});
+        EXPECT_FALSE(presence(1001, 1, k11).isValid());
+        EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("11/03/2024"));
+    }
+    EXPECT_TRUE(ends.isEmpty());
+    script().clearShown();
+    w->Combo1[1]->setListIndex(0);
+    settle();
+    w->Combo1[1]->setListIndex(2);
+    settle();
+    EXPECT_EQ(roll(), QList<int>{1});
+    EXPECT_EQ(presence(1001, 1, k11), QVariant(1));
     EXPECT_TRUE(script().messageTexts().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // Presence on the roll: the keys and the cell button in load mode, written
 // at once into basasi and counted; nothing in view mode.
 #include "fasist_test.h"
+#include "support/busy_file.h"
 
 #include "support/param_name.h"
 
@@ -40,6 +41,30 @@ TEST_F(FasistTest, KeysMarkAbsentAndPresentAndTheCountsFollow)
     EXPECT_EQ(presence(1001, 2, k04), QVariant(0));
     EXPECT_EQ(presence(1001, 1, k04), QVariant(1));
     EXPECT_EQ(presence(1001, 1, QDate(2024, 3, 6)), QVariant(1));
+}
+
+// A mark while another workstation holds the file past the wait: the user
+// is told, the cell shows what is stored, and the mark made again is stored.
+TEST_F(FasistTest, AMarkTheFileIsTooBusyForIsToldAndMadeAgain)
+{
+    open(QStringLiteral("1001"));
+    loadMode();
+    ASSERT_EQ(roll(), (QList<int>{1, 2}));
+    {
+        BusyFile busy(base1(), values.password);
+        script().answer(ui::Answer::Ok);
+        keyOnRoll(0, 'n');
+        EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+        EXPECT_EQ(presence(1001, 1, k04), QVariant(1));
+        EXPECT_EQ(w->DBGrid2->text(0, 3), QStringLiteral("Sí"));
+        EXPECT_EQ(label(1), QStringLiteral("0"));
+    }
+    EXPECT_TRUE(ends.isEmpty());
+    script().clearShown();
+    keyOnRoll(0, 'n');
+    EXPECT_EQ(presence(1001, 1, k04), QVariant(0));
+    EXPECT_EQ(label(1), QStringLiteral("1"));
+    EXPECT_TRUE(script().messageTexts().isEmpty());
 }
 
 TEST_F(FasistTest, TheCellButtonTogglesPresence)

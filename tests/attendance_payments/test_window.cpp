@@ -6,6 +6,8 @@
 #include "platform/dates.h"
 #include "printing/fimpr.h"
 #include "printing/printing_test.h"
+#include "platform/db/connection_p.h"
+#include "support/busy_file.h"
 #include "support/layout_check.h"
 #include "support/param_name.h"
 
@@ -65,6 +67,62 @@ TEST_F(PagosTest, ALevelOneUserEntersAPaymentAndTheTotalsFollow)
     expectTidyLayout(w, "fasist_totales.png");
     detailView();
     expectTidyLayout(w, "fasist_pagos.png");
+}
+
+// A payment saved while another workstation holds the file past the wait:
+// the user is told, the line stays as typed, and Enter again stores it.
+TEST_F(PagosTest, APaymentTheFileIsTooBusyForStaysTypedAndIsStoredAgain)
+{
+    open(1);
+    loadMode();
+    detailView();
+    typeCell(0, 1, QStringLiteral("1"));
+    typeCell(0, 2, QStringLiteral("cuota de marzo"));
+    {
+        BusyFile busy(base1(), values.password);
+        script().answer(ui::Answer::Ok);
+        typeCell(0, 3, QStringLiteral("500"));
+        EXPECT_EQ(messages(script()), QStringList{db::busyMessage()});
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pagos")), 0);
+        EXPECT_TRUE(w->DBGrid4->isAddingNew());
+        EXPECT_EQ(w->DBGrid4->text(0, 3), QStringLiteral("500,00"));
+    }
+    EXPECT_TRUE(ends.isEmpty());
+    script().clearShown();
+    EXPECT_TRUE(w->DBGrid4->commitLine());
+    EXPECT_EQ(messages(script()), QStringList{});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pagos where descrip = 'CUOTA DE MARZO' and importe = 500")),
+              1);
+}
+
+// A new line whose date, course, student and user the grid cannot take (its
+// table cannot be read while another workstation holds the file): the user
+// is told once and the line goes, instead of one saved as nobody's.
+TEST_F(PagosTest, ANewLineWhoseCellsCannotBeFilledIsToldAndDropped)
+{
+    open(1);
+    loadMode();
+    detailView();
+    w->DBGrid4->setWriteTarget(QStringLiteral("pagos"));   // to be read again
+    sqlite3 *h = Module1::baseDatos->connection()->handle();
+    sqlite3_busy_timeout(h, 100);
+    auto other = db::Database::open(base1(), values.password);
+    other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    script().answer(ui::Answer::Ok);
+    w->DBGrid4->addNew();
+    settle();
+    EXPECT_EQ(messages(script()), QStringList{db::busyMessage()});
+    EXPECT_FALSE(w->DBGrid4->isAddingNew());
+    other->execute(QStringLiteral("ROLLBACK"));
+    sqlite3_busy_timeout(h, db::kBusyTimeoutMs);
+
+    // Once the file is free the line starts with its cells filled.
+    script().clearShown();
+    ASSERT_TRUE(w->DBGrid4->addNew());
+    EXPECT_TRUE(w->DBGrid4->isAddingNew());
+    EXPECT_EQ(w->DBGrid4->cellValue(4).toInt(), 1001);
+    EXPECT_EQ(w->DBGrid4->cellValue(5).toInt(), 1);
+    EXPECT_EQ(messages(script()), QStringList{});
 }
 
 TEST_F(PagosTest, ALineWithoutCodeIsNotSavedAndSaysSo)

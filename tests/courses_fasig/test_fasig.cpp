@@ -1,5 +1,6 @@
 // The course-assignment dialog driven as the user drives it.
 #include "fasig_test.h"
+#include "support/busy_file.h"
 #include "students/fexist.h"
 #include "support/layout_check.h"
 
@@ -272,12 +273,61 @@ TEST_F(FasigWindow, AConflictOnAcceptWritesNothingAndReloads)
         EXPECT_TRUE(assignedTexts(d).at(2).endsWith(QStringLiteral("01/03/26 - Cursando")));
         click(d.command1[2]);
     });
+    // The enrolment the other workstation made is named, not given this one's start.
     EXPECT_EQ(script().messageTexts(),
-              QStringList{QStringLiteral("Otra terminal cambió los cursos de este alumno mientras tanto. "
+              QStringList{QStringLiteral("Otra terminal inscribió a este alumno en el curso 01004 mientras tanto. "
                                          "No se guardó ningún cambio; revise la asignación.")});
     EXPECT_EQ(payments(), 1);
     EXPECT_EQ(enrolment(1004, 1)->ini.toString(), QStringLiteral("260301"));
     EXPECT_EQ(enrolment(1003, 1)->asiste.toInt(), 0);
+}
+
+// Another workstation enrols the student in the course a moment before
+// "&Ligar": the dialog says so and shows that enrolment; accepting keeps its
+// start.
+TEST_F(FasigWindow, LinkingACourseAnotherWorkstationJustEnrolledShowsItsEnrolment)
+{
+    open(4, 2, [&](fasig &d) {
+        ASSERT_TRUE(assignedCourses(d).isEmpty());
+        ASSERT_TRUE(select(d.List2, 1004));
+        otherWorkstation()->execute(QStringLiteral(
+            "insert into basasi (nrocur, codalu, feccla, ini, asiste) values (1004, 4, '1900-01-01 00:00:00',"
+            " '260301', 0)"));
+        script().answer(ui::Answer::Ok);
+        click(d.command1[0]);
+        EXPECT_EQ(assignedCourses(d), QList<qint32>{1004});
+        EXPECT_TRUE(assignedTexts(d).at(0).endsWith(QStringLiteral("01/03/26 - Cursando")));
+        EXPECT_FALSE(d.asignacion()->hayCambios());
+        click(d.command1[2]);
+    });
+    EXPECT_EQ(script().messageTexts(),
+              QStringList{QStringLiteral("Otra terminal inscribió a este alumno en el curso 01004 mientras tanto; "
+                                         "se muestra su inscripción.")});
+    EXPECT_EQ(enrolment(1004, 4)->ini.toString(), QStringLiteral("260301"));
+}
+
+// "&Aceptar" while another workstation holds the file past the wait: told,
+// nothing written, the dialog stays with its changes; accepted again, written.
+TEST_F(FasigWindow, ABusyFileOnAcceptIsToldAndTheChangesWait)
+{
+    std::unique_ptr<BusyFile> busy;
+    open(1, 2, [&](fasig &d) {
+        ASSERT_TRUE(select(d.List2, 1004));
+        click(d.command1[0]);
+        busy = std::make_unique<BusyFile>(base1(), values.password);
+        script().answer(ui::Answer::Ok);
+        click(d.command1[2]);
+        EXPECT_TRUE(d.isVisible()) << "the dialog closed";
+        EXPECT_TRUE(d.asignacion()->hayCambios());
+        EXPECT_EQ(assignedCourses(d).last(), 1004);
+        EXPECT_FALSE(enrolment(1004, 1));
+        busy.reset();
+        click(d.command1[2]);
+    });
+    EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+    ASSERT_TRUE(enrolment(1004, 1));
+    EXPECT_EQ(enrolment(1004, 1)->asiste.toInt(), 0);
+    EXPECT_TRUE(ends.isEmpty());
 }
 
 TEST_F(FasigWindow, MatchingProspectsGoToTheCoincidenceDialog)

@@ -371,6 +371,82 @@ const ConflictCase kConflictos[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Fasig, FasigConflict, ::testing::ValuesIn(kConflictos), ParamName{});
 
+// "&Ligar" records what the dialog shows only while the row is so: a course
+// the dialog lists no enrolment of, and that another workstation enrolled
+// the student in meanwhile, is not given this user's start; nor is a listed
+// enrolment that another workstation removed made anew.
+struct LigaCase
+{
+    const char *name;
+    qint32 codalu;
+    qint32 nrocur;
+    bool listada;
+    QString otherSql;                 // run by another workstation just before
+    Asignacion::Ligado esperado;
+};
+
+class FasigLigaComoSeMuestra : public FasigData, public ::testing::WithParamInterface<LigaCase>
+{
+};
+
+TEST_P(FasigLigaComoSeMuestra, DecidesFromTheRowAsItIs)
+{
+    const LigaCase &c = GetParam();
+    const std::optional<Fila> antes = enrolment(c.nrocur, c.codalu);
+    if (!c.otherSql.isEmpty())
+        otherWorkstation()->execute(c.otherSql);
+    const std::optional<Fila> ajena = enrolment(c.nrocur, c.codalu);
+    Asignacion a(base(), c.codalu);
+    EXPECT_EQ(a.ligaComoSeMuestra(c.nrocur, c.listada, QDate(2026, 4, 1), QDate(2026, 12, 7)), c.esperado);
+    ASSERT_EQ(a.aplica(), Asignacion::Resultado::Aplicado);
+    const std::optional<Fila> f = enrolment(c.nrocur, c.codalu);
+    if (c.esperado == Asignacion::Ligado::Ajena) {
+        // Nothing recorded: the row stays as the other workstation left it.
+        EXPECT_EQ(f.has_value(), ajena.has_value());
+        if (f) {
+            EXPECT_EQ(f->ini, ajena->ini);
+        }
+    } else {
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->ini.toString(), QStringLiteral("260401"));
+        EXPECT_EQ(c.esperado == Asignacion::Ligado::Nueva, !antes.has_value());
+    }
+}
+
+const LigaCase kLigas[] = {
+    {"new", 4, 1004, false, QString(), Asignacion::Ligado::Nueva},
+    {"new_start", 2, 1001, true, QString(), Asignacion::Ligado::NuevoInicio},
+    {"enrolled_meanwhile", 4, 1004, false,
+     "insert into basasi (nrocur, codalu, feccla, ini) values (1004, 4, '1900-01-01 00:00:00', '260301')",
+     Asignacion::Ligado::Ajena},
+    {"removed_meanwhile", 2, 1001, true,
+     "delete from basasi where nrocur = 1001 and codalu = 2 and feccla = '1900-01-01 00:00:00'",
+     Asignacion::Ligado::Ajena},
+};
+INSTANTIATE_TEST_SUITE_P(Fasig, FasigLigaComoSeMuestra, ::testing::ValuesIn(kLigas), ParamName{});
+
+TEST_F(FasigData, ANewEnrolmentMadeMeanwhileIsNamedOnApply)
+{
+    Asignacion a(base(), 4);
+    ASSERT_EQ(a.ligaComoSeMuestra(1004, false, QDate(2026, 4, 1), QDate(2026, 12, 7)),
+              Asignacion::Ligado::Nueva);
+    a.liga(1005, QDate(2026, 4, 1), QDate(2026, 12, 7));
+    otherWorkstation()->execute(QStringLiteral(
+        "insert into basasi (nrocur, codalu, feccla, ini) values (1004, 4, '1900-01-01 00:00:00', '260301')"));
+    EXPECT_EQ(a.aplica(), Asignacion::Resultado::Conflicto);
+    EXPECT_EQ(a.inscripcionAjena(), 1004);
+    EXPECT_EQ(enrolment(1004, 4)->ini.toString(), QStringLiteral("260301"));
+    EXPECT_FALSE(enrolment(1005, 4)) << "part of the set was written";
+
+    // Another kind of conflict names no course.
+    Asignacion b(base(), 2);
+    b.desliga(1001);
+    otherWorkstation()->execute(QStringLiteral(
+        "update basasi set asiste = 2 where nrocur = 1001 and codalu = 2 and feccla = '1900-01-01 00:00:00'"));
+    EXPECT_EQ(b.aplica(), Asignacion::Resultado::Conflicto);
+    EXPECT_EQ(b.inscripcionAjena(), 0);
+}
+
 TEST_F(FasigData, ProspectsMatchByDocumentNameAndCourse)
 {
     Asignacion a(base(), 4);

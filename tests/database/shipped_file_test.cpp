@@ -348,6 +348,7 @@ TEST_F(ShippedFile, LeavesNoOtherFileInTheFolder)
     database.reset();
     QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     files.removeAll(QStringLiteral("base1.lck"));   // the lock of the open in SetUp
+    files.removeAll(QStringLiteral("base1.esc"));   // the writers' turn of the build's write
     EXPECT_EQ(files, QStringList{QStringLiteral("base1.mdb")});
 }
 

@@ -108,12 +108,13 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// The names in the folder, sorted, lock files left out.
+// The names in the folder, sorted, lock files (the "in use" locks and the
+// writers' turn files) left out.
 QStringList folderNames(const QString &folder)
 {
     QStringList names;
     for (const QString &n : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
-        if (!n.endsWith(QLatin1String(".lck")))
+        if (!n.endsWith(QLatin1String(".lck")) && !n.endsWith(QLatin1String(".esc")))
             names << n;
     return names;
 }

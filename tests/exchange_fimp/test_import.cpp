@@ -2,6 +2,7 @@
 // first and the regular import with their converters and reader steps, the
 // branch checks, the files of the mode, a bad record and the summary.
 #include "fimp_test.h"
+#include "support/busy_file.h"
 
 #include "platform/fs/cp1252.h"
 #include "platform/fs/files.h"
@@ -105,6 +106,34 @@ TEST_F(FimpTest, ARegularImportRunsORV902AndTheStepsOfEveryImport)
     EXPECT_EQ(students(*Module1::baseDatos), 4);   // the sample's three and 345
     EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), nullptr);
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
+}
+
+// The import's write while another workstation holds the file past the
+// wait: the user is told, nothing is imported, the archive and the window
+// stay; started again once the file is free, the import completes.
+TEST_F(FimpTest, AnImportTheFileIsTooBusyForIsToldAndRunsAgain)
+{
+    prepare(false);
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    {
+        BusyFile busy(base1(), values.password);
+        expectMessages(1);
+        start();
+        EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+    }
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_EQ(students(*Module1::baseDatos), 3);
+    EXPECT_TRUE(fileThere(QStringLiteral("FILIAL.012")));
+    EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), w);
+    EXPECT_EQ(Module1::datosImportados, 0);
+
+    script().clearShown();
+    expectMessages(2);
+    start();
+    EXPECT_EQ(script().shown().at(1).text, res(499));
+    EXPECT_EQ(students(*Module1::baseDatos), 4);
+    EXPECT_EQ(Module1::datosImportados, 2);
 }
 
 TEST_F(FimpTest, AFirstImportRunsBothConvertersAndAllElevenSteps)

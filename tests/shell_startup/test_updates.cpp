@@ -136,16 +136,19 @@ TEST_F(Startup, InstallsTheUpdateFilesBeforeOpeningTheDatabase)
 {
     creaBase(dir.file(QStringLiteral("v001.orv")), kAnterior);
     QFile::remove(dir.file(QStringLiteral("v001.lck")));   // left by the test's own open
+    QFile::remove(dir.file(QStringLiteral("v001.esc")));   // and by its writes
     for (const flogo_arranque::Actualizacion &a : flogo_arranque::actualizaciones())
         if (a.archivo != QLatin1String("V001.ORV"))
             writeFile(dir.file(a.archivo), a.archivo.toLatin1());
     writeFile(dir.file(QStringLiteral("arj.exe")), "installed earlier");
 
     ASSERT_NE(arranca(), nullptr);
-    // v001.lck: the lock of the shipped file's reindexing, which stays.
+    // v001.lck and v001.esc: the lock and the writers' turn of the shipped
+    // file's reindexing, which stay; base1.esc the turn of the start-up's
+    // writes.
     EXPECT_EQ(fileNames(dir.path()),
-              (QStringList{"AYUDA.DOC", "ORV901.COB", "ORV902.COB", "ORV903.COB", "RUNCOBOL.EXE",
-                           "arj.exe", "asistenciaremota.exe", "base1.lck", "base1.mdb", "v001.lck"}));
+              (QStringList{"AYUDA.DOC", "ORV901.COB", "ORV902.COB", "ORV903.COB", "RUNCOBOL.EXE", "arj.exe",
+                           "asistenciaremota.exe", "base1.esc", "base1.lck", "base1.mdb", "v001.esc", "v001.lck"}));
     EXPECT_EQ(readFile(dir.file(QStringLiteral("arj.exe"))), QByteArray("installed earlier"));
     EXPECT_EQ(readFile(dir.file(QStringLiteral("RUNCOBOL.EXE"))), QByteArray("V008.ORV"));
 }

@@ -11,6 +11,7 @@
 #include "students/fmodalu.h"
 #include "students/fmodalu_datos.h"
 #include "shell/finicio.h"
+#include "support/busy_file.h"
 #include "support/layout_check.h"
 #include "support/program_fixture.h"
 
@@ -289,6 +290,28 @@ TEST_F(ModificationTest, AnotherUsersChangeIsNotOverwritten)
     click(w->command1[1]);
     EXPECT_EQ(student(1).value(QStringLiteral("callep")).toString(), QStringLiteral("OTRA"));
     EXPECT_EQ(w->text1[2]->text(), QStringLiteral("OTRA"));
+}
+
+// Another workstation holds the file past the wait: the user is told, the
+// corrections stay in the form, and "&Modificar" again saves them.
+TEST_F(ModificationTest, ABusyFileIsToldAndTheCorrectionsStay)
+{
+    open();
+    type(w->text1[2], QStringLiteral("MIA"));
+    {
+        BusyFile busy(base1(), values.password);
+        script().answer(ui::Answer::Ok);
+        click(w->command1[1]);
+        EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+        EXPECT_EQ(w->text1[2]->text(), QStringLiteral("MIA"));
+        EXPECT_NE(student(1).value(QStringLiteral("callep")).toString(), QStringLiteral("MIA"));
+    }
+    script().clearShown();
+    script().answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    EXPECT_EQ(script().messageTexts(), QStringList{res(279)});
+    EXPECT_EQ(student(1).value(QStringLiteral("callep")).toString(), QStringLiteral("MIA"));
+    EXPECT_TRUE(ends.isEmpty());
 }
 
 struct DocCase

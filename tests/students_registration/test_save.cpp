@@ -1,6 +1,7 @@
 // "Dar de &Alta": the save with its numbering, its two questions and the
 // reset of the window.
 #include "registration_test.h"
+#include "support/busy_file.h"
 #include "support/param_name.h"
 
 using namespace registration_test;
@@ -229,4 +230,31 @@ TEST_F(RegistrationTest, WithoutAPrinterTheCardIsSkippedAndTheSaveGoesOn)
     EXPECT_TRUE(texts.at(3).startsWith(QStringLiteral("El Alumno : ")));
     EXPECT_EQ(Module1::tipoImpresion, 0);
     EXPECT_FALSE(student(4).isEmpty());
+}
+
+// Another workstation holds the file past the wait: the user is told, the
+// form keeps what was typed and its code, nothing is stored and the program
+// goes on; saving again once the file is free registers the student.
+TEST_F(RegistrationTest, ABusyFileIsToldAndTheFormKept)
+{
+    open();
+    fillRequired(QStringLiteral("ROMERO"), QStringLiteral("LUCIA"));
+    {
+        BusyFile busy(base1(), values.password);
+        script().answer(ui::Answer::Ok);
+        click(w->command1[1]);
+        EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+        EXPECT_EQ(script().shown().at(0).icon, ui::Icon::Warning);
+    }
+    EXPECT_EQ(w->text1[0]->text(), QStringLiteral("ROMERO"));
+    EXPECT_EQ(w->text1[1]->text(), QStringLiteral("LUCIA"));
+    EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000004"));
+    EXPECT_EQ(studentCount(), 3);
+    EXPECT_EQ(counter().toInt(), 3);
+    EXPECT_TRUE(ends.isEmpty());
+
+    script().clearShown();
+    saveAnsweringNo();
+    EXPECT_EQ(student(4).value(QStringLiteral("apellido")).toString(), QStringLiteral("ROMERO"));
+    EXPECT_EQ(counter().toInt(), 4);
 }

@@ -2,11 +2,14 @@
 // the grid's own event handler, where Qt called it, and is reported once;
 // it never unwinds into Qt's event dispatch. The grid goes on working.
 #include "gridtest.h"
+#include "platform/db/connection_p.h"
 #include "platform/db/error.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <sqlite3.h>
 
 namespace {
 
@@ -31,9 +34,11 @@ struct Events : Grid
     }
 };
 
+// An error of the engine that nothing traps (a busy file is told to the
+// user instead, see application.h).
 db::Error lockedError()
 {
-    return db::Error(db::Error::Origin::Engine, 5, QStringLiteral("database is locked"));
+    return db::Error(db::Error::Origin::Engine, 10, QStringLiteral("disk I/O error"));
 }
 
 class GridErrorTest : public GridTest
@@ -55,7 +60,7 @@ TEST_F(GridErrorTest, ErrorOfAHandlerOrHookStopsInTheGridsEventHandler)
     });
     EXPECT_NO_THROW(Events<ui::DataGrid>::click(g, g->headerRect(1).center()));
     EXPECT_EQ(heads, 1);
-    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 5: database is locked")});
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 10: disk I/O error")});
 
     // A key hook that fails.
     untrapped.texts.clear();
@@ -89,7 +94,7 @@ TEST_F(GridErrorTest, ChangeHandlerThatFailsStillSeesTheNextKeystroke)
     });
     type(QStringLiteral("ab"));
     EXPECT_EQ(changes, 2);   // the failed first one did not leave the grid thinking it is inside a change
-    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 5: database is locked")});
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 10: disk I/O error")});
     key(Qt::Key_Escape);
 }
 
@@ -101,7 +106,69 @@ TEST_F(GridErrorTest, FlexGridHandlerErrorStopsInItsEventHandler)
     grid.resize(300, 200);
     QObject::connect(&grid, &ui::FlexGrid::keyTyped, &grid, [] { throw lockedError(); });
     EXPECT_NO_THROW(Events<ui::FlexGrid>::key(&grid, Qt::Key_A, QStringLiteral("a")));
-    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 5: database is locked")});
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 10: disk I/O error")});
+}
+
+} // namespace
+
+namespace {
+
+// The write target read while another workstation holds the file past the
+// wait: the change the window sets, or the user types, is reported to the
+// error handler, never dropped unsaid; once the file is free it is taken.
+TEST_F(GridErrorTest, ACellWhoseTargetCannotBeReadIsReportedNotDropped)
+{
+    paymentsGrid();
+    QList<ui::DataGrid::Error> errors;
+    g->setErrorHandler([&errors](const ui::DataGrid::Error &e) { errors << e; });
+    g->setWriteTarget(QStringLiteral("pagos"));   // read again at its next use
+    g->setCurrentCell(0, 3);
+    settle();
+    sqlite3 *h = db->connection()->handle();
+    sqlite3_busy_timeout(h, 100);
+    auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+
+    EXPECT_FALSE(g->setCellValue(3, 750.0));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].operation, ui::DataGrid::Error::Operation::CellValue);
+    EXPECT_EQ(errors[0].cause, ui::DataGrid::Error::Cause::Database);
+    EXPECT_EQ(errors[0].code, SQLITE_BUSY);
+    EXPECT_EQ(errors[0].message, db::busyMessage());
+    EXPECT_EQ(errors[0].column, 3);
+    type(QStringLiteral("7"));
+    EXPECT_FALSE(g->isEditing());
+    EXPECT_EQ(errors.size(), 2);
+
+    other->execute(QStringLiteral("ROLLBACK"));
+    sqlite3_busy_timeout(h, db::kBusyTimeoutMs);
+    EXPECT_TRUE(g->setCellValue(3, 750.0));
+    EXPECT_TRUE(g->commitLine());
+    EXPECT_EQ(scalar(QStringLiteral("select importe from pagos where fechahora = '2024-03-01 10:00:00'")).toDouble(),
+              750.0);
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_TRUE(untrapped.texts.isEmpty());
+}
+
+// A busy file told by the grid's own message box is said in words alone.
+TEST_F(GridErrorTest, WithoutAHandlerABusyFileIsSaidInWords)
+{
+    paymentsGrid();
+    g->setCurrentCell(0, 3);
+    ASSERT_TRUE(g->setCellValue(3, 640.0));
+    {
+        auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+        const db::WaitLimits previous = db::setWaitLimits({200, 200});
+        other->begin();
+        script().answer(ui::Answer::Ok);
+        EXPECT_FALSE(g->commitLine());
+        EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+        other->rollback();
+        db::setWaitLimits(previous);
+    }
+    EXPECT_TRUE(g->commitLine());
+    EXPECT_EQ(scalar(QStringLiteral("select importe from pagos where fechahora = '2024-03-01 10:00:00'")).toDouble(),
+              640.0);
 }
 
 } // namespace

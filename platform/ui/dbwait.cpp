@@ -1,0 +1,121 @@
+#include "platform/ui/dbwait.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+
+#include <optional>
+
+namespace ui {
+
+namespace {
+
+constexpr qint64 kQuietMs = 400;
+
+struct Notice
+{
+    QPointer<QLabel> label;
+    std::optional<BusyPointer> pointer;
+    int repainting = 0;   // inside the events of a wait
+};
+
+Notice &notice()
+{
+    static Notice n;
+    return n;
+}
+
+QLabel *makeLabel()
+{
+    auto *label = new QLabel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    label->setObjectName(QStringLiteral("esperaBase"));
+    label->setAttribute(Qt::WA_ShowWithoutActivating);
+    label->setAttribute(Qt::WA_DeleteOnClose);
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setAutoFillBackground(true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, darkBlue());
+    p.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(p);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setLineWidth(1);
+    label->setMargin(12);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+void observe(const db::WaitState &state)
+{
+    // Only the windows' own thread shows anything (a worker that writes
+    // waits quietly).
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    Notice &n = notice();
+    if (n.repainting > 0)
+        return;   // a wait that began while another one repaints the windows
+    if (state.finished) {
+        if (n.label)
+            n.label->close();
+        n.label = nullptr;
+        n.pointer.reset();
+        return;
+    }
+    if (state.waitedMs >= kQuietMs || state.importing) {
+        const bool fresh = !n.label;
+        if (fresh)
+            n.label = makeLabel();
+        const QString text = databaseWaitText(state.waitedMs / 1000, state.importing);
+        if (n.label->text() != text) {
+            n.label->setText(text);
+            n.label->adjustSize();
+        }
+        if (fresh) {
+            QWidget *owner = QApplication::activeWindow();
+            if (!owner)
+                owner = currentForm();
+            centreWindow(n.label, owner);
+            n.label->show();
+            n.pointer.emplace();
+        }
+    }
+    ++n.repainting;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --n.repainting;
+}
+
+} // namespace
+
+QString databaseWaitText(qint64 seconds, bool importing)
+{
+    const QString waited = seconds > 0 ? QStringLiteral(" (%1 s)").arg(seconds) : QString();
+    if (importing)
+        return QStringLiteral("Otra estación está importando los datos de la casa central.\n"
+                              "Esperando la base de datos…")
+               + waited;
+    return QStringLiteral("Esperando la base de datos…") + waited;
+}
+
+void installDatabaseWaitNotice()
+{
+    db::setWaitObserver(observe);
+}
+
+void removeDatabaseWaitNotice()
+{
+    db::setWaitObserver({});
+    Notice &n = notice();
+    delete n.label;
+    n.pointer.reset();
+}
+
+QWidget *databaseWaitNotice()
+{
+    return notice().label;
+}
+
+} // namespace ui

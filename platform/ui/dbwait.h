@@ -1,0 +1,30 @@
+#pragma once
+// User-interface layer: what the user sees while a write waits for another
+// workstation to let the database file go (db::setWaitObserver).
+//
+// A wait of less than 400 ms shows nothing. After that (at once when the
+// other workstation is importing) a small notice over the current window
+// says why: "Esperando la base de datos…", or that another workstation is
+// importing the head office's data, with the seconds waited; the busy
+// pointer shows, and every window keeps painting (the user's clicks and keys
+// wait until the write is done, as in any work that takes a moment). The
+// notice goes when the wait ends, granted or refused; a refusal is then told
+// like any other (ui::reportUntrapped: "La base de datos está ocupada por
+// otra estación; intente nuevamente.").
+//
+// ui::Application installs it for the program and the tests.
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+void installDatabaseWaitNotice();
+void removeDatabaseWaitNotice();
+
+// The notice shown now; null while there is none.
+QWidget *databaseWaitNotice();
+// Its text for a wait of `seconds` (another workstation importing or not).
+QString databaseWaitText(qint64 seconds, bool importing);
+
+} // namespace ui

@@ -1,0 +1,806 @@
+// One workstation of the soak (tests/soak): the program's windows driven as
+// a secretary drives them, over and over, on a program folder that other
+// workstations (processes like this one) use at the same time.
+//
+//   filial_soak_station <program folder> <station> <seconds> <output folder> <seed> [intercambio]
+//
+// It prints "listo" once the program is up and starts when a line arrives on
+// standard input, so that the coordinator lets every station go together.
+// Each operation is one thing a user does in one window: register a student
+// (sometimes assigning a course at once), correct a student's telephone,
+// enrol a student through the course assignment, mark presence on the roll,
+// take a payment in the payments grid, build a listing or the debts, try a
+// backup. The station "intercambio" also exports the branch's text files and
+// imports the head office's set of students once, a third of the way in
+// (FILIAL_SOAK_IMPORTADOS students, 2000 when not set).
+//
+// Every operation is checked against the database afterwards and written to
+// <output>/estacion-<n>.ops as "<t> <kind> <ms> <outcome> [<text>]" (t: ms
+// since the start of the run): ms is what
+// the user waited for the action that writes (the click, the key); outcome
+// is "ok", "ocupada" (the user was told the file is busy), "conflicto" (told
+// another user changed the data), "fin" (an error nobody trapped: the
+// program would have ended; the station carries on as a program started
+// again), "silenciosa" (not stored and nobody said so), "duplicada" (stored
+// twice) or "otro" (another message). What was stored is journaled to
+// <output>/estacion-<n>.diario, for the coordinator to find in the file.
+#include "attendance/fasist.h"
+#include "attendance/fpag.h"
+#include "courses/fasig.h"
+#include "exchange/fexp_textos.h"
+#include "exchange/fimp.h"
+#include "exchange/fimp_secuencia.h"
+#include "platform/dates.h"
+#include "platform/db/database.h"
+#include "platform/fs/files.h"
+#include "platform/print/recording_canvas.h"
+#include "platform/settings.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "program/Module1.h"
+#include "resources/strings.h"
+#include "shell/finicio.h"
+#include "shell/forms.h"
+#include "students/faltalum.h"
+#include "students/fmodalu.h"
+#include "database/fbac.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// ---------------------------------------------------------------- the run
+
+struct Corrida
+{
+    QString carpeta;
+    int estacion = 0;
+    int segundos = 0;
+    QString salida;
+    bool intercambio = false;
+    QRandomGenerator azar;
+    QFile ops;
+    QFile diario;
+    QStringList fines;        // untrapped errors of the operation under way
+    int secuencia = 0;
+    QList<qint32> propios;    // students this station registered
+    QElapsedTimer reloj;      // from the start of the run
+};
+
+Corrida *corrida = nullptr;
+
+const QString kCodigoTomado =
+    QStringLiteral("Número de socio dado de alta recientemente, se cambiará el número.");
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void linea(QFile &archivo, const QString &texto)
+{
+    archivo.write(texto.toUtf8() + '\n');
+    archivo.flush();
+}
+
+void diario(const QString &texto)
+{
+    linea(corrida->diario, texto);
+}
+
+// The messages of an operation, and how it ended.
+struct Resultado
+{
+    QString clase = QStringLiteral("ok");
+    QString texto;
+    qint64 ms = 0;
+};
+
+bool esOcupada(const QString &texto)
+{
+    return texto.contains(QStringLiteral("ocupada"), Qt::CaseInsensitive)
+           || texto.contains(QStringLiteral("database is locked"), Qt::CaseInsensitive)
+           || texto.contains(QStringLiteral("importando"), Qt::CaseInsensitive)
+           || texto.endsWith(QStringLiteral("(5)")) || texto.startsWith(QStringLiteral("Error 5:"));
+}
+
+bool esConflicto(const QString &texto)
+{
+    return texto.contains(QStringLiteral("Otra terminal")) || texto.contains(QStringLiteral("Otro usuario"))
+           || texto.contains(QStringLiteral("otra estación"), Qt::CaseInsensitive);
+}
+
+// The outcome of an operation whose work was not stored (or stored twice),
+// from what the user was told.
+Resultado fallida(const QStringList &mensajes, bool duplicada = false)
+{
+    Resultado r;
+    if (!corrida->fines.isEmpty()) {
+        r.clase = QStringLiteral("fin");
+        r.texto = corrida->fines.first();
+    } else if (duplicada) {
+        r.clase = QStringLiteral("duplicada");
+    } else {
+        r.clase = QStringLiteral("silenciosa");
+        for (const QString &m : mensajes) {
+            r.texto = m;
+            if (esOcupada(m)) {
+                r.clase = QStringLiteral("ocupada");
+                break;
+            }
+            if (esConflicto(m)) {
+                r.clase = QStringLiteral("conflicto");
+                break;
+            }
+            r.clase = QStringLiteral("otro");
+        }
+    }
+    return r;
+}
+
+QString unaLinea(QString texto)
+{
+    return texto.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+void registra(const QString &tipo, const Resultado &r)
+{
+    linea(corrida->ops, QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(corrida->reloj.elapsed())
+                            .arg(tipo)
+                            .arg(r.ms)
+                            .arg(r.clase, unaLinea(r.texto)));
+}
+
+// Times the action that writes.
+qint64 mide(const std::function<void()> &accion)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    accion();
+    return reloj.elapsed();
+}
+
+db::Database &base()
+{
+    return *Module1::baseDatos;
+}
+
+QString programa()
+{
+    return settings::programFolder();
+}
+
+void abreBase()
+{
+    Module1::baseDatos = db::Database::open(QDir(programa()).filePath(QStringLiteral("base1.mdb")),
+                                            settings::current().password);
+}
+
+finicio *ventanaPrincipal()
+{
+    return ui::loadedForm<finicio>();
+}
+
+void muestraActiva(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    (void)QTest::qWaitForWindowActive(w, 2000);
+    settle();
+}
+
+// The program as the log-in leaves it: the main window on open courses.
+void inicia()
+{
+    if (!Module1::baseDatos || !Module1::baseDatos->isOpen())
+        abreBase();
+    Module1::usuarioActual = QStringLiteral("ADMIN").leftJustified(10, QLatin1Char(' '));
+    Module1::nivelUsuario = 1;
+    Module1::ventanasAbiertas = 0;
+    auto *w = ui::form<finicio>();
+    muestraActiva(w);
+    w->Combo1[1]->setListIndex(1);
+    settle();
+}
+
+// After an error that would have ended the program: started again.
+void reinicia()
+{
+    ui::unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Module1::baseDatos.reset();
+    inicia();
+}
+
+void cierra(ui::Form *w)
+{
+    if (w && w->isLoaded()) {
+        w->unload();
+        settle();
+    }
+}
+
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+    settle();
+}
+
+void escribe(QWidget *caja, const QString &texto)
+{
+    QTest::mouseClick(caja, Qt::LeftButton);
+    settle();
+    QTest::keyClicks(caja, texto);
+    settle();
+}
+
+qint32 entero(const QVariant &v)
+{
+    return qint32(v.toLongLong());
+}
+
+int cuenta(const QString &sql, const QVariantList &params)
+{
+    return base().scalar(sql, params).toInt();
+}
+
+// ---------------------------------------------------------------- operations
+
+// The course-assignment dialog, shown by whoever opens it: links the course
+// of line `linea` of the available list and accepts. Returns the course
+// linked (0 when none).
+qint32 *cursoLigado = nullptr;
+
+void asignaCurso(ui::Form &form)
+{
+    auto *d = qobject_cast<fasig *>(&form);
+    if (!d || d->List2->count() == 0) {
+        form.unload();
+        return;
+    }
+    // The workstations' own course instances, whose dates take today's.
+    QList<int> filas;
+    for (int i = 0; i < d->List2->count(); ++i)
+        if (d->List2->item(i)->data(Qt::UserRole).toLongLong() > 2000)
+            filas << i;
+    if (filas.isEmpty()) {
+        form.unload();
+        return;
+    }
+    const int fila = filas.at(int(corrida->azar.bounded(filas.size())));
+    d->List2->setCurrentRow(fila);
+    d->List2->item(fila)->setSelected(true);
+    const qint32 nrocur = entero(d->List2->item(fila)->data(Qt::UserRole));
+    click(d->command1[0]);
+    if (cursoLigado)
+        *cursoLigado = nrocur;
+    qint64 ms = mide([d] { click(d->command1[2]); });
+    Q_UNUSED(ms);
+    if (d->isLoaded())
+        d->unload();   // refused: the user gives up on it
+}
+
+void alta()
+{
+    ui::DialogScript guion;
+    auto *w = qobject_cast<faltalum *>(ui::formByName(QStringLiteral("faltalum")));
+    if (!w)
+        return;
+    muestraActiva(w);
+    const QString apellido = QStringLiteral("SOAK%1X%2").arg(corrida->estacion).arg(++corrida->secuencia);
+    escribe(w->text1[0], apellido);
+    escribe(w->text1[1], QStringLiteral("PRUEBA"));
+    const bool asigna = corrida->azar.bounded(3) == 0;
+    qint32 ligado = 0;
+    if (asigna) {
+        cursoLigado = &ligado;
+        guion.answer(ui::Answer::Yes).modal(QStringLiteral("fasig"), asignaCurso);
+    }
+    Resultado r;
+    r.ms = mide([w] { click(w->command1[1]); });
+    // A code another workstation took meanwhile: the window shows the next
+    // one and the user saves again.
+    for (int vez = 0; vez < 10 && guion.messageTexts().contains(kCodigoTomado)
+                      && cuenta(QStringLiteral("select count(*) from maealu where apellido = ?"), {apellido}) == 0;
+         ++vez) {
+        guion.clearShown();
+        if (asigna)
+            guion.answer(ui::Answer::Yes).modal(QStringLiteral("fasig"), asignaCurso);
+        r.ms = mide([w] { click(w->command1[1]); });
+    }
+    cursoLigado = nullptr;
+    const QStringList mensajes = guion.messageTexts();
+    db::Snapshot s = base().snapshot(QStringLiteral("select codalu from maealu where apellido = ?"), {apellido});
+    if (s.recordCount() == 1) {
+        const qint32 codalu = entero(s.value(0));
+        corrida->propios.append(codalu);
+        diario(QStringLiteral("alumno %1 %2").arg(codalu).arg(apellido));
+        if (ligado != 0) {
+            if (cuenta(QStringLiteral("select count(*) from basasi where nrocur = ? and codalu = ? and feccla = ?"),
+                       {ligado, codalu, QDate(1900, 1, 1)})
+                == 1) {
+                diario(QStringLiteral("inscripcion %1 %2").arg(ligado).arg(codalu));
+            } else {
+                registra(QStringLiteral("inscripcion"), fallida(mensajes));
+            }
+        }
+    } else {
+        r = Resultado{fallida(mensajes, s.recordCount() > 1).clase, fallida(mensajes).texto, r.ms};
+    }
+    registra(QStringLiteral("alta"), r);
+    cierra(w);
+}
+
+void modificacion()
+{
+    if (corrida->propios.isEmpty())
+        return;
+    const qint32 codalu = corrida->propios.at(int(corrida->azar.bounded(corrida->propios.size())));
+    ui::DialogScript guion;
+    Module1::seleccion = QStringLiteral("A%1").arg(codalu);
+    auto *w = qobject_cast<fmodalu *>(ui::formByName(QStringLiteral("fmodalu")));
+    if (!w)
+        return;
+    muestraActiva(w);
+    const QString telefono = QStringLiteral("%1").arg(corrida->azar.bounded(10000000, 99999999));
+    Resultado r;
+    if (w->DBGrid1->value(w->DBGrid1->currentRow(), QStringLiteral("codalu")).toLongLong() != codalu) {
+        r.clase = QStringLiteral("otro");
+        r.texto = QStringLiteral("no se encontró el alumno en la lista");
+    } else {
+        w->text1[7]->setFocus();
+        w->text1[7]->selectAll();
+        QTest::keyClick(w->text1[7], Qt::Key_Delete);
+        QTest::keyClicks(w->text1[7], telefono);
+        settle();
+        r.ms = mide([w] { click(w->command1[1]); });
+        const QString guardado =
+            base().scalar(QStringLiteral("select telefono from maealu where codalu = ?"), {codalu}).toString();
+        if (guardado == telefono)
+            diario(QStringLiteral("telefono %1 %2").arg(codalu).arg(telefono));
+        else
+            r = Resultado{fallida(guion.messageTexts()).clase, fallida(guion.messageTexts()).texto, r.ms};
+    }
+    registra(QStringLiteral("modificacion"), r);
+    cierra(w);
+}
+
+// A student of the shared pool enrolled through the course assignment, as
+// the modification window opens it: two stations may enrol the same one.
+void inscripcion()
+{
+    const qint32 codalu = 900001 + qint32(corrida->azar.bounded(40));
+    ui::DialogScript guion;
+    qint32 ligado = 0;
+    cursoLigado = &ligado;
+    guion.modal(QStringLiteral("fasig"), asignaCurso);
+    Module1::alumnoActual = codalu;
+    Module1::origenAsignacion = 2;
+    Resultado r;
+    QElapsedTimer reloj;
+    reloj.start();
+    if (ui::Form *f = ui::formByName(QStringLiteral("fasig")))
+        f->showModal();
+    r.ms = reloj.elapsed();
+    cursoLigado = nullptr;
+    if (ligado == 0)
+        return;
+    if (cuenta(QStringLiteral("select count(*) from basasi where nrocur = ? and codalu = ? and feccla = ?"),
+               {ligado, codalu, QDate(1900, 1, 1)})
+        == 1) {
+        const QStringList mensajes = guion.messageTexts();
+        // Enrolled by another station meanwhile and said so: not this one's.
+        if (!mensajes.isEmpty() || !corrida->fines.isEmpty())
+            r = fallida(mensajes);
+        else
+            diario(QStringLiteral("inscripcion %1 %2").arg(ligado).arg(codalu));
+    } else {
+        r = fallida(guion.messageTexts());
+    }
+    r.ms = reloj.elapsed();
+    registra(QStringLiteral("inscripcion"), r);
+}
+
+fasist *abreAsistencia()
+{
+    Module1::seleccion = QString::number(2000 + corrida->estacion);
+    auto *w = qobject_cast<fasist *>(ui::formByName(QStringLiteral("fasist")));
+    if (!w)
+        return nullptr;
+    muestraActiva(w);
+    return w;
+}
+
+// The class date `dias` days back chosen in load mode: its roll generated.
+bool eligeFecha(fasist *w, int dias)
+{
+    const QString fecha = dates::dayFirst(QDate::currentDate().addDays(-dias));
+    const int i = w->Combo1[1]->findText(fecha);
+    if (i < 0)
+        return false;
+    if (w->Combo1[1]->listIndex() != i)
+        w->Combo1[1]->setListIndex(i);
+    settle();
+    return true;
+}
+
+// The student of row `fila` of the roll made current, as the arrow keys do.
+void eligeAlumno(fasist *w, int fila)
+{
+    w->DBGrid2->setFocus();
+    settle();
+    w->DBGrid2->setCurrentCell(fila, 3);
+    settle();
+}
+
+void marcas()
+{
+    ui::DialogScript guion;
+    fasist *w = abreAsistencia();
+    if (!w)
+        return;
+    const int dias = int(corrida->azar.bounded(10));
+    {
+        Resultado r;
+        r.ms = mide([w] { click(w->Option1[1]); });
+        if (!eligeFecha(w, dias) || w->DBGrid2->recordCount() == 0) {
+            r = fallida(guion.messageTexts());
+            registra(QStringLiteral("lista"), r);
+            cierra(w);
+            return;
+        }
+        registra(QStringLiteral("lista"), r);
+    }
+    const QDate fecha = QDate::currentDate().addDays(-dias);
+    const qint32 curso = 2000 + corrida->estacion;
+    // The roll taken as the class starts: a dozen students one after another.
+    for (int k = 0; k < 12; ++k) {
+        guion.clearShown();
+        const int fila = int(corrida->azar.bounded(w->DBGrid2->recordCount()));
+        const qint32 codalu = entero(w->DBGrid2->value(fila, 0));
+        const int valor = int(corrida->azar.bounded(2));
+        eligeAlumno(w, fila);
+        Resultado r;
+        r.ms = mide([w, valor] {
+            QTest::keyClick(w->DBGrid2, valor == 1 ? 's' : 'n');
+            settle();
+        });
+        const QVariant guardado = base().scalar(
+            QStringLiteral("select asiste from basasi where nrocur = ? and codalu = ? and feccla = ?"),
+            {curso, codalu, fecha});
+        if (!guardado.isNull() && guardado.toInt() == valor) {
+            diario(QStringLiteral("marca %1 %2 %3 %4").arg(curso).arg(codalu).arg(fecha.toString(Qt::ISODate)).arg(valor));
+        } else {
+            r = fallida(guion.messageTexts());
+            std::fprintf(stderr, "marca: fila %d/%d col %d foco %s carga %d valor %d guardado %s\n", fila,
+                         w->DBGrid2->currentRow(), w->DBGrid2->currentColumn(),
+                         QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "-",
+                         int(w->Option1[1]->isChecked()), valor, qPrintable(guardado.toString()));
+            // What the user now sees stored is what the file must keep.
+            if (!guardado.isNull())
+                diario(QStringLiteral("marca %1 %2 %3 %4")
+                           .arg(curso).arg(codalu).arg(fecha.toString(Qt::ISODate)).arg(guardado.toInt()));
+        }
+        registra(QStringLiteral("marca"), r);
+        if (!corrida->fines.isEmpty())
+            break;
+    }
+    cierra(w);
+}
+
+void pago()
+{
+    ui::DialogScript guion;
+    fasist *w = abreAsistencia();
+    if (!w)
+        return;
+    click(w->Option1[1]);
+    if (!eligeFecha(w, 0) || w->DBGrid2->recordCount() == 0) {
+        registra(QStringLiteral("pago"), fallida(guion.messageTexts()));
+        cierra(w);
+        return;
+    }
+    click(w->Option2[0]);
+    eligeAlumno(w, int(corrida->azar.bounded(w->DBGrid2->recordCount())));
+    ui::DataGrid *g = w->DBGrid4;
+    const int nueva = g->recordCount();
+    const QString descripcion = QStringLiteral("S%1P%2").arg(corrida->estacion).arg(++corrida->secuencia);
+    auto teclea = [](const QString &texto) {
+        for (const QChar c : texto)
+            QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : nullptr, QString(c));
+        settle();
+    };
+    auto tecla = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        settle();
+    };
+    // The new line: the window fills its date, course, student and user;
+    // the date typed again takes the moment, so that a student may pay
+    // twice a day.
+    g->setFocus();
+    settle();
+    g->setCurrentCell(nueva, 0);
+    settle();
+    Resultado r;
+    if (QApplication::focusWidget() == nullptr) {
+        r.clase = QStringLiteral("otro");
+        r.texto = QStringLiteral("sin foco");
+    } else {
+        teclea(dates::dayFirst(QDate::currentDate()));
+        tecla(Qt::Key_Tab);
+        teclea(QStringLiteral("1"));
+        tecla(Qt::Key_Tab);
+        teclea(descripcion);
+        tecla(Qt::Key_Tab);
+        teclea(QStringLiteral("1500"));
+        r.ms = mide([&tecla] { tecla(Qt::Key_Return); });
+        const int guardados = cuenta(QStringLiteral("select count(*) from pagos where descrip = ?"), {descripcion});
+        if (guardados == 1)
+            diario(QStringLiteral("pago %1").arg(descripcion));
+        else
+            r = Resultado{fallida(guion.messageTexts(), guardados > 1).clase,
+                          fallida(guion.messageTexts()).texto, r.ms};
+        if (g->isAddingNew()) {
+            g->cancelLine();
+            settle();
+        }
+    }
+    registra(QStringLiteral("pago"), r);
+    cierra(w);
+}
+
+void listado(bool deudas)
+{
+    ui::DialogScript guion;
+    Module1::seleccion = QString::number(2000 + corrida->estacion);
+    auto *w = qobject_cast<fpag *>(ui::formByName(QStringLiteral("fpag")));
+    if (!w)
+        return;
+    Resultado r;
+    r.ms = mide([w, deudas] {
+        muestraActiva(w);
+        if (deudas) {
+            click(w->Option1[2]);
+            click(w->command1[3]);
+        } else {
+            click(w->Option1[1]);
+        }
+    });
+    if (!guion.messageTexts().isEmpty() || !corrida->fines.isEmpty())
+        r = Resultado{fallida(guion.messageTexts()).clase, fallida(guion.messageTexts()).texto, r.ms};
+    registra(deudas ? QStringLiteral("deudas") : QStringLiteral("listado"), r);
+    cierra(w);
+}
+
+void respaldo()
+{
+    finicio *p = ventanaPrincipal();
+    if (!p || Module1::ventanasAbiertas != 0)
+        return;
+    ui::DialogScript guion;
+    const QString destino = QDir(corrida->salida).filePath(QStringLiteral("backup-%1").arg(corrida->estacion));
+    QDir().mkpath(destino);
+    guion.saveFile(QDir(destino).filePath(QStringLiteral("BACKUP")))
+        .modal(QStringLiteral("fbac"), [](ui::Form &form) {
+            auto *f = qobject_cast<fbac *>(&form);
+            if (f) {
+                f->Timer1->setInterval(5);
+                f->Timer2->setInterval(20);
+            }
+            QPointer<ui::Form> vivo(&form);
+            QElapsedTimer reloj;
+            reloj.start();
+            while (vivo && vivo->isLoaded() && reloj.elapsed() < 30000)
+                QTest::qWait(5);
+        });
+    Resultado r;
+    r.ms = mide([p] { p->command1[0]->click(); settle(); });
+    // Refused while other programs have the file open: told, and the
+    // connection is open again.
+    if (!corrida->fines.isEmpty() || !Module1::baseDatos)
+        r = fallida(guion.messageTexts());
+    else if (!guion.messageTexts().isEmpty())
+        r.texto = guion.messageTexts().constLast();
+    registra(QStringLiteral("backup"), r);
+}
+
+// ---------------------------------------------------------------- the exchange
+
+class PasosDePrueba : public fimp_secuencia::PasosExternos
+{
+public:
+    fimp_secuencia::Extraccion descomprimeArchivo(int, const QString &, const fimp_secuencia::Entorno &) override
+    {
+        return fimp_secuencia::Extraccion::Hecha;
+    }
+    bool convierte(int, const QString &carpeta, const fimp_secuencia::Entorno &) override
+    {
+        // The converted set waits beside the folder, as ORV902 would write it.
+        const QDir origen(QDir(corrida->carpeta).filePath(QStringLiteral("juego")));
+        for (const QString &nombre : origen.entryList(QDir::Files)) {
+            QFile::remove(QDir(carpeta).filePath(nombre));
+            QFile::copy(origen.filePath(nombre), QDir(carpeta).filePath(nombre));
+        }
+        return true;
+    }
+    void borraConvertidos(const QString &) override {}
+};
+
+void exportacion()
+{
+    Resultado r;
+    const QString ocen = settings::current().ocenFolder();
+    QDir().mkpath(ocen);
+    r.ms = mide([&ocen, &r] {
+        try {
+            fexp_textos::generaArchivosTexto(base(), ocen, QDate::currentDate(), {[](const QString &) {}, {}});
+        } catch (const std::exception &e) {
+            r.clase = QStringLiteral("otro");
+            r.texto = ui::errorText(e);
+        }
+    });
+    if (r.clase == QLatin1String("ok"))
+        diario(QStringLiteral("exportacion %1").arg(ocen));
+    registra(QStringLiteral("exportacion"), r);
+}
+
+void importacion()
+{
+    ui::DialogScript guion;
+    fimp_secuencia::setFabricaPasosExternos([] { return std::make_unique<PasosDePrueba>(); });
+    QFile archivo(QDir(settings::current().filialFolder()).filePath(QStringLiteral("FILIAL.012")));
+    if (archivo.open(QIODevice::WriteOnly))
+        archivo.write("archivo");
+    archivo.close();
+    auto *w = qobject_cast<fimp *>(ui::formByName(QStringLiteral("fimp")));
+    if (!w)
+        return;
+    muestraActiva(w);
+    w->Text1[0]->setText(QStringLiteral("12"));
+    w->Text1[1]->setText(QStringLiteral("12"));
+    Resultado r;
+    r.ms = mide([w] { click(w->command1[0]); });
+    // Every student of the set is there once the import says it finished.
+    const bool terminada = guion.messageTexts().contains(res(499));
+    const int importados = qEnvironmentVariableIntValue("FILIAL_SOAK_IMPORTADOS") > 0
+                               ? qEnvironmentVariableIntValue("FILIAL_SOAK_IMPORTADOS")
+                               : 2000;
+    if (terminada
+        && cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
+                  {600001, 600000 + importados}) == importados)
+        diario(QStringLiteral("importacion"));
+    else
+        r = fallida(guion.messageTexts());
+    for (const QString &m : guion.messageTexts())
+        if (m.startsWith(res(508)))
+            r = Resultado{QStringLiteral("otro"), m, r.ms};
+    registra(QStringLiteral("importacion"), r);
+    Module1::datosImportados = 0;
+    cierra(w);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::preferSpanishSystemLocale();
+    ui::Application app(argc, argv);
+    ui::applyProgramFont();
+    ui::useSpanish();
+    Module1::conectaInterfaz();
+    shell::registerAllForms();
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: %s <program folder> <station> <seconds> <output folder> <seed> [intercambio]\n",
+                     argv[0]);
+        return 2;
+    }
+    Corrida c;
+    corrida = &c;
+    c.carpeta = QString::fromLocal8Bit(argv[1]);
+    c.estacion = QString::fromLocal8Bit(argv[2]).toInt();
+    c.segundos = QString::fromLocal8Bit(argv[3]).toInt();
+    c.salida = QString::fromLocal8Bit(argv[4]);
+    c.azar.seed(QString::fromLocal8Bit(argv[5]).toUInt());
+    c.intercambio = argc > 6 && qstrcmp(argv[6], "intercambio") == 0;
+    c.ops.setFileName(QDir(c.salida).filePath(QStringLiteral("estacion-%1.ops").arg(c.estacion)));
+    c.diario.setFileName(QDir(c.salida).filePath(QStringLiteral("estacion-%1.diario").arg(c.estacion)));
+    if (!c.ops.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !c.diario.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write into %s\n", argv[4]);
+        return 2;
+    }
+
+    settings::setProgramFolder(c.carpeta);
+    try {
+        settings::load();
+    } catch (const settings::SettingsError &error) {
+        std::printf("%s\n", error.message().toUtf8().constData());
+        return 1;
+    }
+    // Every dialog is answered as a user would, or safely (OK, No, closed).
+    ui::setDialogFailureHandler([](const QString &) {});
+    ui::setUntrappedHandler([](const std::exception &error) { corrida->fines.append(ui::errorText(error)); });
+    finicio::setFinPrograma([](int) {});
+    Module1::setFuenteImpresoras([] {
+        return std::make_unique<print::RecordingPrinters>(QStringList{QStringLiteral("LASER")},
+                                                          QStringLiteral("LASER"));
+    });
+    for (const char *name : {"fexist", "fimpr"}) {
+        const QString nombre = QString::fromLatin1(name);
+        ui::registerFormMaker(nombre, [nombre]() -> ui::Form * {
+            if (ui::Form *f = ui::findForm(nombre))
+                return f;
+            auto *f = new ui::Form();
+            f->setObjectName(nombre);
+            f->load();
+            return f;
+        });
+    }
+    Module1::datosFilial = QStringLiteral("012") + QStringLiteral("CENTRO").leftJustified(40, QLatin1Char(' '));
+    inicia();
+
+    std::printf("listo\n");
+    std::fflush(stdout);
+    std::string linea;
+    std::getline(std::cin, linea);
+
+    QElapsedTimer &reloj = c.reloj;
+    reloj.start();
+    const qint64 fin = qint64(c.segundos) * 1000;
+    bool intercambiado = !c.intercambio;
+    bool respaldado = false;
+    while (reloj.elapsed() < fin) {
+        c.fines.clear();
+        if (!intercambiado && reloj.elapsed() > fin / 3) {
+            intercambiado = true;
+            exportacion();
+            if (c.fines.isEmpty())
+                importacion();
+        } else if (!respaldado && reloj.elapsed() > fin * (30 + 7 * c.estacion % 40) / 100) {
+            respaldado = true;
+            respaldo();
+        } else {
+            const int n = int(c.azar.bounded(100));
+            if (n < 20)
+                alta();
+            else if (n < 30)
+                modificacion();
+            else if (n < 45)
+                inscripcion();
+            else if (n < 75)
+                marcas();
+            else if (n < 92)
+                pago();
+            else if (n < 97)
+                listado(false);
+            else
+                listado(true);
+        }
+        if (!c.fines.isEmpty() || !Module1::baseDatos || !ventanaPrincipal())
+            reinicia();
+    }
+    ui::unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Module1::baseDatos.reset();
+    std::printf("fin\n");
+    return 0;
+}

@@ -1,0 +1,262 @@
+// The writers' turn: a writer waits its turn behind another connection's
+// write transaction, is not kept out by a stream of short commits, gives up
+// with the busy refusal when the wait runs out (longer while another
+// connection imports), and every way a transaction ends lets the turn go.
+#include "dbtest.h"
+#include "support/param_name.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace dbtest;
+using db::Database;
+
+namespace {
+
+class TurnTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        previousLimits_ = db::setWaitLimits({400, 3000});
+        previousObserver_ = db::setWaitObserver([this](const db::WaitState &s) { seen.push_back(s); });
+    }
+    void TearDown() override
+    {
+        db::setWaitLimits(previousLimits_);
+        db::setWaitObserver(previousObserver_);
+    }
+
+    // How long begin() took on `d`; -1 when it was refused (the refusal in *refusal).
+    static qint64 timedBegin(Database &d, QString *refusal = nullptr)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            d.begin();
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(db::isBusyError(e)) << e.what();
+            if (refusal)
+                *refusal = e.message();
+            return -1;
+        }
+        return clock.elapsed();
+    }
+
+    std::vector<db::WaitState> seen;
+
+private:
+    db::WaitLimits previousLimits_;
+    db::WaitObserver previousObserver_;
+};
+
+TEST_F(TurnTest, TheTurnFileLiesBesideTheDatabaseAndStays)
+{
+    EXPECT_EQ(db::writerTurnFilePath(QStringLiteral("/a/b/base1.mdb")), QStringLiteral("/a/b/base1.esc"));
+    auto d = makeDb();
+    d->begin();
+    d->execute("UPDATE t SET name = 'x' WHERE id = 1");
+    d->commit();
+    d->close();
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("base1.esc"))));
+}
+
+TEST_F(TurnTest, AWriterWaitsForTheHolderAndIsTold)
+{
+    makeDb()->close();
+    auto holder = Database::open(file(), kKey);
+    auto waiter = Database::open(file(), kKey);
+    holder->begin();
+    holder->execute("UPDATE t SET name = 'a' WHERE id = 1");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        holder->commit();
+    });
+    const qint64 waited = timedBegin(*waiter);
+    release.join();
+    ASSERT_GE(waited, 200);
+    waiter->execute("UPDATE t SET name = name || 'b' WHERE id = 1");
+    waiter->commit();
+    EXPECT_EQ(holder->scalar("SELECT name FROM t WHERE id = 1").toString(), "ab");
+    // Told while it waited, and once more at the end.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_FALSE(seen.front().finished);
+    EXPECT_FALSE(seen.front().importing);
+    EXPECT_TRUE(seen.back().finished);
+    EXPECT_GE(seen.back().waitedMs, 200);
+}
+
+TEST_F(TurnTest, AWaitThatRunsOutIsTheBusyRefusalAndLeavesTheConnectionWhole)
+{
+    makeDb()->close();
+    auto holder = Database::open(file(), kKey);
+    auto waiter = Database::open(file(), kKey);
+    holder->begin();
+    QString refusal;
+    EXPECT_EQ(timedBegin(*waiter, &refusal), -1);
+    EXPECT_EQ(refusal, QStringLiteral("La base de datos está ocupada por otra estación; intente nuevamente."));
+    EXPECT_EQ(refusal, db::busyMessage());
+    EXPECT_EQ(waiter->transactionDepth(), 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back().finished);
+    EXPECT_GE(seen.back().waitedMs, 400);
+    // Reads go on, and once the holder is done the write is made at once.
+    EXPECT_EQ(waiter->scalar("SELECT count(*) FROM t").toInt(), 3);
+    holder->rollback();
+    EXPECT_LT(timedBegin(*waiter), 100);
+    waiter->execute("DELETE FROM t WHERE id = 3");
+    waiter->commit();
+    EXPECT_EQ(holder->scalar("SELECT count(*) FROM t").toInt(), 2);
+}
+
+// Another connection commits one short write after another, as several
+// busy workstations do: the engine's own wait (polling) would seldom find
+// the file free; the turn is granted as soon as the current writer ends.
+TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
+{
+    db::setWaitLimits({2500, 2500});
+    makeDb()->close();
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0};
+    std::thread stream([&] {
+        auto other = Database::open(file(), kKey);
+        while (!stop) {
+            db::Transaction t(*other);
+            other->execute("UPDATE t SET name = 'x' WHERE id = 2");
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            t.commit();
+            ++commits;
+        }
+    });
+    auto waiter = Database::open(file(), kKey);
+    while (commits.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 20; ++i) {
+        const qint64 waited = timedBegin(*waiter);
+        EXPECT_GE(waited, 0);
+        if (waited < 0)
+            break;
+        EXPECT_LT(waited, 500);
+        waiter->execute("UPDATE t SET name = ? WHERE id = 1", {QString::number(i)});
+        waiter->commit();
+    }
+    const int during = commits.load();
+    stop = true;
+    stream.join();
+    EXPECT_GE(during, 5) << "the other connection kept committing";
+    EXPECT_EQ(waiter->scalar("SELECT name FROM t WHERE id = 1").toString(), "19");
+}
+
+TEST_F(TurnTest, AnImportMakesTheOthersWaitLongerAndSaySo)
+{
+    makeDb()->close();
+    auto importer = Database::open(file(), kKey);
+    auto waiter = Database::open(file(), kKey);
+    db::Transaction import(*importer, db::Transaction::Import::Write);
+    importer->execute("INSERT INTO t VALUES (4, 'cuatro')");
+    // Reads go on during the import's write.
+    EXPECT_EQ(waiter->scalar("SELECT count(*) FROM t").toInt(), 3);
+    std::thread end([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));   // past the ordinary 400 ms
+        import.commit();
+    });
+    const qint64 waited = timedBegin(*waiter);
+    end.join();
+    EXPECT_GE(waited, 800);
+    waiter->rollback();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.front().importing);
+    EXPECT_EQ(waiter->scalar("SELECT count(*) FROM t").toInt(), 4);
+
+    // An import that outlasts its own limit too: the refusal says why.
+    seen.clear();
+    importer->beginImport();
+    db::setWaitLimits({100, 300});
+    QString refusal;
+    EXPECT_EQ(timedBegin(*waiter, &refusal), -1);
+    EXPECT_EQ(refusal, db::busyMessage(true));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("importando")));
+    importer->rollback();
+}
+
+TEST_F(TurnTest, AWorkTableTransactionTakesNoTurn)
+{
+    makeDb()->close();
+    auto holder = Database::open(file(), kKey);
+    auto other = Database::open(file(), kKey);
+    holder->begin();
+    other->execute("CREATE TEMP TABLE w (n LONG INTEGER)");
+    QElapsedTimer clock;
+    clock.start();
+    {
+        db::Transaction t(*other, db::Transaction::Temporary::Only);
+        other->execute("INSERT INTO w VALUES (1)");
+        t.commit();
+    }
+    EXPECT_LT(clock.elapsed(), 200);
+    EXPECT_TRUE(seen.empty());
+    holder->rollback();
+}
+
+struct EndCase
+{
+    const char *name;
+    std::function<void(Database &)> end;
+};
+
+class TurnEnds : public TurnTest, public ::testing::WithParamInterface<EndCase>
+{
+};
+
+// However the holder's transaction ends, the next writer goes at once.
+TEST_P(TurnEnds, LetTheTurnGo)
+{
+    makeDb()->close();
+    auto holder = Database::open(file(), kKey);
+    auto next = Database::open(file(), kKey);
+    GetParam().end(*holder);
+    EXPECT_LT(timedBegin(*next), 100);
+    next->rollback();
+}
+
+const EndCase kEnds[] = {
+    {"commit", [](Database &d) {
+         d.begin();
+         d.commit();
+     }},
+    {"rollback", [](Database &d) {
+         d.begin();
+         d.rollback();
+     }},
+    {"guard_out_of_scope", [](Database &d) { db::Transaction t(d); }},
+    {"nested_then_outer_commit", [](Database &d) {
+         d.begin();
+         d.begin();
+         d.commit();
+         d.commit();
+     }},
+    {"typed_commit", [](Database &d) {
+         // A COMMIT run as a statement (the import window's console) ends
+         // the transaction behind the layer's back.
+         d.begin();
+         d.execute("COMMIT");
+         EXPECT_THROW(d.commit(), db::Error);
+     }},
+    {"close", [](Database &d) {
+         d.begin();
+         d.close();
+     }},
+    {"import_commit", [](Database &d) {
+         d.beginImport();
+         d.commit();
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Turn, TurnEnds, ::testing::ValuesIn(kEnds), ParamName{});
+
+} // namespace

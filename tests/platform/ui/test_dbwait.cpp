@@ -1,0 +1,134 @@
+// What the user sees while a write waits for another workstation: nothing
+// for a moment, then a notice over the window saying why, the windows still
+// painting; the notice goes when the write gets its turn. A write refused
+// in the end is told and ends nothing.
+#include "platform/db/database.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dbwait.h"
+#include "ui_test.h"
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <sqlite3.h>
+
+namespace {
+
+// A window that counts its paintings.
+class Painted : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+class DatabaseWaitTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        previous_ = db::setWaitLimits({3000, 3000});
+        db::Database::create(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"))
+            ->execute(QStringLiteral("CREATE TABLE t (n LONG INTEGER)"));
+        holder = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+        waiter = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+        window.resize(300, 200);
+        window.show();
+        activate(&window);
+    }
+    void TearDown() override
+    {
+        db::setWaitLimits(previous_);
+        UiTest::TearDown();
+    }
+
+    TestDir dir;
+    std::unique_ptr<db::Database> holder;
+    std::unique_ptr<db::Database> waiter;
+    Painted window;
+
+private:
+    db::WaitLimits previous_;
+};
+
+TEST_F(DatabaseWaitTest, ANoticeSaysWhyWhileAWriteWaitsAndTheWindowsPaint)
+{
+    holder->begin();
+    bool quietAtFirst = false;
+    bool shown = false;
+    QString text;
+    int paintsDuring = 0;
+    QTimer::singleShot(150, [&] { quietAtFirst = ui::databaseWaitNotice() == nullptr; });
+    QTimer::singleShot(300, [&] {
+        paintsDuring = window.paints;
+        window.update();
+    });
+    QTimer::singleShot(1300, [&] {
+        QWidget *notice = ui::databaseWaitNotice();
+        shown = notice && notice->isVisible();
+        if (auto *label = qobject_cast<QLabel *>(notice)) {
+            text = label->text();
+            QDir().mkpath(QStringLiteral(FILIAL_BINARY_DIR "/screenshots"));
+            label->grab().save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/espera_base.png"));
+        }
+        paintsDuring = window.paints - paintsDuring;
+        holder->commit();
+    });
+    waiter->begin();
+    waiter->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+    waiter->commit();
+    EXPECT_TRUE(quietAtFirst);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(text, QStringLiteral("Esperando la base de datos… (1 s)"));
+    EXPECT_GE(paintsDuring, 1) << "the window did not paint while the write waited";
+    EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
+    EXPECT_EQ(holder->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+}
+
+TEST_F(DatabaseWaitTest, BehindAnImportTheNoticeSaysSoAtOnce)
+{
+    holder->beginImport();
+    QString text;
+    QTimer::singleShot(120, [&] {
+        if (auto *label = qobject_cast<QLabel *>(ui::databaseWaitNotice()))
+            text = label->text();
+        holder->rollback();
+    });
+    waiter->begin();
+    waiter->rollback();
+    EXPECT_EQ(text, ui::databaseWaitText(0, true));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Otra estación está importando")));
+}
+
+TEST_F(DatabaseWaitTest, ARefusalIsToldAndGoesNoFurther)
+{
+    db::setWaitLimits({200, 200});
+    holder->begin();
+    UntrappedRecorder untrapped;
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, &button, ui::guarded([this] { waiter->begin(); }));
+    script().answer(ui::Answer::Ok);
+    button.click();
+    EXPECT_TRUE(untrapped.texts.isEmpty());
+    ASSERT_EQ(script().shown().size(), 1);
+    EXPECT_EQ(script().shown().at(0).text, QStringLiteral("La base de datos está ocupada por otra estación; "
+                                                           "intente nuevamente."));
+    EXPECT_EQ(script().shown().at(0).icon, ui::Icon::Warning);
+    EXPECT_EQ(waiter->transactionDepth(), 0);
+    EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
+    holder->rollback();
+
+    // Another error of the engine still goes to the untrapped handler.
+    QObject::connect(&button, &QPushButton::pressed, &button, ui::guarded([] {
+                         throw db::Error(db::Error::Origin::Engine, SQLITE_IOERR, QStringLiteral("disk I/O error"));
+                     }));
+    button.click();
+    EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 10: disk I/O error")});
+}
+
+} // namespace

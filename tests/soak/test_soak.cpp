@@ -1,0 +1,382 @@
+// Several workstations at the busy hour: processes of the program's own
+// windows (tests/helpers/soak_station.cpp) working on one file at once, one
+// of them exporting and then importing the head office's set of students in
+// the middle. Afterwards nothing any of them stored is missing or stored
+// twice, no refusal went unsaid, no program would have ended, and the file
+// is whole.
+//
+// In CI time by default (three workstations and the exchange one, 25
+// seconds). The longer run of bench/README.md sets the environment:
+//   FILIAL_SOAK_ESTACIONES=8 FILIAL_SOAK_SEGUNDOS=600 FILIAL_SOAK_SALIDA=<folder> test_soak
+// and prints the figures (operations, refusals by kind, latency median, p99
+// and worst) whatever the checks find. FILIAL_SOAK_IMPORTADOS sets the size
+// of the head office's set (2000 students when not set), and
+// FILIAL_SOAK_PROGRAMA_ESTACION another build of the workstation program.
+#include "database/makedb.h"
+#include "database/schema_steps.h"
+#include "database/upgrade.h"
+#include "platform/dates.h"
+#include "platform/db/database.h"
+#include "platform/fs/cp1252.h"
+#include "shell/flogo_arranque.h"
+#include "support/fixtures_database.h"
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kClave = QStringLiteral("Soak.Clave#1");
+constexpr int kAlumnosPorCurso = 40;
+constexpr int kDiasDeClase = 10;
+constexpr int kPrimerImportado = 600001;
+
+int entorno(const char *nombre, int porDefecto)
+{
+    bool ok = false;
+    const int valor = qEnvironmentVariableIntValue(nombre, &ok);
+    return ok && valor > 0 ? valor : porDefecto;
+}
+
+QString yymmdd(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyMMdd"));
+}
+
+void escribe(const QString &ruta, const QByteArray &contenido)
+{
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(ruta);
+    f.write(contenido);
+}
+
+// A line of BASCUR.TXT for a course instance of branch 012 with its class dates.
+QByteArray lineaCurso(int nrocur, int codcur, const QDate &inicio, const QDate &fin, const QList<QDate> &clases)
+{
+    QByteArray l(3825, ' ');
+    auto pon = [&l](int posicion, const QByteArray &v) { l.replace(posicion - 1, v.size(), v); };
+    pon(1, QByteArray::number(nrocur).rightJustified(6, '0'));
+    pon(7, QByteArray::number(codcur).rightJustified(3, '0'));
+    pon(10, "001");
+    pon(13, "012");
+    pon(196, "A");
+    pon(197, "10");
+    pon(199, "000150000");
+    pon(216, inicio.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+    pon(224, "00");
+    pon(226, fin.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+    pon(234, "00");
+    for (int k = 0; k < clases.size(); ++k)
+        pon(236 + 22 * k, clases[k].toString(QStringLiteral("ddMMyyyy")).toLatin1());
+    pon(3756, "LU 9 A 11");
+    return l;
+}
+
+// A line of MAEALU.TXT: a student of branch 012.
+QByteArray lineaAlumno(int codalu)
+{
+    QByteArray l(684, ' ');
+    auto pon = [&l](int posicion, const QByteArray &v) { l.replace(posicion - 1, v.size(), v); };
+    pon(1, QByteArray::number(codalu).rightJustified(6, '0'));
+    pon(7, "CENTRAL " + QByteArray::number(codalu));
+    pon(231, "012012");
+    pon(241, "1");
+    pon(242, QByteArray::number(30000000 + codalu).rightJustified(9, '0'));
+    pon(287, "20250101");
+    pon(613, "000000000000");
+    return l;
+}
+
+struct Operacion
+{
+    QString tipo;
+    qint64 ms = 0;
+    QString clase;
+    QString texto;
+};
+
+class Soak : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        estaciones = entorno("FILIAL_SOAK_ESTACIONES", 3);
+        segundos = entorno("FILIAL_SOAK_SEGUNDOS", 25);
+        importados = entorno("FILIAL_SOAK_IMPORTADOS", 2000);
+        qputenv("FILIAL_SOAK_IMPORTADOS", QByteArray::number(importados));
+        estacion = qEnvironmentVariable("FILIAL_SOAK_PROGRAMA_ESTACION", QStringLiteral(FILIAL_SOAK_STATION));
+        salida = qEnvironmentVariable("FILIAL_SOAK_SALIDA");
+        if (salida.isEmpty())
+            salida = dir.file(QStringLiteral("salida"));
+        QDir(salida).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(salida));
+        programa = QDir(salida).filePath(QStringLiteral("programa"));
+        orv = QDir(salida).filePath(QStringLiteral("ORV"));
+        for (const char *sub : {"FILIAL", "OCEN", "FOTOS"})
+            ASSERT_TRUE(QDir().mkpath(QDir(orv).filePath(QString::fromLatin1(sub))));
+        ASSERT_TRUE(QDir().mkpath(QDir(programa).filePath(QStringLiteral("juego"))));
+        escribe(QDir(programa).filePath(QStringLiteral("filial.ini")),
+                QStringLiteral("[database]\npassword=%1\nold_password=abc\n[courses]\nunlink_word=W\n"
+                               "[folders]\norv_root=%2\n[programs]\narchiver=/usr/bin/arj\n"
+                               "cobol_runtime=/opt/runcobol\n")
+                    .arg(kClave, orv)
+                    .toUtf8());
+        QElapsedTimer reloj;
+        reloj.start();
+        instala();
+        std::printf("installation: %lld ms\n", qlonglong(reloj.elapsed()));
+    }
+
+    QString base1() const { return QDir(programa).filePath(QStringLiteral("base1.mdb")); }
+
+    // The branch as the start-up leaves it, with a course instance of its own
+    // for each workstation (2000 + n, open, ten class days up to today, forty
+    // students studying it), forty students of a shared pool (900001...) that
+    // every workstation may enrol, and the head office's next set of files.
+    void instala()
+    {
+        datamodel::makeShippedDatabase(base1(), kClave, {});
+        auto d = db::Database::open(base1(), kClave);
+        flogo_arranque::renombraUsuarios(*d);
+        fixtures::addSampleData(*d);
+        d->createTable(datamodel::pagos());
+        d->createTable(datamodel::tabla1());
+        datamodel::recreateStoredQueries(*d);
+        datamodel::actualizaDeudasYTurnos(*d);
+        datamodel::creaTablasCertificados(*d);
+
+        const QDate hoy = QDate::currentDate();
+        const QDate inicio = hoy.addDays(-60);
+        const QDate fin = hoy.addDays(120);
+        QList<QDate> clases;
+        for (int k = kDiasDeClase - 1; k >= 0; --k)
+            clases << hoy.addDays(-k);
+        QList<QByteArray> cursos;
+        db::Transaction t(*d);
+        for (int n = 1; n <= estaciones + 1; ++n) {
+            const int nrocur = 2000 + n;
+            const int codcur = n % 2 ? 101 : 102;
+            d->execute(QStringLiteral("insert into bascur (nrocur, codcur, codpro, codfil, estado, horario, fecini,"
+                                      " fecfin, cancuo, impcuo) values (?, ?, 1, 12, 'A', 'LU 9 A 11', ?, ?, 10, 1500)"),
+                       {nrocur, codcur, inicio, fin});
+            for (const QDate &c : std::as_const(clases))
+                d->execute(QStringLiteral("insert into clases (nrocur, feccla) values (?, ?)"), {nrocur, c});
+            for (int i = 1; i <= kAlumnosPorCurso; ++i) {
+                const int codalu = 100000 + n * 100 + i;
+                d->execute(QStringLiteral("insert into maealu (codalu, apellido, nombres, filact, estado)"
+                                          " values (?, ?, 'CURSANTE', 12, 'A')"),
+                           {codalu, QStringLiteral("ALUMNO%1").arg(codalu)});
+                d->execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste, ini)"
+                                          " values (?, ?, ?, 0, ?)"),
+                           {nrocur, codalu, QDate(1900, 1, 1), yymmdd(inicio)});
+            }
+            cursos << lineaCurso(nrocur, codcur, inicio, fin, clases);
+        }
+        for (int i = 1; i <= 40; ++i)
+            d->execute(QStringLiteral("insert into maealu (codalu, apellido, nombres, filact, estado)"
+                                      " values (?, ?, 'COMUN', 12, 'A')"),
+                       {900000 + i, QStringLiteral("COMUN%1").arg(i)});
+        t.commit();
+        datamodel::creaIndices(*d);
+        d->close();
+
+        // A regular import: the files the previous one left, the archive,
+        // and the set its converter would write.
+        const QString filial = QDir(orv).filePath(QStringLiteral("FILIAL"));
+        escribe(QDir(filial).filePath(QStringLiteral("TATITULO.TXT")), "ORV FILIAL 012\r\n");
+        escribe(QDir(filial).filePath(QStringLiteral("MAEFIL.TXT")), "012CENTRO\r\n");
+        const QString juego = QDir(programa).filePath(QStringLiteral("juego"));
+        escribe(QDir(juego).filePath(QStringLiteral("MAEFIL.TXT")), "012CENTRO\r\n");
+        QList<QByteArray> alumnos;
+        for (int i = 0; i < importados; ++i)
+            alumnos << lineaAlumno(kPrimerImportado + i);
+        escribe(QDir(juego).filePath(QStringLiteral("MAEALU.TXT")), cp1252::joinLines(alumnos));
+        escribe(QDir(juego).filePath(QStringLiteral("BASCUR.TXT")), cp1252::joinLines(cursos));
+        for (const char *nombre : {"MAECUR.TXT", "MAEPRO.TXT", "MAEACT.TXT", "PROCUR.TXT"})
+            escribe(QDir(juego).filePath(QString::fromLatin1(nombre)), QByteArray());
+    }
+
+    // Every station started, let go together, and waited for.
+    void corre()
+    {
+        std::vector<std::unique_ptr<QProcess>> procesos;
+        for (int n = 1; n <= estaciones + 1; ++n) {
+            auto p = std::make_unique<QProcess>();
+            // Its error output into a file beside its operations: a pipe
+            // nobody reads while the others run would stop it once full.
+            p->setStandardErrorFile(QDir(salida).filePath(QStringLiteral("estacion-%1.err").arg(n)));
+            QStringList args{programa, QString::number(n), QString::number(segundos), salida,
+                             QString::number(1000 + n)};
+            if (n == estaciones + 1)
+                args << QStringLiteral("intercambio");
+            p->start(estacion, args);
+            ASSERT_TRUE(p->waitForStarted());
+            procesos.push_back(std::move(p));
+        }
+        for (auto &p : procesos) {
+            while (!p->canReadLine())
+                ASSERT_TRUE(p->waitForReadyRead(120000));
+            ASSERT_EQ(p->readLine(), QByteArray("listo\n"));
+        }
+        for (auto &p : procesos) {
+            p->write("\n");
+            ASSERT_TRUE(p->waitForBytesWritten());
+        }
+        for (std::size_t i = 0; i < procesos.size(); ++i) {
+            QProcess &p = *procesos[i];
+            p.closeWriteChannel();
+            EXPECT_TRUE(p.waitForFinished((segundos + 300) * 1000));
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "station " << i + 1;
+            EXPECT_EQ(p.exitCode(), 0) << "station " << i + 1;
+            EXPECT_TRUE(p.readAllStandardOutput().contains("fin\n")) << "station " << i + 1;
+        }
+    }
+
+    QList<Operacion> operaciones() const
+    {
+        QList<Operacion> todas;
+        for (int n = 1; n <= estaciones + 1; ++n) {
+            QFile f(QDir(salida).filePath(QStringLiteral("estacion-%1.ops").arg(n)));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            for (const QByteArray &l : f.readAll().split('\n')) {
+                const QString s = QString::fromUtf8(l);
+                const QStringList campos = s.split(QLatin1Char(' '));
+                if (campos.size() < 4)
+                    continue;
+                todas.append({campos[1], campos[2].toLongLong(), campos[3],
+                              s.section(QLatin1Char(' '), 4).trimmed()});
+            }
+        }
+        return todas;
+    }
+
+    QStringList diario() const
+    {
+        QStringList lineas;
+        for (int n = 1; n <= estaciones + 1; ++n) {
+            QFile f(QDir(salida).filePath(QStringLiteral("estacion-%1.diario").arg(n)));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            for (const QByteArray &l : f.readAll().split('\n'))
+                if (!l.isEmpty())
+                    lineas << QString::fromUtf8(l);
+        }
+        return lineas;
+    }
+
+    // The figures of the run, printed for bench/README.md.
+    static void cifras(const QList<Operacion> &ops)
+    {
+        QMap<QString, int> porClase;
+        QMap<QString, int> porTipo;
+        std::vector<qint64> ms;
+        for (const Operacion &o : ops) {
+            ++porTipo[o.tipo];
+            if (o.clase != QLatin1String("ok"))
+                ++porClase[o.clase];
+            if (o.tipo != QLatin1String("exportacion") && o.tipo != QLatin1String("importacion")
+                && o.tipo != QLatin1String("backup"))
+                ms.push_back(o.ms);
+        }
+        std::sort(ms.begin(), ms.end());
+        const auto cuantil = [&ms](double q) {
+            return ms.empty() ? 0 : ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))];
+        };
+        std::printf("operations: %d\n", int(ops.size()));
+        for (auto it = porTipo.cbegin(); it != porTipo.cend(); ++it)
+            std::printf("  %-13s %d\n", qPrintable(it.key()), it.value());
+        std::printf("refusals:\n");
+        for (auto it = porClase.cbegin(); it != porClase.cend(); ++it)
+            std::printf("  %-13s %d\n", qPrintable(it.key()), it.value());
+        std::printf("latency of the action that writes (ms): median %lld, p99 %lld, worst %lld\n",
+                    qlonglong(cuantil(0.5)), qlonglong(cuantil(0.99)), qlonglong(ms.empty() ? 0 : ms.back()));
+        for (const Operacion &o : ops)
+            if (o.clase != QLatin1String("ok") && o.clase != QLatin1String("ocupada")
+                && o.clase != QLatin1String("conflicto"))
+                std::printf("  %s %s: %s\n", qPrintable(o.tipo), qPrintable(o.clase), qPrintable(o.texto));
+        std::fflush(stdout);
+    }
+
+    TestDir dir;
+    int estaciones = 3;
+    int segundos = 25;
+    int importados = 2000;
+    QString estacion;   // the workstation program
+    QString salida;
+    QString programa;
+    QString orv;
+};
+
+TEST_F(Soak, WorkstationsAtTheBusyHourLoseNothingAndEndNothing)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    corre();
+    std::printf("run: %lld ms\n", qlonglong(reloj.elapsed()));
+    const QList<Operacion> ops = operaciones();
+    cifras(ops);
+    ASSERT_FALSE(ops.isEmpty());
+
+    // Every refusal was said (the file busy, another user's change, a
+    // movement whose key another one of the same second holds); no program
+    // would have ended.
+    for (const Operacion &o : ops)
+        EXPECT_TRUE(o.clase == QLatin1String("ok") || o.clase == QLatin1String("ocupada")
+                    || o.clase == QLatin1String("conflicto") || o.clase == QLatin1String("otro"))
+            << qPrintable(o.tipo) << " " << qPrintable(o.clase) << ": " << qPrintable(o.texto);
+
+    // What each one stored is in the file, once.
+    auto d = db::Database::open(base1(), kClave);
+    auto cuenta = [&d](const QString &sql, const QVariantList &params) { return d->scalar(sql, params).toInt(); };
+    QMap<QString, QString> marcas;      // course, student, date -> the last mark
+    QMap<QString, QString> telefonos;   // student -> the last telephone
+    bool importada = false;
+    for (const QString &l : diario()) {
+        const QStringList c = l.split(QLatin1Char(' '));
+        if (c[0] == QLatin1String("alumno")) {
+            EXPECT_EQ(cuenta(QStringLiteral("select count(*) from maealu where apellido = ?"), {c[2]}), 1) << qPrintable(l);
+            EXPECT_EQ(cuenta(QStringLiteral("select count(*) from maealu where codalu = ? and apellido = ?"),
+                             {c[1].toInt(), c[2]}), 1) << qPrintable(l);
+        } else if (c[0] == QLatin1String("pago")) {
+            EXPECT_EQ(cuenta(QStringLiteral("select count(*) from pagos where descrip = ?"), {c[1]}), 1) << qPrintable(l);
+        } else if (c[0] == QLatin1String("inscripcion")) {
+            EXPECT_EQ(cuenta(QStringLiteral("select count(*) from basasi where nrocur = ? and codalu = ? and feccla = ?"),
+                             {c[1].toInt(), c[2].toInt(), QDate(1900, 1, 1)}), 1) << qPrintable(l);
+        } else if (c[0] == QLatin1String("marca")) {
+            marcas.insert(c[1] + QLatin1Char(' ') + c[2] + QLatin1Char(' ') + c[3], c[4]);
+        } else if (c[0] == QLatin1String("telefono")) {
+            telefonos.insert(c[1], c[2]);
+        } else if (c[0] == QLatin1String("importacion")) {
+            importada = true;
+        }
+    }
+    for (auto it = marcas.cbegin(); it != marcas.cend(); ++it) {
+        const QStringList k = it.key().split(QLatin1Char(' '));
+        EXPECT_EQ(d->scalar(QStringLiteral("select asiste from basasi where nrocur = ? and codalu = ? and feccla = ?"),
+                            {k[0].toInt(), k[1].toInt(), QDate::fromString(k[2], Qt::ISODate)}).toString(),
+                  it.value()) << qPrintable(it.key());
+    }
+    for (auto it = telefonos.cbegin(); it != telefonos.cend(); ++it)
+        EXPECT_EQ(d->scalar(QStringLiteral("select telefono from maealu where codalu = ?"), {it.key().toInt()}).toString(),
+                  it.value()) << qPrintable(it.key());
+    EXPECT_TRUE(importada);
+    if (importada) {
+        EXPECT_EQ(cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
+                         {kPrimerImportado, kPrimerImportado + importados - 1}),
+                  importados);
+    }
+    EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
+    std::printf("run and checks: %lld ms\n", qlonglong(reloj.elapsed()));
+}
+
+} // namespace
