@@ -650,7 +650,7 @@ void exportacion()
     QDir().mkpath(ocen);
     r.ms = mide([&ocen, &r] {
         try {
-            fexp_textos::generaArchivosTexto(base(), ocen, QDate::currentDate(), {[](const QString &) {}, {}});
+            fexp_textos::generaArchivosTexto(base(), ocen, QDate::currentDate(), {[](const QString &) {}, {}, {}});
         } catch (const std::exception &e) {
             r.clase = QStringLiteral("otro");
             r.texto = ui::errorText(e);
@@ -664,7 +664,6 @@ void exportacion()
 void importacion()
 {
     ui::DialogScript guion;
-    fimp_secuencia::setFabricaPasosExternos([] { return std::make_unique<PasosDePrueba>(); });
     QFile archivo(QDir(settings::current().filialFolder()).filePath(QStringLiteral("FILIAL.012")));
     if (archivo.open(QIODevice::WriteOnly))
         archivo.write("archivo");
@@ -673,6 +672,7 @@ void importacion()
     if (!w)
         return;
     muestraActiva(w);
+    w->usaSustitutos(std::make_unique<PasosDePrueba>());
     w->Text1[0]->setText(QStringLiteral("12"));
     w->Text1[1]->setText(QStringLiteral("12"));
     Resultado r;
