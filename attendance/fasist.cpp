@@ -292,154 +292,184 @@ void fasist::cargaTextosAsistencia()
     List1->addItem(QStringLiteral("51 - Atelieres"));
 }
 
+// The window's controls, each with its place in one table: first the measures
+// the places are made of (rows, columns and the widths the texts need), then
+// the table, read by one loop.
 void fasist::disponeControles()
 {
     const int m = 4;
     const int gap = 6;
     const int alto = qMax(ui::twips(315), Combo1[0]->sizeHint().height());
     const int altoTitulo = Label4[0]->sizeHint().height();
-    auto ancho = [](QWidget *w, int twips) { return qMax(ui::twips(twips), anchoTexto(w) + 4); };
+    const int altoOpcion = Option2[0]->sizeHint().height();
+    // The widest text of `controles` and `extra` pixels, never under `twips`.
+    const auto ajusta = [](std::initializer_list<QWidget *> controles, int extra, int twips = 0) {
+        int ancho = ui::twips(twips);
+        for (QWidget *w : controles)
+            ancho = qMax(ancho, anchoTexto(w) + extra);
+        return ancho;
+    };
 
     // Header, left: the course with its captions above, then "Solo Cur.
     // Activos" and the date.
-    const int anchoFecha = qMax(ui::twips(1275), fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 30);
-    const int anchoEtiquetaFecha = anchoTexto(Label4[13]) + 4;
-    const int anchoCurso = qMax(ui::twips(3435), anchoTexto(Check1) + 4 + gap + anchoEtiquetaFecha + 2 + anchoFecha);
-    Label4[0]->setGeometry(m + ui::twips(180), m, ancho(Label4[0], 600), altoTitulo);
-    Label4[2]->setGeometry(m + ui::twips(1200), m, anchoCurso - ui::twips(1200), altoTitulo);
+    const int anchoFecha = qMax(ui::twips(1275),
+                                fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 30);
+    const int anchoEtiquetaFecha = ajusta({Label4[13]}, 4);
+    const int anchoCheck = ajusta({Check1}, 4);
+    const int anchoCurso = qMax(ui::twips(3435), anchoCheck + gap + anchoEtiquetaFecha + 2 + anchoFecha);
     const int yCurso = m + altoTitulo + 2;
-    Combo1[0]->setGeometry(m, yCurso, anchoCurso, alto);
     const int yFecha = yCurso + alto + 4;
-    Combo1[1]->setGeometry(m + anchoCurso - anchoFecha, yFecha, anchoFecha, alto);
-    Label4[13]->setGeometry(Combo1[1]->x() - anchoEtiquetaFecha - 2, yFecha, anchoEtiquetaFecha, alto);
-    Check1->setGeometry(m, yFecha, anchoTexto(Check1) + 4, alto);
-
+    const int xFecha = m + anchoCurso - anchoFecha;
     // Header, middle and right: a caption before each value, three rows.
-    const int filas[3] = {m, m + alto + 4, m + 2 * (alto + 4)};
-    int x = m + anchoCurso + 2 * gap;
-    int anchoTitulos = 0;
-    for (int i : {1, 6, 3})
-        anchoTitulos = qMax(anchoTitulos, anchoTexto(Label4[i]) + 4);
-    const int xValores = x + anchoTitulos + 2;
-    const int filaMedia[3][3] = {{1, 8, 1230}, {6, 9, 2490}, {3, 10, 2490}};
-    for (int f = 0; f < 3; ++f) {
-        Label4[filaMedia[f][0]]->setGeometry(x, filas[f], anchoTitulos, alto);
-        Label1[filaMedia[f][1]]->setGeometry(xValores, filas[f], ui::twips(filaMedia[f][2]), alto);
-    }
-    x = xValores + ui::twips(2490) + 2 * gap;
-    anchoTitulos = 0;
-    for (int i : {4, 5, 14})
-        anchoTitulos = qMax(anchoTitulos, anchoTexto(Label4[i]) + 4);
+    const int fila[3] = {m, m + alto + 4, m + 2 * (alto + 4)};
+    const int xTitulosMedio = m + anchoCurso + 2 * gap;
+    const int anchoTitulosMedio = ajusta({Label4[1], Label4[6], Label4[3]}, 4);
+    const int xValoresMedio = xTitulosMedio + anchoTitulosMedio + 2;
+    const int xTitulosDerecha = xValoresMedio + ui::twips(2490) + 2 * gap;
+    const int anchoTitulosDerecha = ajusta({Label4[4], Label4[5], Label4[14]}, 4);
+    const int xValoresDerecha = xTitulosDerecha + anchoTitulosDerecha + 2;
     const int anchoDia = qMax(ui::twips(990), fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 10);
     // The course amount as a course of many quotas writes it.
     const int anchoImporte = qMax(ui::twips(1245),
                                   fontMetrics().horizontalAdvance(QStringLiteral(" 999999 (48 x 99999)")) + 10);
-    const int filaDerecha[3][3] = {{4, 6, 0}, {5, 7, 0}, {14, 11, 1}};
-    int finCabecera = 0;
-    for (int f = 0; f < 3; ++f) {
-        Label4[filaDerecha[f][0]]->setGeometry(x, filas[f], anchoTitulos, alto);
-        const int anchoValor = filaDerecha[f][2] ? anchoImporte : anchoDia;
-        Label1[filaDerecha[f][1]]->setGeometry(x + anchoTitulos + 2, filas[f], anchoValor, alto);
-        finCabecera = qMax(finCabecera, x + anchoTitulos + 2 + anchoValor);
-    }
-    for (int i : {1, 6, 3, 4, 5, 14, 13})
-        Label4[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int finCabecera = xValoresDerecha + qMax(anchoDia, anchoImporte);
 
-    // Body: the roll, the totals beside it, the scroll bar, the view choice;
-    // the payment controls (hidden) over the totals area.
-    const int yRegla1 = filas[2] + alto + 4;
+    // Body: the roll, the totals beside it, the scroll bar, the view choice
+    // with the code help under it; the payment controls (hidden) over the
+    // totals area.
+    const int yRegla1 = fila[2] + alto + 4;
     const int yCuerpo = yRegla1 + 3;
     const int altoCuerpo = ui::twips(4395);
-    DBGrid2->setGeometry(0, yCuerpo, ui::twips(5000), altoCuerpo);
+    const int finCuerpo = yCuerpo + altoCuerpo;
     const int anchoScroll = ui::twips(315);
-    const int xTotales = DBGrid2->width() + anchoScroll;
-    DBGrid1->setGeometry(xTotales, yCuerpo, ui::twips(1065), altoCuerpo);
-    DBGrid3->setGeometry(DBGrid1->geometry().right() + 1, yCuerpo, ui::twips(1200), altoCuerpo);
-    VScroll1->setGeometry(DBGrid3->geometry().right() + 1, yCuerpo, anchoScroll, altoCuerpo);
-    int anchoOpciones = 0;
-    for (int i : {0, 1})
-        anchoOpciones = qMax(anchoOpciones, anchoTexto(Option2[i]) + 4);
+    const int xTotalesMes = ui::twips(5000) + anchoScroll;
+    const int xTotalesCurso = xTotalesMes + ui::twips(1065);
+    const int xScroll = xTotalesCurso + ui::twips(1200);
+    // The detail view needs room for the payments grid and the student's
+    // total with its caption, wider than the totals grids.
+    const int xPagos = xTotalesMes + 2;
+    const int anchoTotalAlumno = anchoMonto(Label1[12]);
+    const int anchoPagosMinimo = qMax(ui::twips(4800), anchoTexto(Label4[16]) + 4 + anchoTotalAlumno);
+    const int xMarco2 = qMax(xScroll + anchoScroll + gap, xPagos + anchoPagosMinimo + gap);
     // The code help's lines are read whole.
     const int anchoAyuda = List1->sizeHintForColumn(0) + List1->verticalScrollBar()->sizeHint().width()
                            + 2 * List1->frameWidth() + 4;
-    const int anchoMarco2 = std::max({ui::twips(1650), anchoOpciones + 16, anchoAyuda});
-    // The detail view needs room for the payments grid and the student's
-    // total with its caption, wider than the totals grids.
-    const int xPagos = DBGrid2->width() + anchoScroll + 2;
-    const int anchoTotalAlumno = anchoMonto(Label1[12]);
-    const int anchoPagosMinimo = qMax(ui::twips(4800), anchoTexto(Label4[16]) + 4 + anchoTotalAlumno);
-    const int xMarco2 = qMax(VScroll1->geometry().right() + 1 + gap, xPagos + anchoPagosMinimo + gap);
-    const int altoOpcion = Option2[0]->sizeHint().height();
-    Frame2->setGeometry(xMarco2, yCuerpo, anchoMarco2, qMax(ui::twips(870), 2 * altoOpcion + 26));
-    Option2[1]->setGeometry(8, 18, anchoTexto(Option2[1]) + 4, altoOpcion);
-    Option2[0]->setGeometry(8, 20 + altoOpcion, anchoTexto(Option2[0]) + 4, altoOpcion);
-
-    // The detail view: the payments under the student's totals, the sums per
-    // code beside them, the code help under the view choice.
+    const int anchoMarco2 = std::max({ui::twips(1650), ajusta({Option2[0], Option2[1]}, 4) + 16, anchoAyuda});
+    const int altoMarco2 = qMax(ui::twips(870), 2 * altoOpcion + 26);
+    const int yAyuda = yCuerpo + altoMarco2 - 1 + gap;
+    const int yListaAyuda = yAyuda + altoTitulo + 2;
     const int anchoPagos = xMarco2 - gap - xPagos;
-    const int altoFila = alto;
-    Label4[16]->setGeometry(xPagos, yCuerpo, anchoPagos - anchoTotalAlumno - 2, altoFila);
-    Label1[12]->setGeometry(xPagos + anchoPagos - anchoTotalAlumno, yCuerpo, anchoTotalAlumno, altoFila);
-    Label4[17]->setGeometry(xPagos, yCuerpo + altoFila + 2, anchoPagos - anchoTotalAlumno - 2, altoFila);
-    Label1[13]->setGeometry(xPagos + anchoPagos - anchoTotalAlumno, yCuerpo + altoFila + 2, anchoTotalAlumno,
-                            altoFila);
-    for (int i : {16, 17})
-        Label4[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const int yGrillaPagos = yCuerpo + 2 * (altoFila + 2) + 2;
-    const int altoPagos = yCuerpo + altoCuerpo - yGrillaPagos;
-    DBGrid4->setGeometry(xPagos, yGrillaPagos, anchoPagos, altoPagos * 3 / 5);
-    DBGrid5->setGeometry(xPagos, DBGrid4->geometry().bottom() + 3, anchoPagos,
-                         yCuerpo + altoCuerpo - DBGrid4->geometry().bottom() - 3);
-    const int yAyuda = Frame2->geometry().bottom() + gap;
-    Label4[15]->setGeometry(xMarco2, yAyuda, anchoMarco2, altoTitulo);
-    List1->setGeometry(xMarco2, yAyuda + altoTitulo + 2, anchoMarco2, yCuerpo + altoCuerpo - yAyuda - altoTitulo - 2);
+    const int anchoTituloAlumno = anchoPagos - anchoTotalAlumno - 2;
+    const int xTotalAlumno = xPagos + anchoPagos - anchoTotalAlumno;
+    const int yBonificado = yCuerpo + alto + 2;
+    const int yGrillaPagos = yCuerpo + 2 * (alto + 2) + 2;
+    const int altoGrillaPagos = (finCuerpo - yGrillaPagos) * 3 / 5;
+    const int ySumas = yGrillaPagos + altoGrillaPagos + 2;
 
-    // Counters: caption and value, six pairs in a row.
-    const int yRegla2 = yCuerpo + altoCuerpo + 3;
+    // Counters: six pairs in a row, the captions Label4(7) to (12) as wide as
+    // their texts, then the roll's counts and the collections' amounts (with
+    // room for eight whole digits).
+    const int yRegla2 = finCuerpo + 3;
     const int yContadores = yRegla2 + 6;
-    const int pares[6][3] = {{7, 0, 450}, {8, 1, 450}, {9, 2, 450}, {10, 3, 870}, {11, 5, 870}, {12, 4, 870}};
-    x = m;
-    for (const auto &par : pares) {
-        const int anchoTitulo = anchoTexto(Label4[par[0]]) + 2;
-        Label4[par[0]]->setGeometry(x, yContadores, anchoTitulo, alto);
-        Label4[par[0]]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        x += anchoTitulo + 3;
-        // The collections' amounts (870 twips) show eight whole digits.
-        const int anchoValor = par[2] == 870 ? anchoMonto(Label1[par[1]]) : ui::twips(par[2]);
-        Label1[par[1]]->setGeometry(x, yContadores, anchoValor, alto);
-        x += anchoValor + 2 * gap;
+    QRect tituloContador[6];
+    QRect valorContador[6];
+    int x = m;
+    for (int k = 0; k < 6; ++k) {
+        tituloContador[k] = QRect(x, yContadores, anchoTexto(Label4[7 + k]) + 2, alto);
+        x += tituloContador[k].width() + 3;
+        valorContador[k] = QRect(x, yContadores, k < 3 ? ui::twips(450) : anchoTotalAlumno, alto);
+        x += valorContador[k].width() + 2 * gap;
     }
     const int finContadores = x - 2 * gap + m;
 
     // Bottom: the mode, the print buttons, the closing buttons at the right.
     const int yRegla3 = yContadores + alto + 4;
     const int yBajo = yRegla3 + 4;
-    anchoOpciones = 0;
-    for (int i : {0, 1})
-        anchoOpciones = qMax(anchoOpciones, anchoTexto(Option1[i]) + 4);
     const int altoMarco1 = qMax(ui::twips(675), 2 * altoOpcion + 26);
-    const int anchoMarco1 = qMax(ui::twips(3660), anchoOpciones + 16);
-    Frame1->setGeometry(m, yBajo, anchoMarco1, altoMarco1);
-    Option1[0]->setGeometry(8, 18, anchoTexto(Option1[0]) + 4, altoOpcion);
-    Option1[1]->setGeometry(8, 20 + altoOpcion, anchoTexto(Option1[1]) + 4, altoOpcion);
-    const int anchoImprimir = qMax(ui::twips(2295), qMax(anchoTexto(Command2[0]), anchoTexto(Command2[1])) + 8);
+    const int anchoMarco1 = qMax(ui::twips(3660), ajusta({Option1[0], Option1[1]}, 4) + 16);
+    const int xImprimir = m + anchoMarco1 + 2 * gap;
+    const int anchoImprimir = ajusta({Command2[0], Command2[1]}, 8, 2295);
     const int altoImprimir = (altoMarco1 - 2) / 2;
-    const int xImprimir = Frame1->geometry().right() + 1 + 2 * gap;
-    Command2[0]->setGeometry(xImprimir, yBajo, anchoImprimir, altoImprimir);
-    Command2[1]->setGeometry(xImprimir, yBajo + altoImprimir + 2, anchoImprimir, altoImprimir);
-    const int anchoCancelar = qMax(ui::twips(1455), anchoTexto(command1) + 8);
-    const int anchoSalir = qMax(ui::twips(1455), anchoTexto(butsalir) + 8);
+    const int anchoCancelar = ajusta({command1}, 8, 1455);
+    const int anchoSalir = ajusta({butsalir}, 8, 1455);
     const int finBajo = xImprimir + anchoImprimir + 2 * gap + anchoCancelar + gap + anchoSalir + m;
-
-    const int anchoVentana = std::max({ui::twips(9480), finCabecera + m, Frame2->geometry().right() + 1 + m,
-                                   finContadores, finBajo});
+    const int anchoVentana = std::max({ui::twips(9480), finCabecera + m, xMarco2 + anchoMarco2 + m,
+                                       finContadores, finBajo});
     const int altoBoton = qMin(ui::twips(615), altoMarco1);
-    butsalir->setGeometry(anchoVentana - m - anchoSalir, yBajo + (altoMarco1 - altoBoton) / 2, anchoSalir, altoBoton);
-    command1->setGeometry(butsalir->x() - gap - anchoCancelar, butsalir->y(), anchoCancelar, altoBoton);
+    const int yBoton = yBajo + (altoMarco1 - altoBoton) / 2;
+    const int xSalir = anchoVentana - m - anchoSalir;
 
-    Line1[0]->setGeometry(0, yRegla1, anchoVentana, 1);
-    Line1[1]->setGeometry(0, yRegla2, anchoVentana, 1);
-    Line1[2]->setGeometry(0, yRegla3, anchoVentana, 1);
+    const Qt::Alignment derecha = Qt::AlignRight | Qt::AlignVCenter;
+    struct Region
+    {
+        QWidget *control;
+        QRect lugar;
+        Qt::Alignment alineacion = {};   // a caption's, when not the default
+    };
+    const Region regiones[] = {
+        // Header, left.
+        {Label4[0], {m + ui::twips(180), m, ajusta({Label4[0]}, 4, 600), altoTitulo}},
+        {Label4[2], {m + ui::twips(1200), m, anchoCurso - ui::twips(1200), altoTitulo}},
+        {Combo1[0], {m, yCurso, anchoCurso, alto}},
+        {Check1, {m, yFecha, anchoCheck, alto}},
+        {Label4[13], {xFecha - anchoEtiquetaFecha - 2, yFecha, anchoEtiquetaFecha, alto}, derecha},
+        {Combo1[1], {xFecha, yFecha, anchoFecha, alto}},
+        // Header, middle: state, teacher, schedule.
+        {Label4[1], {xTitulosMedio, fila[0], anchoTitulosMedio, alto}, derecha},
+        {Label1[8], {xValoresMedio, fila[0], ui::twips(1230), alto}},
+        {Label4[6], {xTitulosMedio, fila[1], anchoTitulosMedio, alto}, derecha},
+        {Label1[9], {xValoresMedio, fila[1], ui::twips(2490), alto}},
+        {Label4[3], {xTitulosMedio, fila[2], anchoTitulosMedio, alto}, derecha},
+        {Label1[10], {xValoresMedio, fila[2], ui::twips(2490), alto}},
+        // Header, right: start, end, course amount.
+        {Label4[4], {xTitulosDerecha, fila[0], anchoTitulosDerecha, alto}, derecha},
+        {Label1[6], {xValoresDerecha, fila[0], anchoDia, alto}},
+        {Label4[5], {xTitulosDerecha, fila[1], anchoTitulosDerecha, alto}, derecha},
+        {Label1[7], {xValoresDerecha, fila[1], anchoDia, alto}},
+        {Label4[14], {xTitulosDerecha, fila[2], anchoTitulosDerecha, alto}, derecha},
+        {Label1[11], {xValoresDerecha, fila[2], anchoImporte, alto}},
+        // Body: the roll, the totals, the scroll bar, the view and the code help.
+        {DBGrid2, {0, yCuerpo, ui::twips(5000), altoCuerpo}},
+        {DBGrid1, {xTotalesMes, yCuerpo, ui::twips(1065), altoCuerpo}},
+        {DBGrid3, {xTotalesCurso, yCuerpo, ui::twips(1200), altoCuerpo}},
+        {VScroll1, {xScroll, yCuerpo, anchoScroll, altoCuerpo}},
+        {Frame2, {xMarco2, yCuerpo, anchoMarco2, altoMarco2}},
+        {Option2[1], {8, 18, ajusta({Option2[1]}, 4), altoOpcion}},
+        {Option2[0], {8, 20 + altoOpcion, ajusta({Option2[0]}, 4), altoOpcion}},
+        {Label4[15], {xMarco2, yAyuda, anchoMarco2, altoTitulo}},
+        {List1, {xMarco2, yListaAyuda, anchoMarco2, finCuerpo - yListaAyuda}},
+        // The detail view: the student's totals, his payments, his sums per code.
+        {Label4[16], {xPagos, yCuerpo, anchoTituloAlumno, alto}, derecha},
+        {Label1[12], {xTotalAlumno, yCuerpo, anchoTotalAlumno, alto}},
+        {Label4[17], {xPagos, yBonificado, anchoTituloAlumno, alto}, derecha},
+        {Label1[13], {xTotalAlumno, yBonificado, anchoTotalAlumno, alto}},
+        {DBGrid4, {xPagos, yGrillaPagos, anchoPagos, altoGrillaPagos}},
+        {DBGrid5, {xPagos, ySumas, anchoPagos, finCuerpo - ySumas}},
+        // Counters: roll size, absent, present, day, month, course.
+        {Label4[7], tituloContador[0], derecha}, {Label1[0], valorContador[0]},
+        {Label4[8], tituloContador[1], derecha}, {Label1[1], valorContador[1]},
+        {Label4[9], tituloContador[2], derecha}, {Label1[2], valorContador[2]},
+        {Label4[10], tituloContador[3], derecha}, {Label1[3], valorContador[3]},
+        {Label4[11], tituloContador[4], derecha}, {Label1[5], valorContador[4]},
+        {Label4[12], tituloContador[5], derecha}, {Label1[4], valorContador[5]},
+        // Bottom.
+        {Frame1, {m, yBajo, anchoMarco1, altoMarco1}},
+        {Option1[0], {8, 18, ajusta({Option1[0]}, 4), altoOpcion}},
+        {Option1[1], {8, 20 + altoOpcion, ajusta({Option1[1]}, 4), altoOpcion}},
+        {Command2[0], {xImprimir, yBajo, anchoImprimir, altoImprimir}},
+        {Command2[1], {xImprimir, yBajo + altoImprimir + 2, anchoImprimir, altoImprimir}},
+        {command1, {xSalir - gap - anchoCancelar, yBoton, anchoCancelar, altoBoton}},
+        {butsalir, {xSalir, yBoton, anchoSalir, altoBoton}},
+        // The rules between header, body, counters and bottom.
+        {Line1[0], {0, yRegla1, anchoVentana, 1}},
+        {Line1[1], {0, yRegla2, anchoVentana, 1}},
+        {Line1[2], {0, yRegla3, anchoVentana, 1}},
+    };
+    for (const Region &r : regiones) {
+        r.control->setGeometry(r.lugar);
+        if (r.alineacion)
+            static_cast<QLabel *>(r.control)->setAlignment(r.alineacion);
+    }
     setFixedSize(anchoVentana, yBajo + altoMarco1 + m);
 }
 
