@@ -367,8 +367,8 @@ void fasist::disponeControles()
     const int ySumas = yGrillaPagos + altoGrillaPagos + 2;
 
     // Counters: six pairs in a row, the captions Label4(7) to (12) as wide as
-    // their texts, then the roll's counts and the collections' amounts (with
-    // room for eight whole digits).
+    // their texts, then the roll's counts and the collections' amounts, as
+    // wide as the student's total (the value labels share font and frame).
     const int yRegla2 = finCuerpo + 3;
     const int yContadores = yRegla2 + 6;
     QRect tituloContador[6];
