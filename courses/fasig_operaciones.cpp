@@ -4,7 +4,6 @@
 #include "platform/db/database.h"
 #include "resources/strings.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace fasig_operaciones {
@@ -188,6 +187,23 @@ bool claveValida(const QString &tecleado, const QString &palabra, const QDate &h
 
 Asignacion::Asignacion(db::Database &base, qint32 codalu) : base_(base), codalu_(codalu) {}
 
+Asignacion::Cambio::Cambio(const std::optional<Inscripcion> &leida)
+    : estado(leida ? Estado::Existente : Estado::Ausente), original(leida), valores(leida.value_or(Inscripcion{}))
+{
+}
+
+bool Asignacion::Cambio::tieneFila() const
+{
+    return estado == Estado::Existente || hecha();
+}
+
+std::optional<Inscripcion> Asignacion::Cambio::actual() const
+{
+    if (tieneFila())
+        return valores;
+    return std::nullopt;
+}
+
 std::optional<Inscripcion> Asignacion::leeInscripcion(qint32 nrocur)
 {
     db::Snapshot s = base_.snapshot(
@@ -204,17 +220,14 @@ Asignacion::Cambio &Asignacion::toca(qint32 nrocur)
     auto it = cambios_.find(nrocur);
     if (it != cambios_.end())
         return it->second;
-    Cambio c;
-    c.original = leeInscripcion(nrocur);
-    c.actual = c.original;
-    return cambios_.emplace(nrocur, std::move(c)).first->second;
+    return cambios_.emplace(nrocur, Cambio(leeInscripcion(nrocur))).first->second;
 }
 
 std::optional<Inscripcion> Asignacion::inscripcion(qint32 nrocur)
 {
     auto it = cambios_.find(nrocur);
     if (it != cambios_.end())
-        return it->second.actual;
+        return it->second.actual();
     return leeInscripcion(nrocur);
 }
 
@@ -225,29 +238,24 @@ QList<Linea> Asignacion::cursosAsignados()
         {codalu_, kFechaInscripcion});
     struct Fila { qint32 nrocur; Inscripcion valores; };
     std::vector<Fila> filas;
-    QSet<qint32> listados;
     for (; !s.eof(); s.moveNext()) {
         const qint32 nrocur = qint32(s.value(0).toLongLong());
         auto it = cambios_.find(nrocur);
         if (it == cambios_.end()) {
             filas.push_back({nrocur, {s.value(1), s.value(2), s.value(3), s.value(4)}});
-        } else {
-            const Cambio &c = it->second;
-            // A row deleted here, or deleted and made again (it comes last, as a
-            // new row does), is not listed in its old place.
-            if (!c.actual || c.borrado || !c.original)
-                continue;
-            filas.push_back({nrocur, *c.actual});
+        } else if (it->second.estado == Estado::Existente) {
+            // A row deleted here, or made here (it comes last, in the order
+            // made), is not listed in its old place.
+            filas.push_back({nrocur, it->second.valores});
         }
-        listados.insert(nrocur);
     }
     std::vector<std::pair<int, qint32>> nuevos;
     for (const auto &[nrocur, c] : cambios_)
-        if (c.actual && (c.borrado || !c.original) && !listados.contains(nrocur))
+        if (c.hecha())
             nuevos.emplace_back(c.creado, nrocur);
     std::sort(nuevos.begin(), nuevos.end());
     for (const auto &[orden, nrocur] : nuevos)
-        filas.push_back({nrocur, *cambios_.at(nrocur).actual});
+        filas.push_back({nrocur, cambios_.at(nrocur).valores});
 
     QList<Linea> lineas;
     for (const Fila &f : filas)
@@ -260,7 +268,7 @@ int Asignacion::diasPresentes(qint32 nrocur)
     std::optional<QDate> corte;
     auto it = cambios_.find(nrocur);
     if (it != cambios_.end()) {
-        if (it->second.borrado)
+        if (it->second.borra())
             return 0;
         corte = it->second.corte;
     }
@@ -277,14 +285,15 @@ int Asignacion::diasPresentes(qint32 nrocur)
 bool Asignacion::liga(qint32 nrocur, const QDate &fecha, const QDate &hoy)
 {
     Cambio &c = toca(nrocur);
-    if (c.actual) {
+    if (c.tieneFila()) {
         // A new start only: the status and the end stay.
-        c.actual->ini = aammdd(fecha);
-        c.actual->imppag = sello(hoy);
+        c.valores.ini = aammdd(fecha);
+        c.valores.imppag = sello(hoy);
         return false;
     }
     // A new row takes the columns' defaults: studying, no end.
-    c.actual = Inscripcion{QVariant(0), aammdd(fecha), QVariant(), sello(hoy)};
+    c.estado = c.estado == Estado::Borrada ? Estado::Rehecha : Estado::Nueva;
+    c.valores = Inscripcion{QVariant(0), aammdd(fecha), QVariant(), sello(hoy)};
     c.creado = ++creados_;
     return true;
 }
@@ -298,10 +307,7 @@ Asignacion::Ligado Asignacion::ligaComoSeMuestra(qint32 nrocur, bool listada, co
         const std::optional<Inscripcion> fila = leeInscripcion(nrocur);
         if (fila.has_value() != listada)
             return Ligado::Ajena;
-        Cambio c;
-        c.original = fila;
-        c.actual = fila;
-        cambios_.emplace(nrocur, std::move(c));
+        cambios_.emplace(nrocur, Cambio(fila));
     }
     return liga(nrocur, fecha, hoy) ? Ligado::Nueva : Ligado::NuevoInicio;
 }
@@ -309,19 +315,18 @@ Asignacion::Ligado Asignacion::ligaComoSeMuestra(qint32 nrocur, bool listada, co
 void Asignacion::desliga(qint32 nrocur)
 {
     Cambio &c = toca(nrocur);
-    c.actual.reset();
-    c.borrado = true;
+    c.estado = Estado::Borrada;
     c.corte.reset();
 }
 
 void Asignacion::termina(qint32 nrocur, int asiste, const QDate &fecha, const QDate &hoy)
 {
     Cambio &c = toca(nrocur);
-    if (!c.actual)
+    if (!c.tieneFila())
         return;
-    c.actual->asiste = asiste;
-    c.actual->fin = aammdd(fecha);
-    c.actual->imppag = sello(hoy);
+    c.valores.asiste = asiste;
+    c.valores.fin = aammdd(fecha);
+    c.valores.imppag = sello(hoy);
     if (!c.corte || fecha < *c.corte)
         c.corte = fecha;
 }
@@ -339,11 +344,11 @@ void Asignacion::finaliza(qint32 nrocur, const QDate &fecha, const QDate &hoy)
 void Asignacion::retoma(qint32 nrocur, const QDate &hoy)
 {
     Cambio &c = toca(nrocur);
-    if (!c.actual)
+    if (!c.tieneFila())
         return;
-    c.actual->asiste = 0;
-    c.actual->fin = QVariant();
-    c.actual->imppag = sello(hoy);
+    c.valores.asiste = 0;
+    c.valores.fin = QVariant();
+    c.valores.imppag = sello(hoy);
 }
 
 // The prospect's six courses of interest once the removals recorded for it
@@ -439,15 +444,15 @@ bool Asignacion::aplicaCambio(qint32 nrocur, const Cambio &c)
             inscripcionAjena_ = nrocur;
         return false;
     }
-    if (c.borrado)
+    if (c.borra())
         base_.execute(QStringLiteral("delete from basasi where nrocur = ? and codalu = ?"), {nrocur, codalu_});
     if (c.corte)
         base_.execute(QStringLiteral("delete from basasi where nrocur = ? and codalu = ? and feccla > ?"),
                       {nrocur, codalu_, *c.corte});
-    if (!c.actual)
+    if (!c.tieneFila())
         return true;
-    const Inscripcion &f = *c.actual;
-    if (!c.original || c.borrado) {
+    const Inscripcion &f = c.valores;
+    if (c.hecha()) {
         base_.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, imppag, asiste, ini, fin)"
                                      " values (?, ?, ?, ?, ?, ?, ?)"),
                       {nrocur, codalu_, kFechaInscripcion, f.imppag, f.asiste, f.ini, f.fin});

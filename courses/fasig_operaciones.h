@@ -182,13 +182,29 @@ public:
     void descarta();
 
 private:
+    // What the session does with the enrolment row of one course instance.
+    enum class Estado {
+        Ausente,     // none when first touched, none made
+        Existente,   // the row found when first touched, its values perhaps changed
+        Nueva,       // none when first touched; the session makes it
+        Borrada,     // every row of (C, N) goes
+        Rehecha,     // every row of (C, N) goes, then the session makes the enrolment row again
+    };
     struct Cambio
     {
+        Estado estado = Estado::Ausente;
         std::optional<Inscripcion> original;   // the row when first touched
-        std::optional<Inscripcion> actual;     // the row as the session leaves it
-        bool borrado = false;                  // every row of (C, N) deleted
+        Inscripcion valores;                   // the row as the session leaves it, while it has one
         std::optional<QDate> corte;            // class days after this go
-        int creado = 0;                        // order of rows created here
+        int creado = 0;                        // order of the rows made here
+
+        explicit Cambio(const std::optional<Inscripcion> &leida);
+        // The session leaves an enrolment row (Existente, Nueva or Rehecha).
+        bool tieneFila() const;
+        // Made by the session, listed after the rows of the database.
+        bool hecha() const { return estado == Estado::Nueva || estado == Estado::Rehecha; }
+        bool borra() const { return estado == Estado::Borrada || estado == Estado::Rehecha; }
+        std::optional<Inscripcion> actual() const;
     };
     struct Desvinculo
     {

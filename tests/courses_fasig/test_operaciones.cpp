@@ -303,6 +303,27 @@ TEST_F(FasigData, UnlinkedAndLinkedAgainIsANewRowAtTheEnd)
     EXPECT_TRUE(classDays(1001, 1).isEmpty());
 }
 
+// Without an enrolment row, abandon, resume and finish change nothing, and a
+// row linked and unlinked again in one session is never written.
+TEST_F(FasigData, ACourseWithoutItsRowStaysWithoutOne)
+{
+    Asignacion a(base(), 4);
+    a.abandona(1004, QDate(2026, 4, 1), QDate(2026, 12, 7));
+    a.retoma(1004, QDate(2026, 12, 7));
+    a.finaliza(1005, QDate(2026, 4, 1), QDate(2026, 12, 7));
+    EXPECT_FALSE(a.inscripcion(1004));
+    EXPECT_FALSE(a.inscripcion(1005));
+    EXPECT_TRUE(a.liga(1005, QDate(2026, 4, 1), QDate(2026, 12, 7)));
+    a.desliga(1005);
+    EXPECT_FALSE(a.inscripcion(1005));
+    EXPECT_TRUE(a.cursosAsignados().isEmpty());
+
+    ASSERT_EQ(a.aplica(), Asignacion::Resultado::Aplicado);
+    EXPECT_FALSE(enrolment(1004, 4));
+    EXPECT_FALSE(enrolment(1005, 4));
+    EXPECT_EQ(otherWorkstation()->scalar(QStringLiteral("select count(*) from basasi where codalu = 4")).toInt(), 0);
+}
+
 TEST_F(FasigData, ApplyingNothingSucceeds)
 {
     Asignacion a(base(), 1);
