@@ -356,7 +356,7 @@ void fasist::disponeControles()
                            + 2 * List1->frameWidth() + 4;
     const int anchoMarco2 = std::max({ui::twips(1650), ajusta({Option2[0], Option2[1]}, 4) + 16, anchoAyuda});
     const int altoMarco2 = qMax(ui::twips(870), 2 * altoOpcion + 26);
-    const int yAyuda = yCuerpo + altoMarco2 - 1 + gap;
+    const int yAyuda = yCuerpo + altoMarco2 - 1 + gap;   // a gap under the frame's last line
     const int yListaAyuda = yAyuda + altoTitulo + 2;
     const int anchoPagos = xMarco2 - gap - xPagos;
     const int anchoTituloAlumno = anchoPagos - anchoTotalAlumno - 2;
