@@ -158,12 +158,12 @@ void DataGrid::queried(const QString &sql, const QVariantList &params)
     const int previousRow = row_;
     const int previousCol = col_;
     lineSelected_ = false;
-    forgetFits(true);
+    forgetShownValues();
     row_ = displayRows() > 0 ? 0 : -1;
     if (col_ >= fieldCount())
         col_ = 0;
     verticalScrollBar()->setValue(0);
-    updateScrollBars();
+    fitColumns();
     viewport()->update();
     emit rowColChanged(previousRow, previousCol);
     emit currentRowChanged(row_);
@@ -191,13 +191,13 @@ void DataGrid::clear()
     keyField_.clear();
     hiddenKey_ = false;
     hasQuery_ = false;
-    forgetFits(true);
+    forgetShownValues();
     const int previousRow = row_;
     const int previousCol = col_;
     row_ = displayRows() > 0 ? 0 : -1;
     col_ = 0;
     lineSelected_ = false;
-    updateScrollBars();
+    fitColumns();
     viewport()->update();
     if (previousRow != row_ || previousCol != col_) {
         emit rowColChanged(previousRow, previousCol);
@@ -316,8 +316,7 @@ void DataGrid::setColumnCaption(int col, const QString &caption)
         return;
     column(col).caption = caption;
     column(col).captionSet = true;
-    column(col).captionPixels = -1;
-    updateScrollBars();
+    fitColumns();
     viewport()->update();
 }
 
@@ -332,8 +331,7 @@ void DataGrid::setColumnWidth(int col, int twipsWidth)
     if (col < 0)
         return;
     column(col).widthTwips = qMax(0, twipsWidth);
-    updateScrollBars();
-    placeEditor();
+    fitColumns();
     viewport()->update();
 }
 
@@ -342,7 +340,9 @@ int DataGrid::columnWidth(int col) const
     const Column *c = columnAt(col);
     if (c && c->widthTwips >= 0)
         return c->widthTwips;
-    return columnPixels(col) * 15;
+    if (col >= 0 && std::size_t(col) < widths_.size())
+        return widths_[std::size_t(col)] * 15;
+    return fittedPixels(col, fontMetrics()) * 15;   // a column the rows do not have
 }
 
 void DataGrid::setColumnVisible(int col, bool visible)
@@ -350,8 +350,7 @@ void DataGrid::setColumnVisible(int col, bool visible)
     if (col < 0)
         return;
     column(col).visible = visible;
-    updateScrollBars();
-    placeEditor();
+    fitColumns();
     viewport()->update();
 }
 
@@ -367,9 +366,9 @@ void DataGrid::setColumnFormat(int col, const QString &format)
         return;
     if (column(col).format != format) {
         column(col).format = format;
+        column(col).number = isNumberPattern(format);
         column(col).valuesPixels = 0;
-        updateScrollBars();
-        placeEditor();
+        fitColumns();
     }
     viewport()->update();
 }
@@ -411,6 +410,11 @@ void DataGrid::setColumnButton(int col, bool button)
 
 int DataGrid::columnPixels(int col) const
 {
+    return col >= 0 && std::size_t(col) < widths_.size() ? widths_[std::size_t(col)] : 0;
+}
+
+int DataGrid::fittedPixels(int col, const QFontMetrics &metrics) const
+{
     const Column *c = columnAt(col);
     if (c && !c->visible)
         return 0;
@@ -420,46 +424,65 @@ int DataGrid::columnPixels(int col) const
         if (pixels == 0)
             return 0;
     } else {
-        pixels = qMax(fontMetrics().horizontalAdvance(columnCaption(col)) + 10, twips(960));
+        pixels = qMax(metrics.horizontalAdvance(columnCaption(col)) + 10, twips(960));
     }
     // An amount cut to "8000…" reads as another amount: a number column
     // takes the room its caption and its widest value shown need, and the
     // grid scrolls sideways when the columns no longer fit.
-    if (c && isNumberPattern(c->format))
-        pixels = std::max({pixels, captionFit(col), c->valuesPixels});
+    if (c && c->number)
+        pixels = std::max({pixels, captionFit(col, metrics), c->valuesPixels});
     else if (captionsFit_)
-        pixels = std::max(pixels, captionFit(col));
+        pixels = std::max(pixels, captionFit(col, metrics));
     return pixels;
 }
 
 void DataGrid::setColumnsFitCaptions(bool fit)
 {
     captionsFit_ = fit;
-    updateScrollBars();
+    fitColumns();
     viewport()->update();
 }
 
-int DataGrid::captionFit(int col) const
+int DataGrid::captionFit(int col, const QFontMetrics &metrics) const
 {
-    const Column *c = columnAt(col);
-    if (!c)
-        return 0;
     // The caption is drawn 2 pixels in from each side of its header.
-    if (c->captionPixels < 0)
-        c->captionPixels = fontMetrics().horizontalAdvance(columnCaption(col)) + 5;
-    return c->captionPixels;
+    return metrics.horizontalAdvance(columnCaption(col)) + 5;
 }
 
-void DataGrid::forgetFits(bool values)
+void DataGrid::forgetShownValues()
 {
-    for (Column &c : columns_) {
-        c.captionPixels = -1;
-        if (values)
-            c.valuesPixels = 0;
-    }
+    for (Column &c : columns_)
+        c.valuesPixels = 0;
 }
 
-bool DataGrid::fitNumberColumns()
+void DataGrid::measureColumns()
+{
+    const QFontMetrics metrics = fontMetrics();
+    widths_.assign(std::size_t(fieldCount()), 0);
+    for (int c = 0; c < fieldCount(); ++c)
+        widths_[std::size_t(c)] = fittedPixels(c, metrics);
+}
+
+void DataGrid::fitColumns()
+{
+    if (isVisible())
+        growNumberColumns();
+    measureColumns();
+    updateScrollBars();
+    placeEditor();
+}
+
+void DataGrid::fitShownValues()
+{
+    // A grid never shown has shown no value yet.
+    if (!isVisible() || !growNumberColumns())
+        return;
+    measureColumns();
+    updateScrollBars();
+    placeEditor();
+}
+
+bool DataGrid::growNumberColumns()
 {
     const int first = firstVisibleRow();
     const int last = qMin(displayRows(), first + visibleRowCount() + 1);
@@ -467,7 +490,7 @@ bool DataGrid::fitNumberColumns()
     bool grown = false;
     for (int c = 0; c < qMin(fieldCount(), int(columns_.size())); ++c) {
         Column &col = columns_[c];
-        if (!col.visible || col.widthTwips == 0 || !isNumberPattern(col.format))
+        if (!col.visible || col.widthTwips == 0 || !col.number)
             continue;
         for (int r = first; r < last; ++r) {
             const QString t = formatValue(displayValue(r, c), col.format);
@@ -481,10 +504,6 @@ bool DataGrid::fitNumberColumns()
                 grown = true;
             }
         }
-    }
-    if (grown) {
-        updateScrollBars();
-        placeEditor();
     }
     return grown;
 }
@@ -519,6 +538,7 @@ void DataGrid::setRowHeight(int pixels)
     rowHeight_ = qMax(4, pixels);
     updateScrollBars();
     placeEditor();
+    fitShownValues();
     viewport()->update();
 }
 
@@ -896,6 +916,7 @@ bool DataGrid::setCellValue(int col, const QVariant &input)
         editor_->setText(formatValue(v, columnFormat(col)));
         editChanged_ = false;
     }
+    fitShownValues();
     viewport()->update();
     return true;
 }
@@ -906,6 +927,7 @@ bool DataGrid::startNewLine()
         return false;
     model_->beginAdd();   // the pending line takes the empty line's place
     updateScrollBars();
+    fitShownValues();
     viewport()->update();
     emit onAddNew();
     return true;
@@ -1012,6 +1034,7 @@ bool DataGrid::commitCell()
         model_->beginEdit(row_);
     model_->setLineValue(col, v);
     closeEditor();
+    fitShownValues();
     emit afterColUpdate(col);
     return true;
 }
@@ -1033,20 +1056,22 @@ bool DataGrid::saveLine()
         }
     }
     if (beforeUpdate_) {
-        const bool ok = beforeUpdate_();
+        const Verdict verdict = beforeUpdate_();
         if (model_->line() == Line::Clean)
             return true;
-        if (!ok) {
-            reportCancelled(Error::Operation::Save,
+        if (verdict.refused()) {
+            reportCancelled(Error::Operation::Save, verdict,
                             QStringLiteral("No se grabó la línea: la operación fue cancelada."));
             return false;
         }
     }
     if (!writeThrough(Error::Operation::Save, [this](db::Database &d) { model_->saveLine(d); })) {
-        viewport()->update();   // a line read again after another user changed it
+        fitShownValues();   // a line read again after another user changed it
+        viewport()->update();
         return false;
     }
     updateScrollBars();
+    fitShownValues();
     viewport()->update();
     emit afterUpdate();
     return true;
@@ -1086,6 +1111,7 @@ void DataGrid::cancelLine()
     if (row_ >= displayRows())
         row_ = displayRows() - 1;
     updateScrollBars();
+    fitShownValues();
     viewport()->update();
 }
 
@@ -1102,10 +1128,13 @@ bool DataGrid::deleteLine()
     closeEditor();
     if (model_->line() != detail::GridModel::Line::Clean)
         model_->discardLine();
-    if (beforeDelete_ && !beforeDelete_()) {
-        reportCancelled(Error::Operation::Delete,
-                        QStringLiteral("No se eliminó la línea: la operación fue cancelada."));
-        return false;
+    if (beforeDelete_) {
+        const Verdict verdict = beforeDelete_();
+        if (verdict.refused()) {
+            reportCancelled(Error::Operation::Delete, verdict,
+                            QStringLiteral("No se eliminó la línea: la operación fue cancelada."));
+            return false;
+        }
     }
     const int removed = row_;
     if (!writeThrough(Error::Operation::Delete,
@@ -1118,6 +1147,7 @@ bool DataGrid::deleteLine()
         row_ = displayRows() - 1;
     updateScrollBars();
     ensureVisible(row_, col_);
+    fitShownValues();
     viewport()->update();
     // Another line is current now, even where the row number stays.
     emit rowColChanged(previousRow, previousCol);
@@ -1165,12 +1195,12 @@ void DataGrid::reportUnresolved(int col)
     report(e);
 }
 
-void DataGrid::reportCancelled(Error::Operation op, const QString &message)
+void DataGrid::reportCancelled(Error::Operation op, const Verdict &verdict, const QString &byDefault)
 {
     Error e;
     e.operation = op;
     e.cause = Error::Cause::Cancelled;
-    e.message = message;
+    e.message = verdict.refusal().isEmpty() ? byDefault : verdict.refusal();
     report(e);
 }
 
@@ -1194,14 +1224,16 @@ bool DataGrid::claimsKey(const QKeyEvent &event) const
 {
     switch (event.key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return keepsEnter_;
+    case Qt::Key_Enter: {
+        int r = -1, c = -1;
+        return keepsEnter_ || (enterMovesLikeTab_ && nextCell(true, &r, &c));
+    }
     case Qt::Key_Escape:
         return editing_ || isLineDirty();
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {
         int r = -1, c = -1;
-        return isTab(event) && tabTarget(tabForward(event), &r, &c);
+        return isTab(event) && takesTyping() && nextCell(tabForward(event), &r, &c);
     }
     default:
         return false;
@@ -1234,13 +1266,12 @@ bool DataGrid::takesTyping() const
     return false;
 }
 
-// Tab goes to the next shown cell of the line, from its last cell to the
-// first cell of the next line (Shift+Tab the other way), as Enter does in
-// the program's editable grids; from the grid's last cell (first cell) it
-// finds none and the window moves the focus on.
-bool DataGrid::tabTarget(bool forward, int *row, int *col) const
+// The cursor's one route: the next shown cell of the line, from its last cell
+// the first cell of the next line (the other way back); none past the grid's
+// last cell (before its first), where the key is the window's again.
+bool DataGrid::nextCell(bool forward, int *row, int *col) const
 {
-    if (row_ < 0 || !takesTyping())
+    if (row_ < 0)
         return false;
     const int step = forward ? 1 : -1;
     int c = shown(col_) ? nextShownColumn(col_, step) : col_;
@@ -1258,16 +1289,19 @@ bool DataGrid::tabTarget(bool forward, int *row, int *col) const
     return true;
 }
 
-bool DataGrid::tabMove(bool forward)
+// Tab, Shift+Tab and Enter where it moves like Tab: the cell being edited
+// ends first (a typed text that is refused keeps the cursor in its cell),
+// then the cursor goes on, saving the line it leaves. False, with nothing
+// done, where the route ends.
+bool DataGrid::stepCursor(bool forward)
 {
     int r = -1, c = -1;
-    if (!tabTarget(forward, &r, &c))
+    if (!nextCell(forward, &r, &c))
         return false;
-    // A typed text that is refused keeps the cell, as Enter does.
     if (editing_ && !commitCell())
         return true;
     // What the cell's handlers did may have changed the rows.
-    if (tabTarget(forward, &r, &c))
+    if (nextCell(forward, &r, &c))
         moveTo(r, c);
     return true;
 }
@@ -1296,6 +1330,8 @@ bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
         return false;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (enterMovesLikeTab_ && stepCursor(true))
+            return true;
         if (editing_) {
             commitCell();
             return true;
@@ -1303,7 +1339,7 @@ bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
         return keepsEnter_;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return isTab(*event) && tabMove(tabForward(*event));
+        return isTab(*event) && takesTyping() && stepCursor(tabForward(*event));
     case Qt::Key_Up:
         moveBy(-1, 0);
         return true;
@@ -1428,6 +1464,7 @@ void DataGrid::showEvent(QShowEvent *event)
     QAbstractScrollArea::showEvent(event);
     registerCheck();
     updateScrollBars();
+    fitShownValues();
 }
 
 // In a program window the line is saved through the window's field check, so
@@ -1561,11 +1598,14 @@ void DataGrid::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
     placeEditor();
+    fitShownValues();
 }
 
-void DataGrid::scrollContentsBy(int, int)
+void DataGrid::scrollContentsBy(int, int dy)
 {
     placeEditor();
+    if (dy != 0)
+        fitShownValues();
     viewport()->update();
 }
 
@@ -1573,15 +1613,13 @@ void DataGrid::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        forgetFits(true);
-        updateScrollBars();
-        placeEditor();
+        forgetShownValues();
+        fitColumns();
     }
 }
 
 void DataGrid::paintEvent(QPaintEvent *)
 {
-    fitNumberColumns();
     QPainter p(viewport());
     const QRect area = viewport()->rect();
     p.fillRect(area, back_);
