@@ -680,7 +680,7 @@ bool DataGrid::setCellValue(int col, const QVariant &input)
         editor_->setText(formatValue(v, columnFormat(col)));
         editChanged_ = false;
     }
-    fitShownValues();
+    fitShownValues(row_);
     viewport()->update();
     return true;
 }
@@ -691,7 +691,6 @@ bool DataGrid::startNewLine()
         return false;
     model_->beginAdd();   // the pending line takes the empty line's place
     updateScrollBars();
-    fitShownValues();
     viewport()->update();
     emit onAddNew();
     return true;
@@ -798,7 +797,7 @@ bool DataGrid::commitCell()
         model_->beginEdit(row_);
     model_->setLineValue(col, v);
     closeEditor();
-    fitShownValues();
+    fitShownValues(row_);
     emit afterColUpdate(col);
     return true;
 }
@@ -830,12 +829,12 @@ bool DataGrid::saveLine()
         }
     }
     if (!writeThrough(Error::Operation::Save, [this](db::Database &d) { model_->saveLine(d); })) {
-        fitShownValues();   // a line read again after another user changed it
+        fitShownValues(row_);   // a line read again after another user changed it
         viewport()->update();
         return false;
     }
     updateScrollBars();
-    fitShownValues();
+    fitShownValues(row_);
     viewport()->update();
     emit afterUpdate();
     return true;
@@ -875,7 +874,7 @@ void DataGrid::cancelLine()
     if (row_ >= displayRows())
         row_ = displayRows() - 1;
     updateScrollBars();
-    fitShownValues();
+    fitShownValues(row_);
     viewport()->update();
 }
 

@@ -384,12 +384,12 @@ private:
     // The settings of the columns, the font or the grid's size changed, or
     // the rows were read: every width is worked out again.
     void fitColumns();
-    // The rows on screen or their values changed: the number columns widen
-    // to what they show now.
-    void fitShownValues();
-    // Widens the number columns to the values of the rows on screen; true
-    // when one grew.
-    bool growNumberColumns();
+    // The rows on screen or their values changed (those of `row` alone, when
+    // given): the number columns widen to what they show now.
+    void fitShownValues(int row = -1);
+    // Widens the number columns to the values of the rows on screen (of
+    // `row` alone, when given and on screen); true when one grew.
+    bool growNumberColumns(int row = -1);
     void measureColumns();
     void forgetShownValues();
     bool shown(int col) const;

@@ -188,20 +188,26 @@ void DataGrid::fitColumns()
     placeEditor();
 }
 
-void DataGrid::fitShownValues()
+void DataGrid::fitShownValues(int row)
 {
     // A grid never shown has shown no value yet.
-    if (!isVisible() || !growNumberColumns())
+    if (!isVisible() || !growNumberColumns(row))
         return;
     measureColumns();
     updateScrollBars();
     placeEditor();
 }
 
-bool DataGrid::growNumberColumns()
+bool DataGrid::growNumberColumns(int row)
 {
-    const int first = firstVisibleRow();
-    const int last = qMin(displayRows(), first + visibleRowCount() + 1);
+    int first = firstVisibleRow();
+    int last = qMin(displayRows(), first + visibleRowCount() + 1);
+    if (row >= 0) {
+        if (row < first || row >= last)
+            return false;
+        first = row;
+        last = row + 1;
+    }
     const QFontMetrics metrics = fontMetrics();
     bool grown = false;
     for (int c = 0; c < qMin(fieldCount(), int(columns_.size())); ++c) {
@@ -213,7 +219,7 @@ bool DataGrid::growNumberColumns()
             if (t.isEmpty())
                 continue;
             // A cell's text keeps 2 pixels from its left side and 5 from its
-            // right one (cell.adjusted below), and the grid line takes one.
+            // right one as the grid draws it, and the grid line takes one.
             const int need = metrics.horizontalAdvance(t) + 8;
             if (need > col.valuesPixels) {
                 col.valuesPixels = need;
