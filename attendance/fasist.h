@@ -178,8 +178,8 @@ private:
     void editaCeldaPago(int columna);
     void nuevaLineaPago();
     void cambiaDescripcion(int columna);
-    bool antesDeGuardarPago();
-    bool antesDeEliminarPago();
+    QString antesDeGuardarPago();
+    QString antesDeEliminarPago();
     void despuesDeGuardarPago();
     void despuesDeEliminarPago();
     void errorDePago(const ui::DataGrid::Error &error);
@@ -198,8 +198,6 @@ private:
     bool totalesPendientes = false;
     int posicionScroll = 0;
     bool altaPendiente = false;
-    bool faltaCodigo = false;
-    QString rechazoPendiente;          // why the line's level refused the last save
     qint64 alumnoPagos = 0;            // the student whose payments are shown
     bool hayLineaOriginal = false;     // the payments grid's current line as saved
     QVariant lineaOriginal[4];         // fechahora, codpag, importe, descrip

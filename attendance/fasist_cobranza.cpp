@@ -29,6 +29,9 @@ bool vacia(const QVariant &valor)
 
 void fasist::preparaPagos()
 {
+    // Enter moves on as Tab does: to the next cell, from the amount to the
+    // first cell of the next line.
+    DBGrid4->setEnterMovesLikeTab(true);
     DBGrid4->setAllowAddNew(true);
     DBGrid4->setAllowUpdate(true);
     DBGrid4->setAllowDelete(true);
@@ -313,27 +316,23 @@ void fasist::cambiaDescripcion(int columna)
 }
 
 // The one path by which a line is saved: the code is required and the level
-// rules hold for the whole line, whatever cell checks ran before.
-bool fasist::antesDeGuardarPago()
+// rules hold for the whole line, whatever cell checks ran before. The
+// refusal's words go with it to the grid, which reports them once.
+QString fasist::antesDeGuardarPago()
 {
-    rechazoPendiente.clear();
-    if (vacia(DBGrid4->cellValue(1))) {
-        faltaCodigo = true;
-        return false;
-    }
+    if (vacia(DBGrid4->cellValue(1)))
+        return res(633);
     fasist_pagos::Linea original{lineaOriginal[0], lineaOriginal[1], lineaOriginal[2], lineaOriginal[3]};
     const fasist_pagos::Linea nueva{DBGrid4->cellValue(0), DBGrid4->cellValue(1), DBGrid4->cellValue(3),
                                     DBGrid4->cellValue(2)};
-    rechazoPendiente = fasist_pagos::reglaNivelAlGuardar(
-        Module1::nivelUsuario, fechaOperacion,
-        DBGrid4->isAddingNew() || !hayLineaOriginal ? nullptr : &original, nueva);
-    return rechazoPendiente.isEmpty();
+    return fasist_pagos::reglaNivelAlGuardar(Module1::nivelUsuario, fechaOperacion,
+                                             DBGrid4->isAddingNew() || !hayLineaOriginal ? nullptr : &original,
+                                             nueva);
 }
 
-bool fasist::antesDeEliminarPago()
+QString fasist::antesDeEliminarPago()
 {
-    rechazoPendiente = fasist_pagos::reglaNivelAlEliminar(Module1::nivelUsuario);
-    return rechazoPendiente.isEmpty();
+    return fasist_pagos::reglaNivelAlEliminar(Module1::nivelUsuario);
 }
 
 void fasist::despuesDeGuardarPago()
@@ -358,14 +357,9 @@ void fasist::despuesDeEliminarPago()
 void fasist::errorDePago(const ui::DataGrid::Error &error)
 {
     using Error = ui::DataGrid::Error;
-    if (faltaCodigo) {
-        faltaCodigo = false;
-        ui::msgBox(res(633));
-    } else if (error.cause == Error::Cause::Cancelled && !rechazoPendiente.isEmpty()) {
-        ui::msgBox(rechazoPendiente);
-        rechazoPendiente.clear();
-    } else if (error.operation == Error::Operation::Delete && error.cause == Error::Cause::Cancelled) {
-        ui::msgBox(fasist_pagos::textoNoSeElimina());
+    // A refusal carries the words of the rule that refused.
+    if (error.cause == Error::Cause::Cancelled) {
+        ui::msgBox(error.message);
     } else if (error.operation == Error::Operation::CellValue
                || (error.cause == Error::Cause::Database && (error.code & 0xFF) == SQLITE_BUSY)) {
         ui::msgBox(error.message);
@@ -374,24 +368,12 @@ void fasist::errorDePago(const ui::DataGrid::Error &error)
     }
 }
 
-// Esc drops a new line (the grid does it); Enter moves on: to the next cell,
-// or from the amount to the first cell of the next line.
+// Esc drops a new line (the grid does it); the window no longer waits for it.
 bool fasist::teclaEnPagos(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape)
         altaPendiente = false;
-        return false;
-    }
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    if (DBGrid4->isEditing() && !DBGrid4->commitCell())
-        return true;
-    const int columna = DBGrid4->currentColumn();
-    if (columna >= 3)
-        DBGrid4->setCurrentCell(DBGrid4->currentRow() + 1, 0);
-    else
-        DBGrid4->setCurrentColumn(columna + 1);
-    return true;
+    return false;
 }
 
 // Before the payments grid is read again or goes: a line typed to its end is

@@ -7,7 +7,6 @@
 #include "platform/ui/datagrid_format.h"
 #include "platform/ui/datagrid_model.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/numbers.h"
 #include "platform/ui/program_context.h"
 
 #include <QApplication>
@@ -158,12 +157,12 @@ void DataGrid::queried(const QString &sql, const QVariantList &params)
     const int previousRow = row_;
     const int previousCol = col_;
     lineSelected_ = false;
-    forgetFits(true);
+    forgetShownValues();
     row_ = displayRows() > 0 ? 0 : -1;
     if (col_ >= fieldCount())
         col_ = 0;
     verticalScrollBar()->setValue(0);
-    updateScrollBars();
+    fitColumns();
     viewport()->update();
     emit rowColChanged(previousRow, previousCol);
     emit currentRowChanged(row_);
@@ -191,13 +190,13 @@ void DataGrid::clear()
     keyField_.clear();
     hiddenKey_ = false;
     hasQuery_ = false;
-    forgetFits(true);
+    forgetShownValues();
     const int previousRow = row_;
     const int previousCol = col_;
     row_ = displayRows() > 0 ? 0 : -1;
     col_ = 0;
     lineSelected_ = false;
-    updateScrollBars();
+    fitColumns();
     viewport()->update();
     if (previousRow != row_ || previousCol != col_) {
         emit rowColChanged(previousRow, previousCol);
@@ -296,222 +295,6 @@ bool DataGrid::positionOn(const QString &field, const QVariant &key)
     return r >= 0 && setCurrentRow(r);
 }
 
-// ---------------------------------------------------------------- columns
-
-DataGrid::Column &DataGrid::column(int col)
-{
-    if (col >= columns_.size())
-        columns_.resize(col + 1);
-    return columns_[col];
-}
-
-const DataGrid::Column *DataGrid::columnAt(int col) const
-{
-    return col >= 0 && col < columns_.size() ? &columns_.at(col) : nullptr;
-}
-
-void DataGrid::setColumnCaption(int col, const QString &caption)
-{
-    if (col < 0)
-        return;
-    column(col).caption = caption;
-    column(col).captionSet = true;
-    column(col).captionPixels = -1;
-    updateScrollBars();
-    viewport()->update();
-}
-
-QString DataGrid::columnCaption(int col) const
-{
-    const Column *c = columnAt(col);
-    return c && c->captionSet ? c->caption : fieldName(col);
-}
-
-void DataGrid::setColumnWidth(int col, int twipsWidth)
-{
-    if (col < 0)
-        return;
-    column(col).widthTwips = qMax(0, twipsWidth);
-    updateScrollBars();
-    placeEditor();
-    viewport()->update();
-}
-
-int DataGrid::columnWidth(int col) const
-{
-    const Column *c = columnAt(col);
-    if (c && c->widthTwips >= 0)
-        return c->widthTwips;
-    return columnPixels(col) * 15;
-}
-
-void DataGrid::setColumnVisible(int col, bool visible)
-{
-    if (col < 0)
-        return;
-    column(col).visible = visible;
-    updateScrollBars();
-    placeEditor();
-    viewport()->update();
-}
-
-bool DataGrid::isColumnVisible(int col) const
-{
-    const Column *c = columnAt(col);
-    return !c || c->visible;
-}
-
-void DataGrid::setColumnFormat(int col, const QString &format)
-{
-    if (col < 0)
-        return;
-    if (column(col).format != format) {
-        column(col).format = format;
-        column(col).valuesPixels = 0;
-        updateScrollBars();
-        placeEditor();
-    }
-    viewport()->update();
-}
-
-QString DataGrid::columnFormat(int col) const
-{
-    const Column *c = columnAt(col);
-    return c ? c->format : QString();
-}
-
-void DataGrid::setColumnAlignment(int col, Qt::Alignment alignment)
-{
-    if (col < 0)
-        return;
-    column(col).alignment = alignment;
-    viewport()->update();
-}
-
-void DataGrid::setColumnLocked(int col, bool locked)
-{
-    if (col < 0)
-        return;
-    column(col).locked = locked;
-}
-
-bool DataGrid::isColumnLocked(int col) const
-{
-    const Column *c = columnAt(col);
-    return c && c->locked;
-}
-
-void DataGrid::setColumnButton(int col, bool button)
-{
-    if (col < 0)
-        return;
-    column(col).button = button;
-    viewport()->update();
-}
-
-int DataGrid::columnPixels(int col) const
-{
-    const Column *c = columnAt(col);
-    if (c && !c->visible)
-        return 0;
-    int pixels = 0;
-    if (c && c->widthTwips >= 0) {
-        pixels = twips(c->widthTwips);
-        if (pixels == 0)
-            return 0;
-    } else {
-        pixels = qMax(fontMetrics().horizontalAdvance(columnCaption(col)) + 10, twips(960));
-    }
-    // An amount cut to "8000…" reads as another amount: a number column
-    // takes the room its caption and its widest value shown need, and the
-    // grid scrolls sideways when the columns no longer fit.
-    if (c && isNumberPattern(c->format))
-        pixels = std::max({pixels, captionFit(col), c->valuesPixels});
-    else if (captionsFit_)
-        pixels = std::max(pixels, captionFit(col));
-    return pixels;
-}
-
-void DataGrid::setColumnsFitCaptions(bool fit)
-{
-    captionsFit_ = fit;
-    updateScrollBars();
-    viewport()->update();
-}
-
-int DataGrid::captionFit(int col) const
-{
-    const Column *c = columnAt(col);
-    if (!c)
-        return 0;
-    // The caption is drawn 2 pixels in from each side of its header.
-    if (c->captionPixels < 0)
-        c->captionPixels = fontMetrics().horizontalAdvance(columnCaption(col)) + 5;
-    return c->captionPixels;
-}
-
-void DataGrid::forgetFits(bool values)
-{
-    for (Column &c : columns_) {
-        c.captionPixels = -1;
-        if (values)
-            c.valuesPixels = 0;
-    }
-}
-
-bool DataGrid::fitNumberColumns()
-{
-    const int first = firstVisibleRow();
-    const int last = qMin(displayRows(), first + visibleRowCount() + 1);
-    const QFontMetrics metrics = fontMetrics();
-    bool grown = false;
-    for (int c = 0; c < qMin(fieldCount(), int(columns_.size())); ++c) {
-        Column &col = columns_[c];
-        if (!col.visible || col.widthTwips == 0 || !isNumberPattern(col.format))
-            continue;
-        for (int r = first; r < last; ++r) {
-            const QString t = formatValue(displayValue(r, c), col.format);
-            if (t.isEmpty())
-                continue;
-            // A cell's text keeps 2 pixels from its left side and 5 from its
-            // right one (cell.adjusted below), and the grid line takes one.
-            const int need = metrics.horizontalAdvance(t) + 8;
-            if (need > col.valuesPixels) {
-                col.valuesPixels = need;
-                grown = true;
-            }
-        }
-    }
-    if (grown) {
-        updateScrollBars();
-        placeEditor();
-    }
-    return grown;
-}
-
-bool DataGrid::shown(int col) const
-{
-    return col >= 0 && col < fieldCount() && columnPixels(col) > 0;
-}
-
-int DataGrid::columnX(int col) const
-{
-    int x = 0;
-    for (int c = 0; c < col && c < fieldCount(); ++c)
-        x += shown(c) ? columnPixels(c) : 0;
-    return x;
-}
-
-int DataGrid::totalWidth() const
-{
-    return columnX(fieldCount());
-}
-
-int DataGrid::selectorWidth() const
-{
-    return recordSelectors_ ? twips(255) : 0;
-}
-
 // ---------------------------------------------------------------- geometry
 
 void DataGrid::setRowHeight(int pixels)
@@ -519,6 +302,7 @@ void DataGrid::setRowHeight(int pixels)
     rowHeight_ = qMax(4, pixels);
     updateScrollBars();
     placeEditor();
+    fitShownValues();
     viewport()->update();
 }
 
@@ -896,6 +680,7 @@ bool DataGrid::setCellValue(int col, const QVariant &input)
         editor_->setText(formatValue(v, columnFormat(col)));
         editChanged_ = false;
     }
+    fitShownValues(row_);
     viewport()->update();
     return true;
 }
@@ -1012,6 +797,7 @@ bool DataGrid::commitCell()
         model_->beginEdit(row_);
     model_->setLineValue(col, v);
     closeEditor();
+    fitShownValues(row_);
     emit afterColUpdate(col);
     return true;
 }
@@ -1033,20 +819,22 @@ bool DataGrid::saveLine()
         }
     }
     if (beforeUpdate_) {
-        const bool ok = beforeUpdate_();
+        const Verdict verdict = beforeUpdate_();
         if (model_->line() == Line::Clean)
             return true;
-        if (!ok) {
-            reportCancelled(Error::Operation::Save,
+        if (verdict.refused()) {
+            reportCancelled(Error::Operation::Save, verdict,
                             QStringLiteral("No se grabó la línea: la operación fue cancelada."));
             return false;
         }
     }
     if (!writeThrough(Error::Operation::Save, [this](db::Database &d) { model_->saveLine(d); })) {
-        viewport()->update();   // a line read again after another user changed it
+        fitShownValues(row_);   // a line read again after another user changed it
+        viewport()->update();
         return false;
     }
     updateScrollBars();
+    fitShownValues(row_);
     viewport()->update();
     emit afterUpdate();
     return true;
@@ -1086,6 +874,7 @@ void DataGrid::cancelLine()
     if (row_ >= displayRows())
         row_ = displayRows() - 1;
     updateScrollBars();
+    fitShownValues(row_);
     viewport()->update();
 }
 
@@ -1102,10 +891,13 @@ bool DataGrid::deleteLine()
     closeEditor();
     if (model_->line() != detail::GridModel::Line::Clean)
         model_->discardLine();
-    if (beforeDelete_ && !beforeDelete_()) {
-        reportCancelled(Error::Operation::Delete,
-                        QStringLiteral("No se eliminó la línea: la operación fue cancelada."));
-        return false;
+    if (beforeDelete_) {
+        const Verdict verdict = beforeDelete_();
+        if (verdict.refused()) {
+            reportCancelled(Error::Operation::Delete, verdict,
+                            QStringLiteral("No se eliminó la línea: la operación fue cancelada."));
+            return false;
+        }
     }
     const int removed = row_;
     if (!writeThrough(Error::Operation::Delete,
@@ -1118,6 +910,7 @@ bool DataGrid::deleteLine()
         row_ = displayRows() - 1;
     updateScrollBars();
     ensureVisible(row_, col_);
+    fitShownValues();
     viewport()->update();
     // Another line is current now, even where the row number stays.
     emit rowColChanged(previousRow, previousCol);
@@ -1165,12 +958,12 @@ void DataGrid::reportUnresolved(int col)
     report(e);
 }
 
-void DataGrid::reportCancelled(Error::Operation op, const QString &message)
+void DataGrid::reportCancelled(Error::Operation op, const Verdict &verdict, const QString &byDefault)
 {
     Error e;
     e.operation = op;
     e.cause = Error::Cause::Cancelled;
-    e.message = message;
+    e.message = verdict.refusal().isEmpty() ? byDefault : verdict.refusal();
     report(e);
 }
 
@@ -1186,212 +979,6 @@ void DataGrid::report(const Error &error)
     if (error.cause == Error::Cause::Database && (error.code & 0xFF) != SQLITE_BUSY)
         text = QStringLiteral("%1 (%2)").arg(error.message).arg(error.code);
     msgBox(text, Buttons::Ok, Icon::Critical);
-}
-
-// ---------------------------------------------------------------- keys
-
-bool DataGrid::claimsKey(const QKeyEvent &event) const
-{
-    switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return keepsEnter_;
-    case Qt::Key_Escape:
-        return editing_ || isLineDirty();
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: {
-        int r = -1, c = -1;
-        return isTab(event) && tabTarget(tabForward(event), &r, &c);
-    }
-    default:
-        return false;
-    }
-}
-
-bool DataGrid::isTab(const QKeyEvent &event)
-{
-    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
-           && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
-bool DataGrid::tabForward(const QKeyEvent &event)
-{
-    return event.key() == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier);
-}
-
-bool DataGrid::typable(int col) const
-{
-    return shown(col) && !isColumnLocked(col) && model_->writable(database(), col);
-}
-
-bool DataGrid::takesTyping() const
-{
-    if (!isEnabled() || !hasQuery_ || !(allowUpdate_ || showsNewRow()))
-        return false;
-    for (int c = 0; c < fieldCount(); ++c)
-        if (typable(c))
-            return true;
-    return false;
-}
-
-// Tab goes to the next shown cell of the line, from its last cell to the
-// first cell of the next line (Shift+Tab the other way), as Enter does in
-// the program's editable grids; from the grid's last cell (first cell) it
-// finds none and the window moves the focus on.
-bool DataGrid::tabTarget(bool forward, int *row, int *col) const
-{
-    if (row_ < 0 || !takesTyping())
-        return false;
-    const int step = forward ? 1 : -1;
-    int c = shown(col_) ? nextShownColumn(col_, step) : col_;
-    int r = row_;
-    if (c == col_) {
-        r += step;
-        if (r < 0 || r >= displayRows())
-            return false;
-        c = forward ? nextShownColumn(-1, 1) : nextShownColumn(fieldCount(), -1);
-    }
-    if (!shown(c))
-        return false;
-    *row = r;
-    *col = c;
-    return true;
-}
-
-bool DataGrid::tabMove(bool forward)
-{
-    int r = -1, c = -1;
-    if (!tabTarget(forward, &r, &c))
-        return false;
-    // A typed text that is refused keeps the cell, as Enter does.
-    if (editing_ && !commitCell())
-        return true;
-    // What the cell's handlers did may have changed the rows.
-    if (tabTarget(forward, &r, &c))
-        moveTo(r, c);
-    return true;
-}
-
-bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
-{
-    if (keyHook_ && keyHook_(event))
-        return true;
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool ctrl = mods & Qt::ControlModifier;
-    const bool alt = mods & (Qt::AltModifier | Qt::MetaModifier);
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        if (isAddingNew()) {
-            cancelLine();
-            return true;
-        }
-        if (editing_) {
-            closeEditor();
-            return true;
-        }
-        if (isLineDirty()) {
-            cancelLine();
-            return true;
-        }
-        return false;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (editing_) {
-            commitCell();
-            return true;
-        }
-        return keepsEnter_;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return isTab(*event) && tabMove(tabForward(*event));
-    case Qt::Key_Up:
-        moveBy(-1, 0);
-        return true;
-    case Qt::Key_Down:
-        moveBy(1, 0);
-        return true;
-    case Qt::Key_PageUp:
-        moveBy(-visibleRowCount(), 0);
-        return true;
-    case Qt::Key_PageDown:
-        moveBy(visibleRowCount(), 0);
-        return true;
-    default:
-        break;
-    }
-    if (inEditor)
-        return false;   // the editor's own keys: caret, text
-    switch (event->key()) {
-    case Qt::Key_Left:
-        moveBy(0, -1);
-        return true;
-    case Qt::Key_Right:
-        moveBy(0, 1);
-        return true;
-    case Qt::Key_Home:
-        if (ctrl)
-            moveTo(0, col_);
-        else
-            moveTo(row_, nextShownColumn(-1, 1));
-        return true;
-    case Qt::Key_End:
-        if (ctrl)
-            moveTo(displayRows() - 1, col_);
-        else
-            moveTo(row_, nextShownColumn(fieldCount(), -1));
-        return true;
-    case Qt::Key_F2:
-        return openEditor(text(row_, col_), false);
-    case Qt::Key_Delete:
-        if (lineSelected_ && allowDelete_ && isEnabled()) {
-            deleteLine();
-            return true;
-        }
-        return false;
-    case Qt::Key_Space:
-        // The button of the current cell is pressed by the space bar, as a
-        // check box is.
-        if (!ctrl && !alt && row_ >= 0) {
-            if (const Column *c = columnAt(col_); c && c->button && shown(col_)) {
-                emit buttonClicked(col_);
-                return true;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    const QString typed = event->text();
-    if (!typed.isEmpty() && !ctrl && !alt && typed.at(0).isPrint())
-        return openEditor(typed, true);
-    return false;
-}
-
-// Qt moves the focus on Tab before a key press reaches keyPressEvent(): the
-// grid looks at Tab first, and lets it go on only where it does not take it.
-bool DataGrid::event(QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isTab(*key)) {
-            bool taken = false;
-            guarded([&] { taken = handleKey(key, false); })();
-            if (taken) {
-                key->accept();
-                return true;
-            }
-        }
-    }
-    return QAbstractScrollArea::event(event);
-}
-
-void DataGrid::onKeyPressEvent(QKeyEvent *event)
-{
-    if (handleKey(event, false)) {
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::keyPressEvent(event);
 }
 
 bool DataGrid::onEventFilter(QObject *watched, QEvent *event)
@@ -1428,6 +1015,7 @@ void DataGrid::showEvent(QShowEvent *event)
     QAbstractScrollArea::showEvent(event);
     registerCheck();
     updateScrollBars();
+    fitShownValues();
 }
 
 // In a program window the line is saved through the window's field check, so
@@ -1561,11 +1149,14 @@ void DataGrid::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
     placeEditor();
+    fitShownValues();
 }
 
-void DataGrid::scrollContentsBy(int, int)
+void DataGrid::scrollContentsBy(int, int dy)
 {
     placeEditor();
+    if (dy != 0)
+        fitShownValues();
     viewport()->update();
 }
 
@@ -1573,15 +1164,13 @@ void DataGrid::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        forgetFits(true);
-        updateScrollBars();
-        placeEditor();
+        forgetShownValues();
+        fitColumns();
     }
 }
 
 void DataGrid::paintEvent(QPaintEvent *)
 {
-    fitNumberColumns();
     QPainter p(viewport());
     const QRect area = viewport()->rect();
     p.fillRect(area, back_);

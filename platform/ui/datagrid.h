@@ -36,7 +36,8 @@
 // row, or the focus leaving the grid for a control that causes the window's
 // field checks: the grid sets its window's Form::setCheck() for itself, so a
 // line that cannot be saved keeps the focus in the grid): the beforeUpdate
-// hook may refuse, then the line is written and afterUpdate() raised. With
+// hook may refuse, with the words the user is to read (a Verdict), then the
+// line is written and afterUpdate() raised. With
 // adding allowed the last row of the grid is an empty new line: typing into
 // it starts a pending line (onAddNew() lets the window fill its cells), saved
 // the same way, except that the focus leaving the grid saves it only once
@@ -46,7 +47,8 @@
 // The Delete key deletes the line selected with its record selector (the
 // button at the left of the row), after the beforeDelete hook. Every refused
 // or failed save and delete goes to the error handler (a message box when the
-// window sets none); the line stays in the grid as typed, and the current row
+// window sets none), a refusal with the hook's words as its message, once per
+// refusal; the line stays in the grid as typed, and the current row
 // does not move. So does a cell that cannot take a value because the write
 // target could not be read (another workstation holding the file past the
 // wait): typed into, or set by the window (setCellValue()). A line is written only while the columns it changes still
@@ -60,8 +62,16 @@
 // the next shown cell, from a line's last cell to the next line's first
 // (saving the line left, as any move to another row does); Shift+Tab goes
 // back the same way; only from the grid's last cell (first cell) does the
-// window move the focus on. The key hook sees every key before the grid acts
-// on it and may take it.
+// window move the focus on. setEnterMovesLikeTab() sends Enter down the same
+// route as Tab (forward), also in a grid whose cells take no typing; from the
+// grid's last cell Enter does what it does without it: it is the window's
+// unless the grid keeps it, and in a cell being edited it ends the edit. The
+// key hook sees every key before the grid acts on it and may take it.
+//
+// Widths. A column's width on screen is worked out when the rows are read and
+// when the layout changes (settings of the columns, the font, the grid's size,
+// the rows scrolled into sight or their values changed), not while the grid is
+// drawn nor on a key.
 #include "platform/ui/form.h"
 
 #include <QAbstractScrollArea>
@@ -90,6 +100,25 @@ class DataGrid : public QAbstractScrollArea, public KeyClaimant
 {
     Q_OBJECT
 public:
+    // What a before-hook decides: go on, or refuse with the words the user is
+    // shown (the message of the error the refusal is reported as). A hook
+    // that answers false refuses in the grid's own words; an empty refusal
+    // goes on.
+    class Verdict
+    {
+    public:
+        Verdict(bool goesOn) : refused_(!goesOn) {}
+        Verdict(const QString &refusal) : refused_(!refusal.isEmpty()), refusal_(refusal) {}
+        // A bare literal would be taken for true: a refusal is a QString.
+        Verdict(const char *) = delete;
+        bool refused() const { return refused_; }
+        const QString &refusal() const { return refusal_; }
+
+    private:
+        bool refused_ = false;
+        QString refusal_;
+    };
+
     // What went wrong with a save, a delete or a typed value.
     struct Error
     {
@@ -262,11 +291,13 @@ public:
     // refresh() and clear() drop it.
     bool saveOnLeaving();
 
-    // Hooks: each returns false to refuse.
+    // Hooks. The cell hook returns false to refuse (it tells the user itself);
+    // the line hooks return their Verdict, which the grid reports.
     using ColUpdateHook = std::function<bool(int col, const QVariant &oldValue, QString &text)>;
+    using LineHook = std::function<Verdict()>;
     void setBeforeColUpdate(ColUpdateHook hook) { beforeColUpdate_ = std::move(hook); }
-    void setBeforeUpdate(std::function<bool()> hook) { beforeUpdate_ = std::move(hook); }
-    void setBeforeDelete(std::function<bool()> hook) { beforeDelete_ = std::move(hook); }
+    void setBeforeUpdate(LineHook hook) { beforeUpdate_ = std::move(hook); }
+    void setBeforeDelete(LineHook hook) { beforeDelete_ = std::move(hook); }
     void setErrorHandler(std::function<void(const Error &)> handler) { errorHandler_ = std::move(handler); }
     // Sees every key press (also while a cell is being edited) before the
     // grid; returns true when it took the key.
@@ -275,6 +306,8 @@ public:
     // ---- keys
     void setKeepsEnter(bool keeps) { keepsEnter_ = keeps; }
     bool keepsEnter() const { return keepsEnter_; }
+    void setEnterMovesLikeTab(bool moves) { enterMovesLikeTab_ = moves; }
+    bool enterMovesLikeTab() const { return enterMovesLikeTab_; }
     bool claimsKey(const QKeyEvent &event) const override;
 
     QSize sizeHint() const override;
@@ -331,8 +364,8 @@ private:
         // A column formatted as a number is never narrower than its caption
         // nor than the widest value it has shown since its rows were read.
         int valuesPixels = 0;
-        mutable int captionPixels = -1;   // -1: not measured yet
         QString format;
+        bool number = false;   // the format is a number pattern
         Qt::Alignment alignment;
         bool visible = true;
         bool locked = false;
@@ -343,12 +376,22 @@ private:
     db::Database *database() const;
     Column &column(int col);
     const Column *columnAt(int col) const;
+    // A column's width on screen as last fitted (0: not shown).
     int columnPixels(int col) const;
-    int captionFit(int col) const;
-    // Widens the number columns to the values of the rows on screen; true
-    // when one grew.
-    bool fitNumberColumns();
-    void forgetFits(bool values);
+    // The width it takes from its settings, caption and values shown.
+    int fittedPixels(int col, const QFontMetrics &metrics) const;
+    int captionFit(int col, const QFontMetrics &metrics) const;
+    // The settings of the columns, the font or the grid's size changed, or
+    // the rows were read: every width is worked out again.
+    void fitColumns();
+    // The rows on screen or their values changed (those of `row` alone, when
+    // given): the number columns widen to what they show now.
+    void fitShownValues(int row = -1);
+    // Widens the number columns to the values of the rows on screen (of
+    // `row` alone, when given and on screen); true when one grew.
+    bool growNumberColumns(int row = -1);
+    void measureColumns();
+    void forgetShownValues();
     bool shown(int col) const;
     int columnX(int col) const;       // unscrolled x in the data area
     int totalWidth() const;
@@ -384,7 +427,8 @@ private:
     // Runs a write on the database; a database error is reported for `op`
     // and gives false.
     bool writeThrough(Error::Operation op, const std::function<void(db::Database &)> &work);
-    void reportCancelled(Error::Operation op, const QString &message);
+    // Reports a refusal in the hook's words, else in `byDefault`.
+    void reportCancelled(Error::Operation op, const Verdict &verdict, const QString &byDefault);
     // Reports (Operation::CellValue) that column `col` could not be written
     // because the write target could not be read; nothing when it was read.
     void reportUnresolved(int col);
@@ -400,8 +444,9 @@ private:
     static bool tabForward(const QKeyEvent &event);
     bool typable(int col) const;
     bool takesTyping() const;
-    bool tabTarget(bool forward, int *row, int *col) const;
-    bool tabMove(bool forward);
+    // The cursor's route through the cells, for Tab, Shift+Tab and Enter.
+    bool nextCell(bool forward, int *row, int *col) const;
+    bool stepCursor(bool forward);
 
     std::unique_ptr<detail::GridModel> model_;
     db::Database *database_ = nullptr;
@@ -413,6 +458,7 @@ private:
     bool hasQuery_ = false;
 
     QList<Column> columns_;
+    std::vector<int> widths_;   // each field's width on screen, in pixels, as fitted
     int rowHeight_ = 0;
     bool recordSelectors_ = true;
     bool rowHighlight_ = false;
@@ -426,6 +472,7 @@ private:
     bool allowAddNew_ = false;
     bool allowDelete_ = false;
     bool keepsEnter_ = false;
+    bool enterMovesLikeTab_ = false;
 
     QLineEdit *editor_ = nullptr;
     bool editing_ = false;
@@ -439,8 +486,8 @@ private:
     QPointer<Form> checkedBy_;
 
     ColUpdateHook beforeColUpdate_;
-    std::function<bool()> beforeUpdate_;
-    std::function<bool()> beforeDelete_;
+    LineHook beforeUpdate_;
+    LineHook beforeDelete_;
     std::function<void(const Error &)> errorHandler_;
     std::function<bool(QKeyEvent *)> keyHook_;
 };

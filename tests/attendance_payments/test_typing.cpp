@@ -1,9 +1,13 @@
 // Typing a payment as the secretary does: a click on the code cell of the new
 // line, then the cells one after another with Tab or with Enter; both store
 // the same movement, and the focus leaves the grid only past its last cell.
+// A line the window refuses to store is said once per try, and the cursor
+// stays on it.
 #include "pagos_test.h"
 
+#include "attendance/fasist_pagos.h"
 #include "platform/dates.h"
+#include "support/param_name.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -121,6 +125,84 @@ TEST_F(PagosTypingTest, ShiftTabGoesBackAndTheFocusLeavesOnlyPastTheLastCell)
     EXPECT_FALSE(inPayments());   // past the last cell: on to the next control
     EXPECT_EQ(count(QStringLiteral("select count(*) from pagos")), 1);
     EXPECT_EQ(script().messageTexts(), QStringList{});
+}
+
+// A line the window refuses, left with the keys that move along the line:
+// the refusal's words show once for each try, the cursor stays on the line's
+// amount and the keyboard in the grid, and nothing is stored.
+struct RefusedLine
+{
+    const char *name;
+    int level;
+    bool yesterdays;   // a movement of yesterday, without description, stored first
+    int col;           // the cell typed into, on the first line
+    const char *text;
+    Qt::Key way;
+    const char *message;
+};
+
+const RefusedLine kRefusedLines[] = {
+    {"NoCodeEnter", 1, false, 3, "100", Qt::Key_Return, "Debe ingresar el código de operación"},
+    {"NoCodeTab", 1, false, 3, "100", Qt::Key_Tab, "Debe ingresar el código de operación"},
+    {"YesterdaysLineByLevelThreeEnter", 3, true, 2, "nota", Qt::Key_Return, "Error en la fecha ingresada"},
+    {"YesterdaysLineByLevelThreeTab", 3, true, 2, "nota", Qt::Key_Tab, "Error en la fecha ingresada"},
+};
+
+class PagosRefusedLine : public PagosTypingTest, public ::testing::WithParamInterface<RefusedLine> {};
+
+TEST_P(PagosRefusedLine, IsSaidOnceAndKeepsTheCursor)
+{
+    const RefusedLine &c = GetParam();
+    if (c.yesterdays)
+        pay(dates::canonical(QDate::currentDate().addDays(-1)), 1001, 1, 1, 500);
+    open(c.level);
+    loadMode();
+    detailView();
+    const int stored = count(QStringLiteral("select count(*) from pagos"));
+    clickPayments(0, c.col);
+    type(QString::fromUtf8(c.text));
+    // On along the line to its amount, then past it.
+    for (int col = c.col; col < 3; ++col) {
+        key(c.way);
+        ASSERT_EQ(w->DBGrid4->currentColumn(), col + 1);
+    }
+    EXPECT_EQ(script().messageTexts(), QStringList{});
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        script().answer(ui::Answer::Ok);
+        key(c.way);
+        EXPECT_EQ(script().messageTexts(), QStringList(attempt, QString::fromUtf8(c.message)));
+        EXPECT_EQ(script().pendingAnswers(), 0);
+        EXPECT_TRUE(inPayments());
+        EXPECT_EQ(w->DBGrid4->currentRow(), 0);
+        EXPECT_EQ(w->DBGrid4->currentColumn(), 3);
+        EXPECT_TRUE(w->DBGrid4->isLineDirty());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pagos")), stored);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pagos where descrip = 'NOTA'")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PagosRefusedLine, ::testing::ValuesIn(kRefusedLines), ParamName{});
+
+// The Delete key on a line a level three user may not delete: said once, the
+// line stays, and so does the keyboard.
+TEST_F(PagosTypingTest, ADeleteRefusedIsSaidOnce)
+{
+    pay(dates::canonical(QDate::currentDate()), 1001, 1, 1, 500);
+    open(3);
+    loadMode();
+    detailView();
+    ASSERT_EQ(w->DBGrid4->recordCount(), 1);
+    clickPayments(0, 2);
+    QTest::mouseClick(w->DBGrid4->viewport(), Qt::LeftButton, {}, w->DBGrid4->selectorRect(0).center());
+    settle();
+    script().answer(ui::Answer::Ok);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(script().messageTexts(), QStringList{fasist_pagos::textoNoSeElimina()});
+    EXPECT_EQ(script().pendingAnswers(), 0);
+    EXPECT_TRUE(inPayments());
+    EXPECT_EQ(w->DBGrid4->recordCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pagos")), 1);
 }
 
 } // namespace

@@ -65,6 +65,26 @@ TEST_F(GridLoadTest, ColumnsNarrowerThanTheirCaptionsWidenWhenTheGridFitsCaption
     EXPECT_EQ(g->headerRect(2).width(), ui::twips(300));
 }
 
+// A number column is as wide as the values it shows as soon as its rows are
+// read or scrolled into sight, drawn or not; a value not yet shown does not
+// widen it.
+TEST_F(GridLoadTest, NumberColumnsFitTheirValuesWhenTheRowsAreReadOrScrolledTo)
+{
+    db->execute(QStringLiteral("UPDATE cursos SET importe = 12345678.9 WHERE nrocur = 101"));
+    db->execute(QStringLiteral("UPDATE cursos SET importe = 987654321987.5 WHERE nrocur = 130"));
+    g->setColumnFormat(4, QStringLiteral("0.00"));
+    g->setColumnWidth(4, 600);   // 40 pixels
+    g->setSql(coursesSql);
+    const QFontMetrics metrics(g->font());
+    const auto needs = [&](int row) { return metrics.horizontalAdvance(g->text(row, 4)) + 8; };
+    ASSERT_LT(g->visibleRowCount(), 29);
+    EXPECT_GE(g->headerRect(4).width(), needs(0));
+    EXPECT_LT(g->headerRect(4).width(), needs(29));
+    g->setCurrentRow(29);
+    EXPECT_GE(g->headerRect(4).width(), needs(29));
+    EXPECT_EQ(g->columnWidth(4), 600);   // the twips set stay
+}
+
 TEST_F(GridLoadTest, TellsEachTimeItReadsItsRows)
 {
     QSignalSpy read(g, &ui::DataGrid::rowsRead);
