@@ -26,7 +26,7 @@
 
 namespace {
 
-finicio::FinPrograma &finPrograma()
+finicio::FinPrograma &finProgramaPrincipal()
 {
     static finicio::FinPrograma fin = [](int codigo) {
         QMetaObject::invokeMethod(
@@ -67,8 +67,8 @@ std::optional<qint32> claveDeCelda(const QVariant &valor)
 
 finicio::FinPrograma finicio::setFinPrograma(FinPrograma fin)
 {
-    FinPrograma anterior = std::move(finPrograma());
-    finPrograma() = std::move(fin);
+    FinPrograma anterior = std::move(finProgramaPrincipal());
+    finProgramaPrincipal() = std::move(fin);
     return anterior;
 }
 
@@ -647,7 +647,7 @@ void finicio::terminaPrograma()
         Module1::baseDatos->close();
     Module1::baseDatos.reset();
     ui::unloadAll();
-    finPrograma()(0);
+    finProgramaPrincipal()(0);
 }
 
 int finicio::cantidadFilas() const

@@ -36,18 +36,6 @@ int &esperaBase()
     return ms;
 }
 
-// Layout, in twips.
-struct Lugar
-{
-    int x, y, ancho, alto;
-};
-
-void coloca(QWidget *control, Lugar lugar)
-{
-    control->setGeometry(ui::twips(lugar.x), ui::twips(lugar.y), ui::twips(lugar.ancho),
-                         ui::twips(lugar.alto));
-}
-
 } // namespace
 
 flogo::FinPrograma flogo::setFinPrograma(FinPrograma fin)
@@ -76,7 +64,7 @@ flogo::flogo()
     // Created in tab order.
     QLineEdit *usuario = Text1.create(0, this);
     usuario->setMaxLength(10);
-    coloca(usuario, {1920, 780, 2400, 360});
+    ui::setTwipsGeometry(usuario, {1920, 780, 2400, 360});
 
     QLineEdit *clave = Text1.create(1, this);
     clave->setMaxLength(3);
@@ -85,18 +73,18 @@ flogo::flogo()
     QFont negrita = clave->font();
     negrita.setBold(true);
     clave->setFont(negrita);
-    coloca(clave, {1920, 1320, 900, 360});
+    ui::setTwipsGeometry(clave, {1920, 1320, 900, 360});
 
-    coloca(Option1.create(0, this), {1920, 1890, 3240, 300});
-    coloca(Option1.create(1, this), {1920, 2250, 3240, 300});
+    ui::setTwipsGeometry(Option1.create(0, this), {1920, 1890, 3240, 300});
+    ui::setTwipsGeometry(Option1.create(1, this), {1920, 2250, 3240, 300});
     Option1[0]->setChecked(true);
 
-    coloca(Command1.create(1, this), {3720, 2940, 1440, 435});
+    ui::setTwipsGeometry(Command1.create(1, this), {3720, 2940, 1440, 435});
 
     for (int i = 0; i < 2; ++i) {
         QLabel *etiqueta = Label1.create(i, this);
         etiqueta->setBuddy(Text1[i]);
-        coloca(etiqueta, {360, i == 0 ? 810 : 1350, 1500, 300});
+        ui::setTwipsGeometry(etiqueta, {360, i == 0 ? 810 : 1350, 1500, 300});
     }
 
     Label2 = new QLabel(this);
@@ -105,7 +93,7 @@ flogo::flogo()
 
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    coloca(Label3, {360, 2600, 4800, 300});   // one line, between the options and the button
+    ui::setTwipsGeometry(Label3, {360, 2600, 4800, 300});   // one line, between the options and the button
     Label3->hide();
 
     setTabOrder(Text1[0], Text1[1]);
