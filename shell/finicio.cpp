@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "program/busqueda_rapida.h"
 #include "program/informe.h"
 #include "program/installation.h"
@@ -28,10 +29,7 @@ namespace {
 
 finicio::FinPrograma &finProgramaPrincipal()
 {
-    static finicio::FinPrograma fin = [](int codigo) {
-        QMetaObject::invokeMethod(
-            qApp, [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
-    };
+    static finicio::FinPrograma fin = aplicacion::terminaPrograma;
     return fin;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "shell/flogo_arranque.h"
 #include "shell/flogo_ingreso.h"
 
@@ -21,12 +22,7 @@ namespace {
 
 flogo::FinPrograma &finPrograma()
 {
-    // Queued, so that an end asked for while the window loads, before the
-    // event loop runs, still ends it as soon as it starts.
-    static flogo::FinPrograma fin = [](int codigo) {
-        QMetaObject::invokeMethod(
-            qApp, [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
-    };
+    static flogo::FinPrograma fin = aplicacion::terminaPrograma;
     return fin;
 }
 
