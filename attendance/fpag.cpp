@@ -29,7 +29,7 @@ namespace {
 
 
 // Fixed texts of the window.
-const char *const kTitulo = "Listado de Asistencia y Cobranzas";
+const char *const kTituloAsistencia = "Listado de Asistencia y Cobranzas";
 const char *const kTodosLosPagos = "Todos los pagos";
 
 // The window's size and its columns, in pixels.
@@ -190,7 +190,7 @@ bool fpag::detallado() const
 
 void fpag::onLoad()
 {
-    setCaption(QString::fromUtf8(kTitulo));
+    setCaption(QString::fromUtf8(kTituloAsistencia));
     const bool nivel1 = Module1::nivelUsuario == 1;
     Label1[10]->setVisible(nivel1);
     Combo1[4]->setVisible(nivel1);

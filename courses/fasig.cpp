@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-using namespace fasig_operaciones;
+namespace asig = fasig_operaciones;
 
 namespace {
 
@@ -205,7 +205,7 @@ void fasig::onLoad()
 void fasig::cargaCursosDisponibles()
 {
     Combo1->clear();
-    if (const std::optional<QString> linea = lineaAlumno(*Module1::baseDatos, qint32(Module1::alumnoActual)))
+    if (const std::optional<QString> linea = asig::lineaAlumno(*Module1::baseDatos, qint32(Module1::alumnoActual)))
         Combo1->addEntry(*linea, qlonglong(Module1::alumnoActual));
     llenaDisponibles();
 }
@@ -213,7 +213,7 @@ void fasig::cargaCursosDisponibles()
 void fasig::llenaDisponibles()
 {
     List2->clear();
-    for (const Linea &l : cursosDisponibles(*Module1::baseDatos)) {
+    for (const asig::Linea &l : asig::cursosDisponibles(*Module1::baseDatos)) {
         auto *item = new QListWidgetItem(l.texto, List2);
         item->setData(Qt::UserRole, l.nrocur);
     }
@@ -226,7 +226,7 @@ void fasig::seleccionaAlumnoActual()
             continue;
         // The pending set belongs to the student found; choosing him fills the
         // assigned list when the dialog comes from modification.
-        asignacion_ = std::make_unique<Asignacion>(*Module1::baseDatos, qint32(Module1::alumnoActual));
+        asignacion_ = std::make_unique<asig::Asignacion>(*Module1::baseDatos, qint32(Module1::alumnoActual));
         Combo1->setListIndex(i);
         Module1::alumnoActual = 0;
         return;
@@ -238,7 +238,7 @@ void fasig::cargaCursosAsignados()
     List1->clear();
     if (!asignacion_)
         return;
-    for (const Linea &l : asignacion_->cursosAsignados()) {
+    for (const asig::Linea &l : asignacion_->cursosAsignados()) {
         auto *item = new QListWidgetItem(l.texto, List1);
         item->setData(Qt::UserRole, l.nrocur);
     }
@@ -298,7 +298,7 @@ bool fasig::validfec()
     const qint32 nrocur = cursoDe(cursoDeAsignados == 1 ? List1 : List2);
     if (nrocur == 0)
         return true;
-    const QString mensaje = fueraDeLimites(*fecha, limitesCurso(*Module1::baseDatos, nrocur));
+    const QString mensaje = asig::fueraDeLimites(*fecha, asig::limitesCurso(*Module1::baseDatos, nrocur));
     if (mensaje.isEmpty())
         return true;
     ui::msgBox(mensaje);
@@ -307,7 +307,7 @@ bool fasig::validfec()
 
 bool fasig::validaclave()
 {
-    return claveValida(Text1->text(), settings::current().unlinkWord, QDate::currentDate());
+    return asig::claveValida(Text1->text(), settings::current().unlinkWord, QDate::currentDate());
 }
 
 bool fasig::registraDesvinculo(qint32 codfil, qint32 tipdni, qint64 nrodni, qint32 codcur)
@@ -348,19 +348,19 @@ void fasig::ligaCurso()
     // New or a new start as the dialog shows the course, checked against the
     // row in the one read that records the change.
     switch (asignacion_->ligaComoSeMuestra(nrocur, asignado, fecha, hoy)) {
-    case Asignacion::Ligado::NuevoInicio:
+    case asig::Asignacion::Ligado::NuevoInicio:
         // Already assigned: a new start only, no prospect look-up.
         cargaCursosAsignados();
         return;
-    case Asignacion::Ligado::Ajena:
+    case asig::Asignacion::Ligado::Ajena:
         ui::msgBox((asignado ? kQuitadaAjena : kInscripcionAjena).arg(nrocur, 5, 10, QLatin1Char('0')),
                    ui::Buttons::Ok, ui::Icon::Warning);
         cargaCursosAsignados();
         return;
-    case Asignacion::Ligado::Nueva:
+    case asig::Asignacion::Ligado::Nueva:
         break;
     }
-    const QString linea = disponible->text() + QStringLiteral(" - A - ") + ddmmaa(aammdd(fecha))
+    const QString linea = disponible->text() + QStringLiteral(" - A - ") + asig::ddmmaa(asig::aammdd(fecha))
                           + QStringLiteral(" - ") + res(545);
     auto *item = new QListWidgetItem(linea, List1);
     item->setData(Qt::UserRole, nrocur);
@@ -370,9 +370,9 @@ void fasig::ligaCurso()
 void fasig::verificaInteresados(qint32 nrocur)
 {
     // The student by his code, not by the text of his line.
-    const std::optional<Alumno> alumno = leeAlumno(*Module1::baseDatos, asignacion_->codalu());
+    const std::optional<asig::Alumno> alumno = asig::leeAlumno(*Module1::baseDatos, asignacion_->codalu());
     if (alumno)
-        aux = asignacion_->interesados(buscadoDeAlumno(*alumno), nrocur);
+        aux = asignacion_->interesados(asig::buscadoDeAlumno(*alumno), nrocur);
     // The coincidence dialog lists them in its course-assignment mode and may
     // remove the course from one of them through registraDesvinculo().
     if (!aux.empty() && ui::isFormKnown(QStringLiteral("fexist")))
@@ -413,7 +413,7 @@ void fasig::abandonaRetoma()
     const qint32 nrocur = cursoDe(List1);
     if (nrocur == 0 || !asignacion_)
         return;
-    const std::optional<Inscripcion> fila = asignacion_->inscripcion(nrocur);
+    const std::optional<asig::Inscripcion> fila = asignacion_->inscripcion(nrocur);
     if (!fila)
         return;   // gone meanwhile: nothing to change
     const QDate hoy = QDate::currentDate();
@@ -442,7 +442,7 @@ void fasig::finalizaCurso()
 
 void fasig::confirmaAsignacion()
 {
-    if (asignacion_ && asignacion_->aplica() == Asignacion::Resultado::Conflicto) {
+    if (asignacion_ && asignacion_->aplica() == asig::Asignacion::Resultado::Conflicto) {
         // The transaction has ended: say so, then show the database as it is.
         const qint32 ajena = asignacion_->inscripcionAjena();
         asignacion_->descarta();

@@ -6,9 +6,13 @@
 #include "program/Module1.h"
 #include "resources/strings.h"
 
-namespace {
+fcursos::fcursos() : Visor(QStringLiteral("fcursos"), definicion())
+{
+    // The course type is read from the grid's row, not shown as a column.
+    DBGrid1->setColumnVisible(4, false);
+}
 
-courses::Visor::Definicion definicion()
+courses::Visor::Definicion fcursos::definicion()
 {
     const QString dos(2, QLatin1Char(' '));
     courses::Visor::Definicion d;
@@ -34,14 +38,6 @@ courses::Visor::Definicion definicion()
         {7, 7395, 5460, 1215, 315, 7, 4200, QStringLiteral("Valor del curso")},
     };
     return d;
-}
-
-} // namespace
-
-fcursos::fcursos() : Visor(QStringLiteral("fcursos"), definicion())
-{
-    // The course type is read from the grid's row, not shown as a column.
-    DBGrid1->setColumnVisible(4, false);
 }
 
 QString fcursos::consultaInicial() const

@@ -4,9 +4,9 @@
 #include "program/Module1.h"
 #include "resources/strings.h"
 
-namespace {
+fmaecur::fmaecur() : Visor(QStringLiteral("fmaecur"), definicion()) {}
 
-courses::Visor::Definicion definicion()
+courses::Visor::Definicion fmaecur::definicion()
 {
     courses::Visor::Definicion d;
     d.titulo = 280;
@@ -31,10 +31,6 @@ courses::Visor::Definicion definicion()
     };
     return d;
 }
-
-} // namespace
-
-fmaecur::fmaecur() : Visor(QStringLiteral("fmaecur"), definicion()) {}
 
 QString fmaecur::consultaInicial() const
 {

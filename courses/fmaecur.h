@@ -23,4 +23,8 @@ protected:
     std::optional<QString> consultaOrdenada(int columna) const override;
     void aplicaSeleccion() override;
     visor_datos::Detalle detalle(const db::TableRecordset &tabla) override;
+
+private:
+    // The browser's table, grid columns and detail boxes.
+    static Definicion definicion();
 };

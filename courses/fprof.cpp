@@ -6,9 +6,9 @@
 #include "program/Module1.h"
 #include "resources/strings.h"
 
-namespace {
+fprof::fprof() : Visor(QStringLiteral("fprof"), definicion()) {}
 
-courses::Visor::Definicion definicion()
+courses::Visor::Definicion fprof::definicion()
 {
     courses::Visor::Definicion d;
     d.titulo = 297;
@@ -36,10 +36,6 @@ courses::Visor::Definicion definicion()
     };
     return d;
 }
-
-} // namespace
-
-fprof::fprof() : Visor(QStringLiteral("fprof"), definicion()) {}
 
 QString fprof::consultaInicial() const
 {

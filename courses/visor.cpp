@@ -20,10 +20,7 @@ namespace {
 
 Visor::FinPrograma &finPrograma()
 {
-    static Visor::FinPrograma fin = [](int codigo) {
-        QMetaObject::invokeMethod(
-            qApp, [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
-    };
+    static Visor::FinPrograma fin = aplicacion::terminaPrograma;
     return fin;
 }
 

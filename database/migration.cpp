@@ -23,7 +23,6 @@ namespace {
 
 const QString kBascur = QStringLiteral("bascur");
 const QString kNrocur = QStringLiteral("nrocur");
-const QString kIntcur = QStringLiteral("intcur");
 const QString kKeptPrefix = QStringLiteral("baseant");
 const QString kKeptSuffix = QStringLiteral(".mdb");
 const QString kSetAsideSuffix = QStringLiteral(".failed");

@@ -30,17 +30,8 @@ Field column(const char *name, FieldType type, int size = 0)
     return Field{QString::fromLatin1(name), type, size, QVariant(), false};
 }
 
-void setKey(TableDef &def, const QStringList &columns)
-{
-    for (Field &field : def.fields)
-        if (columns.contains(field.name))
-            field.required = true;
-    def.indexes.append(db::Index{QStringLiteral("PrimaryKey"), columns, true});
-}
-
 const QString kDeudas = QStringLiteral("deudas");
 const QString kDeudas2 = QStringLiteral("deudas2");
-const QString kIntcur = QStringLiteral("intcur");
 const QString kMaecerti = QStringLiteral("maecerti");
 const QString kCertiemitidos = QStringLiteral("certiemitidos");
 const QString kMaealu = QStringLiteral("maealu");

@@ -29,8 +29,13 @@ Field date(const char *name)
     return Field{QString::fromLatin1(name), FieldType::Date, 0, QVariant(), false};
 }
 
-// Makes `columns` the key: required, and the unique index "PrimaryKey" on them
-// in this order.
+void addIndex(TableDef &def, const char *name, const QStringList &columns)
+{
+    def.indexes.append(db::Index{QString::fromLatin1(name), columns, false});
+}
+
+} // namespace
+
 void setKey(TableDef &def, const QStringList &columns)
 {
     for (const QString &column : columns) {
@@ -45,13 +50,6 @@ void setKey(TableDef &def, const QStringList &columns)
     }
     def.indexes.append(db::Index{QStringLiteral("PrimaryKey"), columns, true});
 }
-
-void addIndex(TableDef &def, const char *name, const QStringList &columns)
-{
-    def.indexes.append(db::Index{QString::fromLatin1(name), columns, false});
-}
-
-} // namespace
 
 TableDef maecur()
 {
@@ -197,7 +195,7 @@ QStringList intcurSlotColumns()
 
 TableDef intcur()
 {
-    TableDef t{QStringLiteral("intcur"),
+    TableDef t{kIntcur,
                {integer("codfil"), byte("tipdni"), longInt("nrodni"), integer("codcur1"),
                 integer("codcur2"), integer("codcur3"), integer("codcur4"), integer("codcur5"),
                 integer("codcur6"), date("fecfor"), text("memo", 120), text("defasi", 1),

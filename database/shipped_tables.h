@@ -27,6 +27,13 @@ namespace datamodel {
 // Name of the users table in a shipped file, and the name the start-up gives it.
 inline constexpr const char *kUsuarios = "usuarios";
 inline constexpr const char *kUsuarios1 = "usuarios_1";
+// Name of the prospects table.
+inline const QString kIntcur = QStringLiteral("intcur");
+
+// Makes `columns` the key of `def`: required, and the unique index
+// "PrimaryKey" on them in this order. A key column missing from the table is
+// a fault of the program (std::logic_error).
+void setKey(db::TableDef &def, const QStringList &columns);
 
 db::TableDef maecur();          // course catalogue, 18 columns; "descri" index
 db::TableDef bascur();          // course instances of the branch, 16 columns

@@ -22,7 +22,7 @@ namespace {
 const QColor kNaranja(255, 224, 192);
 const QColor kVerde(192, 255, 192);
 
-const QString kTitulo = QStringLiteral("Impresión de Certificados");
+const QString kTituloCertificados = QStringLiteral("Impresión de Certificados");
 const QString kMarcadorInicial = QStringLiteral("Seleccion un Taller...");
 const QString kMarcadorTaller = QStringLiteral("Seleccione un Taller...");
 const QString kMarcadorAtelier = QStringLiteral("Seleccione un Atelier...");
@@ -46,11 +46,6 @@ const QString kAlumnos =
 const QString kBusquedaAlumnos = QStringLiteral("select codalu, apellido, nombres from maealu");
 const QString kProfesores =
     QStringLiteral("select codigo, nombre from maepro where estado = 'A' order by nombre");
-
-void ubica(QWidget *w, int x, int y, int ancho, int alto)
-{
-    w->setGeometry(ui::twips(x), ui::twips(y), ui::twips(ancho), ui::twips(alto));
-}
 
 void colorDeFondo(QWidget *w, const QColor &color)
 {
@@ -168,7 +163,7 @@ flistacertificado::flistacertificado()
 
 void flistacertificado::onLoad()
 {
-    setCaption(kTitulo);
+    setCaption(kTituloCertificados);
     tabla_ = datos::tablaDeEsteEquipo();
     DBGrid1->setDatabase(Module1::baseDatos.get());
     preparaCertificados();
@@ -508,12 +503,12 @@ void flistacertificado::disponeControles()
     const int alto = 315;
 
     // Top row: the type options, the certificate list and its "?", the date.
-    ubica(Frame1, 120, 120, 2400, alto);
+    ui::setTwipsGeometry(Frame1, {120, 120, 2400, alto});
     Frame1->setFrameShape(QFrame::NoFrame);
     Option2[0]->setGeometry(0, 0, ui::twips(1080), ui::twips(alto));
     Option2[1]->setGeometry(ui::twips(1140), 0, ui::twips(1200), ui::twips(alto));
-    ubica(Combo1[0], 2640, 120, 6000, alto);
-    ubica(Command2, 8700, 120, 375, alto);
+    ui::setTwipsGeometry(Combo1[0], {2640, 120, 6000, alto});
+    ui::setTwipsGeometry(Command2, {8700, 120, 375, alto});
     Label1[18]->move(ui::twips(9240), ui::twips(165));
     const int xFecha = std::max(ui::twips(10860), Label1[18]->geometry().right() + ui::twips(90));
     MaskEdBox1->setGeometry(xFecha, ui::twips(120),
@@ -523,28 +518,28 @@ void flistacertificado::disponeControles()
     const int ancho = std::max(ui::twips(12360), MaskEdBox1->geometry().right() + ui::twips(120));
 
     // The student row in its white-bordered box.
-    ubica(Frame2, 120, 600, 8520, 1200);
+    ui::setTwipsGeometry(Frame2, {120, 600, 8520, 1200});
     Frame2->setFrameShape(QFrame::Box);
     QPalette blanco = Frame2->palette();
     blanco.setColor(QPalette::WindowText, Qt::white);
     Frame2->setPalette(blanco);
     Label1[3]->move(ui::twips(120), ui::twips(165));
-    ubica(Combo1[3], 1200, 120, 6600, alto);
-    ubica(Command3, 7920, 120, 375, alto);
+    ui::setTwipsGeometry(Combo1[3], {1200, 120, 6600, alto});
+    ui::setTwipsGeometry(Command3, {7920, 120, 375, alto});
     Label1[2]->move(ui::twips(120), ui::twips(705));
     const int xSi = Label1[2]->geometry().right() + ui::twips(150);
     Option1[0]->setGeometry(xSi, ui::twips(660), std::max(ui::twips(600), Option1[0]->sizeHint().width()),
                             ui::twips(alto));
     Option1[1]->setGeometry(Option1[0]->geometry().right() + ui::twips(90), ui::twips(660),
                             std::max(ui::twips(600), Option1[1]->sizeHint().width()), ui::twips(alto));
-    ubica(command1[13], 6120, 630, 1695, 375);
+    ui::setTwipsGeometry(command1[13], {6120, 630, 1695, 375});
 
     // The dotted separator and the buttons beside the box.
     Line1->setFrameShape(QFrame::NoFrame);
     Line1->setAttribute(Qt::WA_StyledBackground);
     Line1->setStyleSheet(QStringLiteral("QFrame { border: none; border-left: 1px dotted white; "
                                         "background: transparent; }"));
-    ubica(Line1, 8760, 600, 30, 1200);
+    ui::setTwipsGeometry(Line1, {8760, 600, 30, 1200});
     int anchoBoton = ui::twips(1935);
     for (int i : {4, 2, 3})
         anchoBoton = std::max(anchoBoton, command1[i]->sizeHint().width());
@@ -570,8 +565,8 @@ void flistacertificado::disponeControles()
     Label1[0]->move(ui::twips(120), ui::twips(6000));
     Label1[0]->resize(ui::twips(4500), Label1[0]->height());
     Label1[1]->move(ui::twips(120), ui::twips(6525));
-    ubica(Combo1[1], 1080, 6480, 3600, alto);
-    ubica(Command4, 4740, 6480, 375, alto);
+    ui::setTwipsGeometry(Combo1[1], {1080, 6480, 3600, alto});
+    ui::setTwipsGeometry(Command4, {4740, 6480, 375, alto});
     int anchoPrincipal = ui::twips(1335);
     for (QPushButton *b : {command1[1], command1[0], butsalir})
         anchoPrincipal = std::max(anchoPrincipal, b->sizeHint().width());

@@ -31,14 +31,14 @@ const char *const kSinSeleccion = "Sin Selección";
 const int kExtras[6] = {13, 14, 16, 17, 15, 18};
 
 // The grid's columns: caption (blanks before, string number, blanks after) and width in twips.
-struct ColumnaGrilla
+struct ColumnaListado
 {
     int antes;
     int texto;
     int despues;
     int ancho;
 };
-const ColumnaGrilla kColumnas[8] = {
+const ColumnaListado kColumnasListado[8] = {
     {0, 389, 2, 700},  {8, 274, 0, 1700}, {8, 275, 0, 1900}, {11, 141, 0, 2200},
     {5, 127, 0, 1400}, {0, 466, 0, 1100}, {0, 482, 0, 500},  {8, 271, 0, 2300},
 };
@@ -294,9 +294,10 @@ void flistalum::preparaListaAlumnos()
     Combo1[19]->setListIndexQuietly(0);
 
     for (int c = 0; c < 8; ++c) {
-        DBGrid1->setColumnCaption(c, QString(kColumnas[c].antes, QLatin1Char(' ')) + res(kColumnas[c].texto)
-                                         + QString(kColumnas[c].despues, QLatin1Char(' ')));
-        DBGrid1->setColumnWidth(c, kColumnas[c].ancho);
+        const ColumnaListado &columna = kColumnasListado[c];
+        DBGrid1->setColumnCaption(c, QString(columna.antes, QLatin1Char(' ')) + res(columna.texto)
+                                         + QString(columna.despues, QLatin1Char(' ')));
+        DBGrid1->setColumnWidth(c, columna.ancho);
     }
 
     Label1[6]->setText(res(544));

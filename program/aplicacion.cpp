@@ -1,5 +1,7 @@
 #include "program/aplicacion.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace aplicacion {
@@ -31,5 +33,11 @@ void muestraPrincipal() { llamaServicio(&Servicios::muestraPrincipal); }
 void minimizaPrincipal() { llamaServicio(&Servicios::minimizaPrincipal); }
 void restauraPrincipal() { llamaServicio(&Servicios::restauraPrincipal); }
 void saleDelPrograma() { llamaServicio(&Servicios::saleDelPrograma); }
+
+void terminaPrograma(int codigo)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
+}
 
 } // namespace aplicacion

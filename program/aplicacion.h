@@ -43,4 +43,9 @@ void minimizaPrincipal();
 void restauraPrincipal();
 void saleDelPrograma();
 
+// Ends the event loop with `codigo`, queued: an end asked for while a window
+// loads, before the loop runs, still ends it as soon as the loop starts. What
+// the windows that end the program do unless a test puts its stand-in there.
+void terminaPrograma(int codigo);
+
 } // namespace aplicacion

@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-using namespace fBusqRapida_filtro;
+namespace filtro = fBusqRapida_filtro;
 
 QString fBusqRapida::sql;
 QVariantList fBusqRapida::parametros;
@@ -82,7 +82,7 @@ fBusqRapida::fBusqRapida()
 
 // A column's width in twips: as designed, widened where this font needs more
 // room for the header caption (the grid leaves 2 pixels on either side).
-int fBusqRapida::anchoColumna(const Columna &c) const
+int fBusqRapida::anchoColumna(const filtro::Columna &c) const
 {
     if (c.ancho == 0)
         return 0;
@@ -122,9 +122,9 @@ void fBusqRapida::disponeControles()
     // scroll bar, and a dozen rows under the header.
     const int frame = 2 * Dg->frameWidth();
     int columnsWidth = 0;
-    for (Modo m : {Modo::Alumnos, Modo::Cursos, Modo::Certificados}) {
+    for (filtro::Modo m : {filtro::Modo::Alumnos, filtro::Modo::Cursos, filtro::Modo::Certificados}) {
         int w = 0;
-        for (const Columna &c : columnas(m))
+        for (const filtro::Columna &c : filtro::columnas(m))
             w += ui::twips(anchoColumna(c));
         columnsWidth = qMax(columnsWidth, w);
     }
@@ -150,8 +150,8 @@ void fBusqRapida::disponeControles()
 
 void fBusqRapida::cargaDatos()
 {
-    modo_ = modoDe(Module1::modoBusqueda);
-    orden_ = ordenInicial();
+    modo_ = filtro::modoDe(Module1::modoBusqueda);
+    orden_ = filtro::ordenInicial();
     filtro_ = {};
     consultaBase_ = sql;
     // Until the first keystroke or header click the rows come in the query's
@@ -164,9 +164,9 @@ void fBusqRapida::cargaDatos()
 
 void fBusqRapida::configuraColumnas()
 {
-    const QList<Columna> cols = columnas(modo_);
+    const QList<filtro::Columna> cols = filtro::columnas(modo_);
     for (int i = 0; i < cols.size(); ++i) {
-        const Columna &c = cols[i];
+        const filtro::Columna &c = cols[i];
         Dg->setColumnCaption(i, c.titulo);
         Dg->setColumnWidth(i, anchoColumna(c));
         Dg->setColumnFormat(i, c.formato);
@@ -181,27 +181,27 @@ void fBusqRapida::filtra()
         filtro_ = {};
         consultaBase_ = sql;
     } else {
-        consultaBase_ = sinOrden(sql);
-        filtro_ = armaFiltro(modo_, texto, tieneWhere(consultaBase_));
+        consultaBase_ = filtro::sinOrden(sql);
+        filtro_ = filtro::armaFiltro(modo_, texto, filtro::tieneWhere(consultaBase_));
     }
     refrescaBusqueda();
 }
 
 fBusqRapida_filtro::Consulta fBusqRapida::consultaActual() const
 {
-    return armaConsulta(consultaBase_, parametros, filtro_, orden_);
+    return filtro::armaConsulta(consultaBase_, parametros, filtro_, orden_);
 }
 
 void fBusqRapida::refrescaBusqueda()
 {
-    const Consulta c = consultaActual();
+    const filtro::Consulta c = consultaActual();
     Dg->setSql(c.sql, c.parametros);
     Command1[2]->setEnabled(hayFilas());
 }
 
 void fBusqRapida::ordenaPor(int columna)
 {
-    orden_ = ordenPorEncabezado(columna, bandera_);
+    orden_ = filtro::ordenPorEncabezado(columna, bandera_);
     refrescaBusqueda();
 }
 
@@ -255,10 +255,10 @@ void fBusqRapida::aceptar()
     const int row = Dg->currentRow();
     if (row < 0 || row >= Dg->recordCount())
         return;
-    Module1::busqCodigo = codigoComoTexto(Dg->value(row, 0));
+    Module1::busqCodigo = filtro::codigoComoTexto(Dg->value(row, 0));
     Module1::busqDescripcion = Dg->value(row, 1).toString();
-    if (modo_ == Modo::Alumnos)
-        Module1::busqNombre = nombreCompleto(Dg->value(row, 1), Dg->value(row, 2));
+    if (modo_ == filtro::Modo::Alumnos)
+        Module1::busqNombre = filtro::nombreCompleto(Dg->value(row, 1), Dg->value(row, 2));
     unload();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "program/busqueda_rapida.h"
 #include "program/informe.h"
 #include "program/installation.h"
@@ -26,12 +27,9 @@
 
 namespace {
 
-finicio::FinPrograma &finPrograma()
+finicio::FinPrograma &finProgramaPrincipal()
 {
-    static finicio::FinPrograma fin = [](int codigo) {
-        QMetaObject::invokeMethod(
-            qApp, [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
-    };
+    static finicio::FinPrograma fin = aplicacion::terminaPrograma;
     return fin;
 }
 
@@ -67,8 +65,8 @@ std::optional<qint32> claveDeCelda(const QVariant &valor)
 
 finicio::FinPrograma finicio::setFinPrograma(FinPrograma fin)
 {
-    FinPrograma anterior = std::move(finPrograma());
-    finPrograma() = std::move(fin);
+    FinPrograma anterior = std::move(finProgramaPrincipal());
+    finProgramaPrincipal() = std::move(fin);
     return anterior;
 }
 
@@ -647,7 +645,7 @@ void finicio::terminaPrograma()
         Module1::baseDatos->close();
     Module1::baseDatos.reset();
     ui::unloadAll();
-    finPrograma()(0);
+    finProgramaPrincipal()(0);
 }
 
 int finicio::cantidadFilas() const

@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "shell/flogo_arranque.h"
 #include "shell/flogo_ingreso.h"
 
@@ -21,12 +22,7 @@ namespace {
 
 flogo::FinPrograma &finPrograma()
 {
-    // Queued, so that an end asked for while the window loads, before the
-    // event loop runs, still ends it as soon as it starts.
-    static flogo::FinPrograma fin = [](int codigo) {
-        QMetaObject::invokeMethod(
-            qApp, [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
-    };
+    static flogo::FinPrograma fin = aplicacion::terminaPrograma;
     return fin;
 }
 
@@ -34,18 +30,6 @@ int &esperaBase()
 {
     static int ms = flogo_arranque::kEsperaBaseMs;
     return ms;
-}
-
-// Layout, in twips.
-struct Lugar
-{
-    int x, y, ancho, alto;
-};
-
-void coloca(QWidget *control, Lugar lugar)
-{
-    control->setGeometry(ui::twips(lugar.x), ui::twips(lugar.y), ui::twips(lugar.ancho),
-                         ui::twips(lugar.alto));
 }
 
 } // namespace
@@ -76,7 +60,7 @@ flogo::flogo()
     // Created in tab order.
     QLineEdit *usuario = Text1.create(0, this);
     usuario->setMaxLength(10);
-    coloca(usuario, {1920, 780, 2400, 360});
+    ui::setTwipsGeometry(usuario, {1920, 780, 2400, 360});
 
     QLineEdit *clave = Text1.create(1, this);
     clave->setMaxLength(3);
@@ -85,18 +69,18 @@ flogo::flogo()
     QFont negrita = clave->font();
     negrita.setBold(true);
     clave->setFont(negrita);
-    coloca(clave, {1920, 1320, 900, 360});
+    ui::setTwipsGeometry(clave, {1920, 1320, 900, 360});
 
-    coloca(Option1.create(0, this), {1920, 1890, 3240, 300});
-    coloca(Option1.create(1, this), {1920, 2250, 3240, 300});
+    ui::setTwipsGeometry(Option1.create(0, this), {1920, 1890, 3240, 300});
+    ui::setTwipsGeometry(Option1.create(1, this), {1920, 2250, 3240, 300});
     Option1[0]->setChecked(true);
 
-    coloca(Command1.create(1, this), {3720, 2940, 1440, 435});
+    ui::setTwipsGeometry(Command1.create(1, this), {3720, 2940, 1440, 435});
 
     for (int i = 0; i < 2; ++i) {
         QLabel *etiqueta = Label1.create(i, this);
         etiqueta->setBuddy(Text1[i]);
-        coloca(etiqueta, {360, i == 0 ? 810 : 1350, 1500, 300});
+        ui::setTwipsGeometry(etiqueta, {360, i == 0 ? 810 : 1350, 1500, 300});
     }
 
     Label2 = new QLabel(this);
@@ -105,7 +89,7 @@ flogo::flogo()
 
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    coloca(Label3, {360, 2600, 4800, 300});   // one line, between the options and the button
+    ui::setTwipsGeometry(Label3, {360, 2600, 4800, 300});   // one line, between the options and the button
     Label3->hide();
 
     setTabOrder(Text1[0], Text1[1]);

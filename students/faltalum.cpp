@@ -16,7 +16,7 @@
 namespace {
 
 // Messages whose texts the window keeps in its code.
-const QString kTitulo = QStringLiteral("Alta de Alumnos");
+const QString kTituloAlta = QStringLiteral("Alta de Alumnos");
 const QString kCodigoTomado =
     QStringLiteral("Número de socio dado de alta recientemente, se cambiará el número.");
 const QString kFaltanDatos = QStringLiteral("Verifique si ingresó los datos obligatorios.");
@@ -27,7 +27,7 @@ const QString kCodigoExcedido =
 
 // The text boxes this window numbers its own way (the others are the
 // student form's), by index.
-const QHash<int, QString> &cajasPropias()
+const QHash<int, QString> &cajasDelAlta()
 {
     static const QHash<int, QString> campos = {
         {32, QStringLiteral("codalu")},  {33, QStringLiteral("telefono")}, {34, QStringLiteral("filori")},
@@ -36,17 +36,6 @@ const QHash<int, QString> &cajasPropias()
         {17, QStringLiteral("email")},
     };
     return campos;
-}
-
-// Places in twips: left, top, width, height.
-struct Lugar
-{
-    int x, y, w, h;
-};
-
-void ubica(QWidget *w, const Lugar &l)
-{
-    w->setGeometry(ui::twips(l.x), ui::twips(l.y), ui::twips(l.w), ui::twips(l.h));
 }
 
 } // namespace
@@ -104,7 +93,7 @@ faltalum::faltalum()
     }
 
     // The form: every box bound to its field, limited to its width.
-    formulario_.enlaza(text1, cajasPropias(), MaskEdBox1, Option1, Option2);
+    formulario_.enlaza(text1, cajasDelAlta(), MaskEdBox1, Option1, Option2);
 
     // As designed: the code and codest4 closed to typing, the university
     // studies hidden, primary and secondary studies "Si", the others "No"
@@ -144,7 +133,7 @@ faltalum::faltalum()
 
 void faltalum::onLoad()
 {
-    setCaption(kTitulo);
+    setCaption(kTituloAlta);
     cargaTextosAlta();
     const std::optional<qint32> ultimo = faltalum_alta::ultimoNumero(*Module1::baseDatos);
     text1[32]->setText(faltalum_alta::formatoCodigo(ultimo.value_or(0) + qint64(1)));
@@ -208,7 +197,7 @@ void faltalum::disponeControles()
         if (label->text().isEmpty())
             label->setVisible(false);
 
-    const struct { int box; Lugar lugar; } cajas[] = {
+    const struct { int box; ui::TwipsRect lugar; } cajas[] = {
         {32, {1440, 120, 1095, 315}},  {0, {6600, 120, 2775, 315}},   {1, {1440, 480, 2775, 315}},
         {2, {720, 840, 2535, 315}},    {3, {3840, 840, 975, 315}},    {4, {720, 1200, 855, 315}},
         {5, {2160, 1200, 615, 315}},   {6, {4920, 1560, 1695, 315}},  {8, {1200, 1560, 2415, 315}},
@@ -222,14 +211,14 @@ void faltalum::disponeControles()
         {28, {6240, 5040, 1695, 315}}, {29, {960, 5640, 6975, 315}},  {30, {960, 6000, 6975, 315}},
         {31, {960, 6360, 3495, 315}},  {17, {5220, 6360, 2715, 315}}};
     for (const auto &c : cajas)
-        ubica(text1[c.box], c.lugar);
-    ubica(Combo1[0], {3840, 1200, 1935, 315});
-    ubica(Combo1[1], {7320, 1200, 2055, 315});
-    ubica(Combo1[2], {5280, 1920, 735, 315});
-    ubica(Combo1[3], {8280, 1920, 1095, 315});
+        ui::setTwipsGeometry(text1[c.box], c.lugar);
+    ui::setTwipsGeometry(Combo1[0], {3840, 1200, 1935, 315});
+    ui::setTwipsGeometry(Combo1[1], {7320, 1200, 2055, 315});
+    ui::setTwipsGeometry(Combo1[2], {5280, 1920, 735, 315});
+    ui::setTwipsGeometry(Combo1[3], {8280, 1920, 1095, 315});
     ajustaFilaDocumento(Combo1, Label1, text1);
-    ubica(MaskEdBox1[0], {6000, 2280, 975, 315});
-    ubica(MaskEdBox1[1], {8400, 2280, 975, 315});
+    ui::setTwipsGeometry(MaskEdBox1[0], {6000, 2280, 975, 315});
+    ui::setTwipsGeometry(MaskEdBox1[1], {8400, 2280, 975, 315});
     ensanchaFechas({MaskEdBox1[0], MaskEdBox1[1]});
 
     disponeMarcosSiNo(Frame1, Option1, Option2, {

@@ -103,16 +103,13 @@ void fbuscaalu::onLoad()
     command1[0]->setText(res(534));
     command1[1]->setText(res(163));
 
-    auto ubica = [](QWidget *w, int x, int y, int ancho, int alto) {
-        w->setGeometry(ui::twips(x), ui::twips(y), ui::twips(ancho), ui::twips(alto));
-    };
-    ubica(Label1, 120, 360, 2055, 375);
+    ui::setTwipsGeometry(Label1, {120, 360, 2055, 375});
     Label1->resize(Label1->width(), qMax(Label1->height(), Label1->heightForWidth(Label1->width())));
-    ubica(Text1, 2340, 360, 2115, 375);
-    ubica(Label2, 180, 1020, 1455, 435);
+    ui::setTwipsGeometry(Text1, {2340, 360, 2115, 375});
+    ui::setTwipsGeometry(Label2, {180, 1020, 1455, 435});
     const int alto = qMax(ui::twips(495), command1[0]->sizeHint().height());
-    ubica(command1[0], 1920, 1260, 1395, 495);
-    ubica(command1[1], 3300, 1260, 1395, 495);
+    ui::setTwipsGeometry(command1[0], {1920, 1260, 1395, 495});
+    ui::setTwipsGeometry(command1[1], {3300, 1260, 1395, 495});
     for (int i : {0, 1})
         command1[i]->resize(qMax(command1[i]->width(), command1[i]->sizeHint().width()), alto);
     command1[1]->move(qMax(command1[1]->x(), command1[0]->geometry().right() + 1), command1[1]->y());

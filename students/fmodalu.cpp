@@ -29,7 +29,7 @@ const QString kAlumnoNoEncontrado =
 
 // The text boxes this window numbers its own way (the others are the
 // student form's), by index.
-const QHash<int, QString> &cajasPropias()
+const QHash<int, QString> &cajasDeLaModificacion()
 {
     static const QHash<int, QString> campos = {
         {7, QStringLiteral("telefono")},  {13, QStringLiteral("filori")},  {15, QStringLiteral("codest1")},
@@ -38,16 +38,6 @@ const QHash<int, QString> &cajasPropias()
         {18, QStringLiteral("fechamodificacion")}, {19, QStringLiteral("email")},
     };
     return campos;
-}
-
-struct Lugar
-{
-    int x, y, w, h;
-};
-
-void ubica(QWidget *w, const Lugar &l)
-{
-    w->setGeometry(ui::twips(l.x), ui::twips(l.y), ui::twips(l.w), ui::twips(l.h));
 }
 
 } // namespace
@@ -106,7 +96,7 @@ fmodalu::fmodalu()
     for (int i = 0; i <= 6; ++i)
         Line1.create(i, this);
 
-    formulario_.enlaza(text1, cajasPropias(), MaskEdBox1, Option1, Option2);
+    formulario_.enlaza(text1, cajasDeLaModificacion(), MaskEdBox1, Option1, Option2);
 
     // Shown only: the registration date, the modification date, codest4 and
     // obs2 (the head office's import keeps the last two).
@@ -226,7 +216,7 @@ void fmodalu::disponeControles()
     for (const auto &r : rotulos)
         Label1[r.label]->move(ui::twips(r.x), ui::twips(r.y));
 
-    const struct { int box; Lugar lugar; } cajas[] = {
+    const struct { int box; ui::TwipsRect lugar; } cajas[] = {
         {0, {1680, 120, 2535, 315}},   {1, {1680, 435, 2535, 315}},   {2, {1680, 750, 2535, 315}},
         {3, {840, 1695, 855, 315}},    {4, {2280, 1695, 735, 315}},   {5, {3600, 1695, 615, 315}},
         {6, {4560, 2010, 1935, 315}},  {8, {1440, 2010, 2055, 315}},  {9, {8520, 1695, 855, 315}},
@@ -239,7 +229,7 @@ void fmodalu::disponeControles()
         {29, {960, 5460, 4305, 315}},  {30, {960, 5775, 4305, 315}},  {31, {960, 6090, 4305, 315}},
         {19, {960, 6405, 4305, 315}}};
     for (const auto &c : cajas)
-        ubica(text1[c.box], c.lugar);
+        ui::setTwipsGeometry(text1[c.box], c.lugar);
     // A box that would run under its caption starts after it, keeping its right edge.
     const int separacionRotulo = ui::twips(60);
     for (const auto &[rotulo, caja] : {std::pair{23, 26}, {24, 27}, {25, 28}}) {
@@ -248,17 +238,17 @@ void fmodalu::disponeControles()
         if (box->x() < desde)
             box->setGeometry(desde, box->y(), box->geometry().right() + 1 - desde, box->height());
     }
-    ubica(Combo1[0], {5280, 1695, 1815, 315});
-    ubica(Combo1[1], {7800, 2955, 1575, 315});
-    ubica(Combo1[2], {5160, 2325, 735, 315});
-    ubica(Combo1[3], {8280, 2325, 1095, 315});
-    ubica(Combo1[4], {8160, 1380, 1215, 315});
+    ui::setTwipsGeometry(Combo1[0], {5280, 1695, 1815, 315});
+    ui::setTwipsGeometry(Combo1[1], {7800, 2955, 1575, 315});
+    ui::setTwipsGeometry(Combo1[2], {5160, 2325, 735, 315});
+    ui::setTwipsGeometry(Combo1[3], {8280, 2325, 1095, 315});
+    ui::setTwipsGeometry(Combo1[4], {8160, 1380, 1215, 315});
     ajustaFilaDocumento(Combo1, Label1, text1);
     const int separacion = ui::twips(90);
     for (int i : {0, 1, 4})
         Combo1[i]->resize(qMax(Combo1[i]->width(), Combo1[i]->sizeHint().width()), Combo1[i]->height());
-    ubica(MaskEdBox1[0], {5880, 2640, 1095, 315});
-    ubica(MaskEdBox1[1], {6000, 1380, 1095, 315});
+    ui::setTwipsGeometry(MaskEdBox1[0], {5880, 2640, 1095, 315});
+    ui::setTwipsGeometry(MaskEdBox1[1], {6000, 1380, 1095, 315});
     ensanchaFechas({MaskEdBox1[0], MaskEdBox1[1]});
 
     disponeMarcosSiNo(Frame1, Option1, Option2, {
@@ -266,7 +256,7 @@ void fmodalu::disponeControles()
         {0, 5475, 3345}, {1, 6820, 3345}, {2, 8160, 3345},  {3, 45, 4035},
         {4, 1365, 4035}, {5, 2685, 4035}, {6, 4005, 4035},  {7, 45, 4710}});
 
-    ubica(DBGrid1, {4320, 0, 5175, 1365});
+    ui::setTwipsGeometry(DBGrid1, {4320, 0, 5175, 1365});
     DBGrid1->setColumnCaption(0, res(281));
     DBGrid1->setColumnCaption(1, kEspacios + res(274));
     DBGrid1->setColumnCaption(2, kEspacios + res(275));
@@ -278,14 +268,14 @@ void fmodalu::disponeControles()
     DBGrid1->setColumnFormat(4, QStringLiteral("dd/mm/yyyy"));
 
     // Photo.
-    ubica(Check1, {5400, 5670, 1185, 330});
+    ui::setTwipsGeometry(Check1, {5400, 5670, 1185, 330});
     Check1->resize(qMax(Check1->width(), Check1->sizeHint().width()), Check1->height());
     QPalette claro = Check1->palette();
     claro.setColor(QPalette::WindowText, Qt::white);
     Check1->setPalette(claro);
-    ubica(command1[5], {5400, 6210, 1140, 400});
+    ui::setTwipsGeometry(command1[5], {5400, 6210, 1140, 400});
     command1[5]->resize(qMax(command1[5]->width(), command1[5]->sizeHint().width()), command1[5]->height());
-    ubica(Image1, {6600, 5445, 1320, 1320});
+    ui::setTwipsGeometry(Image1, {6600, 5445, 1320, 1320});
     Image1->move(std::max({Image1->x(), Check1->geometry().right() + separacion,
                       command1[5]->geometry().right() + separacion}),
                  Image1->y());

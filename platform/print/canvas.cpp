@@ -28,8 +28,6 @@ QString pictureError(const QImageReader &reader)
     return QStringLiteral("error desconocido");
 }
 
-constexpr double kMmPerInch = 25.4;
-
 } // namespace
 
 QSizeF paperSizeMm(Paper paper)

@@ -31,6 +31,9 @@ class QPaintDevice;
 
 namespace print {
 
+// Millimetres in an inch: devices give their resolution in dots an inch.
+inline constexpr double kMmPerInch = 25.4;
+
 // Paper sizes by their traditional printer codes.
 enum class Paper { Letter = 1, Legal = 5, A4 = 9 };
 enum class Orientation { Portrait = 1, Landscape = 2 };

@@ -18,7 +18,6 @@ namespace print {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 // Rules and box outlines: a thin line that still shows on any printer.
 constexpr double kPenWidthMm = 0.1;
 

@@ -32,6 +32,11 @@ int points(double value)
     return int(std::lround(value * 96.0 / 72.0));
 }
 
+void setTwipsGeometry(QWidget *control, const TwipsRect &place)
+{
+    control->setGeometry(twips(place.x), twips(place.y), twips(place.width), twips(place.height));
+}
+
 namespace {
 
 class KeyFilterObject : public QObject

@@ -11,6 +11,7 @@
 //   the box does and may let it through, replace it or swallow it;
 //   numericKeyFilter() is the filter that keeps only the keys of a number.
 #include <QChar>
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -29,6 +30,17 @@ void applyProgramFont();
 // Pixels for a length in twips (1440 a inch) or points (72 a inch), at 96 dpi.
 int twips(int value);
 int points(double value);
+
+// A control's place on its window in twips: left, top, width, height.
+struct TwipsRect
+{
+    int x, y, width, height;
+};
+// Puts `control` at `place`, turned into pixels.
+void setTwipsGeometry(QWidget *control, const TwipsRect &place);
+
+// The grey of the lines between a grid's cells.
+inline const QColor gridLineColor(192, 192, 192);
 
 // An indexed control array: Text1[1] is the control named "Text1(1)".
 template <class T>

@@ -27,8 +27,6 @@ namespace ui {
 
 namespace {
 
-const QColor gridLineColor(192, 192, 192);
-
 bool numberOf(const QVariant &v, double *out)
 {
     if (isNumeric(v)) {

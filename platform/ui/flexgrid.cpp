@@ -12,10 +12,6 @@
 
 namespace ui {
 
-namespace {
-const QColor gridLineColor(192, 192, 192);
-}
-
 FlexGrid::FlexGrid(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);

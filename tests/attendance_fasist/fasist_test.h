@@ -23,6 +23,9 @@
 
 namespace fasist_test {
 
+// The first class of course instance 1001 in the sample data, 04/03/2024.
+inline const QDate k04(2024, 3, 4);
+
 // A dialog built elsewhere, shown here by its name only.
 class Suplente : public ui::Form
 {

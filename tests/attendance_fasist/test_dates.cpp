@@ -7,7 +7,6 @@ using namespace fasist_test;
 
 namespace {
 
-const QDate k04(2024, 3, 4);
 const QDate k11(2024, 3, 11);
 const QDate k15(2024, 3, 15);
 

@@ -7,12 +7,6 @@
 
 using namespace fasist_test;
 
-namespace {
-
-const QDate k04(2024, 3, 4);
-
-} // namespace
-
 TEST_F(FasistTest, KeysMarkAbsentAndPresentAndTheCountsFollow)
 {
     open(QStringLiteral("1001"));

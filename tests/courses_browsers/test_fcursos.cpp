@@ -57,7 +57,7 @@ TEST_F(FcursosTest, OpensOnTheHandedOverCourseWithItsDetailAndClearsTheSelection
 
 namespace {
 
-struct DetailCase
+struct CursosDetailCase
 {
     const char *name;
     int nrocur;
@@ -65,9 +65,9 @@ struct DetailCase
     QString expected;
 };
 
-class FcursosDetail : public FcursosTest, public ::testing::WithParamInterface<DetailCase> {};
+class FcursosDetail : public FcursosTest, public ::testing::WithParamInterface<CursosDetailCase> {};
 
-const DetailCase kDetailCases[] = {
+const CursosDetailCase kCursosDetailCases[] = {
     {"teacher_found", 1001, 10, QStringLiteral("1 - GOMEZ MARIA")},
     {"teacher_missing_from_maepro", 40124, 10, QStringLiteral("99")},
     {"teacher_without_name", 40125, 10, QStringLiteral("8 - ")},
@@ -87,7 +87,7 @@ const DetailCase kDetailCases[] = {
 // row's text would show.
 TEST_P(FcursosDetail, ShowsTheCodedAndFormattedFields)
 {
-    const DetailCase &c = GetParam();
+    const CursosDetailCase &c = GetParam();
     open(QStringLiteral("40123"));
     Module1::seleccion = QString::number(c.nrocur);
     clickCell(w->DBGrid1, w->DBGrid1->currentRow() == 0 ? 1 : 0, 0);
@@ -96,7 +96,7 @@ TEST_P(FcursosDetail, ShowsTheCodedAndFormattedFields)
     EXPECT_TRUE(Module1::seleccion.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FcursosDetail, ::testing::ValuesIn(kDetailCases), ParamName{});
+INSTANTIATE_TEST_SUITE_P(Cases, FcursosDetail, ::testing::ValuesIn(kCursosDetailCases), ParamName{});
 
 TEST_F(FcursosTest, ASelectionThatIsNoNumberStaysAndMovesNothing)
 {

@@ -55,7 +55,7 @@ TEST_F(FmaecurTest, OpensOnTheHandedOverCodeWithItsDetailAndClearsTheSelection)
 
 namespace {
 
-struct DetailCase
+struct MaecurDetailCase
 {
     const char *name;
     int codcur;
@@ -63,9 +63,9 @@ struct DetailCase
     QString expected;
 };
 
-class FmaecurDetail : public FmaecurTest, public ::testing::WithParamInterface<DetailCase> {};
+class FmaecurDetail : public FmaecurTest, public ::testing::WithParamInterface<MaecurDetailCase> {};
 
-const DetailCase kDetailCases[] = {
+const MaecurDetailCase kMaecurDetailCases[] = {
     {"state_active", 200, 10, QStringLiteral("Activo")},
     {"level_basic", 200, 11, QStringLiteral("Básico")},
     {"level_I", 201, 11, QStringLiteral("Incorp. Permanente")},
@@ -82,7 +82,7 @@ const DetailCase kDetailCases[] = {
 
 TEST_P(FmaecurDetail, ShowsTheTextsOfTheStoredLetters)
 {
-    const DetailCase &c = GetParam();
+    const MaecurDetailCase &c = GetParam();
     open(QStringLiteral("12"));
     Module1::seleccion = QString::number(c.codcur);
     clickCell(w->DBGrid1, w->DBGrid1->currentRow() == 0 ? 1 : 0, 1);
@@ -90,7 +90,7 @@ TEST_P(FmaecurDetail, ShowsTheTextsOfTheStoredLetters)
     EXPECT_EQ(box(c.box), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FmaecurDetail, ::testing::ValuesIn(kDetailCases), ParamName{});
+INSTANTIATE_TEST_SUITE_P(Cases, FmaecurDetail, ::testing::ValuesIn(kMaecurDetailCases), ParamName{});
 
 // The main window hands over course numbers when it is activated again: one
 // above the range of a course code stays pending, and the grid goes where the

@@ -54,7 +54,7 @@ TEST_F(FprofTest, OpensOnTheTeacherOfTheHandedOverCourseAndClearsTheSelection)
 
 namespace {
 
-struct DetailCase
+struct ProfDetailCase
 {
     const char *name;
     const char *course;   // handed over: the browser goes to its teacher
@@ -63,9 +63,9 @@ struct DetailCase
     QString expected;
 };
 
-class FprofDetail : public FprofTest, public ::testing::WithParamInterface<DetailCase> {};
+class FprofDetail : public FprofTest, public ::testing::WithParamInterface<ProfDetailCase> {};
 
-const DetailCase kDetailCases[] = {
+const ProfDetailCase kProfDetailCases[] = {
     {"province_X", "1001", 1, 8, QStringLiteral("Córdoba")},
     {"province_I", "40125", 8, 8, QStringLiteral("Otro País")},
     {"lower_case_province", "", 9, 8, QString()},
@@ -79,7 +79,7 @@ const DetailCase kDetailCases[] = {
 
 TEST_P(FprofDetail, ShowsProvinceStateAndDates)
 {
-    const DetailCase &c = GetParam();
+    const ProfDetailCase &c = GetParam();
     open(QStringLiteral("40123"));
     Module1::seleccion = QString::fromLatin1(c.course);
     const int row = c.course[0] ? 0 : w->DBGrid1->findRow(QStringLiteral("codigo"), c.codigo);
@@ -88,7 +88,7 @@ TEST_P(FprofDetail, ShowsProvinceStateAndDates)
     EXPECT_EQ(box(c.box), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FprofDetail, ::testing::ValuesIn(kDetailCases), ParamName{});
+INSTANTIATE_TEST_SUITE_P(Cases, FprofDetail, ::testing::ValuesIn(kProfDetailCases), ParamName{});
 
 // A course whose teacher is missing from maepro, a course without teacher
 // and a number that names no course: the grid goes to its first row and the

@@ -13,7 +13,7 @@ namespace {
 
 using datamodel::Account;
 
-const QString kKey = QStringLiteral("abc");
+const QString kShippedKey = QStringLiteral("abc");
 
 struct Refusal
 {
@@ -31,7 +31,7 @@ TEST_P(GeneratorRefuses, WithAClearMessageAndWritesNothing)
     TestDir dir;
     const QString path = dir.file(QStringLiteral("base1.mdb"));
     try {
-        datamodel::makeShippedDatabase(path, kKey, GetParam().accounts);
+        datamodel::makeShippedDatabase(path, kShippedKey, GetParam().accounts);
         FAIL() << "accepted " << GetParam().what;
     } catch (const datamodel::MakeDbError &e) {
         EXPECT_TRUE(e.message().contains(QString::fromUtf8(GetParam().messagePart)))
@@ -58,10 +58,10 @@ TEST(Generator, AcceptsTheLimitsOfPasswordAndLevel)
 {
     TestDir dir;
     const QString path = dir.file(QStringLiteral("base1.mdb"));
-    datamodel::makeShippedDatabase(path, kKey,
+    datamodel::makeShippedDatabase(path, kShippedKey,
                                    {{QStringLiteral("A"), 0, 1},
                                     {QStringLiteral("ABCDEFGHIJ"), 999, 3}});
-    auto database = db::Database::open(path, kKey);
+    auto database = db::Database::open(path, kShippedKey);
     EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from usuarios")).toInt(), 2);
 }
 
@@ -76,7 +76,7 @@ TEST(Generator, RefusesAnEmptyKeyAndAnExistingFile)
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("keep me");
     existing.close();
-    EXPECT_THROW(datamodel::makeShippedDatabase(path, kKey, {{QStringLiteral("A"), 1, 1}}),
+    EXPECT_THROW(datamodel::makeShippedDatabase(path, kShippedKey, {{QStringLiteral("A"), 1, 1}}),
                  datamodel::MakeDbError);
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("keep me"));
@@ -85,7 +85,7 @@ TEST(Generator, RefusesAnEmptyKeyAndAnExistingFile)
 TEST(Generator, RefusesAMissingFolder)
 {
     TestDir dir;
-    EXPECT_THROW(datamodel::makeShippedDatabase(dir.file(QStringLiteral("no/base1.mdb")), kKey,
+    EXPECT_THROW(datamodel::makeShippedDatabase(dir.file(QStringLiteral("no/base1.mdb")), kShippedKey,
                                                 {{QStringLiteral("A"), 1, 1}}),
                  datamodel::MakeDbError);
 }

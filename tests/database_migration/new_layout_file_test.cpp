@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kOldKey = QStringLiteral("abc");
+const QString kShippedKey = QStringLiteral("abc");
 
 QStringList describe(const QList<db::Field> &fields)
 {
@@ -67,9 +67,9 @@ TEST(NewLayoutFile, HoldsTheFourteenTablesAndOpensOnlyWithTheOlderPassword)
 {
     TestDir dir;
     const QString path = dir.file(QStringLiteral("BASEN.MDB"));
-    fixtures::createNewLayoutFile(path, kOldKey);
+    fixtures::createNewLayoutFile(path, kShippedKey);
     EXPECT_THROW(db::Database::open(path, QStringLiteral("otra")), db::Error);
-    auto d = db::Database::open(path, kOldKey);
+    auto d = db::Database::open(path, kShippedKey);
     expectNewLayout(*d);
     EXPECT_EQ(d->scalar(QStringLiteral("select group_concat(usuario) from usuarios")).toString(),
               QString::fromLatin1(fixtures::kNewLayoutAccount));
@@ -86,7 +86,7 @@ TEST(NewLayoutFile, WrittenByTheProgramWithTheBasenOption)
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(30000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    auto d = db::Database::open(path, kOldKey);
+    auto d = db::Database::open(path, kShippedKey);
     expectNewLayout(*d);
     EXPECT_EQ(d->scalar(QStringLiteral("select usuario from usuarios")).toString(), QStringLiteral("ADMIN"));
 }

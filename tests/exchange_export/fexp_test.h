@@ -23,6 +23,9 @@
 
 namespace fexp_test {
 
+// The permission bits of a file (07777 of its mode), or -1 when it is not there.
+int modeOf(const QString &path);
+
 class FakeProgramas : public fexp_externos::Programas
 {
 public:

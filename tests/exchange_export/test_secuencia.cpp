@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <sys/stat.h>
-
 using namespace fexp_test;
 
 namespace {
@@ -39,12 +37,6 @@ protected:
 
 const QStringList kConverted{QStringLiteral("BASASI.012"), QStringLiteral("INTCUR.012"),
                              QStringLiteral("MAEALU.012"), QStringLiteral("PAGOS.012")};
-
-int modeOf(const QString &path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
 
 } // namespace
 

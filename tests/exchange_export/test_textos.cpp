@@ -13,19 +13,11 @@
 #include <chrono>
 #include <future>
 
-#include <sys/stat.h>
-
 using namespace fexp_test;
 
 namespace {
 
 const QString kEnrolment = QStringLiteral("1900-01-01 00:00:00");
-
-int modeOf(const QString &path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
 
 QByteArray blanks(int n) { return QByteArray(n, ' '); }
 QByteArray crlf(const QByteArray &line) { return line + "\r\n"; }

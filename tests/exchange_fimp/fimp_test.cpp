@@ -46,6 +46,15 @@ QByteArray studentLine(int codalu)
 
 } // namespace
 
+QString summary(int read, int added, int updated, int bad)
+{
+    return QStringLiteral("Registros leídos: %1.").arg(read) + QString(105, QLatin1Char(' '))
+           + QStringLiteral("Registros dados de alta: %1. Registros actualizados: %2. Registros con errores: %3.")
+                 .arg(added)
+                 .arg(updated)
+                 .arg(bad);
+}
+
 fimp_secuencia::Extraccion FakeSteps::descomprimeArchivo(int nroFilial, const QString &carpeta,
                                                          const fimp_secuencia::Entorno &entorno)
 {

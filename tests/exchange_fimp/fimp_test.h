@@ -23,6 +23,9 @@
 
 namespace fimp_test {
 
+// The import's closing summary for these counts of records.
+QString summary(int read, int added, int updated, int bad);
+
 // What the archiver and the converters would do, as far as the import sees it.
 class FakeSteps : public fimp_secuencia::PasosExternos
 {

@@ -48,15 +48,6 @@ protected:
     QVariant value(const QString &sql) { return Module1::baseDatos->scalar(sql); }
 };
 
-QString summary(int read, int added, int updated, int bad)
-{
-    return QStringLiteral("Registros leídos: %1.").arg(read) + QString(105, QLatin1Char(' '))
-           + QStringLiteral("Registros dados de alta: %1. Registros actualizados: %2. Registros con errores: %3.")
-                 .arg(added)
-                 .arg(updated)
-                 .arg(bad);
-}
-
 } // namespace
 
 TEST_F(FirstImport, SetsTheBranchUpAndTheNextImportIsARegularOne)

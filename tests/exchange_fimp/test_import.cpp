@@ -23,15 +23,6 @@ QStringList texts(std::initializer_list<int> numbers)
     return t;
 }
 
-QString summary(int read, int added, int updated, int bad)
-{
-    return QStringLiteral("Registros leídos: %1.").arg(read) + QString(105, QLatin1Char(' '))
-           + QStringLiteral("Registros dados de alta: %1. Registros actualizados: %2. Registros con errores: %3.")
-                 .arg(added)
-                 .arg(updated)
-                 .arg(bad);
-}
-
 int students(db::Database &base)
 {
     return base.scalar(QStringLiteral("select count(*) from maealu")).toInt();

@@ -37,9 +37,9 @@ QByteArray student(int codalu, const QByteArray &estado = "A")
                       {241, "1"}, {242, "030111222"}, {287, "20250101"}, {297, estado}, {613, "000000000000"}});
 }
 
-// A course instance of branch 012 with one class on 05/03/2025 whose day
+// An instance of course 150 at branch 012 with one class on 05/03/2025 whose day
 // letter is `dia`.
-QByteArray courseInstance(int nrocur, const QByteArray &dia = "L")
+QByteArray instanceOfCourse150(int nrocur, const QByteArray &dia = "L")
 {
     return line(3825, {{1, QByteArray::number(nrocur).rightJustified(6, '0')}, {7, "150002012"},
                        {197, "06000150000"}, {224, "00"}, {234, "00"}, {236, "05032025" + dia + "1 1  18002000"},
@@ -112,7 +112,7 @@ protected:
         }
         fake.drops[2][QStringLiteral("MAEFIL.TXT")] = line(468, {{1, "012CENTRO NUEVO"}}) + "\r\n";
         fake.drops[2][QStringLiteral("MAEALU.TXT")] = file({student(345), student(1), student(346)});
-        fake.drops[2][QStringLiteral("BASCUR.TXT")] = file({courseInstance(900)});
+        fake.drops[2][QStringLiteral("BASCUR.TXT")] = file({instanceOfCourse150(900)});
         fake.drops[2][QStringLiteral("MAECUR.TXT")] = file({course()});
         fake.drops[2][QStringLiteral("PROCUR.TXT")] = file({line(66, {{1, "001150"}, {7, "TITULAR"}})});
     }
@@ -256,7 +256,7 @@ TEST_F(ImportRetry, LettersWithoutACapitalOfTheCodePageComeInAndGoOutAsTheyAre)
 {
     prepareFiles(false);
     fake.drops[2][QStringLiteral("MAEALU.TXT")] = file({student(345, "\xB5"), student(346, "\xDF"), student(347, "\x83")});
-    fake.drops[2][QStringLiteral("BASCUR.TXT")] = file({courseInstance(900, "\xDF")});
+    fake.drops[2][QStringLiteral("BASCUR.TXT")] = file({instanceOfCourse150(900, "\xDF")});
     fake.drops[2][QStringLiteral("MAECUR.TXT")] = file({course("CURSO \xB5 \xDF \x83 \xE9", "\x83")});
     expectMessages(2);
     ASSERT_TRUE(run(*Module1::baseDatos)) << script().messageTexts().join(" | ").toStdString();

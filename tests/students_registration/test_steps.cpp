@@ -9,7 +9,7 @@ using namespace faltalum_alta;
 
 namespace {
 
-const QDate kToday(2026, 6, 15);
+const QDate kStepsToday(2026, 6, 15);
 
 struct DateCase
 {
@@ -24,7 +24,7 @@ class DateWindow : public ::testing::TestWithParam<DateCase> {};
 TEST_P(DateWindow, ByCalendarYear)
 {
     const DateCase &c = GetParam();
-    EXPECT_EQ(fechaAceptada(c.masked, c.kind, kToday), c.accepted) << c.masked.toStdString();
+    EXPECT_EQ(fechaAceptada(c.masked, c.kind, kStepsToday), c.accepted) << c.masked.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,10 +6,21 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace dbtest {
 
 inline const QString kKey = QStringLiteral("k3y;,\"\\@=#test");
+
+// Statements of the connection that are still stepping.
+inline int activeStatements(db::Database &db)
+{
+    int n = 0;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db.connection()->handle(), nullptr); s;
+         s = sqlite3_next_stmt(db.connection()->handle(), s))
+        n += sqlite3_stmt_busy(s) ? 1 : 0;
+    return n;
+}
 
 inline QByteArray fileBytes(const QString &path)
 {

@@ -31,16 +31,6 @@ protected:
     }
 };
 
-// Statements of the connection that are still stepping.
-int activeStatements(Database &db)
-{
-    int n = 0;
-    for (sqlite3_stmt *s = sqlite3_next_stmt(db.connection()->handle(), nullptr); s;
-         s = sqlite3_next_stmt(db.connection()->handle(), s))
-        n += sqlite3_stmt_busy(s) ? 1 : 0;
-    return n;
-}
-
 TEST_F(RowsTest, ReadsEveryRowInOrderByType)
 {
     auto db = makeTypes();
