@@ -184,7 +184,11 @@ void WriterTurn::take(bool import)
                 request->granted.wait_for(lock, std::chrono::milliseconds(50), [&] { return request->done; });
                 if (request->done)
                     break;
-                importing = otherImporting();
+                // Once an import was seen ahead, the wait stays an import's:
+                // the moment the import lets the turn go, before this
+                // writer's request is granted, must not shorten it to the
+                // ordinary limit long since passed.
+                importing = importing || otherImporting();
                 const qint64 limit = importing ? qMax(limits().importMs, limits().ordinaryMs) : limits().ordinaryMs;
                 if (clock.elapsed() >= limit) {
                     request->abandoned = true;

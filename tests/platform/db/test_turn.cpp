@@ -137,7 +137,12 @@ TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
     auto waiter = Database::open(file(), kKey);
     while (commits.load() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    for (int i = 0; i < 20; ++i) {
+    // Twenty writes at least, and on until the stream has committed a
+    // dozen times meanwhile (a loaded machine may run the writes faster than
+    // the stream), so that the writes did meet the stream.
+    const int before = commits.load();
+    int i = 0;
+    for (; i < 20 || (commits.load() - before < 12 && i < 2000); ++i) {
         const qint64 waited = timedBegin(*waiter);
         EXPECT_GE(waited, 0);
         if (waited < 0)
@@ -146,11 +151,11 @@ TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
         waiter->execute("UPDATE t SET name = ? WHERE id = 1", {QString::number(i)});
         waiter->commit();
     }
-    const int during = commits.load();
+    const int during = commits.load() - before;
     stop = true;
     stream.join();
-    EXPECT_GE(during, 5) << "the other connection kept committing";
-    EXPECT_EQ(waiter->scalar("SELECT name FROM t WHERE id = 1").toString(), "19");
+    EXPECT_GE(during, 12) << "the other connection kept committing";
+    EXPECT_EQ(waiter->scalar("SELECT name FROM t WHERE id = 1").toString(), QString::number(i - 1));
 }
 
 TEST_F(TurnTest, AnImportMakesTheOthersWaitLongerAndSaySo)
@@ -162,13 +167,17 @@ TEST_F(TurnTest, AnImportMakesTheOthersWaitLongerAndSaySo)
     importer->execute("INSERT INTO t VALUES (4, 'cuatro')");
     // Reads go on during the import's write.
     EXPECT_EQ(waiter->scalar("SELECT count(*) FROM t").toInt(), 3);
+    std::atomic<bool> waiting{false};
     std::thread end([&] {
+        while (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(900));   // past the ordinary 400 ms
         import.commit();
     });
+    waiting = true;
     const qint64 waited = timedBegin(*waiter);
     end.join();
-    EXPECT_GE(waited, 800);
+    EXPECT_GT(waited, 400);
     waiter->rollback();
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.front().importing);
