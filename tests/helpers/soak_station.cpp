@@ -24,6 +24,7 @@
 // again), "silenciosa" (not stored and nobody said so), "duplicada" (stored
 // twice) or "otro" (another message). What was stored is journaled to
 // <output>/estacion-<n>.diario, for the coordinator to find in the file.
+#include "program_start.h"
 #include "attendance/fasist.h"
 #include "attendance/fpag.h"
 #include "courses/fasig.h"
@@ -700,14 +701,10 @@ void importacion()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    program_start::plataformaPorOmision();
     ui::preferSpanishSystemLocale();
     ui::Application app(argc, argv);
-    ui::applyProgramFont();
-    ui::useSpanish();
-    Module1::conectaInterfaz();
-    shell::registerAllForms();
+    program_start::preparaInterfaz();
     if (argc < 6) {
         std::fprintf(stderr, "usage: %s <program folder> <station> <seconds> <output folder> <seed> [intercambio]\n",
                      argv[0]);
@@ -729,13 +726,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    settings::setProgramFolder(c.carpeta);
-    try {
-        settings::load();
-    } catch (const settings::SettingsError &error) {
-        std::printf("%s\n", error.message().toUtf8().constData());
+    if (!program_start::cargaAjustes(c.carpeta))
         return 1;
-    }
     // Every dialog is answered as a user would, or safely (OK, No, closed).
     ui::setDialogFailureHandler([](const QString &) {});
     ui::setUntrappedHandler([](const std::exception &error) { corrida->fines.append(ui::errorText(error)); });

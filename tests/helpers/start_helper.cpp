@@ -5,6 +5,7 @@
 // let several go at the same moment. Then it prints "ingreso" and exits with
 // 0 when the start reaches the log-in; otherwise it prints the messages shown
 // and exits with 1.
+#include "program_start.h"
 #include "platform/db/database.h"
 #include "platform/settings.h"
 #include "platform/ui/application.h"
@@ -21,21 +22,15 @@
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    program_start::plataformaPorOmision();
     ui::Application app(argc, argv);
     Module1::conectaInterfaz();
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <program folder>\n", argv[0]);
         return 2;
     }
-    settings::setProgramFolder(QString::fromLocal8Bit(argv[1]));
-    try {
-        settings::load();
-    } catch (const settings::SettingsError &error) {
-        std::printf("%s\n", error.message().toUtf8().constData());
+    if (!program_start::cargaAjustes(QString::fromLocal8Bit(argv[1])))
         return 1;
-    }
     ui::setDialogFailureHandler([](const QString &) {});
     ui::DialogScript script;   // no answers: every box shown is recorded and closed
     flogo::setFinPrograma([](int) {});

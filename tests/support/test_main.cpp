@@ -2,6 +2,7 @@
 // tests run without a display, then GoogleTest. A dialog that a test did not
 // script, or an error that escapes an event handler, fails that test
 // instead of blocking it or ending the test program.
+#include "helpers/program_start.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -69,14 +70,10 @@ int main(int argc, char **argv)
         return 1;
     }
     previousHandler = qInstallMessageHandler(withoutPlatformNoise);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    program_start::plataformaPorOmision();
     ui::preferSpanishSystemLocale();
     ui::Application app(argc, argv);
-    ui::applyProgramFont();
-    ui::useSpanish();
-    Module1::conectaInterfaz();
-    shell::registerAllForms();
+    program_start::preparaInterfaz();
     ui::setDialogFailureHandler([](const QString &message) {
         ADD_FAILURE() << message.toStdString();
     });
