@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
@@ -119,8 +120,16 @@ protected:
         salida = qEnvironmentVariable("FILIAL_SOAK_SALIDA");
         if (salida.isEmpty())
             salida = dir.file(QStringLiteral("salida"));
-        QDir(salida).removeRecursively();
+        // A folder named by the caller is emptied only when an earlier soak
+        // wrote it (its mark is there): any other folder with something in
+        // it is left as it is and the run refused.
+        const QString marca = QDir(salida).filePath(QStringLiteral(".filial-soak"));
+        if (QFileInfo::exists(marca))
+            QDir(salida).removeRecursively();
+        ASSERT_TRUE(QDir(salida).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << qPrintable(salida) << " holds files of something else than a soak: name a new or empty folder";
         ASSERT_TRUE(QDir().mkpath(salida));
+        escribe(marca, QByteArray());
         programa = QDir(salida).filePath(QStringLiteral("programa"));
         orv = QDir(salida).filePath(QStringLiteral("ORV"));
         for (const char *sub : {"FILIAL", "OCEN", "FOTOS"})
