@@ -30,6 +30,25 @@ inline QString stamp(int y, int m, int d, const char *time = "10:00:00")
         .arg(QLatin1String(time));
 }
 
+// The listing's filters as the window's boxes leave them: the course
+// instance, course code and student (0: any) and the dates (an invalid
+// one: its box left empty).
+inline fpag_consulta::Filtros filtrosDe(fpag_consulta::Modo modo, bool detallado, long nroCurso, long codCurso,
+                                        long alumno, const QDate &desde, const QDate &hasta)
+{
+    fpag_consulta::Filtros f;
+    f.modo = modo;
+    f.detallado = detallado;
+    f.nroCurso = nroCurso;
+    f.codCurso = codCurso;
+    f.alumno = alumno;
+    if (desde.isValid())
+        f.desde = desde;
+    if (hasta.isValid())
+        f.hasta = hasta;
+    return f;
+}
+
 class ListingsTest : public ProgramTest
 {
 protected:

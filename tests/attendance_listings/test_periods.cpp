@@ -253,16 +253,7 @@ protected:
 
     static Filtros filtros(Modo modo, bool detallado, const Periodo &p, const Criterio &s)
     {
-        Filtros f;
-        f.modo = modo;
-        f.detallado = detallado;
-        f.nroCurso = s.nroCurso;
-        f.codCurso = s.codCurso;
-        f.alumno = s.alumno;
-        if (p.desde.isValid())
-            f.desde = p.desde;
-        if (p.hasta.isValid())
-            f.hasta = p.hasta;
+        Filtros f = filtrosDe(modo, detallado, s.nroCurso, s.codCurso, s.alumno, p.desde, p.hasta);
         f.usuario = QStringLiteral("ADMIN");
         return f;
     }

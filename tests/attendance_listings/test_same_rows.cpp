@@ -265,17 +265,7 @@ const Seleccionada kSelecciones[] = {
 
 Filtros filtros(const Seleccionada &s, bool detallado)
 {
-    Filtros f;
-    f.modo = Modo::Asistencia;
-    f.detallado = detallado;
-    f.nroCurso = s.nroCurso;
-    f.codCurso = s.codCurso;
-    f.alumno = s.alumno;
-    if (s.desde.isValid())
-        f.desde = s.desde;
-    if (s.hasta.isValid())
-        f.hasta = s.hasta;
-    return f;
+    return filtrosDe(Modo::Asistencia, detallado, s.nroCurso, s.codCurso, s.alumno, s.desde, s.hasta);
 }
 
 } // namespace
