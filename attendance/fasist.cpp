@@ -820,20 +820,19 @@ void fasist::cancelar()
 
 void fasist::salir()
 {
-    if (!sueltaPagoPendiente())
-        return;
+    // The end of the program asks every window, this one among them.
     aplicacion::saleDelPrograma();
 }
 
-// The title bar's close box: as "&Cancelar", a payment line waiting is kept
-// or let go first.
-void fasist::closeEvent(QCloseEvent *event)
+// The title bar's close box and the end of the program: as "&Cancelar", a
+// payment line waiting is kept or let go first, with this window in front.
+bool fasist::onQueryClose()
 {
-    bool cierra = true;
-    ui::guarded([&] { cierra = !cargado_ || sueltaPagoPendiente(); })();
-    if (!cierra) {
-        event->ignore();
-        return;
+    if (!cargado_)
+        return true;
+    if (DBGrid4->isEditing() || DBGrid4->isLineDirty()) {
+        restore();
+        raise();
     }
-    ui::Form::closeEvent(event);
+    return sueltaPagoPendiente();
 }

@@ -51,10 +51,13 @@
 //
 // A payment line typed but not stored is never dropped without the user's
 // word: before another student, date, course, mode or view is shown, before
-// the payments are sorted again and before the window closes, a line typed to
-// its end is stored (as leaving the grid stores it), and a new line that
-// still waits for its amount makes the window ask whether it goes; "No"
-// leaves everything as it was and puts the cursor on the line's amount.
+// the payments are sorted again and before the window closes (the program's
+// end included), a line typed to its end is stored (as leaving the grid
+// stores it), and a new line that still waits for its amount, or a line
+// whose save was refused, makes the window ask whether it goes; "No" leaves
+// everything as it was and puts the cursor on the line's amount. A refused
+// line is not offered to the database again until one of its cells changes
+// (typing its date again gives it a new key), so the refusal is told once.
 //
 // "&Cancelar" closes the window and shows the main window; "&Salir de la
 // Aplicación" ends the program. Neither runs the date box's check; no button
@@ -128,7 +131,7 @@ protected:
     void onActivate() override;
     void onUnload() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    bool onQueryClose() override;
 
 private:
     void cargaTextosAsistencia();
@@ -185,6 +188,14 @@ private:
     void errorDePago(const ui::DataGrid::Error &error);
     bool teclaEnPagos(QKeyEvent *event);
     void tomaLineaOriginal();
+    // What became of the payment line at a way out of it.
+    enum class SalidaPago {
+        Libre,            // nothing waits: the line was stored, or there is none
+        Pendiente,        // a new line waits for its amount, as typed
+        Rechazada,        // its save was refused (now, or before and it is unchanged)
+        CeldaRechazada,   // the cell being typed was refused: the cursor stays there
+    };
+    SalidaPago guardaPagoAlSalir();
     bool sueltaPagoPendiente();
     void vuelveAlPago();
 
@@ -198,6 +209,7 @@ private:
     bool totalesPendientes = false;
     int posicionScroll = 0;
     bool altaPendiente = false;
+    bool pagoRechazado = false;        // the line's last save was refused; no cell changed since
     qint64 alumnoPagos = 0;            // the student whose payments are shown
     bool hayLineaOriginal = false;     // the payments grid's current line as saved
     QVariant lineaOriginal[4];         // fechahora, codpag, importe, descrip

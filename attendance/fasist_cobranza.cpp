@@ -54,10 +54,15 @@ void fasist::preparaPagos()
     DBGrid4->setBeforeUpdate([this] { return antesDeGuardarPago(); });
     DBGrid4->setBeforeDelete([this] { return antesDeEliminarPago(); });
     DBGrid4->setErrorHandler([this](const ui::DataGrid::Error &error) { errorDePago(error); });
+    // The focus leaving the grid stores the line; a refused save lets it go
+    // (the way out asks about the line), a refused cell keeps it.
+    DBGrid4->setLeavingCheck([this] { return guardaPagoAlSalir() != SalidaPago::CeldaRechazada; });
     DBGrid4->setKeyHook([this](QKeyEvent *event) { return teclaEnPagos(event); });
     connect(DBGrid4, &ui::DataGrid::onAddNew, this, ui::guarded([this] { nuevaLineaPago(); }));
     connect(DBGrid4, &ui::DataGrid::colEdit, this, ui::guarded([this](int c) { editaCeldaPago(c); }));
     connect(DBGrid4, &ui::DataGrid::change, this, ui::guarded([this](int c) { cambiaDescripcion(c); }));
+    // A cell taken changes the line: a refused line may be offered again.
+    connect(DBGrid4, &ui::DataGrid::afterColUpdate, this, [this] { pagoRechazado = false; });
     connect(DBGrid4, &ui::DataGrid::afterUpdate, this, ui::guarded([this] { despuesDeGuardarPago(); }));
     connect(DBGrid4, &ui::DataGrid::afterDelete, this, ui::guarded([this] { despuesDeEliminarPago(); }));
     connect(DBGrid4, &ui::DataGrid::currentRowChanged, this, ui::guarded([this](int) { tomaLineaOriginal(); }));
@@ -169,6 +174,7 @@ void fasist::limpiaPagos()
     DBGrid4->setSql(fasist_pagos::consultaPagosVacia());
     DBGrid5->setSql(fasist_pagos::consultaSumasVacia());
     altaPendiente = false;
+    pagoRechazado = false;
     totalesAlumno();
 }
 
@@ -183,6 +189,7 @@ void fasist::muestraPagos()
     DBGrid4->setSql(fasist_pagos::consultaPagos(), {alumnoPagos, cursoActual});
     DBGrid5->setSql(fasist_pagos::consultaSumas(), {alumnoPagos, cursoActual});
     altaPendiente = false;
+    pagoRechazado = false;
     tomaLineaOriginal();
     totalesAlumno();
 }
@@ -207,6 +214,7 @@ void fasist::ordenaPagos(int columna)
         return;
     DBGrid4->setSql(fasist_pagos::consultaPagos(columna), {alumnoPagos, cursoActual});
     altaPendiente = false;
+    pagoRechazado = false;
 }
 
 void fasist::ordenaSumas(int columna)
@@ -286,6 +294,7 @@ void fasist::editaCeldaPago(int columna)
 void fasist::nuevaLineaPago()
 {
     altaPendiente = true;
+    pagoRechazado = false;
     // A line without its date, course, student or user would be stored as
     // nobody's: when the grid cannot take one (it has said why), the new
     // line goes.
@@ -338,6 +347,7 @@ QString fasist::antesDeEliminarPago()
 void fasist::despuesDeGuardarPago()
 {
     altaPendiente = false;
+    pagoRechazado = false;
     totalesPendientes = true;
     tomaLineaOriginal();
     DBGrid5->refresh();
@@ -357,6 +367,9 @@ void fasist::despuesDeEliminarPago()
 void fasist::errorDePago(const ui::DataGrid::Error &error)
 {
     using Error = ui::DataGrid::Error;
+    // Told once: the line goes to the database again only when it changed.
+    if (error.operation == Error::Operation::Save)
+        pagoRechazado = true;
     // A refusal carries the words of the rule that refused.
     if (error.cause == Error::Cause::Cancelled) {
         ui::msgBox(error.message);
@@ -376,27 +389,51 @@ bool fasist::teclaEnPagos(QKeyEvent *event)
     return false;
 }
 
-// Before the payments grid is read again or goes: a line typed to its end is
-// stored, as leaving the grid stores it; a new line still waiting for its
-// amount goes only when the user says so. True when nothing waits any more;
-// false when the user kept the line (or it could not be stored, which the
-// grid has reported): the cursor is then back on the line.
+// Stores the payment line waiting, as leaving the grid stores it: a line
+// typed to its end is stored, a new line still waiting for its amount stays
+// as typed. A line whose save was refused is not offered again while none of
+// its cells changed: the same refusal would only be told again.
+fasist::SalidaPago fasist::guardaPagoAlSalir()
+{
+    if (!DBGrid4->isEditing() && !DBGrid4->isLineDirty()) {
+        pagoRechazado = false;
+        return SalidaPago::Libre;
+    }
+    // The cell being typed is taken first: a changed cell clears the refusal.
+    if (pagoRechazado && !DBGrid4->commitCell())
+        return SalidaPago::CeldaRechazada;
+    if (pagoRechazado)
+        return SalidaPago::Rechazada;
+    if (DBGrid4->saveOnLeaving())
+        return DBGrid4->isAddingNew() ? SalidaPago::Pendiente : SalidaPago::Libre;
+    // The grid has told why; a refused save is now marked as such.
+    return pagoRechazado ? SalidaPago::Rechazada : SalidaPago::CeldaRechazada;
+}
+
+// Before the payments grid is read again or goes: the line is stored when it
+// can be; a new line still waiting for its amount, or a line whose save was
+// refused, goes only when the user says so. True when nothing waits any more;
+// false when the user kept the line (or a cell of it was refused, which has
+// been told): the cursor is then back on the line.
 bool fasist::sueltaPagoPendiente()
 {
-    if (!DBGrid4->isEditing() && !DBGrid4->isLineDirty())
+    switch (guardaPagoAlSalir()) {
+    case SalidaPago::Libre:
         return true;
-    if (!DBGrid4->saveOnLeaving()) {
+    case SalidaPago::CeldaRechazada:
         vuelveAlPago();
         return false;
+    case SalidaPago::Pendiente:
+    case SalidaPago::Rechazada:
+        break;
     }
-    if (!DBGrid4->isAddingNew())
-        return true;
     // Enter keeps the line: only a chosen "Sí" lets it go.
     if (ui::msgBox(fasist_pagos::textoDescartaPendiente(), ui::Buttons::YesNo, ui::Icon::None, QString(),
                    ui::DefaultButton::Second)
         == ui::Answer::Yes) {
         DBGrid4->cancelLine();
         altaPendiente = false;
+        pagoRechazado = false;
         return true;
     }
     vuelveAlPago();

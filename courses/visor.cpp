@@ -237,6 +237,9 @@ void Visor::cancelar()
 // closes with it.
 void Visor::salir()
 {
+    // Each window that holds typing is asked first; a "No" ends nothing.
+    if (!ui::queryCloseAll())
+        return;
     unload();
     if (Module1::baseDatos)
         Module1::baseDatos->close();

@@ -490,8 +490,7 @@ void flistacertificado::cancelar()
 
 void flistacertificado::salir()
 {
-    unload();
-    aplicacion::saleDelPrograma();
+    aplicacion::saleDelProgramaDesde(*this);
 }
 
 // ---- layout

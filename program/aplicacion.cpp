@@ -1,5 +1,7 @@
 #include "program/aplicacion.h"
 
+#include "platform/ui/form.h"
+
 #include <QCoreApplication>
 
 #include <utility>
@@ -33,6 +35,14 @@ void muestraPrincipal() { llamaServicio(&Servicios::muestraPrincipal); }
 void minimizaPrincipal() { llamaServicio(&Servicios::minimizaPrincipal); }
 void restauraPrincipal() { llamaServicio(&Servicios::restauraPrincipal); }
 void saleDelPrograma() { llamaServicio(&Servicios::saleDelPrograma); }
+
+void saleDelProgramaDesde(ui::Form &ventana)
+{
+    if (!ui::queryCloseAll())
+        return;
+    ventana.unload();
+    saleDelPrograma();
+}
 
 void terminaPrograma(int codigo)
 {

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace ui { class Form; }
+
 namespace aplicacion {
 
 class Servicios
@@ -25,7 +27,9 @@ public:
     // Shows the loaded main window again, restored (nothing when none is
     // loaded: it is not loaded for this).
     virtual void restauraPrincipal() = 0;
-    // Closes the database and ends the program, every window unloaded.
+    // Closes the database and ends the program, every window unloaded, once
+    // each window that holds typing agreed (ui::queryCloseAll): after a "No"
+    // the program goes on as it was.
     virtual void saleDelPrograma() = 0;
     // The quick search (busqueda_rapida::elige).
     virtual std::optional<busqueda_rapida::Eleccion> buscaRapida(const busqueda_rapida::Pedido &pedido) = 0;
@@ -42,6 +46,10 @@ void muestraPrincipal();
 void minimizaPrincipal();
 void restauraPrincipal();
 void saleDelPrograma();
+// "&Salir de la Aplicación" of a window that goes first: each window that
+// holds typing is asked (ui::queryCloseAll; a "No" ends nothing and closes
+// nothing), then `ventana` is unloaded and the program ended.
+void saleDelProgramaDesde(ui::Form &ventana);
 
 // Ends the event loop with `codigo`, queued: an end asked for while a window
 // loads, before the loop runs, still ends it as soon as the loop starts. What

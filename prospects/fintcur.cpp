@@ -665,8 +665,7 @@ void fintcur::aceptar()
 
 void fintcur::salir()
 {
-    unload();
-    aplicacion::saleDelPrograma();
+    aplicacion::saleDelProgramaDesde(*this);
 }
 
 // A prospect is stored with the branch code: before the first import there is none.

@@ -275,8 +275,7 @@ void flistaint::pulsa(int boton)
 
 void flistaint::salir()
 {
-    unload();
-    aplicacion::saleDelPrograma();
+    aplicacion::saleDelProgramaDesde(*this);
 }
 
 int flistaint::cantidadInteresados() const

@@ -639,6 +639,10 @@ void finicio::salir()
 
 void finicio::terminaPrograma()
 {
+    // Each window that holds typing is asked first, in the order they were
+    // opened; a "No" keeps the program running, every window as it was.
+    if (!ui::queryCloseAll())
+        return;
     if (finicio *principal = ui::loadedForm<finicio>())
         principal->DBGrid1->clear();
     if (Module1::baseDatos)

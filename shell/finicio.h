@@ -41,7 +41,7 @@
 // after the printer test, with this window as its source (informe::pide,
 // tipoImpresion 3).
 // Backup runs iniciaBackup with this window as its host. butsalir closes the
-// database and ends the program.
+// database and ends the program, once every window that holds typing agreed.
 //
 // Activation. A pending reopening request (Module1::reabrirBase, after a
 // backup) is served first; an import's request (Module1::datosImportados 1
@@ -99,8 +99,9 @@ public:
     // loop. Tests record the call. Returns the previous one.
     using FinPrograma = std::function<void(int codigo)>;
     static FinPrograma setFinPrograma(FinPrograma fin);
-    // What "&Salir de la Aplicación" does from any window: every window
-    // unloaded, the database closed, the program ended.
+    // What "&Salir de la Aplicación" does from any window: each window that
+    // holds typing asked first (ui::queryCloseAll; a "No" ends nothing), then
+    // every window unloaded, the database closed, the program ended.
     static void terminaPrograma();
 
     // ---- the printed course list reads the grid's rows and the course filter

@@ -433,6 +433,5 @@ void faltalum::cancelar()
 
 void faltalum::salir()
 {
-    unload();
-    aplicacion::saleDelPrograma();
+    aplicacion::saleDelProgramaDesde(*this);
 }

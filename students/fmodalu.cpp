@@ -525,6 +525,5 @@ void fmodalu::cancelar()
 
 void fmodalu::salir()
 {
-    unload();
-    aplicacion::saleDelPrograma();
+    aplicacion::saleDelProgramaDesde(*this);
 }

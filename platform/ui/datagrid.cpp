@@ -1018,14 +1018,19 @@ void DataGrid::showEvent(QShowEvent *event)
 
 // In a program window the line is saved through the window's field check, so
 // that a failed save keeps the focus in the grid and stops the click that was
-// taking it away; elsewhere the focus leaving the grid saves it.
+// taking it away (unless the window checks the leaving itself); elsewhere the
+// focus leaving the grid saves it.
 void DataGrid::registerCheck()
 {
     auto *form = qobject_cast<Form *>(window());
     if (!form || form == checkedBy_)
         return;
     QPointer<DataGrid> self(this);
-    form->setCheck(this, [self] { return !self || self->saveOnLeaving(); });
+    form->setCheck(this, [self] {
+        if (!self)
+            return true;
+        return self->leavingCheck_ ? self->leavingCheck_() : self->saveOnLeaving();
+    });
     checkedBy_ = form;
 }
 

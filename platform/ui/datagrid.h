@@ -299,6 +299,11 @@ public:
     void setBeforeUpdate(LineHook hook) { beforeUpdate_ = std::move(hook); }
     void setBeforeDelete(LineHook hook) { beforeDelete_ = std::move(hook); }
     void setErrorHandler(std::function<void(const Error &)> handler) { errorHandler_ = std::move(handler); }
+    // In a program window: what the focus leaving the grid for a control that
+    // causes validation checks, in place of saveOnLeaving() (which the
+    // window's check may run itself); false keeps the focus in the grid and
+    // stops the move.
+    void setLeavingCheck(std::function<bool()> check) { leavingCheck_ = std::move(check); }
     // Sees every key press (also while a cell is being edited) before the
     // grid; returns true when it took the key.
     void setKeyHook(std::function<bool(QKeyEvent *)> hook) { keyHook_ = std::move(hook); }
@@ -490,6 +495,7 @@ private:
     LineHook beforeDelete_;
     std::function<void(const Error &)> errorHandler_;
     std::function<bool(QKeyEvent *)> keyHook_;
+    std::function<bool()> leavingCheck_;
 };
 
 } // namespace ui

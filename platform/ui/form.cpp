@@ -33,17 +33,23 @@ public:
     }
 
     QHash<QString, QPointer<Form>> loaded;
+    QList<QPointer<Form>> loadOrder;   // the loaded windows, the first loaded first
     QList<QPointer<Form>> stack;     // shown program windows, the last one on top
     QPointer<Form> current;
     int quiet = 0;   // while every window is being unloaded, nothing is activated
 
-    void add(Form *f) { loaded.insert(f->objectName(), f); }
+    void add(Form *f)
+    {
+        loaded.insert(f->objectName(), f);
+        loadOrder.append(f);
+    }
 
     void forget(Form *f)
     {
         auto it = loaded.find(f->objectName());
         if (it != loaded.end() && (it.value() == f || it.value().isNull()))
             loaded.erase(it);
+        loadOrder.removeIf([f](const QPointer<Form> &p) { return p.isNull() || p == f; });
     }
 
     void dropFromStack(Form *f)
@@ -243,6 +249,15 @@ void unloadAll()
         if (p)
             p->unload();
     --r.quiet;
+}
+
+bool queryCloseAll()
+{
+    const QList<QPointer<Form>> inOrder = FormRegistry::get().loadOrder;
+    for (const QPointer<Form> &p : inOrder)
+        if (p && !p->queryClose())
+            return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- events
@@ -500,8 +515,20 @@ void Form::setCaption(const QString &title)
     setWindowTitle(title + QStringLiteral(" - ") + (branchName ? branchName() : QString()));
 }
 
+bool Form::queryClose()
+{
+    return !loaded_ || unloading_ || onQueryClose();
+}
+
 void Form::closeEvent(QCloseEvent *event)
 {
+    // An error while the window asks keeps it open: nothing typed is lost.
+    bool closes = false;
+    guarded([&] { closes = queryClose(); })();
+    if (!closes) {
+        event->ignore();
+        return;
+    }
     event->accept();
     unload();
 }

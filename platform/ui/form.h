@@ -31,6 +31,12 @@
 // cancel button (setCancelButton; none by default). F1 runs the hook of the
 // control that has the focus (setF1Handler).
 //
+// Closing. Before a window closes by its close box, and before the program
+// ends (queryCloseAll), the window is asked (onQueryClose): a window that
+// holds typing not yet stored asks the user there, and "No" keeps it open with
+// what was typed. A window that said it may close has let go of what it held,
+// so asking it again at once asks the user nothing.
+//
 // Field checks ("Validate"/"CausesValidation"). setCheck(control, check) gives
 // a control a check that runs when the focus leaves it for a control that
 // causes validation (every control does unless setCausesValidation(c, false):
@@ -96,6 +102,7 @@ public:
     bool isLoaded() const { return loaded_; }
     void showModal();             // through the dialog seam; returns when unloaded or hidden
     void unload();                // onUnload(), counting, forget, delete later; no-op when not loaded
+    bool queryClose();            // onQueryClose() of a loaded window; true when it may close
     void minimize();
     void restore();               // back to normal size when minimised
     void setVisible(bool visible) override;  // show()/hide() go through the registry
@@ -139,6 +146,7 @@ protected:
     virtual void onLoad() {}
     virtual void onActivate() {}
     virtual void onUnload() {}
+    virtual bool onQueryClose() { return true; }
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -201,6 +209,10 @@ Form *currentForm();
 // Unloads every loaded window (end of the program, end of a test); no window
 // is activated meanwhile.
 void unloadAll();
+// Before the program ends: asks every loaded window whether it may close
+// (Form::queryClose), in the order the windows were loaded; false at the
+// first that stays open (the later ones are not asked, and nothing closes).
+bool queryCloseAll();
 
 // Places a window (before it is shown, once it has its size) so that it is
 // centred on its owner, frame on frame, when an owner other than the window

@@ -6,6 +6,7 @@
 #include "pagos_test.h"
 
 #include "attendance/fasist_pagos.h"
+#include "platform/dates.h"
 #include "support/param_name.h"
 
 #include <QApplication>
@@ -58,7 +59,15 @@ protected:
         ASSERT_EQ(w->DBGrid4->currentColumn(), 3);
         ASSERT_EQ(payments(), 0);
     }
-    int payments() { return count(QStringLiteral("select count(*) from pagos")); }
+    // The movements stored, also once the program has ended and closed its
+    // connection.
+    int payments()
+    {
+        const QString sql = QStringLiteral("select count(*) from pagos");
+        if (Module1::baseDatos)
+            return count(sql);
+        return db::Database::open(base1(), values.password)->scalar(sql).toInt();
+    }
     QStringList asked() { return script().messageTexts(); }
     static QStringList question() { return {fasist_pagos::textoDescartaPendiente()}; }
 
@@ -302,3 +311,266 @@ TEST_P(PagosPendingActions, AskAndNoLeavesTheChoice)
 INSTANTIATE_TEST_SUITE_P(Actions, PagosPendingActions,
                          ::testing::Values("totals_view", "view_mode", "payments_order"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// ---------------------------------------------------------------- a refused line
+
+namespace {
+
+class PagosRefusedTest : public PagosPendingTest
+{
+protected:
+    // A first line of the day stored, then a second one typed with its date
+    // untouched: it takes the first line's key and the database refuses it
+    // (res 632 with the engine's code), told once.
+    void typeRefusedLine(bool pressEnter = true)
+    {
+        storeLine(QStringLiteral("1"), QStringLiteral("100"));
+        ASSERT_EQ(payments(), 1);
+        ASSERT_EQ(asked(), QStringList{});
+        clickCell(w->DBGrid4, w->DBGrid4->recordCount(), 1);
+        type(QStringLiteral("2"));
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        type(QStringLiteral("300"));
+        if (!pressEnter)
+            return;
+        script().answer(ui::Answer::Ok);
+        key(Qt::Key_Return);
+        ASSERT_EQ(asked().size(), 1);
+        ASSERT_TRUE(asked()[0].startsWith(res(632) + QLatin1Char('('))) << asked()[0].toStdString();
+        ASSERT_TRUE(w->DBGrid4->isAddingNew());
+        ASSERT_EQ(payments(), 1);
+        script().clearShown();
+    }
+    // "No" kept the refused line as typed, the cursor on it.
+    void expectRefusedLineKept()
+    {
+        EXPECT_TRUE(w->DBGrid4->isAddingNew());
+        EXPECT_TRUE(inPayments());
+        const int row = w->DBGrid4->recordCount();
+        EXPECT_EQ(w->DBGrid4->currentRow(), row);
+        EXPECT_EQ(w->DBGrid4->text(row, 1), QStringLiteral("2"));
+        EXPECT_EQ(w->DBGrid4->text(row, 3), QStringLiteral("300,00"));
+        EXPECT_EQ(payments(), 1);
+    }
+    // The date typed again gives the line the time of day: it saves.
+    void retypeDateAndSave()
+    {
+        script().clearShown();
+        clickCell(w->DBGrid4, w->DBGrid4->recordCount(), 0);
+        type(dates::dayFirst(QDate::currentDate()));
+        for (int cell = 0; cell < 4; ++cell)
+            key(Qt::Key_Return);
+        EXPECT_EQ(asked(), QStringList{});
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pagos where alu = 1 and codpag = 2 and importe = 300")), 1);
+        EXPECT_EQ(payments(), 2);
+    }
+    static QString refusalStart() { return res(632) + QLatin1Char('('); }
+};
+
+// Each way out of the line, with each answer.
+enum class Out { Student, DateFromList, TypedDate, Course, ActiveOnly, TotalsView, ViewMode, Sort, Cancel, Exit, CloseBox };
+
+struct RefusedCase
+{
+    const char *name;
+    Out way;
+    ui::Answer answer;
+};
+
+const RefusedCase kRefused[] = {
+    {"student_no", Out::Student, ui::Answer::No},
+    {"student_yes", Out::Student, ui::Answer::Yes},
+    {"date_from_list_no", Out::DateFromList, ui::Answer::No},
+    {"date_from_list_yes", Out::DateFromList, ui::Answer::Yes},
+    {"typed_date_no", Out::TypedDate, ui::Answer::No},
+    {"typed_date_yes", Out::TypedDate, ui::Answer::Yes},
+    {"course_no", Out::Course, ui::Answer::No},
+    {"course_yes", Out::Course, ui::Answer::Yes},
+    {"active_only_no", Out::ActiveOnly, ui::Answer::No},
+    {"active_only_yes", Out::ActiveOnly, ui::Answer::Yes},
+    {"totals_view_no", Out::TotalsView, ui::Answer::No},
+    {"totals_view_yes", Out::TotalsView, ui::Answer::Yes},
+    {"view_mode_no", Out::ViewMode, ui::Answer::No},
+    {"view_mode_yes", Out::ViewMode, ui::Answer::Yes},
+    {"sort_no", Out::Sort, ui::Answer::No},
+    {"sort_yes", Out::Sort, ui::Answer::Yes},
+    {"cancel_no", Out::Cancel, ui::Answer::No},
+    {"cancel_yes", Out::Cancel, ui::Answer::Yes},
+    {"exit_no", Out::Exit, ui::Answer::No},
+    {"exit_yes", Out::Exit, ui::Answer::Yes},
+    {"close_box_no", Out::CloseBox, ui::Answer::No},
+    {"close_box_yes", Out::CloseBox, ui::Answer::Yes},
+};
+
+class PagosRefusedLeaves : public PagosRefusedTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+} // namespace
+
+// After the refusal every way out asks the one question of a pending line,
+// without offering the line again and repeating the refusal: "Sí" lets it go
+// and goes on, "No" stays on it as typed, and the date typed again saves it.
+TEST_P(PagosRefusedLeaves, AskInsteadOfRefusingAgain)
+{
+    const RefusedCase &c = GetParam();
+    openPayments();
+    typeRefusedLine();
+    const QString course = w->Combo1[0]->currentText();
+    const int other = w->Combo1[0]->findData(1002);
+    ASSERT_GE(other, 0);
+    script().answer(c.answer);
+    switch (c.way) {
+    case Out::Student:
+        clickCell(w->DBGrid2, 1, 1);
+        break;
+    case Out::DateFromList:
+        w->Combo1[1]->setListIndex(1);   // 06/03/2024 chosen in the list
+        break;
+    case Out::TypedDate: {
+        QLineEdit *edit = w->Combo1[1]->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        settle();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QStringLiteral("11/3/2024"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        break;
+    }
+    case Out::Course:
+        // Course 1002 has no class dates: today's date is not in its calendar.
+        if (c.answer == ui::Answer::Yes)
+            script().answer(ui::Answer::No);
+        w->Combo1[0]->setListIndex(other);
+        break;
+    case Out::ActiveOnly:
+        // The first course of the whole list has no class dates either.
+        if (c.answer == ui::Answer::Yes)
+            script().answer(ui::Answer::No);
+        click(w->Check1);
+        break;
+    case Out::TotalsView:
+        totalsView();
+        break;
+    case Out::ViewMode:
+        click(w->Option1[0]);
+        break;
+    case Out::Sort:
+        emit w->DBGrid4->headClick(3);
+        break;
+    case Out::Cancel:
+        QTest::mouseClick(w->command1, Qt::LeftButton);
+        break;
+    case Out::Exit:
+        QTest::mouseClick(w->butsalir, Qt::LeftButton);
+        break;
+    case Out::CloseBox:
+        w->close();
+        break;
+    }
+    settle();
+    EXPECT_EQ(asked().value(0), question().value(0));
+    EXPECT_FALSE(asked().join(QLatin1Char('|')).contains(refusalStart()));
+    EXPECT_EQ(payments(), 1);
+    if (c.answer == ui::Answer::Yes) {
+        switch (c.way) {
+        case Out::Exit:
+            EXPECT_EQ(ends, QList<int>{0});
+            [[fallthrough]];
+        case Out::Cancel:
+        case Out::CloseBox:
+            EXPECT_EQ(ui::findForm(QStringLiteral("fasist")), nullptr);
+            return;
+        case Out::Student:
+            EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 2);
+            break;
+        case Out::DateFromList:
+            EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("06/03/2024"));
+            break;
+        case Out::TypedDate:
+            EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("11/03/2024"));
+            break;
+        case Out::Course:
+            EXPECT_EQ(w->Combo1[0]->listIndex(), other);
+            break;
+        case Out::ActiveOnly:
+            EXPECT_FALSE(w->Check1->isChecked());
+            break;
+        case Out::TotalsView:
+            EXPECT_TRUE(w->Option2[1]->isChecked());
+            break;
+        case Out::ViewMode:
+            EXPECT_TRUE(w->Option1[0]->isChecked());
+            break;
+        case Out::Sort:
+            break;
+        }
+        EXPECT_FALSE(w->DBGrid4->isAddingNew());
+        return;
+    }
+    // No: the window as it was, the refused line as typed.
+    EXPECT_EQ(asked(), question());
+    EXPECT_TRUE(ends.isEmpty());
+    ASSERT_TRUE(w->isLoaded());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Combo1[0]->currentText(), course);
+    EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("04/03/2024"));
+    EXPECT_TRUE(w->Check1->isChecked());
+    EXPECT_TRUE(w->Option2[0]->isChecked());
+    EXPECT_TRUE(w->Option1[1]->isChecked());
+    EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 1);
+    expectRefusedLineKept();
+    if (c.way == Out::Student)
+        w->grab().save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/fasist_rechazada_no.png"));
+    retypeDateAndSave();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PagosRefusedLeaves, ::testing::ValuesIn(kRefused), ParamName{});
+
+namespace {
+
+class PagosFirstRefusal : public PagosRefusedTest, public ::testing::WithParamInterface<ui::Answer> {};
+
+} // namespace
+
+// A way out that offers the line for the first time tells the refusal, then
+// asks at once: one click is enough to leave.
+TEST_P(PagosFirstRefusal, TellsThenAsks)
+{
+    const ui::Answer answer = GetParam();
+    openPayments();
+    typeRefusedLine(false);   // the amount typed, Enter not pressed
+    script().answer(ui::Answer::Ok).answer(answer);
+    clickCell(w->DBGrid2, 1, 1);
+    ASSERT_EQ(asked().size(), 2);
+    EXPECT_TRUE(asked()[0].startsWith(refusalStart())) << asked()[0].toStdString();
+    EXPECT_EQ(asked()[1], question().value(0));
+    EXPECT_EQ(payments(), 1);
+    if (answer == ui::Answer::Yes) {
+        EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 2);
+        EXPECT_FALSE(w->DBGrid4->isAddingNew());
+        return;
+    }
+    EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 1);
+    expectRefusedLineKept();
+    retypeDateAndSave();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PagosFirstRefusal, ::testing::Values(ui::Answer::No, ui::Answer::Yes),
+                         [](const ::testing::TestParamInfo<ui::Answer> &info) {
+                             return std::string(info.param == ui::Answer::Yes ? "yes" : "no");
+                         });
+
+// A refused line whose date was typed again is offered again on the way out,
+// and stored without a question.
+TEST_F(PagosRefusedTest, AChangedLineIsOfferedAgainAndStored)
+{
+    openPayments();
+    typeRefusedLine();
+    clickCell(w->DBGrid4, w->DBGrid4->recordCount(), 0);
+    type(dates::dayFirst(QDate::currentDate()));
+    key(Qt::Key_Return);
+    clickCell(w->DBGrid2, 1, 1);
+    EXPECT_EQ(asked(), QStringList{});
+    EXPECT_EQ(payments(), 2);
+    EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 2);
+}
