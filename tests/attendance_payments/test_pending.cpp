@@ -6,7 +6,9 @@
 #include "pagos_test.h"
 
 #include "attendance/fasist_pagos.h"
+#include "courses/visor.h"
 #include "platform/dates.h"
+#include "students/faltalum.h"
 #include "support/param_name.h"
 
 #include <QApplication>
@@ -482,6 +484,7 @@ TEST_P(PagosRefusedLeaves, AskInsteadOfRefusingAgain)
             return;
         case Out::Student:
             EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 2);
+            w->grab().save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/fasist_rechazada_si.png"));
             break;
         case Out::DateFromList:
             EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("06/03/2024"));
@@ -573,4 +576,132 @@ TEST_F(PagosRefusedTest, AChangedLineIsOfferedAgainAndStored)
     EXPECT_EQ(asked(), QStringList{});
     EXPECT_EQ(payments(), 2);
     EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 2);
+}
+
+// ---------------------------------------------------------------- the program's end
+
+namespace {
+
+// Where the program is ended from while the class-day window holds a line.
+enum class End { MainExit, BrowserExit, RegistrationExit };
+
+struct EndCase
+{
+    const char *name;
+    End way;
+    bool refused;   // the line waiting was refused by the database (else half typed)
+    ui::Answer answer;
+};
+
+const EndCase kEnds[] = {
+    {"main_exit_no", End::MainExit, false, ui::Answer::No},
+    {"main_exit_yes", End::MainExit, false, ui::Answer::Yes},
+    {"main_exit_refused_no", End::MainExit, true, ui::Answer::No},
+    {"main_exit_refused_yes", End::MainExit, true, ui::Answer::Yes},
+    {"browser_exit_no", End::BrowserExit, false, ui::Answer::No},
+    {"browser_exit_yes", End::BrowserExit, false, ui::Answer::Yes},
+    {"registration_exit_no", End::RegistrationExit, false, ui::Answer::No},
+    {"registration_exit_yes", End::RegistrationExit, false, ui::Answer::Yes},
+};
+
+class PagosProgramEnd : public PagosRefusedTest, public ::testing::WithParamInterface<EndCase>
+{
+protected:
+    void SetUp() override
+    {
+        PagosRefusedTest::SetUp();
+        previousBrowserEnd_ = courses::Visor::setFinPrograma([this](int code) { ends.append(code); });
+    }
+    void TearDown() override
+    {
+        PagosRefusedTest::TearDown();
+        courses::Visor::setFinPrograma(previousBrowserEnd_);
+    }
+
+private:
+    courses::Visor::FinPrograma previousBrowserEnd_;
+};
+
+} // namespace
+
+// "&Salir de la Aplicación" of any window asks the class-day window about its
+// line before anything closes: "Sí" lets the line go and ends the program,
+// "No" keeps the program running, every window as it was and the line as
+// typed, with the class-day window in front.
+TEST_P(PagosProgramEnd, AsksTheWindowThatHoldsALine)
+{
+    const EndCase &c = GetParam();
+    openPayments();
+    if (c.refused)
+        typeRefusedLine();
+    else
+        typeHalfLine();
+    const int stored = payments();
+    // The main window on the class-day window's course, so that coming back
+    // to the class-day window changes nothing there.
+    const int row = principal->DBGrid1->findRow(QStringLiteral("nrocur"), 1001);
+    ASSERT_GE(row, 0);
+    principal->DBGrid1->setCurrentRow(row);
+    QPushButton *exit = principal->butsalir;
+    ui::Form *other = principal;
+    if (c.way != End::MainExit) {
+        other = ui::formByName(QString::fromLatin1(c.way == End::BrowserExit ? "fprof" : "faltalum"));
+        ASSERT_NE(other, nullptr);
+        exit = c.way == End::BrowserExit ? qobject_cast<courses::Visor *>(other)->butsalir
+                                         : qobject_cast<faltalum *>(other)->butsalir;
+    }
+    showActive(other);
+    script().clearShown();
+    script().answer(c.answer);
+    QTest::mouseClick(exit, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(asked(), question());
+    if (c.answer == ui::Answer::Yes) {
+        EXPECT_EQ(ends, QList<int>{0});
+        EXPECT_TRUE(ui::loadedForms().isEmpty());
+        EXPECT_EQ(payments(), stored);   // the line went, the stored ones stay
+        return;
+    }
+    EXPECT_TRUE(ends.isEmpty());
+    ASSERT_TRUE(w->isLoaded());
+    EXPECT_TRUE(other->isLoaded());
+    EXPECT_TRUE(principal->isLoaded());
+    EXPECT_TRUE(Module1::baseDatos && Module1::baseDatos->isOpen());
+    // The cursor waits on the line in the class-day window, which the user
+    // takes up again.
+    EXPECT_TRUE(w->DBGrid4->isAncestorOf(w->focusWidget()) || w->focusWidget() == w->DBGrid4);
+    showActive(w);
+    if (c.refused) {
+        expectRefusedLineKept();
+        retypeDateAndSave();
+    } else {
+        expectLineKept();
+        finishLine();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PagosProgramEnd, ::testing::ValuesIn(kEnds), ParamName{});
+
+// The main window's close box closes the main window alone: the program goes
+// on in the class-day window, whose line waits as typed, and no question is
+// asked. The program's end from there asks as any other.
+TEST_F(PagosPendingTest, TheMainWindowsCloseBoxLeavesTheLineWaiting)
+{
+    openPayments();
+    typeHalfLine();
+    principal->close();
+    settle();
+    EXPECT_EQ(asked(), QStringList{});
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_EQ(ui::findForm(QStringLiteral("finicio")), nullptr);
+    ASSERT_TRUE(w->isLoaded());
+    showActive(w);
+    expectLineKept();
+
+    script().answer(ui::Answer::Yes);
+    QTest::mouseClick(w->butsalir, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(asked(), question());
+    EXPECT_EQ(ends, QList<int>{0});
+    EXPECT_EQ(payments(), 0);
 }

@@ -4,6 +4,7 @@
 #include "ui_test.h"
 
 #include "platform/ui/program_context.h"
+#include "support/param_name.h"
 
 #include <functional>
 #include <stdexcept>
@@ -406,4 +407,89 @@ TEST_F(FormTest, WindowWhoseUnloadingFailsStaysAndUnloadsNextTime)
     EXPECT_EQ(ui::findForm(QStringLiteral("fcarga")), nullptr);
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     EXPECT_EQ(testLog().filter(QStringLiteral("unload fcarga")).size(), 2);
+}
+
+namespace {
+
+// A window that answers, as told, whether it may close, and writes down that
+// it was asked.
+class Asked : public ui::Form
+{
+public:
+    Asked(const QString &name, bool mayClose) : mayClose(mayClose) { setObjectName(name); }
+    bool mayClose;
+
+protected:
+    bool onQueryClose() override
+    {
+        testLog() << QStringLiteral("asked ") + objectName();
+        return mayClose;
+    }
+};
+
+struct EndCase
+{
+    const char *name;
+    bool reloadFirst;         // "fb" unloaded and loaded again after the others
+    const char *stays;        // the window that answers it stays open ("" none)
+    bool ends;                // queryCloseAll() says the program may end
+    QStringList asked;        // in this order
+};
+
+class FormEnd : public FormTest, public ::testing::WithParamInterface<EndCase> {};
+
+} // namespace
+
+// Before the program ends every window is asked in the order it was loaded;
+// the first that stays open stops the asking, and nothing closes.
+TEST_P(FormEnd, AsksInTheOrderOfLoadingUntilOneStays)
+{
+    const EndCase &c = GetParam();
+    const QString stays = QString::fromLatin1(c.stays);
+    QList<QPointer<Asked>> windows;
+    for (const char *name : {"fb", "fa", "fc"}) {
+        auto *w = new Asked(QString::fromLatin1(name), stays != QLatin1String(name));
+        w->load();
+        windows << w;
+    }
+    if (c.reloadFirst) {
+        windows[0]->unload();
+        auto *again = new Asked(QStringLiteral("fb"), stays != QLatin1String("fb"));
+        again->load();
+        windows[0] = again;
+    }
+    testLog().clear();
+    EXPECT_EQ(ui::queryCloseAll(), c.ends);
+    EXPECT_EQ(testLog(), c.asked);
+    for (const QPointer<Asked> &w : windows)
+        EXPECT_TRUE(w && w->isLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FormEnd,
+    ::testing::Values(EndCase{"all_close", false, "", true, {"asked fb", "asked fa", "asked fc"}},
+                      EndCase{"first_stays", false, "fb", false, {"asked fb"}},
+                      EndCase{"second_stays", false, "fa", false, {"asked fb", "asked fa"}},
+                      EndCase{"last_stays", false, "fc", false, {"asked fb", "asked fa", "asked fc"}},
+                      EndCase{"reloaded_is_last", true, "", true, {"asked fa", "asked fc", "asked fb"}},
+                      EndCase{"reloaded_stays_last", true, "fb", false, {"asked fa", "asked fc", "asked fb"}}),
+    ParamName{});
+
+// The close box asks the window too: "stay" keeps it open and shown.
+TEST_F(FormTest, CloseBoxAsksTheWindowFirst)
+{
+    for (const bool mayClose : {false, true}) {
+        SCOPED_TRACE(mayClose);
+        testLog().clear();
+        QPointer<Asked> w = new Asked(QStringLiteral("fcierre"), mayClose);
+        w->show();
+        w->close();
+        EXPECT_EQ(testLog(), QStringList{QStringLiteral("asked fcierre")});
+        EXPECT_EQ(w->isLoaded(), !mayClose);
+        EXPECT_EQ(w->isVisible(), !mayClose);
+        EXPECT_EQ(ui::findForm(QStringLiteral("fcierre")) != nullptr, !mayClose);
+        if (w)
+            w->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
