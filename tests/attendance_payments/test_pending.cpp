@@ -18,9 +18,66 @@ using namespace pagos_test;
 
 namespace {
 
+// The ways out of a payment line.
+enum class Way { Student, DateFromList, TypedDate, Course, ActiveOnly, TotalsView, ViewMode, Sort, Cancel, Exit, CloseBox };
+
 class PagosPendingTest : public PagosTest
 {
 protected:
+    // Leaves the line by `way`, the question answered `answer`. Course 1002,
+    // and the first course of the whole list, have no class dates: after
+    // "Sí" today's date is not in their calendar, which is asked too ("No").
+    void leaveBy(Way way, ui::Answer answer)
+    {
+        script().answer(answer);
+        switch (way) {
+        case Way::Student:
+            clickCell(w->DBGrid2, 1, 1);
+            break;
+        case Way::DateFromList:
+            w->Combo1[1]->setListIndex(1);   // 06/03/2024 chosen in the list
+            break;
+        case Way::TypedDate: {
+            QLineEdit *edit = w->Combo1[1]->lineEdit();
+            QTest::mouseClick(edit, Qt::LeftButton);
+            settle();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, QStringLiteral("11/3/2024"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            break;
+        }
+        case Way::Course:
+            if (answer == ui::Answer::Yes)
+                script().answer(ui::Answer::No);
+            w->Combo1[0]->setListIndex(w->Combo1[0]->findData(1002));
+            break;
+        case Way::ActiveOnly:
+            if (answer == ui::Answer::Yes)
+                script().answer(ui::Answer::No);
+            click(w->Check1);
+            break;
+        case Way::TotalsView:
+            totalsView();
+            break;
+        case Way::ViewMode:
+            click(w->Option1[0]);
+            break;
+        case Way::Sort:
+            emit w->DBGrid4->headClick(3);
+            break;
+        case Way::Cancel:
+            QTest::mouseClick(w->command1, Qt::LeftButton);
+            break;
+        case Way::Exit:
+            QTest::mouseClick(w->butsalir, Qt::LeftButton);
+            break;
+        case Way::CloseBox:
+            w->close();
+            break;
+        }
+        settle();
+    }
     void clickCell(ui::DataGrid *grid, int row, int col)
     {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
@@ -140,9 +197,6 @@ TEST_F(PagosPendingTest, TheSameStudentsRowClickedAgainKeepsTheLineWithoutAQuest
 
 namespace {
 
-// Each way of leaving the line, with each answer.
-enum class Way { DateFromList, TypedDate, Course, Cancel, CloseBox };
-
 struct LeaveCase
 {
     const char *name;
@@ -176,35 +230,7 @@ TEST_P(PagosPendingLeaves, AskFirst)
     const QString course = w->Combo1[0]->currentText();
     const int other = w->Combo1[0]->findData(1002);
     ASSERT_GE(other, 0);
-    script().answer(c.answer);
-    switch (c.way) {
-    case Way::DateFromList:
-        w->Combo1[1]->setListIndex(1);   // 06/03/2024 chosen in the list
-        break;
-    case Way::TypedDate: {
-        QLineEdit *edit = w->Combo1[1]->lineEdit();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        settle();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, QStringLiteral("11/3/2024"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        break;
-    }
-    case Way::Course:
-        // Course 1002 has no class dates: today's date is not in its calendar.
-        if (c.answer == ui::Answer::Yes)
-            script().answer(ui::Answer::No);
-        w->Combo1[0]->setListIndex(other);
-        break;
-    case Way::Cancel:
-        QTest::mouseClick(w->command1, Qt::LeftButton);
-        break;
-    case Way::CloseBox:
-        w->close();
-        break;
-    }
-    settle();
+    leaveBy(c.way, c.answer);
     EXPECT_EQ(asked().value(0), question().value(0));
     const bool closing = c.way == Way::Cancel || c.way == Way::CloseBox;
     if (c.answer == ui::Answer::Yes) {
@@ -370,42 +396,32 @@ protected:
     static QString refusalStart() { return res(632) + QLatin1Char('('); }
 };
 
-// Each way out of the line, with each answer.
-enum class Out { Student, DateFromList, TypedDate, Course, ActiveOnly, TotalsView, ViewMode, Sort, Cancel, Exit, CloseBox };
-
-struct RefusedCase
-{
-    const char *name;
-    Out way;
-    ui::Answer answer;
+const LeaveCase kRefused[] = {
+    {"student_no", Way::Student, ui::Answer::No},
+    {"student_yes", Way::Student, ui::Answer::Yes},
+    {"date_from_list_no", Way::DateFromList, ui::Answer::No},
+    {"date_from_list_yes", Way::DateFromList, ui::Answer::Yes},
+    {"typed_date_no", Way::TypedDate, ui::Answer::No},
+    {"typed_date_yes", Way::TypedDate, ui::Answer::Yes},
+    {"course_no", Way::Course, ui::Answer::No},
+    {"course_yes", Way::Course, ui::Answer::Yes},
+    {"active_only_no", Way::ActiveOnly, ui::Answer::No},
+    {"active_only_yes", Way::ActiveOnly, ui::Answer::Yes},
+    {"totals_view_no", Way::TotalsView, ui::Answer::No},
+    {"totals_view_yes", Way::TotalsView, ui::Answer::Yes},
+    {"view_mode_no", Way::ViewMode, ui::Answer::No},
+    {"view_mode_yes", Way::ViewMode, ui::Answer::Yes},
+    {"sort_no", Way::Sort, ui::Answer::No},
+    {"sort_yes", Way::Sort, ui::Answer::Yes},
+    {"cancel_no", Way::Cancel, ui::Answer::No},
+    {"cancel_yes", Way::Cancel, ui::Answer::Yes},
+    {"exit_no", Way::Exit, ui::Answer::No},
+    {"exit_yes", Way::Exit, ui::Answer::Yes},
+    {"close_box_no", Way::CloseBox, ui::Answer::No},
+    {"close_box_yes", Way::CloseBox, ui::Answer::Yes},
 };
 
-const RefusedCase kRefused[] = {
-    {"student_no", Out::Student, ui::Answer::No},
-    {"student_yes", Out::Student, ui::Answer::Yes},
-    {"date_from_list_no", Out::DateFromList, ui::Answer::No},
-    {"date_from_list_yes", Out::DateFromList, ui::Answer::Yes},
-    {"typed_date_no", Out::TypedDate, ui::Answer::No},
-    {"typed_date_yes", Out::TypedDate, ui::Answer::Yes},
-    {"course_no", Out::Course, ui::Answer::No},
-    {"course_yes", Out::Course, ui::Answer::Yes},
-    {"active_only_no", Out::ActiveOnly, ui::Answer::No},
-    {"active_only_yes", Out::ActiveOnly, ui::Answer::Yes},
-    {"totals_view_no", Out::TotalsView, ui::Answer::No},
-    {"totals_view_yes", Out::TotalsView, ui::Answer::Yes},
-    {"view_mode_no", Out::ViewMode, ui::Answer::No},
-    {"view_mode_yes", Out::ViewMode, ui::Answer::Yes},
-    {"sort_no", Out::Sort, ui::Answer::No},
-    {"sort_yes", Out::Sort, ui::Answer::Yes},
-    {"cancel_no", Out::Cancel, ui::Answer::No},
-    {"cancel_yes", Out::Cancel, ui::Answer::Yes},
-    {"exit_no", Out::Exit, ui::Answer::No},
-    {"exit_yes", Out::Exit, ui::Answer::Yes},
-    {"close_box_no", Out::CloseBox, ui::Answer::No},
-    {"close_box_yes", Out::CloseBox, ui::Answer::Yes},
-};
-
-class PagosRefusedLeaves : public PagosRefusedTest, public ::testing::WithParamInterface<RefusedCase> {};
+class PagosRefusedLeaves : public PagosRefusedTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 } // namespace
 
@@ -414,97 +430,48 @@ class PagosRefusedLeaves : public PagosRefusedTest, public ::testing::WithParamI
 // and goes on, "No" stays on it as typed, and the date typed again saves it.
 TEST_P(PagosRefusedLeaves, AskInsteadOfRefusingAgain)
 {
-    const RefusedCase &c = GetParam();
+    const LeaveCase &c = GetParam();
     openPayments();
     typeRefusedLine();
     const QString course = w->Combo1[0]->currentText();
     const int other = w->Combo1[0]->findData(1002);
     ASSERT_GE(other, 0);
-    script().answer(c.answer);
-    switch (c.way) {
-    case Out::Student:
-        clickCell(w->DBGrid2, 1, 1);
-        break;
-    case Out::DateFromList:
-        w->Combo1[1]->setListIndex(1);   // 06/03/2024 chosen in the list
-        break;
-    case Out::TypedDate: {
-        QLineEdit *edit = w->Combo1[1]->lineEdit();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        settle();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, QStringLiteral("11/3/2024"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        break;
-    }
-    case Out::Course:
-        // Course 1002 has no class dates: today's date is not in its calendar.
-        if (c.answer == ui::Answer::Yes)
-            script().answer(ui::Answer::No);
-        w->Combo1[0]->setListIndex(other);
-        break;
-    case Out::ActiveOnly:
-        // The first course of the whole list has no class dates either.
-        if (c.answer == ui::Answer::Yes)
-            script().answer(ui::Answer::No);
-        click(w->Check1);
-        break;
-    case Out::TotalsView:
-        totalsView();
-        break;
-    case Out::ViewMode:
-        click(w->Option1[0]);
-        break;
-    case Out::Sort:
-        emit w->DBGrid4->headClick(3);
-        break;
-    case Out::Cancel:
-        QTest::mouseClick(w->command1, Qt::LeftButton);
-        break;
-    case Out::Exit:
-        QTest::mouseClick(w->butsalir, Qt::LeftButton);
-        break;
-    case Out::CloseBox:
-        w->close();
-        break;
-    }
-    settle();
+    leaveBy(c.way, c.answer);
     EXPECT_EQ(asked().value(0), question().value(0));
     EXPECT_FALSE(asked().join(QLatin1Char('|')).contains(refusalStart()));
     EXPECT_EQ(payments(), 1);
     if (c.answer == ui::Answer::Yes) {
         switch (c.way) {
-        case Out::Exit:
+        case Way::Exit:
             EXPECT_EQ(ends, QList<int>{0});
             [[fallthrough]];
-        case Out::Cancel:
-        case Out::CloseBox:
+        case Way::Cancel:
+        case Way::CloseBox:
             EXPECT_EQ(ui::findForm(QStringLiteral("fasist")), nullptr);
             return;
-        case Out::Student:
+        case Way::Student:
             EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 2);
             w->grab().save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/fasist_rechazada_si.png"));
             break;
-        case Out::DateFromList:
+        case Way::DateFromList:
             EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("06/03/2024"));
             break;
-        case Out::TypedDate:
+        case Way::TypedDate:
             EXPECT_EQ(w->Combo1[1]->currentText(), QStringLiteral("11/03/2024"));
             break;
-        case Out::Course:
+        case Way::Course:
             EXPECT_EQ(w->Combo1[0]->listIndex(), other);
             break;
-        case Out::ActiveOnly:
+        case Way::ActiveOnly:
             EXPECT_FALSE(w->Check1->isChecked());
             break;
-        case Out::TotalsView:
+        case Way::TotalsView:
             EXPECT_TRUE(w->Option2[1]->isChecked());
             break;
-        case Out::ViewMode:
+        case Way::ViewMode:
             EXPECT_TRUE(w->Option1[0]->isChecked());
             break;
-        case Out::Sort:
+        case Way::Sort:
             break;
         }
         EXPECT_FALSE(w->DBGrid4->isAddingNew());
@@ -522,7 +489,7 @@ TEST_P(PagosRefusedLeaves, AskInsteadOfRefusingAgain)
     EXPECT_TRUE(w->Option1[1]->isChecked());
     EXPECT_EQ(w->DBGrid2->value(w->DBGrid2->currentRow(), 0).toInt(), 1);
     expectRefusedLineKept();
-    if (c.way == Out::Student)
+    if (c.way == Way::Student)
         w->grab().save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/fasist_rechazada_no.png"));
     retypeDateAndSave();
 }
