@@ -3,6 +3,7 @@
 // branch checks, the files of the mode, a bad record and the summary.
 #include "fimp_test.h"
 #include "support/busy_file.h"
+#include "support/other_workstation.h"
 
 #include "platform/fs/cp1252.h"
 #include "platform/fs/files.h"
@@ -114,6 +115,39 @@ TEST_F(FimpTest, AnImportTheFileIsTooBusyForIsToldAndRunsAgain)
         EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
     }
     EXPECT_TRUE(ends.isEmpty());
+    EXPECT_EQ(students(*Module1::baseDatos), 3);
+    EXPECT_TRUE(fileThere(QStringLiteral("FILIAL.012")));
+    EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), w);
+    EXPECT_EQ(Module1::datosImportados, 0);
+
+    script().clearShown();
+    expectMessages(2);
+    start();
+    EXPECT_EQ(script().shown().at(1).text, res(499));
+    EXPECT_EQ(students(*Module1::baseDatos), 4);
+    EXPECT_EQ(Module1::datosImportados, 2);
+}
+
+// Another workstation reads past the wait while the import commits its
+// writes: the import is told so in its own words (not that another import
+// holds the file), nothing is imported, the archive and the window stay;
+// started again once the read has ended, the import completes.
+TEST_F(FimpTest, AnImportWhoseCommitAnotherWorkstationsReadRefusesIsToldSo)
+{
+    prepare(false);
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    const db::WaitLimits previous = db::setWaitLimits({300, 600});
+    {
+        OtherWorkstation reader(base1(), values.password, OtherWorkstation::Holds::Read);
+        ASSERT_TRUE(reader.holding()) << reader.failure().toStdString();
+        expectMessages(1);
+        start();
+        EXPECT_EQ(script().messageTexts(), QStringList{fimp_secuencia::guardadoRechazado()});
+    }
+    db::setWaitLimits(previous);
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_EQ(Module1::baseDatos->transactionDepth(), 0);
     EXPECT_EQ(students(*Module1::baseDatos), 3);
     EXPECT_TRUE(fileThere(QStringLiteral("FILIAL.012")));
     EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), w);
