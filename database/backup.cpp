@@ -217,12 +217,10 @@ bool &jobWaiting()
     static bool waiting = false;
     return waiting;
 }
-} // namespace
 
-namespace {
 // Another program has the file to itself: another workstation's backup, most
 // likely one started at the same moment as this one's, which won it.
-bool heldElsewhere(const db::Error &e)
+bool tomadaPorOtro(const db::Error &e)
 {
     return (e.origin() == db::Error::Origin::System && e.code() == EWOULDBLOCK) || db::isBusyError(e);
 }
@@ -242,7 +240,7 @@ void reabrePendiente(BackupHost &host)
             host.activa();
             return;
         } catch (const db::Error &e) {
-            if (!heldElsewhere(e))
+            if (!tomadaPorOtro(e))
                 throw;
         }
         if (clock.elapsed() >= db::waitLimits().ordinaryMs) {

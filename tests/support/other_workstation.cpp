@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 
 namespace {
-const char *kindName(OtherWorkstation::Holds holds)
+const char *holderKind(OtherWorkstation::Holds holds)
 {
     switch (holds) {
     case OtherWorkstation::Holds::Read: return "read";
@@ -17,7 +17,7 @@ const char *kindName(OtherWorkstation::Holds holds)
 
 OtherWorkstation::OtherWorkstation(const QString &path, const QString &key, Holds holds)
 {
-    process_.start(QStringLiteral(FILIAL_DB_HOLDER), {path, QString::fromLatin1(kindName(holds))});
+    process_.start(QStringLiteral(FILIAL_DB_HOLDER), {path, QString::fromLatin1(holderKind(holds))});
     if (!process_.waitForStarted()) {
         failure_ = process_.errorString();
         released_ = true;
