@@ -6,15 +6,19 @@
 #include "platform/fs/files.h"
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/long_work.h"
 #include "resources/strings.h"
 #include "program/Module1.h"
 #include "program/installation.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -213,6 +217,13 @@ bool &jobWaiting()
     static bool waiting = false;
     return waiting;
 }
+
+// Another program has the file to itself: another workstation's backup, most
+// likely one started at the same moment as this one's, which won it.
+bool tomadaPorOtro(const db::Error &e)
+{
+    return (e.origin() == db::Error::Origin::System && e.code() == EWOULDBLOCK) || db::isBusyError(e);
+}
 } // namespace
 
 void reabrePendiente(BackupHost &host)
@@ -220,7 +231,29 @@ void reabrePendiente(BackupHost &host)
     if (Module1::reabrirBase != 1 || jobWaiting())
         return;
     Module1::reabrirBase = 0;
-    host.activa();
+    constexpr int kPausaMs = 50;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<ui::LongWork> espera;
+    for (;;) {
+        try {
+            host.activa();
+            return;
+        } catch (const db::Error &e) {
+            if (!tomadaPorOtro(e))
+                throw;
+        }
+        if (clock.elapsed() >= db::waitLimits().ordinaryMs) {
+            espera.reset();
+            ui::msgBox(db::busyMessage(), ui::Buttons::Ok, ui::Icon::Warning);
+            clock.restart();
+            continue;
+        }
+        if (!espera)
+            espera.emplace(nullptr);
+        QThread::msleep(kPausaMs);
+        espera->keepPainting();
+    }
 }
 
 } // namespace backup

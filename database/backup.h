@@ -93,7 +93,8 @@ public:
     // iniciaBackup right after.
     virtual void cierraDatos() = 0;
     // Opens Module1::baseDatos again on base1.mdb (shared, current password)
-    // and refreshes the window's data.
+    // and refreshes the window's data. Throws db::Error as db::Database::open
+    // does.
     virtual void activa() = 0;
 };
 
@@ -103,8 +104,8 @@ public:
 // filter 313 "(*.bck)", the program folder, proposed name 314), and on a
 // chosen path sets cadenafile, closes the connections and shows fbac
 // modally. Returns when fbac has closed, with the connection reopened
-// exactly once (host.activa()), whether the job succeeded or failed. A
-// cancelled dialog changes nothing.
+// exactly once (host.activa(), through reabrePendiente()), whether the job
+// succeeded or failed. A cancelled dialog changes nothing.
 void iniciaBackup(BackupHost &host);
 
 namespace backup {
@@ -114,5 +115,12 @@ namespace backup {
 // window's own activation, which serves the request through this same
 // function) reopens the connection, and only once. While the job waits to run
 // it does nothing: the job needs the file to itself; the reopen comes after.
+//
+// While another program has the file to itself (another workstation's backup
+// that won it over this one's) the reopening waits for it, the windows
+// painting and the user's clicks dropped, trying again every moment; after
+// the ordinary wait (db::waitLimits()) the user is told the busy words and
+// it waits again once they are read, until the file opens: a busy file never
+// ends the program. Any other failure of host.activa() goes on to the caller.
 void reabrePendiente(BackupHost &host);
 } // namespace backup

@@ -9,7 +9,9 @@
 // window appeared, so the user sees it before the work freezes the screen)
 // it stops and runs the job, in the user-interface thread. Success: message
 // 316 over the window, then the window unloads. Failure: the connection is
-// reopened, the window unloads, then message 342 with the error.
+// reopened (waiting, the window still blinking, while another workstation's
+// backup has the file to itself), the window unloads, then message 342 with
+// the error.
 //
 // Its load sets Module1::reabrirBase to 1 (the connection is to be reopened);
 // its unload takes the backup off Module1::ventanasAbiertas, which

@@ -340,14 +340,37 @@ QList<IndiceTabla> indicesDelPaso()
 
 IndicesResultado creaIndices(db::Database &database, const AvanceIndices &avance)
 {
+    // The step waits for another workstation a moment only, never behind
+    // its write of minutes (an import): the limits of every wait, shortened
+    // to kEsperaIndicesMs while the step runs.
+    struct EsperaBreve
+    {
+        db::WaitLimits antes = db::waitLimits();
+        EsperaBreve()
+        {
+            db::WaitLimits breve = antes;
+            breve.ordinaryMs = qMin(antes.ordinaryMs, kEsperaIndicesMs);
+            breve.importMs = breve.ordinaryMs;
+            db::setWaitLimits(breve);
+        }
+        ~EsperaBreve() { db::setWaitLimits(antes); }
+    } espera;
+
     IndicesResultado resultado;
     // What the file lacks, looked at without a write lock: a file that has
     // every index (every start but the first) takes none.
     QList<IndiceTabla> porHacer;
-    for (const IndiceTabla &i : indicesDelPaso()) {
-        const Estado e = estado(database, i);
-        if (e == Estado::Falta || e == Estado::Anterior)
-            porHacer.append(i);
+    try {
+        for (const IndiceTabla &i : indicesDelPaso()) {
+            const Estado e = estado(database, i);
+            if (e == Estado::Falta || e == Estado::Anterior)
+                porHacer.append(i);
+        }
+    } catch (const db::Error &e) {
+        // The file could not be read (another workstation committing past
+        // the wait): whatever it lacks waits for the next start.
+        resultado.pendientes.append(QStringLiteral("los que falten: %1").arg(e.message()));
+        return resultado;
     }
     for (qsizetype k = 0; k < porHacer.size(); ++k) {
         const IndiceTabla &i = porHacer[k];

@@ -139,9 +139,14 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
 // step never stops the start: an index that cannot be made (the file busy,
 // any error) is left for the next start and told in the outcome; once
 // another workstation holds the file, the indexes after it are left too.
+// Every wait of the step that follows the limits of db::WaitLimits, its
+// writers' turn first of all, lasts kEsperaIndicesMs at most, even behind
+// another workstation's import, whose write may last minutes: the start goes
+// on without the indexes it could not make.
 // `avance` is told before each index is made (its number from 1, and how
 // many this start makes), so the start-up can say what it does; a start on a
 // file with every index tells nothing and takes no write lock.
+inline constexpr int kEsperaIndicesMs = 1000;
 struct IndiceTabla
 {
     QString tabla;
@@ -158,6 +163,8 @@ struct IndicesResultado
 {
     int hechos = 0;            // indexes made at this start
     QStringList pendientes;    // "tabla.indice: why", left for the next start
+                               // ("los que falten: why" when the file could
+                               // not even be read)
 };
 using AvanceIndices = std::function<void(int cual, int cuantos)>;
 IndicesResultado creaIndices(db::Database &database, const AvanceIndices &avance = {});

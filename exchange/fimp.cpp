@@ -181,7 +181,9 @@ void fimp::usaSustitutos(std::unique_ptr<fimp_secuencia::PasosExternos> externos
 }
 
 // The console: the typed text as one statement, in a transaction that is
-// rolled back (before the error is shown) when the engine refuses it.
+// rolled back (before the error is shown) when the engine refuses it, or
+// refuses its commit (another workstation reading past the wait): the
+// connection is left holding no transaction, lock or turn.
 void fimp::accionar()
 {
     if (!esPrivilegiado())
@@ -204,7 +206,12 @@ void fimp::accionar()
         else
             base.rollback();
     } catch (const db::Error &e) {
-        // The statement itself ended the transaction (a typed COMMIT or ROLLBACK).
+        // The statement itself ended the transaction (a typed COMMIT or
+        // ROLLBACK), or the commit was refused, which keeps the transaction.
+        try {
+            base.rollback();
+        } catch (const db::Error &) {
+        }
         muestraError(e.code(), e.message());
         return;
     }

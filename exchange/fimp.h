@@ -14,8 +14,9 @@
 //
 // For the privileged account "QX" the window is taller and shows a console
 // (Text2, Command3 "accionar") whose text runs as one SQL statement on the
-// database, in a transaction; a statement the engine refuses is rolled back
-// and its error shown. Other users never see the console.
+// database, in a transaction; a statement the engine refuses, or whose
+// commit it refuses, is rolled back and its error shown. Other users never
+// see the console.
 //
 // Counted in Module1::ventanasAbiertas. Loading minimises the main window;
 // unloading shows it again, restored.

@@ -178,6 +178,12 @@ void marcaInicial(db::Database &base, int marca)
 
 } // namespace
 
+QString guardadoRechazado()
+{
+    return QStringLiteral("No se pudo guardar la importación: otra estación está leyendo la base de datos y "
+                          "la mantiene ocupada. No se importó nada; intente nuevamente.");
+}
+
 bool inicialPendiente(db::Database &base)
 {
     return base.scalar(QStringLiteral("PRAGMA user_version")).toInt() == kInicialPendiente;
@@ -405,7 +411,15 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
         // A finished first import: the next one is a regular one.
         if (r.modo == kImportacionInicial)
             marcaInicial(base, kSinPendiente);
-        t.commit();
+        try {
+            t.commit();
+        } catch (const db::Error &e) {
+            // This import holds the writers' turn: only another
+            // workstation's read keeps its commit waiting past the limit.
+            if (!db::isBusyError(e))
+                throw;
+            throw db::Error(e.origin(), e.code(), guardadoRechazado());
+        }
     } catch (...) {
         deshaceInicial();
         throw;

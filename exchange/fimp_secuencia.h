@@ -156,6 +156,11 @@ std::optional<int> filialDeMaefil(const QString &carpeta);
 // The summary's text.
 QString resumen(const lectura::Cuentas &cuentas);
 
+// What the user is told when the commit of the import's writes is refused:
+// the import holds the writers' turn, so only another workstation's read,
+// longer than the wait, can keep it from committing. Nothing was imported.
+QString guardadoRechazado();
+
 // How a run ended.
 enum class Fin {
     CodigosInvalidos,   // message 500; the window stays idle
@@ -180,7 +185,9 @@ struct Resultado
 // (icon Information, title 507) and "Importación terminada" (499). The
 // summary and 499 are told, the archive deleted and Module1::datosImportados
 // set to the mode only when it ends with Terminada. An unexpected error (the
-// database's) goes on to the caller after the writes have been rolled back
+// database's; a refused commit of the writes as the busy refusal with the
+// words of guardadoRechazado()) goes on to the caller after the writes have
+// been rolled back
 // (and, in a first import, TATITULO.TXT removed). A reader of
 // entorno.lectores named for no step throws std::invalid_argument before
 // anything is done.

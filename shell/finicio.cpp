@@ -679,7 +679,9 @@ void finicio::activa()
     if (Module1::baseDatos)
         Module1::baseDatos->close();
     Module1::baseDatos.reset();
-    // A failure here is not trapped: the program reports it and ends.
+    // A failure here goes to the caller: the backup's reopening waits while
+    // another program has the file to itself (backup::reabrePendiente); any
+    // other failure is not trapped: the program reports it and ends.
     Module1::baseDatos = db::Database::open(rutaBase(), settings::current().password,
                                             db::Sharing::Shared, db::Access::ReadWrite);
     if (listo_)

@@ -1000,6 +1000,12 @@ void Database::compactInto(const QString &newPath, const QString &key)
         execute(QStringLiteral("ATTACH ? AS c KEY ?"), {newPath, key});
         attached = true;
         scalar(QStringLiteral("SELECT sqlcipher_export('c')"));
+        // The export copies the schema and the rows, not the header's user
+        // version, which marks a first import begun: the copy keeps it, as a
+        // vacuum in place does. (A pragma takes no bound value; this is an
+        // integer read from the file.)
+        const qint64 version = scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
+        execute(QStringLiteral("PRAGMA c.user_version = %1").arg(version));
         execute(QStringLiteral("DETACH c"));
         attached = false;
     } catch (...) {

@@ -242,7 +242,8 @@ public:
     // Rebuilds the file in place.
     void vacuum();
     // Writes a compacted copy into a new file keyed with `key` (the file must
-    // not exist yet). The key goes in as a bound value.
+    // not exist yet), the header's user version included. The key goes in as
+    // a bound value.
     void compactInto(const QString &newPath, const QString &key);
 
     // The internal connection, for the layer's recordsets and its tests.

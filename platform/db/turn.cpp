@@ -152,6 +152,10 @@ int WriterTurn::probe()
 
 bool WriterTurn::otherImporting()
 {
+    // Only the holder of the turn takes the import's byte: while this
+    // connection holds the turn, the byte the probe sees is its own.
+    if (fd_ >= 0)
+        return false;
     const int fd = probe();
     if (fd < 0)
         return false;

@@ -43,7 +43,8 @@ public:
     void release();
     bool held() const { return fd_ >= 0; }
 
-    // Whether another connection holds the import's byte now.
+    // Whether another connection holds the import's byte now (never while
+    // this one holds the turn).
     bool otherImporting();
 
 private:

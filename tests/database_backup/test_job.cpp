@@ -128,6 +128,17 @@ TEST_F(BackupJobTest, CompactsBase1InPlace)
     EXPECT_EQ(dump(*working), original());
 }
 
+// A first import begun and not finished marks the file's header (its user
+// version): the backup file, like base1.mdb compacted in place, keeps the
+// mark, so a copy put back in place is a first import again.
+TEST_F(BackupJobTest, TheCopyKeepsTheFirstImportMark)
+{
+    db::Database::open(base1(), kKey)->execute(QStringLiteral("PRAGMA user_version = 1"));
+    ASSERT_TRUE(backup::runBackup(request()).ok);
+    EXPECT_EQ(openBackup(QStringLiteral("bk012d03.bck"))->scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    EXPECT_EQ(db::Database::open(base1(), kKey)->scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+}
+
 TEST_F(BackupJobTest, OverwritesLastWeeksFileUnderItsSpelling)
 {
     QFile old(inDestination(QStringLiteral("BK012D03.BCK")));

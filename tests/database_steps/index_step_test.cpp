@@ -3,6 +3,7 @@
 // brought to its present columns.
 #include "database/schema_steps.h"
 #include "steps_support.h"
+#include "support/other_workstation.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -78,6 +79,41 @@ TEST(IndexStep, AnotherWorkstationsReadLeavesTheIndexesForTheNextStart)
     const datamodel::IndicesResultado siguiente = datamodel::creaIndices(*database);
     EXPECT_EQ(siguiente.hechos, 6);
     EXPECT_TRUE(siguiente.pendientes.isEmpty());
+}
+
+// Another workstation's import holds the writers' turn (its one write of a
+// large branch lasts minutes): the step waits a moment only, far from the
+// import's wait or even the ordinary one, leaves every index for the next
+// start, and the start goes on with the waits as they were. The next start,
+// after the import, makes them.
+TEST(IndexStep, AnotherWorkstationsImportIsNotWaitedFor)
+{
+    TestDir dir;
+    auto database = shippedDatabase(dir);
+    const QStringList schema = schemaDump(*database);
+    const db::WaitLimits previous = db::setWaitLimits({20000, 600000});
+    OtherWorkstation import(dir.file(QStringLiteral("base1.mdb")), kKey, OtherWorkstation::Holds::Import);
+    ASSERT_TRUE(import.holding()) << import.failure().toStdString();
+
+    QElapsedTimer t;
+    t.start();
+    datamodel::IndicesResultado resultado;
+    ASSERT_NO_THROW(resultado = datamodel::creaIndices(*database));
+    const qint64 waited = t.elapsed();
+    EXPECT_GE(waited, datamodel::kEsperaIndicesMs);
+    EXPECT_LT(waited, 20000);
+    EXPECT_EQ(resultado.hechos, 0);
+    ASSERT_EQ(resultado.pendientes.size(), 6) << resultado.pendientes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(database->transactionDepth(), 0);
+    EXPECT_EQ(schemaDump(*database), schema);
+    EXPECT_EQ(db::waitLimits().ordinaryMs, 20000);
+    EXPECT_EQ(db::waitLimits().importMs, 600000);
+
+    import.release();
+    const datamodel::IndicesResultado siguiente = datamodel::creaIndices(*database);
+    EXPECT_EQ(siguiente.hechos, 6);
+    EXPECT_TRUE(siguiente.pendientes.isEmpty());
+    db::setWaitLimits(previous);
 }
 
 // The enrolment index an earlier version made lacks cuopag and imppag, which

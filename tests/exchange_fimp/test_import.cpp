@@ -3,11 +3,13 @@
 // branch checks, the files of the mode, a bad record and the summary.
 #include "fimp_test.h"
 #include "support/busy_file.h"
+#include "support/other_workstation.h"
 
 #include "platform/fs/cp1252.h"
 #include "platform/fs/files.h"
 
 #include <QFile>
+#include <optional>
 #include <unistd.h>
 #include "support/param_name.h"
 
@@ -99,21 +101,54 @@ TEST_F(FimpTest, ARegularImportRunsORV902AndTheStepsOfEveryImport)
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
 }
 
-// The import's write while another workstation holds the file past the
-// wait: the user is told, nothing is imported, the archive and the window
-// stay; started again once the file is free, the import completes.
-TEST_F(FimpTest, AnImportTheFileIsTooBusyForIsToldAndRunsAgain)
+namespace {
+
+// What another workstation holds the file with while the import runs, and
+// what the import is told.
+enum class Holder {
+    Write,   // a write transaction: the import's write waits for its turn
+    Read,    // a long read: the import's commit waits for its end
+};
+struct BusyCase
+{
+    const char *name;
+    Holder holder;
+    QString (*told)();
+};
+
+class FimpBusy : public FimpTest, public ::testing::WithParamInterface<BusyCase>
+{
+};
+
+} // namespace
+
+// Another workstation holds the file past the wait: the user is told (a
+// commit that another's read refuses in the import's own words, not that
+// another import holds the file), nothing is imported, the archive and the
+// window stay; started again once the file is free, the import completes.
+TEST_P(FimpBusy, IsToldAndRunsAgain)
 {
     prepare(false);
     open();
     typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    const db::WaitLimits previous = db::waitLimits();
     {
-        BusyFile busy(base1(), values.password);
+        std::optional<BusyFile> writer;
+        std::optional<OtherWorkstation> reader;
+        if (GetParam().holder == Holder::Write) {
+            writer.emplace(base1(), values.password);
+        } else {
+            db::setWaitLimits({300, 600});
+            reader.emplace(base1(), values.password, OtherWorkstation::Holds::Read);
+            ASSERT_TRUE(reader->holding()) << reader->failure().toStdString();
+        }
         expectMessages(1);
         start();
-        EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+        EXPECT_EQ(script().messageTexts(), QStringList{GetParam().told()});
     }
+    db::setWaitLimits(previous);
     EXPECT_TRUE(ends.isEmpty());
+    EXPECT_EQ(Module1::baseDatos->transactionDepth(), 0);
     EXPECT_EQ(students(*Module1::baseDatos), 3);
     EXPECT_TRUE(fileThere(QStringLiteral("FILIAL.012")));
     EXPECT_EQ(ui::findForm(QStringLiteral("fimp")), w);
@@ -126,6 +161,12 @@ TEST_F(FimpTest, AnImportTheFileIsTooBusyForIsToldAndRunsAgain)
     EXPECT_EQ(students(*Module1::baseDatos), 4);
     EXPECT_EQ(Module1::datosImportados, 2);
 }
+
+const BusyCase kBusyCases[] = {
+    {"AnotherWrite", Holder::Write, [] { return db::busyMessage(); }},
+    {"AnotherReadAtTheCommit", Holder::Read, fimp_secuencia::guardadoRechazado},
+};
+INSTANTIATE_TEST_SUITE_P(Import, FimpBusy, ::testing::ValuesIn(kBusyCases), ParamName{});
 
 TEST_F(FimpTest, AFirstImportRunsBothConvertersAndAllElevenSteps)
 {

@@ -4,6 +4,7 @@
 
 #include "shell/finicio.h"
 #include "support/layout_check.h"
+#include "support/other_workstation.h"
 
 using namespace fimp_test;
 
@@ -101,6 +102,37 @@ TEST_F(FimpTest, TheConsoleShowsTheEnginesRefusalWithNothingOpen)
     EXPECT_TRUE(script().messageTexts().at(0).startsWith(QStringLiteral("Error 1: ")));
     EXPECT_TRUE(script().messageTexts().at(0).contains(QStringLiteral("nosuchtable")));
     EXPECT_EQ(Module1::baseDatos->transactionDepth(), 0);
+}
+
+// Another workstation reads past the wait when the console commits: the
+// refusal is shown and the change rolled back, so the console's connection
+// holds no transaction, lock or turn: once the read has ended, another
+// connection opens the file and writes at once.
+TEST_F(FimpTest, TheConsoleRollsBackACommitAnotherWorkstationsReadRefuses)
+{
+    open(QStringLiteral("QX"));
+    const db::WaitLimits previous = db::setWaitLimits({300, 600});
+    {
+        OtherWorkstation reader(base1(), values.password, OtherWorkstation::Holds::Read);
+        ASSERT_TRUE(reader.holding()) << reader.failure().toStdString();
+        w->Text2->setPlainText(QStringLiteral("update maealu set apellido = 'CONSOLA' where codalu = 1"));
+        expectMessages(1);
+        QTest::mouseClick(w->Command3, Qt::LeftButton);
+        ASSERT_EQ(script().messageTexts().size(), 1);
+        EXPECT_TRUE(script().messageTexts().at(0).startsWith(QStringLiteral("Error 5: ")))
+            << script().messageTexts().at(0).toStdString();
+        EXPECT_EQ(Module1::baseDatos->transactionDepth(), 0);
+    }
+    db::setWaitLimits(previous);
+
+    auto other = db::Database::open(base1(), values.password);
+    db::Transaction write(*other);
+    other->execute(QStringLiteral("update maealu set nombres = 'OTRA' where codalu = 2"));
+    write.commit();
+    EXPECT_NE(other->scalar(QStringLiteral("select apellido from maealu where codalu = 1")).toString(),
+              QStringLiteral("CONSOLA"));
+    EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select nombres from maealu where codalu = 2")).toString(),
+              QStringLiteral("OTRA"));
 }
 
 TEST_F(FimpTest, TheConsoleDoesNothingForOtherUsers)

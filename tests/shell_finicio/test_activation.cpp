@@ -3,9 +3,14 @@
 #include "finicio_test.h"
 
 #include "database/fbac.h"
+#include "support/other_workstation.h"
+#include "support/param_name.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
+
+#include <cerrno>
 
 using namespace finicio_test;
 
@@ -136,3 +141,94 @@ TEST_F(FinicioActivationTest, ABackupFromTheMainWindowLeavesTheGridFilledAgain)
     EXPECT_EQ(listed(), (QList<int>{1002, 1009, 1001, 1008}));
     EXPECT_EQ(w->Label4->text(), res(102) + QStringLiteral("4"));
 }
+
+namespace {
+
+struct LostBackupCase
+{
+    const char *name;
+    int waitMs;       // the ordinary wait (0: the program's own)
+    bool busyTold;    // the other backup outlasts the wait: the busy words first
+};
+
+class FinicioLostBackupTest : public FinicioActivationTest, public ::testing::WithParamInterface<LostBackupCase>
+{
+};
+
+} // namespace
+
+// Two workstations press "Bac&kup" at the same moment and the other one wins
+// the file: it has base1.mdb to itself from the moment this one lets go. This
+// one's job is refused at once; its reopening waits for the other backup to
+// end (telling the busy words when that takes longer than the wait, and
+// waiting again), never ending the program; message 342 tells the error, and
+// the main window goes on with its data.
+TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
+{
+    const LostBackupCase &c = GetParam();
+    const db::WaitLimits previous = db::waitLimits();
+    if (c.waitMs)
+        db::setWaitLimits({c.waitMs, c.waitMs});
+    QDir().mkpath(dir.file(QStringLiteral("copias")));
+    open();
+    OtherWorkstation other(base1(), settings::current().password, OtherWorkstation::Holds::Exclusive);
+
+    // The other backup ends once this one's reopening has met it (and, in
+    // the long case, has told the busy words).
+    bool releasedWhileReopening = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *progress = qobject_cast<fbac *>(ui::findForm(QStringLiteral("fbac")));
+        const bool reopening = progress && !progress->Timer2->isActive() && !Module1::baseDatos;
+        const bool told = !c.busyTold || script().messageTexts().contains(db::busyMessage());
+        if (reopening && told && !other.released()) {
+            other.release();
+            releasedWhileReopening = true;
+        }
+    });
+    script()
+        .saveFile(dir.file(QStringLiteral("copias/BACKUP")))
+        .modal(QStringLiteral("fbac"), [&](ui::Form &form) {
+            auto *progress = qobject_cast<fbac *>(&form);
+            ASSERT_NE(progress, nullptr);
+            ASSERT_TRUE(other.holding()) << other.failure().toStdString();
+            progress->Timer1->setInterval(5);
+            progress->Timer2->setInterval(20);
+            watch.start();
+            QPointer<ui::Form> p(progress);
+            QElapsedTimer clock;
+            clock.start();
+            while (p && p->isLoaded() && clock.elapsed() < 60000)
+                QTest::qWait(5);
+        });
+    if (c.busyTold)
+        script().answer(ui::Answer::Ok);
+    script().answer(ui::Answer::Ok);
+    QTest::mouseClick(w->command1[0], Qt::LeftButton);
+    settle();
+    watch.stop();
+    db::setWaitLimits(previous);
+
+    EXPECT_TRUE(releasedWhileReopening);
+    const QStringList messages = script().messageTexts();
+    ASSERT_EQ(messages.size(), c.busyTold ? 2 : 1) << messages.join(QLatin1Char('\n')).toStdString();
+    if (c.busyTold) {
+        EXPECT_EQ(messages.first(), db::busyMessage());
+    }
+    EXPECT_TRUE(messages.last().startsWith(res(342) + QLatin1Char('(') + QString::number(EWOULDBLOCK)))
+        << messages.last().toStdString();
+    EXPECT_TRUE(QDir(dir.file(QStringLiteral("copias"))).entryList({QStringLiteral("*.bck")}, QDir::Files).isEmpty());
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(Module1::reabrirBase, 0);
+    ASSERT_NE(Module1::baseDatos, nullptr);
+    EXPECT_FALSE(Module1::baseDatos->isExclusive());
+    EXPECT_EQ(listed(), (QList<int>{1002, 1009, 1001, 1008}));
+    EXPECT_EQ(w->Label4->text(), res(102) + QStringLiteral("4"));
+}
+
+const LostBackupCase kLostBackups[] = {
+    {"ReopensOnceTheOtherEnds", 0, false},
+    {"TellsTheBusyWordsAfterTheWait", 2000, true},
+};
+INSTANTIATE_TEST_SUITE_P(Backup, FinicioLostBackupTest, ::testing::ValuesIn(kLostBackups), ParamName{});

@@ -91,6 +91,7 @@ TEST_F(UpkeepTest, CompactIntoANewKeyedFile)
 {
     auto db = makeFull();
     db->execute("DELETE FROM alumnos WHERE codalu % 2 = 0");
+    db->execute("PRAGMA user_version = 7");   // the header's mark of the program
     const QString before = dump(*db);
     const QString target = file("base2.mdb");
     db->compactInto(target, "otra clave");
@@ -112,6 +113,7 @@ TEST_F(UpkeepTest, CompactIntoANewKeyedFile)
     EXPECT_EQ(copy->integrityCheck(), "ok");
     EXPECT_EQ(copy->findIndex("alumnos", "PrimaryKey"), "alumnos__PrimaryKey");
     EXPECT_EQ(copy->views(), QStringList({"Consulta6"}));
+    EXPECT_EQ(copy->scalar("PRAGMA user_version").toInt(), 7);
 }
 
 TEST_F(UpkeepTest, CompactIntoRefusesAnExistingFileAndCleansUpAFailure)
