@@ -53,11 +53,6 @@ constexpr int kRuns = 11;
 constexpr double kLimitMs = 100.0;
 const QString kKey = QStringLiteral("clave de prueba");
 
-double fastest(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
 struct Caso
 {
     const char *nombre;
@@ -186,8 +181,8 @@ int main(int argc, char **argv)
         const bool info = std::strstr(c.nombre, "(info)") != nullptr;   // not held to the limit
         const bool caseOk = info || wm <= kLimitMs;
         ok = ok && caseOk;
-        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %6.2f %s\n", c.nombre, wm, rm, fastest(c.windowMs),
-                    fastest(c.rawMs), wm / rm, caseOk ? "ok" : "TOO SLOW");
+        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %6.2f %s\n", c.nombre, wm, rm, bench::fastest(c.windowMs),
+                    bench::fastest(c.rawMs), wm / rm, caseOk ? "ok" : "TOO SLOW");
     }
     std::printf("window medians, limit %.0f ms: %s\n", kLimitMs, ok ? "ok" : "TOO SLOW");
     sqlite3_close(raw);

@@ -75,11 +75,6 @@ struct Raw
     }
 };
 
-double fastest(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
 struct Keystroke
 {
     QString before;   // the box's text before the key
@@ -179,8 +174,8 @@ int main(int argc, char **argv)
     bool ok = true;
     double worstTyping = 0;
     for (const Keystroke &k : keys) {
-        const double dm = fastest(k.dialogMs);
-        const double rm = fastest(k.rawMs);
+        const double dm = bench::fastest(k.dialogMs);
+        const double rm = bench::fastest(k.rawMs);
         const double ratio = dm / rm;
         const bool keyOk = ratio <= kLimit && bench::median(k.dialogMs) <= kLimitMs;
         ok = ok && keyOk;
@@ -191,7 +186,7 @@ int main(int argc, char **argv)
             key = QStringLiteral("space");
         const QString label = QLatin1Char('"') + k.before + QStringLiteral("\" + ") + key;
         std::printf("%-16s %7d %8.1f %8.1f %6.2f %9.1f %9.1f %s\n", qPrintable(label), k.rows, dm, rm, ratio,
-                    bench::median(k.dialogMs), fastest(k.asciiMs), keyOk ? "ok" : "TOO SLOW");
+                    bench::median(k.dialogMs), bench::fastest(k.asciiMs), keyOk ? "ok" : "TOO SLOW");
     }
     std::printf("slowest keystroke with a search text (median): %.1f ms\n", worstTyping);
     std::printf("ratio dialog/raw, limit %.2f, and median, limit %.0f ms: %s\n", kLimit, kLimitMs,

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <sqlite3.h>
@@ -103,6 +104,37 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+inline double fastest(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+// Whether the plan of `sql` on `handle` reads through each index of
+// `indices` (their names in the file, "basasi__feccla") and holds none of
+// `excluded` (a step such as "SCAN TABLE basasi"). Prints the plan under
+// `what` and a FAILED line for each index it does not use and each step it
+// should not take: a slow plan that came back, or a file without the index.
+inline bool planReads(sqlite3 *handle, const QString &what, const QString &sql, const QStringList &indices,
+                      const QStringList &excluded = {})
+{
+    const QString plan = queryPlan(handle, sql);
+    std::printf("  plan of %s: %s\n", qPrintable(what), qPrintable(plan));
+    bool ok = true;
+    for (const QString &index : indices)
+        if (!plan.contains(QStringLiteral("INDEX ") + index + QLatin1Char(' '))
+            && !plan.endsWith(QStringLiteral("INDEX ") + index)) {
+            std::printf("  %s: FAILED: its plan does not read through %s\n", qPrintable(what), qPrintable(index));
+            ok = false;
+        }
+    for (const QString &step : excluded)
+        if (plan.contains(step)) {
+            std::printf("  %s: FAILED: its plan holds \"%s\"\n", qPrintable(what), qPrintable(step));
+            ok = false;
+        }
+    std::fflush(stdout);
+    return ok;
 }
 
 } // namespace bench
