@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -123,8 +124,8 @@ inline bool planReads(sqlite3 *handle, const QString &what, const QString &sql, 
     std::printf("  plan of %s: %s\n", qPrintable(what), qPrintable(plan));
     bool ok = true;
     for (const QString &index : indices)
-        if (!plan.contains(QStringLiteral("INDEX ") + index + QLatin1Char(' '))
-            && !plan.endsWith(QStringLiteral("INDEX ") + index)) {
+        if (!plan.contains(QRegularExpression(QStringLiteral("INDEX ") + QRegularExpression::escape(index)
+                                              + QStringLiteral("(?!\\w)")))) {
             std::printf("  %s: FAILED: its plan does not read through %s\n", qPrintable(what), qPrintable(index));
             ok = false;
         }
