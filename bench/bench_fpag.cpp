@@ -1,7 +1,8 @@
-// The listings window over three years of a branch: 20 000 enrolments, each
-// with 12 payments and 24 class days spread over the three years (240 000
-// payments, 480 000 attendance rows), on the file as the start-up leaves it
-// (its index step run). The window lists the last year, as a user sets its
+// The listings window over six years of a branch: 20 000 enrolments, each
+// with 12 payments and 24 class days spread over the six years (240 000
+// payments, 480 000 attendance rows, written in the order of their dates as
+// a branch's file holds them), on the file as the start-up leaves it (its
+// index step run). The window lists the last year, as a user sets its
 // from date, in each mode and type (collections detailed and summary,
 // attendance detailed and summary, and the debts computed for the whole
 // branch): its rebuild of the listing (query, grid fill, layout and totals,
@@ -36,6 +37,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -46,7 +48,7 @@ constexpr int kCourses = 2000;
 constexpr int kStudents = 20000;      // one enrolment each
 constexpr int kClassDays = 24;        // 480 000 attendance rows
 constexpr int kPayments = 12;         // 240 000 payments
-constexpr int kDays = 3 * 365;        // the file's history
+constexpr int kDays = 6 * 365;        // the file's history
 constexpr int kRuns = 7;
 constexpr double kLimit = 1.5;
 const QString kKey = QStringLiteral("clave de prueba");
@@ -80,20 +82,36 @@ void fill(db::Database &db, const QDate &start)
         db.execute(QStringLiteral("insert into maealu (codalu, apellido, nombres) values (?, ?, ?)"),
                    {a, QString::fromUtf8(surnames[a % 10]) + QString::number(a % 997),
                     QStringLiteral("NOMBRE %1").arg(a)});
-        const int curso = 1 + a % kCourses;
         db.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste, ini, fin) values (?, ?, ?, 0, ?, '')"),
-                   {curso, a, QStringLiteral("1900-01-01 00:00:00"),
+                   {1 + a % kCourses, a, QStringLiteral("1900-01-01 00:00:00"),
                     start.addDays(a % kDays).toString(QStringLiteral("yyMMdd"))});
-        for (int d = 0; d < kClassDays; ++d)
-            db.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (?, ?, ?, ?)"),
-                       {curso, a, dates::canonical(start.addDays((a + d * 46) % kDays)), (a + d) % 4 ? 1 : 0});
-        for (int p = 0; p < kPayments; ++p)
-            db.execute(QStringLiteral("insert into pagos (fechahora, curso, alu, descrip, codpag, importe, aux1) "
-                                      "values (?, ?, ?, ?, ?, ?, ?)"),
-                       {stamp(start.addDays((a * 7 + p * 91) % kDays), a % 40000), curso, a,
-                        QStringLiteral("PAGO %1").arg(p), codes[(a + p) % 10], 100.0 + (a + p) % 50,
-                        QStringLiteral("ADMIN     ")});
     }
+    // The class days and the payments in the order of their dates, as a
+    // branch's file holds them (each written on its day).
+    struct Movimiento
+    {
+        QString fecha;
+        int alumno;
+        int n;
+    };
+    std::vector<Movimiento> dias, pagos;
+    for (int a = 1; a <= kStudents; ++a) {
+        for (int d = 0; d < kClassDays; ++d)
+            dias.push_back({dates::canonical(start.addDays((a + d * 91) % kDays)), a, d});
+        for (int p = 0; p < kPayments; ++p)
+            pagos.push_back({stamp(start.addDays((a * 7 + p * 182) % kDays), a % 40000), a, p});
+    }
+    auto porFecha = [](const Movimiento &x, const Movimiento &y) { return x.fecha < y.fecha; };
+    std::stable_sort(dias.begin(), dias.end(), porFecha);
+    std::stable_sort(pagos.begin(), pagos.end(), porFecha);
+    for (const Movimiento &m : dias)
+        db.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (?, ?, ?, ?)"),
+                   {1 + m.alumno % kCourses, m.alumno, m.fecha, (m.alumno + m.n) % 4 ? 1 : 0});
+    for (const Movimiento &m : pagos)
+        db.execute(QStringLiteral("insert into pagos (fechahora, curso, alu, descrip, codpag, importe, aux1) "
+                                  "values (?, ?, ?, ?, ?, ?, ?)"),
+                   {m.fecha, 1 + m.alumno % kCourses, m.alumno, QStringLiteral("PAGO %1").arg(m.n),
+                    codes[(m.alumno + m.n) % 10], 100.0 + (m.alumno + m.n) % 50, QStringLiteral("ADMIN     ")});
     db.commit();
     datamodel::creaIndices(db);   // as the next start does
 }
@@ -213,7 +231,7 @@ int main(int argc, char **argv)
     bench::preparaInterfaz();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
-    // Three years up to today; the listing of the last year, from its
+    // Six years up to today; the listing of the last year, from its
     // first day (no to date, as the window leaves it).
     const QDate hoy = QDate::currentDate();
     const QDate start = hoy.addDays(1 - kDays);
