@@ -14,6 +14,8 @@
 //         over every row, every column read by its type. Its plan must read
 //         through those indexes and never scan basasi (the class days are
 //         history the list must not read): a file without them fails.
+//         Nor may the plan of any statement the window runs for the list
+//         scan basasi.
 // window: flistalum loaded and shown on the program's connection; the
 //         conditions set and the list rebuilt.
 // Both read the same number of rows; both run several times, alternately,
@@ -22,6 +24,7 @@
 // times the raw statements for any of them.
 #include "program_context.h"
 #include "raw_read.h"
+#include "statements.h"
 #include "database/makedb.h"
 #include "database/schema_steps.h"
 #include "platform/dates.h"
@@ -145,6 +148,7 @@ int main(int argc, char **argv)
     bench::creaBase(path, kKey, [&](db::Database &db) {
         fill(db);
     });
+    bench::recordStatements();   // what the window runs, for its plans
     bench::abreComoPrograma(dir.path(), path, kKey);
 
     flistalum *w = ui::form<flistalum>();
@@ -204,6 +208,7 @@ int main(int argc, char **argv)
         // Warm-up, and the same rows on both sides.
         qint64 suma = 0;
         const int filasRaw = bench::readAllRaw(raw, caso.referencia, caso.valores, suma);
+        bench::Recording sentencias;
         w->armaLista(f);
         if (w->cantidadListada() != filasRaw || filasRaw == 0) {
             std::printf("%-28s FAILED: the window lists %d rows, the raw statement %d\n", caso.nombre,
@@ -232,6 +237,24 @@ int main(int argc, char **argv)
         todoBien = bench::planReads(raw, QStringLiteral("the reference"), caso.referencia, caso.indices,
                                     {QStringLiteral("SCAN TABLE basasi")})
                    && todoBien;
+        // Nor does any statement the window ran for the list scan basasi
+        // (those on its connection's own tables cannot be planned here and
+        // read no basasi).
+        int planeadas = 0;
+        int recorren = 0;
+        for (const QString &sql : sentencias.statements()) {
+            QString plan;
+            if (!bench::planOf(raw, sql, &plan))
+                continue;
+            ++planeadas;
+            if (plan.contains(QStringLiteral("SCAN TABLE basasi"))) {
+                std::printf("  the window's statement %s: FAILED: its plan scans basasi: %s\n", qPrintable(sql),
+                            qPrintable(plan));
+                ++recorren;
+            }
+        }
+        todoBien = todoBien && recorren == 0;
+        std::printf("  the window's statements on the file: %d, scanning basasi: %d\n", planeadas, recorren);
     }
     sqlite3_close(raw);
     ui::unloadAll();

@@ -84,21 +84,31 @@ inline qint64 readChecksum(sqlite3 *handle, const QString &sql, const QVariantLi
     return sum;
 }
 
-// The plan of a query, its steps joined by "; ".
-inline QString queryPlan(sqlite3 *handle, const QString &sql)
+// The plan of a query, its steps joined by "; ", into `plan`; false (and the
+// engine's message) when the query cannot be prepared on `handle`.
+inline bool planOf(sqlite3 *handle, const QString &sql, QString *plan)
 {
-    QString out;
+    plan->clear();
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = ("EXPLAIN QUERY PLAN " + sql).toUtf8();
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(handle));
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        *plan = QString::fromUtf8(sqlite3_errmsg(handle));
+        return false;
+    }
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (!out.isEmpty())
-            out += QStringLiteral("; ");
-        out += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+        if (!plan->isEmpty())
+            *plan += QStringLiteral("; ");
+        *plan += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
     }
     sqlite3_finalize(stmt);
-    return out;
+    return true;
+}
+
+inline QString queryPlan(sqlite3 *handle, const QString &sql)
+{
+    QString plan;
+    planOf(handle, sql, &plan);
+    return plan;
 }
 
 inline double median(std::vector<double> v)
