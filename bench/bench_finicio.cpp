@@ -145,25 +145,14 @@ int main(int argc, char **argv)
         // Warm-up, and the same rows on both sides.
         qint64 suma = 0;
         const int filasRaw = bench::readAllRaw(raw, c.referencia, valores, suma);
-        if (w->cantidadCursos() != filasRaw || filasRaw == 0) {
-            std::printf("%-24s FAILED: the window lists %d rows, the raw statement %d\n", c.nombre,
-                        w->cantidadCursos(), filasRaw);
+        if (!bench::sameRows(c.nombre, w->cantidadCursos(), filasRaw)) {
             ok = false;
             continue;
         }
-        std::vector<double> rawMs, windowMs;
-        QElapsedTimer t;
-        for (int i = 0; i < kRuns; ++i) {
-            t.start();
-            check += bench::readChecksum(raw, c.referencia, valores);
-            rawMs.push_back(t.nsecsElapsed() / 1e6);
-            t.start();
+        const auto [r, g] = bench::alternately(kRuns, raw, c.referencia, valores, [&] {
             w->Combo1[c.caja]->setListIndex(c.entrada);
-            check += w->cantidadCursos();
-            windowMs.push_back(t.nsecsElapsed() / 1e6);
-        }
-        const double r = bench::fastest(rawMs);
-        const double g = bench::fastest(windowMs);
+            return qint64(w->cantidadCursos());
+        }, check);
         const bool bien = !c.porCociente || g <= kLimit * r;
         ok = ok && bien;
         std::printf("%-24s %7d %10.1f %10.1f %6.2f %s\n", c.nombre, filasRaw, r, g, g / r,

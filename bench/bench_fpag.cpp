@@ -279,24 +279,14 @@ int main(int argc, char **argv)
         const int filas = w->DBGrid1->recordCount();
         qint64 suma = 0;
         const int filasRaw = bench::readAllRaw(raw, c.referencia, valores, suma);
-        if (filas != filasRaw || filas == 0) {
-            std::printf("%-22s FAILED: the window lists %d rows, the raw statements %d\n", c.nombre, filas, filasRaw);
+        if (!bench::sameRows(c.nombre, filas, filasRaw)) {
             ok = false;
             continue;
         }
-        std::vector<double> rawMs, windowMs;
-        QElapsedTimer t;
-        for (int i = 0; i < kRuns; ++i) {
-            t.start();
-            check += bench::readChecksum(raw, c.referencia, valores);
-            rawMs.push_back(t.nsecsElapsed() / 1e6);
-            t.start();
+        const auto [r, g] = bench::alternately(kRuns, raw, c.referencia, valores, [&] {
             w->Combo1[1]->setListIndex(c.tipo);
-            check += w->DBGrid1->recordCount();
-            windowMs.push_back(t.nsecsElapsed() / 1e6);
-        }
-        const double r = bench::fastest(rawMs);
-        const double g = bench::fastest(windowMs);
+            return qint64(w->DBGrid1->recordCount());
+        }, check);
         const bool bien = g <= kLimit * r;
         ok = ok && bien;
         std::printf("%-22s %7d %10.1f %10.1f %6.2f %s\n", c.nombre, filas, r, g, g / r, bien ? "ok" : "TOO SLOW");

@@ -210,26 +210,15 @@ int main(int argc, char **argv)
         const int filasRaw = bench::readAllRaw(raw, caso.referencia, caso.valores, suma);
         bench::Recording sentencias;
         w->armaLista(f);
-        if (w->cantidadListada() != filasRaw || filasRaw == 0) {
-            std::printf("%-28s FAILED: the window lists %d rows, the raw statement %d\n", caso.nombre,
-                        w->cantidadListada(), filasRaw);
+        if (!bench::sameRows(caso.nombre, w->cantidadListada(), filasRaw)) {
             todoBien = false;
             continue;
         }
-        std::vector<double> rawMs, windowMs;
-        QElapsedTimer t;
-        for (int i = 0; i < kRuns; ++i) {
-            t.start();
-            check += bench::readChecksum(raw, caso.referencia, caso.valores);
-            rawMs.push_back(t.nsecsElapsed() / 1e6);
-            t.start();
-            w->armaLista(f);
-            check += w->cantidadListada();
-            windowMs.push_back(t.nsecsElapsed() / 1e6);
-        }
         // The fastest run of each side: the least disturbed by other work on the machine.
-        const double r = bench::fastest(rawMs);
-        const double g = bench::fastest(windowMs);
+        const auto [r, g] = bench::alternately(kRuns, raw, caso.referencia, caso.valores, [&] {
+            w->armaLista(f);
+            return qint64(w->cantidadListada());
+        }, check);
         const double ratio = g / r;
         const bool ok = ratio <= kLimit;
         todoBien = todoBien && ok;

@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -120,6 +122,41 @@ inline double median(std::vector<double> v)
 inline double fastest(const std::vector<double> &v)
 {
     return *std::min_element(v.begin(), v.end());
+}
+
+// The fastest of `runs` alternate runs of each side, in ms: the raw
+// statement `sql` with `params` stepped over every row, and `window`, one
+// action of the window, which returns a figure of what it shows. Both add
+// to `check`, so nothing is optimised away.
+struct Fastest
+{
+    double raw;
+    double window;
+};
+inline Fastest alternately(int runs, sqlite3 *handle, const QString &sql, const QVariantList &params,
+                           const std::function<qint64()> &window, qint64 &check)
+{
+    std::vector<double> rawMs, windowMs;
+    QElapsedTimer t;
+    for (int i = 0; i < runs; ++i) {
+        t.start();
+        check += readChecksum(handle, sql, params);
+        rawMs.push_back(t.nsecsElapsed() / 1e6);
+        t.start();
+        check += window();
+        windowMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return {fastest(rawMs), fastest(windowMs)};
+}
+
+// Whether the window and the raw statement list the same rows, and some:
+// prints a FAILED line under `what` when not.
+inline bool sameRows(const char *what, int window, int raw)
+{
+    if (window == raw && raw > 0)
+        return true;
+    std::printf("%-28s FAILED: the window lists %d rows, the raw statement %d\n", what, window, raw);
+    return false;
 }
 
 // Whether the plan of `sql` on `handle` reads through each index of
