@@ -1,23 +1,33 @@
-// The first start of this version on an old large file, and what another
-// workstation sees meanwhile.
+// The first start of this version on an old large file, what other
+// workstations see meanwhile, and every later start.
 //
-//   filial_bench_arranque --base FILE [--estaciones N]
+//   filial_bench_arranque [--base FILE] [--estaciones N]
 //
 // FILE is the file of the large-file benchmark (filial_bench_historia
-// --base FILE writes it). It is copied beside itself and the copy loses the
-// indexes of the start-up's index step, as a file of an earlier version has
-// none of them. Then:
+// --base FILE writes it); without --base the benchmark writes that file
+// itself into a temporary folder first. A copy of it loses the indexes of
+// the start-up's index step, as a file of an earlier version has none of
+// them, and each part below runs on a copy of that copy:
 //
 // 1. the first start: N other workstations (processes of this program, 2 by
 //    default) each write a short transaction (one row of tanumero) and read
 //    a few students, in turn, every 100 ms, through the program's database
-//    layer with its busy timeout; meanwhile the start-up's steps run on the
-//    copy (the schema steps, the version marker and the index step). It
-//    prints the start's total, the index step's time, and each workstation's
-//    longest wait for a write and for a read, and its refused operations;
-// 2. a read transaction held by another workstation (20 s) while the index
-//    step runs on a copy without indexes: it prints how the step ended (an
-//    error, or the indexes it left for the next start) and its time.
+//    layer; meanwhile the start-up's steps run (the schema steps and the
+//    index step). It prints the start's total, each index's time, and each
+//    workstation's longest wait for a write and for a read, and its refused
+//    operations;
+// 2. every later start on that file: the file opened and the same steps run
+//    with every index there, timed five times;
+// 3. a read transaction held by another workstation (20 s) while the index
+//    step runs: it prints how the step ended (an error, or the indexes it
+//    left for the next start) and its time.
+//
+// Its goals, from what the program promises: the first start makes every
+// index while the workstations work, and none of their operations is
+// refused (each waits, at most the program's wait limit); a later start
+// takes at most 300 ms (the fastest of its runs), as an opening does; the
+// index step never ends the program when another workstation holds the
+// file. Exits with 1 when one is not met.
 //
 // A workstation process is this program with --estacion FILE STOPFILE.
 #include "bench/historia/historia.h"
@@ -31,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -95,10 +106,9 @@ int lectura(const QString &path, int ms)
     return 0;
 }
 
-// A copy of `origen` without the index step's indexes.
-QString copiaSinIndices(const QString &origen)
+// A copy of `origen` without the index step's indexes, at `copia`.
+void copiaSinIndices(const QString &origen, const QString &copia)
 {
-    const QString copia = origen + QStringLiteral(".arranque.mdb");
     QFile::remove(copia);
     if (!QFile::copy(origen, copia)) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(origen));
@@ -118,6 +128,17 @@ QString copiaSinIndices(const QString &origen)
     base->execute(QStringLiteral("vacuum"));
     std::printf("copy without the index step's %lld indexes: %.0f MB\n", qint64(nombres.size()),
                 QFileInfo(copia).size() / 1e6);
+}
+
+// A fresh copy of the file without indexes, for one part of the benchmark.
+QString copiaDe(const QString &sinIndices, const char *parte)
+{
+    const QString copia = sinIndices + QLatin1Char('.') + QLatin1String(parte);
+    QFile::remove(copia);
+    if (!QFile::copy(sinIndices, copia)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(sinIndices));
+        std::exit(2);
+    }
     return copia;
 }
 
@@ -129,9 +150,24 @@ int indicesEn(db::Database &base)
         .toInt();
 }
 
-void primerArranque(const QString &origen, int estaciones)
+// The start-up's steps on the open file: the schema steps and the index step.
+datamodel::IndicesResultado pasosDelArranque(db::Database &base, const datamodel::AvanceIndices &avance = {})
 {
-    const QString copia = copiaSinIndices(origen);
+    datamodel::actualizaDeudasYTurnos(base);
+    datamodel::creaTablasCertificados(base);
+    return datamodel::creaIndices(base, avance);
+}
+
+constexpr int kIndices = 7;         // the index step's indexes
+constexpr double kEsperaMaximaMs = 30000;   // what a workstation waits before it is refused
+constexpr double kAperturaMs = 300;         // a later start, as an opening
+constexpr int kArranques = 5;
+
+// The first start, with `estaciones` workstations at work on the file;
+// then every later start on it. False when a goal is not met.
+bool primerArranque(const QString &copia, int estaciones)
+{
+    bool ok = true;
     const QString parada = copia + QStringLiteral(".parar");
     QFile::remove(parada);
     std::vector<std::unique_ptr<QProcess>> hijos;
@@ -147,18 +183,17 @@ void primerArranque(const QString &origen, int estaciones)
     QElapsedTimer total;
     total.start();
     double indicesMs = 0;
+    int hechos = 0;
     {
         auto base = db::Database::open(copia, historia::kKey);
-        datamodel::actualizaDeudasYTurnos(*base);
-        datamodel::creaTablasCertificados(*base);
-        QElapsedTimer t;
-        t.start();
         QElapsedTimer cada;
         cada.start();
         int anterior = 0;
-        const auto pendientes = datamodel::creaIndices(*base, [&](int cual, int cuantos) {
+        const auto pendientes = pasosDelArranque(*base, [&](int cual, int cuantos) {
             if (anterior)
                 std::printf("  index %d of %d: %.1f s\n", anterior, cuantos, cada.nsecsElapsed() / 1e9);
+            else
+                indicesMs = -total.nsecsElapsed() / 1e6;
             anterior = cual;
             cada.restart();
         });
@@ -166,8 +201,8 @@ void primerArranque(const QString &origen, int estaciones)
             std::printf("  index %d: %.1f s\n", anterior, cada.nsecsElapsed() / 1e9);
         for (const QString &p : pendientes.pendientes)
             std::printf("  left for the next start: %s\n", qPrintable(p));
-        indicesMs = t.nsecsElapsed() / 1e6;
-        std::printf("indexes made: %d of 7\n", indicesEn(*base));
+        indicesMs += total.nsecsElapsed() / 1e6;
+        hechos = indicesEn(*base);
     }
     const double totalMs = total.nsecsElapsed() / 1e6;
     QThread::msleep(1000);
@@ -175,24 +210,59 @@ void primerArranque(const QString &origen, int estaciones)
     f.open(QIODevice::WriteOnly);
     f.close();
     std::printf("first start: %.1f s in all, the index step %.1f s\n", totalMs / 1000, indicesMs / 1000);
+    if (hechos == kIndices) {
+        std::printf("  indexes made: %d of %d ok\n", hechos, kIndices);
+    } else {
+        std::printf("  indexes made: %d of %d FAILED\n", hechos, kIndices);
+        ok = false;
+    }
     for (std::size_t i = 0; i < hijos.size(); ++i) {
         hijos[i]->waitForFinished(-1);
         const QList<QByteArray> v = hijos[i]->readAllStandardOutput().trimmed().split(' ');
         if (v.size() < 5) {
-            std::printf("  workstation %zu: no report\n", i + 1);
+            std::printf("  workstation %zu: FAILED: no report\n", i + 1);
+            ok = false;
             continue;
         }
-        std::printf("  workstation %zu: %s writes (longest %s ms), %s reads (longest %s ms), %s refused %s\n", i + 1,
+        const bool bien = v[4].toInt() == 0 && v[2].toDouble() < kEsperaMaximaMs && v[3].toDouble() < kEsperaMaximaMs;
+        ok = ok && bien;
+        std::printf("  workstation %zu: %s writes (longest %s ms), %s reads (longest %s ms), %s refused %s%s\n", i + 1,
                     v[0].constData(), v[2].constData(), v[1].constData(), v[3].constData(), v[4].constData(),
-                    v.mid(5).join(' ').constData());
+                    v.mid(5).join(' ').constData(), bien ? " ok" : " FAILED");
     }
     QFile::remove(parada);
+
+    // Every later start: the file opened, the steps find every index there.
+    std::vector<double> arranques;
+    for (int i = 0; i < kArranques; ++i) {
+        QElapsedTimer t;
+        t.start();
+        auto base = db::Database::open(copia, historia::kKey);
+        const auto resultado = pasosDelArranque(*base);
+        base->close();
+        arranques.push_back(t.nsecsElapsed() / 1e6);
+        if (resultado.hechos != 0 || !resultado.pendientes.isEmpty()) {
+            std::printf("a later start: FAILED: it made %d indexes and left %lld\n", resultado.hechos,
+                        qint64(resultado.pendientes.size()));
+            ok = false;
+        }
+    }
+    const double despues = *std::min_element(arranques.begin(), arranques.end());
+    const bool rapido = despues <= kAperturaMs;
+    ok = ok && rapido;
+    std::printf("a later start (the file opened, its steps with every index there): %.0f ms (fastest of %d;"
+                " limit %.0f ms) %s\n",
+                despues, kArranques, kAperturaMs, rapido ? "ok" : "TOO SLOW");
     QFile::remove(copia);
+    return ok;
 }
 
-void lecturaRetenida(const QString &origen)
+// The index step while another workstation holds a read: it returns, the
+// indexes it could not make left for the next start. False when it throws
+// (the program would end).
+bool lecturaRetenida(const QString &copia)
 {
-    const QString copia = copiaSinIndices(origen);
+    bool ok = true;
     QProcess lector;
     lector.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     lector.start(QCoreApplication::applicationFilePath(),
@@ -203,15 +273,17 @@ void lecturaRetenida(const QString &origen)
     auto base = db::Database::open(copia, historia::kKey);
     try {
         datamodel::creaIndices(*base);
-        std::printf("a read held 20 s: the index step returned after %.1f s with %d of 7 indexes\n",
-                    t.nsecsElapsed() / 1e9, indicesEn(*base));
+        std::printf("a read held 20 s: the index step returned after %.1f s with %d of %d indexes ok\n",
+                    t.nsecsElapsed() / 1e9, indicesEn(*base), kIndices);
     } catch (const db::Error &e) {
-        std::printf("a read held 20 s: the index step threw after %.1f s: %s (the program would end)\n",
+        std::printf("a read held 20 s: FAILED: the index step threw after %.1f s: %s (the program would end)\n",
                     t.nsecsElapsed() / 1e9, qPrintable(e.message()));
+        ok = false;
     }
     lector.waitForFinished(-1);
     base.reset();
     QFile::remove(copia);
+    return ok;
 }
 
 } // namespace
@@ -231,15 +303,29 @@ int main(int argc, char **argv)
             base = args[++i];
         else if (args[i] == QLatin1String("--estaciones") && i + 1 < args.size())
             estaciones = std::max(1, args[++i].toInt());
-        else
-            base.clear(), i = int(args.size());
+        else {
+            std::fprintf(stderr, "usage: filial_bench_arranque [--base FILE] [--estaciones N]\n"
+                                 "FILE: the large-file benchmark's file (filial_bench_historia --base FILE);\n"
+                                 "without it the benchmark writes that file into a temporary folder\n");
+            return 2;
+        }
     }
-    if (base.isEmpty() || !QFileInfo::exists(base)) {
-        std::fprintf(stderr, "usage: filial_bench_arranque --base FILE [--estaciones N]\n"
-                             "FILE: the large-file benchmark's file (filial_bench_historia --base FILE)\n");
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 2;
+    if (base.isEmpty()) {
+        base = dir.filePath(QStringLiteral("base1.mdb"));
+        historia::creaArchivo(base);
+    } else if (!QFileInfo::exists(base)) {
+        std::fprintf(stderr, "%s: no such file\n", qPrintable(base));
         return 2;
     }
-    primerArranque(QFileInfo(base).absoluteFilePath(), estaciones);
-    lecturaRetenida(QFileInfo(base).absoluteFilePath());
-    return 0;
+    const QString sinIndices = dir.filePath(QStringLiteral("arranque.mdb"));
+    copiaSinIndices(QFileInfo(base).absoluteFilePath(), sinIndices);
+    bool ok = primerArranque(copiaDe(sinIndices, "primero"), estaciones);
+    ok = lecturaRetenida(copiaDe(sinIndices, "lectura")) && ok;
+    std::printf("goals: every index made, no workstation refused (each wait under %.0f s), a later start within"
+                " %.0f ms, the index step never ending the program: %s\n",
+                kEsperaMaximaMs / 1000, kAperturaMs, ok ? "ok" : "NOT MET, FAILED");
+    return ok ? 0 : 1;
 }

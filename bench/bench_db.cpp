@@ -1,7 +1,9 @@
 // The database layer against raw prepared SQLCipher statements, side by side:
 // 100 000 keyed inserts in one transaction, 100 000 seeks, and a full scan
 // with LIKE over 100 000 student rows (56 columns), with the page cache the
-// layer sets on both sides. Prints each ratio layer/raw at the end.
+// layer sets on both sides. Prints each ratio layer/raw at the end, and
+// exits with 1 when the inserts or the seeks take more than 1.5 times the raw
+// statements (the scan compares two like() functions, for information).
 #include "platform/dates.h"
 #include "platform/db/database.h"
 
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kTemplates = 1000;
+constexpr double kLimit = 1.5;   // the layer against raw statements, inserts and seeks
 const QString kKey = QStringLiteral("clave de prueba");
 
 // The student table: name, type, text width.
@@ -250,6 +253,7 @@ const QString &filledFile()
 }
 
 std::map<std::string, double> best;   // fastest iteration of each benchmark, in seconds
+bool rowsMissing = false;              // the layer's inserts lost rows
 
 template<typename F>
 void timed(benchmark::State &state, const char *name, F &&body)
@@ -284,8 +288,10 @@ void InsertLayer(benchmark::State &state)
             }
             t.commit();
         });
-        if (db->scalar(QStringLiteral("SELECT count(*) FROM maealu")).toInt() != kRows)
+        if (db->scalar(QStringLiteral("SELECT count(*) FROM maealu")).toInt() != kRows) {
             state.SkipWithError("rows missing");
+            rowsMissing = true;
+        }
     }
 }
 
@@ -458,14 +464,29 @@ int main(int argc, char **argv)
                     kRows, pages, pageSize, double(pages * pageSize) / 1048576.0, db::kPageCacheKiB);
     }
     std::printf("\nratio layer/raw (fastest iteration of each):\n");
-    const struct { const char *what, *layer, *raw; } ratios[] = {
-        {"100 000 keyed inserts", "insert layer", "insert raw"},
-        {"100 000 seeks", "seek layer", "seek raw"},
-        {"full scan with LIKE", "scan layer", "scan raw"},
+    // The inserts and the seeks are held to the limit; the scan compares the
+    // program's Spanish like() with the engine's own, for information.
+    const struct { const char *what, *layer, *raw; bool held; } ratios[] = {
+        {"100 000 keyed inserts", "insert layer", "insert raw", true},
+        {"100 000 seeks", "seek layer", "seek raw", true},
+        {"full scan with LIKE", "scan layer", "scan raw", false},
     };
-    for (const auto &r : ratios)
-        if (best.count(r.layer) && best.count(r.raw))
-            std::printf("  %-24s %.2f  (%.0f ms / %.0f ms)\n", r.what, best[r.layer] / best[r.raw],
-                        best[r.layer] * 1000, best[r.raw] * 1000);
-    return 0;
+    bool ok = !rowsMissing;
+    if (rowsMissing)
+        std::printf("  the layer's inserts: FAILED: rows missing\n");
+    for (const auto &r : ratios) {
+        if (!best.count(r.layer) || !best.count(r.raw)) {
+            std::printf("  %-24s FAILED: not measured\n", r.what);
+            ok = ok && !r.held;
+            continue;
+        }
+        const double ratio = best[r.layer] / best[r.raw];
+        const bool within = !r.held || ratio <= kLimit;
+        ok = ok && within;
+        std::printf("  %-24s %.2f  (%.0f ms / %.0f ms) %s\n", r.what, ratio, best[r.layer] * 1000,
+                    best[r.raw] * 1000, !r.held ? "(information)" : within ? "ok" : "TOO SLOW");
+    }
+    std::printf("limit: inserts and seeks within %.2f times the raw statements: %s\n", kLimit,
+                ok ? "ok" : "TOO SLOW");
+    return ok ? 0 : 1;
 }

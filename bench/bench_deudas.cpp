@@ -1,15 +1,22 @@
 // The debts of the listings window: 10 000 enrolments (one per student, 500
 // course instances of four course masters, every other one of permanent
 // enrolment) with ten payments each, 100 000 movements of every payment
-// group. The window's computation (the enrolments read with their six sums
-// in one grouped pass, the quota rule, the rows written into the work table
-// in one transaction) against the same SQL stepped with raw statements on a
-// connection of its own, the same rule applied and the same rows inserted
-// by one raw prepared statement into a temporary table in one transaction;
-// alternately, after a warm-up; the medians are compared. Both sides must
-// read the same sums. Exits with 1 when the window takes more than 1.5 times
-// the raw statements. The whole "&Actualizar Listado" (computation, totals,
-// grid) is printed beside it.
+// group, and twenty class days each (200 000 attendance rows the debts do
+// not read), on the file as the start-up leaves it (its index step run). The
+// window's computation (the enrolments, their course instances and their
+// movements read by three queries and joined in the program, the quota
+// rule, the rows written into the work table in one transaction) against
+// raw statements written for the same sums (the enrolments read with their
+// six sums in one grouped pass over the payments' index by student and
+// course instance) on a connection of its own, the same rule applied and the
+// same rows inserted by one raw prepared statement into a temporary table in
+// one transaction; alternately, after a warm-up; the medians are compared.
+// Both sides must reach the same totals, and the plans of the window's
+// queries and of the reference must read the enrolment rows through their
+// index by date and the payments through their index by student and course
+// instance. Exits with 1 when the window takes more than 1.5 times the raw
+// statements or a plan does not. The whole "&Actualizar Listado"
+// (computation, totals, grid) is printed beside it.
 #include "program_context.h"
 #include "raw_read.h"
 #include "attendance/fpag.h"
@@ -42,6 +49,7 @@ constexpr int kCatalogue = 4;
 constexpr int kCourses = 500;
 constexpr int kEnrolments = 10000;
 constexpr int kPayments = 10;
+constexpr int kClassDays = 20;
 constexpr int kRuns = 7;
 constexpr double kLimit = 1.5;
 const QString kKey = QStringLiteral("clave de prueba");
@@ -74,11 +82,15 @@ void fill(db::Database &db, const QDate &start)
                                       "values (?, ?, ?, 'PAGO', ?, ?, 'ADMIN     ')"),
                        {dates::canonical(ini.addDays(p * 20), QTime(10, 0, p)), curso, a, codes[(a + p) % 10],
                         100.0 + (a + p) % 50 + 0.25});
+        for (int d = 0; d < kClassDays; ++d)
+            db.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (?, ?, ?, ?)"),
+                       {curso, a, dates::canonical(ini.addDays(7 * d)), (a + d) % 4 ? 1 : 0});
     }
     db.commit();
+    datamodel::creaIndices(db);   // as the next start does
 }
 
-// The enrolments with their sums, as the window reads them.
+// The enrolments with their sums: the reference.
 const char *const kSql =
     "select bascur.valcur, bascur.cancuo, bascur.impcuo, basasi.nrocur, basasi.codalu,"
     " maecur.descri, maecur.tipo, basasi.ini, cast(bascur.fecini as text), basasi.fin,"
@@ -233,9 +245,21 @@ int main(int argc, char **argv)
     const double r = bench::median(rawMs);
     const double g = bench::median(windowMs);
     const double ratio = r > 0 ? g / r : 1;
-    const bool ok = ratio <= kLimit;
+    bool ok = ratio <= kLimit;
     std::printf("debts of %d enrolments, %d payments: raw %8.1f ms  window %8.1f ms  ratio %5.2f %s\n", kEnrolments,
                 kEnrolments * kPayments, r, g, ratio, ok ? "ok" : "TOO SLOW");
+    const QStringList inscripciones{QStringLiteral("basasi__feccla")};
+    const QStringList movimientos{QStringLiteral("pagos__alucurso")};
+    const QStringList sinRecorrer{QStringLiteral("SCAN TABLE basasi"), QStringLiteral("TEMP B-TREE")};
+    ok = bench::planReads(raw, QStringLiteral("the window's enrolments"),
+                          fpag_deudas::consultaInscripciones({}).sql, inscripciones, sinRecorrer)
+         && ok;
+    ok = bench::planReads(raw, QStringLiteral("the window's movements"), fpag_deudas::consultaMovimientos({}).sql,
+                          movimientos, sinRecorrer)
+         && ok;
+    ok = bench::planReads(raw, QStringLiteral("the reference"), QString::fromLatin1(kSql),
+                          inscripciones + movimientos, {QStringLiteral("SCAN TABLE basasi")})
+         && ok;
 
     // The whole button, for information: computation, totals and the grid.
     fpag *w = ui::form<fpag>();
@@ -252,7 +276,8 @@ int main(int argc, char **argv)
     }
     std::printf("\"&Actualizar Listado\": %8.1f ms for %d rows (checksum %.0f)\n", bench::median(buttonMs),
                 w->DBGrid1->recordCount(), check);
-    std::printf("limit: ratio %.2f\n", kLimit);
+    std::printf("limit: the window within %.2f times the raw statements, the plans through their indexes: %s\n",
+                kLimit, ok ? "ok" : "TOO SLOW");
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();

@@ -16,7 +16,7 @@
 // Then the export's read of the enrolment rows alone, on a copy of the file
 // without the enrolment index, with the one an earlier version made, and as
 // the start-up leaves it now; exits with 1 when the present one is slower
-// than without the index. With --base FILE the same on a copy of the
+// than without the index or does not read the rows from the index alone. With --base FILE the same on a copy of the
 // large-file benchmark's file.
 #include "raw_read.h"
 #include "database/schema_steps.h"
@@ -346,6 +346,7 @@ bool enrolmentReads(const QString &source, const QString &key, const QString &co
         {"as the start-up leaves it", [](db::Database &d) { datamodel::creaIndices(d); }},
     };
     double ms[3] = {0, 0, 0};
+    QString plan;
     for (int i = 0; i < 3; ++i) {
         {
             auto d = db::Database::open(copy, key);
@@ -353,11 +354,15 @@ bool enrolmentReads(const QString &source, const QString &key, const QString &co
         }
         qint64 rows = 0;
         ms[i] = enrolmentReadMs(copy, key, rows);
-        std::printf("  %-30s %8.0f ms (%lld rows)  %s\n", states[i].name, ms[i], rows,
-                    qPrintable(enrolmentPlan(copy, key)));
+        plan = enrolmentPlan(copy, key);
+        std::printf("  %-30s %8.0f ms (%lld rows)  %s\n", states[i].name, ms[i], rows, qPrintable(plan));
     }
-    std::printf("  ratio now/without the index: %.2f, now/earlier index: %.2f (limit 1.0)\n", ms[2] / ms[0],
-                ms[2] / ms[1]);
+    // As the start-up leaves the file, the rows are read from the index alone.
+    const bool porIndice = plan.contains(QStringLiteral("COVERING INDEX basasi__feccla"));
+    if (!porIndice)
+        std::printf("  the enrolment read: FAILED: its plan does not read from the index basasi__feccla alone\n");
+    std::printf("  ratio now/without the index: %.2f, now/earlier index: %.2f (limit 1.0) %s\n", ms[2] / ms[0],
+                ms[2] / ms[1], ms[2] <= ms[0] * 1.05 ? "ok" : "TOO SLOW");
     // The three files in one read transaction: what a workstation that
     // commits meanwhile waits for, at most.
     QTemporaryDir ocen;
@@ -371,7 +376,7 @@ bool enrolmentReads(const QString &source, const QString &key, const QString &co
     }
     std::printf("  the export's text files (their one read transaction): %.0f ms\n", exportMs);
     QFile::remove(copy);
-    return ms[2] <= ms[0] * 1.05;
+    return porIndice && ms[2] <= ms[0] * 1.05;
 }
 
 } // namespace
@@ -423,7 +428,7 @@ int main(int argc, char **argv)
                 kProspects, kRuns);
     std::printf("  export (generaArchivosTexto): %8.0f ms\n", best);
     std::printf("  raw queries, same bytes:      %8.0f ms\n", bestRaw);
-    std::printf("  ratio export/raw: %.2f (limit %.1f)\n", ratio, kLimit);
+    std::printf("  ratio export/raw: %.2f (limit %.1f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "TOO SLOW");
 
     std::printf("\nthe enrolment read (fastest of %d runs):\n", kRuns);
     bool enrolmentsOk = enrolmentReads(dbPath, kKey, dir.filePath(QStringLiteral("indices.mdb")));

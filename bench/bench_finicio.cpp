@@ -1,21 +1,27 @@
-// The main window's course list with 20 000 course instances: applying a
-// filter (the state box's "A-Abierto" chosen, which runs the list's query
-// with its bound value and fills the grid's model) against the same SQL with
-// the same value stepped with raw SQLCipher statements, side by side on the
-// same keyed file.
+// The main window's course list with 20 000 course instances, on the file as
+// the start-up leaves it (its index step run): a filter chosen in its box as
+// the user does (the click handler builds the query, the grid reads the
+// course numbers in the list's order and the rows it shows, the count is
+// shown) against a raw statement written for the same rows, side by side on
+// the same keyed file.
 //
 // raw:    a connection of its own (same key and page cache as the program's),
-//         the list's statement with the state bound, stepped over every row,
-//         every column read by its type.
-// window: finicio loaded and shown on the program's connection; the state
-//         box's entry chosen as the user does (the click handler builds the
-//         query, fills the grid and the count).
-// Both run several times, alternately, after a warm-up; the medians are
-// compared. Prints both and their ratio, and exits with 1 when the window
-// takes more than 1.5 times the raw statements.
+//         the statement with its value bound, stepped over every row, every
+//         column read by its type.
+// window: finicio loaded and shown on the program's connection; the box's
+//         entry chosen, every other box on its all-entries choice.
+// Both run several times, alternately, after a warm-up, and read the same
+// number of rows. The long lists (every course instance, the open ones) hold
+// when the fastest run of the window takes at most 1.5 times the fastest of
+// the raw statement; a course code's or a teacher's list, a few rows whose
+// time is the window's own fixed work, holds by its plan. Every case's plans,
+// of the window's list and of the reference, must read through the indexes
+// named (the course instances of a course code or teacher through theirs,
+// each row's course and teacher by key). Exits with 1 otherwise.
 #include "program_context.h"
 #include "raw_read.h"
 #include "database/makedb.h"
+#include "database/schema_steps.h"
 #include "platform/db/database.h"
 #include "platform/settings.h"
 #include "platform/ui/controls.h"
@@ -71,7 +77,28 @@ void fill(db::Database &db)
                     QStringLiteral("LU-MI %1 A %2").arg(8 + i % 10).arg(10 + i % 10)});
     }
     db.commit();
+    datamodel::creaIndices(db);   // as the next start does
 }
+
+// The reference: the course instances with their course and teacher, by
+// description and number.
+QString referencia(const char *condicion)
+{
+    return QStringLiteral("select bc.nrocur, bc.codcur, mc.descri, bc.estado, bc.fecini, bc.fecfin, bc.horario,"
+                          " bc.codpro, mp.nombre from bascur bc join maecur mc on mc.codcur = bc.codcur"
+                          " join maepro mp on mp.codigo = bc.codpro")
+        + QLatin1String(condicion) + QStringLiteral(" order by mc.descri, bc.nrocur");
+}
+
+struct Caso
+{
+    const char *nombre;
+    int caja;             // the filter box chosen in
+    int entrada;          // and its entry
+    QString referencia;
+    bool porCociente;     // held to the ratio (a long list) or by its plan alone
+    QStringList indices;  // what the plans read through
+};
 
 } // namespace
 
@@ -90,35 +117,54 @@ int main(int argc, char **argv)
     finicio *w = ui::form<finicio>();
     w->show();
     app.processEvents();
-    w->Combo1[1]->setListIndex(1);   // "A-Abierto"
-    const finicio_consulta::Consulta consulta = w->consultaCursos();
-
     sqlite3 *raw = bench::openRaw(path, kKey);
 
-    qint64 check = bench::readChecksum(raw, consulta.sql, consulta.parametros);
-    std::vector<double> rawMs, windowMs;
-    QElapsedTimer t;
-    for (int i = 0; i < kRuns; ++i) {
-        t.start();
-        check += bench::readChecksum(raw, consulta.sql, consulta.parametros);
-        rawMs.push_back(t.nsecsElapsed() / 1e6);
-        t.start();
-        w->Combo1[1]->setListIndex(1);
-        check += w->cantidadCursos();
-        windowMs.push_back(t.nsecsElapsed() / 1e6);
+    const QStringList porClave{QStringLiteral("maecur__PrimaryKey"), QStringLiteral("maepro__PrimaryKey")};
+    const std::vector<Caso> casos = {
+        {"every course instance", 1, 0, referencia(""), true, porClave},
+        {"state \"A-Abierto\"", 1, 1, referencia(" where bc.estado = ?"), true, porClave},
+        {"a course code", 0, 5, referencia(" where bc.codcur = ?"), false,
+         porClave + QStringList{QStringLiteral("bascur__codcur")}},
+        {"a teacher", 5, 5, referencia(" where bc.codpro = ?"), false,
+         porClave + QStringList{QStringLiteral("bascur__codpro")}},
+    };
+    bool ok = true;
+    qint64 check = 0;
+    std::printf("%-24s %7s %10s %10s %6s\n", "filter (fastest, ms)", "rows", "raw", "window", "ratio");
+    for (const Caso &c : casos) {
+        // Every other box on its all-entries choice, then the case's entry.
+        for (int caja : {0, 1, 5})
+            if (caja != c.caja)
+                w->Combo1[caja]->setListIndex(0);
+        w->Combo1[c.caja]->setListIndex(c.entrada);
+        QVariantList valores;
+        if (c.caja == 1 && c.entrada != 0)
+            valores << QStringLiteral("A");
+        else if (c.caja != 1)
+            valores << w->Combo1[c.caja]->itemData(c.entrada);
+        // Warm-up, and the same rows on both sides.
+        qint64 suma = 0;
+        const int filasRaw = bench::readAllRaw(raw, c.referencia, valores, suma);
+        if (!bench::sameRows(c.nombre, w->cantidadCursos(), filasRaw)) {
+            ok = false;
+            continue;
+        }
+        const auto [r, g] = bench::alternately(kRuns, raw, c.referencia, valores, [&] {
+            w->Combo1[c.caja]->setListIndex(c.entrada);
+            return qint64(w->cantidadCursos());
+        }, check);
+        const bool bien = !c.porCociente || g <= kLimit * r;
+        ok = ok && bien;
+        std::printf("%-24s %7d %10.1f %10.1f %6.2f %s\n", c.nombre, filasRaw, r, g, g / r,
+                    !c.porCociente ? "(held by its plan)" : bien ? "ok" : "TOO SLOW");
+        ok = bench::planReads(raw, QStringLiteral("the window's list"), w->consultaCursos().sql, c.indices) && ok;
+        ok = bench::planReads(raw, QStringLiteral("the reference"), c.referencia, c.indices) && ok;
     }
     sqlite3_close(raw);
-    const int listed = w->cantidadCursos();
     ui::unloadAll();
     Module1::baseDatos.reset();
-
-    const double r = bench::median(rawMs);
-    const double g = bench::median(windowMs);
-    const double ratio = g / r;
-    std::printf("course instances: %d, listed by the filter: %d (checksum %lld)\n", kCourses, listed,
-                static_cast<long long>(check));
-    std::printf("raw statements:       %8.1f ms (median of %d)\n", r, kRuns);
-    std::printf("filter and grid fill: %8.1f ms (median of %d)\n", g, kRuns);
-    std::printf("ratio window/raw:     %8.2f (limit %.2f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "TOO SLOW");
-    return ratio <= kLimit ? 0 : 1;
+    std::printf("course instances: %d (checksum %lld); limit: the long lists within %.2f times the raw statement,"
+                " every list read through its indexes: %s\n",
+                kCourses, static_cast<long long>(check), kLimit, ok ? "ok" : "TOO SLOW");
+    return ok ? 0 : 1;
 }

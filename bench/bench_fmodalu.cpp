@@ -16,7 +16,9 @@
 // bring. Each case runs several times, alternately, after a warm-up that
 // fills both page caches. Prints the query plans of each order, the median and
 // the fastest run of each side and the ratio of the medians; exits with 1
-// when a median of the window is above 100 ms.
+// when a median of the window is above 100 ms or the codes of an order are
+// not read through that order's index (the sort of the whole table by name,
+// the slow plan it guards).
 #include "program_context.h"
 #include "raw_read.h"
 #include "students.h"
@@ -52,11 +54,6 @@ using fmodalu_datos::Orden;
 constexpr int kRuns = 11;
 constexpr double kLimitMs = 100.0;
 const QString kKey = QStringLiteral("clave de prueba");
-
-double fastest(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
 
 struct Caso
 {
@@ -169,27 +166,34 @@ int main(int argc, char **argv)
                 static_cast<long long>(check), kRuns);
     // The list's SQL as the raw side runs it; the window's grid reads the
     // codes alone in that order, and the rows shown by code.
-    for (Orden o : {Orden::Apellido, Orden::Codigo, Orden::Nombres}) {
+    // The codes of each order read through that order's index, without a
+    // sort of the whole table: the slow plan this benchmark guards.
+    bool ok = true;
+    const std::pair<Orden, const char *> indices[] = {{Orden::Apellido, "maealu__apellido"},
+                                                      {Orden::Codigo, "maealu__PrimaryKey"},
+                                                      {Orden::Nombres, "maealu__nombres"}};
+    for (const auto &[o, indice] : indices) {
         const QString sql = fmodalu_datos::sqlLista(o);
         std::printf("%s\n  plan:       %s\n", qPrintable(sql), qPrintable(bench::queryPlan(raw, sql)));
-        std::printf("  codes:      %s\n",
-                    qPrintable(bench::queryPlan(raw, QStringLiteral("select \"codalu\" from (") + sql + ")")));
+        ok = bench::planReads(raw, QStringLiteral("its codes"), QStringLiteral("select \"codalu\" from (") + sql + ")",
+                              {QString::fromLatin1(indice)}, {QStringLiteral("TEMP B-TREE")})
+             && ok;
         std::printf("  rows shown: %s\n",
                     qPrintable(bench::queryPlan(raw, QStringLiteral("select * from (") + sql
                                                          + ") where \"codalu\" in (?, ?, ?, ?)")));
     }
     std::printf("%-22s %9s %9s %9s %9s %6s\n", "case", "window(m)", "raw(m)", "window(f)", "raw(f)", "ratio");
-    bool ok = true;
     for (const Caso &c : casos) {
         const double wm = bench::median(c.windowMs);
         const double rm = bench::median(c.rawMs);
         const bool info = std::strstr(c.nombre, "(info)") != nullptr;   // not held to the limit
         const bool caseOk = info || wm <= kLimitMs;
         ok = ok && caseOk;
-        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %6.2f %s\n", c.nombre, wm, rm, fastest(c.windowMs),
-                    fastest(c.rawMs), wm / rm, caseOk ? "ok" : "TOO SLOW");
+        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %6.2f %s\n", c.nombre, wm, rm, bench::fastest(c.windowMs),
+                    bench::fastest(c.rawMs), wm / rm, caseOk ? "ok" : "TOO SLOW");
     }
-    std::printf("window medians, limit %.0f ms: %s\n", kLimitMs, ok ? "ok" : "TOO SLOW");
+    std::printf("limit: the window's medians at most %.0f ms, the codes of each order read through its index: %s\n",
+                kLimitMs, ok ? "ok" : "TOO SLOW");
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();

@@ -1,21 +1,33 @@
-// The student list over 100 000 students: for every combination of filters
-// the query builder's table covers, the window's rebuild (the query built
-// from the conditions, run on the program's connection, every row read into
-// the grid's model, the count shown) against the same SQL with the same
-// values stepped with raw SQLCipher statements, side by side on the same
-// keyed file.
+// The student list over 100 000 students (one or two enrolments each, 3 000
+// course instances, eight class days an enrolment: 1.35 million rows of
+// basasi), on the file as the start-up leaves it (its index step run): for
+// every combination of filters the query builder covers, the window's
+// rebuild (the conditions set and the list rebuilt: the query built, run on
+// the program's connection, the codes or rows read into the grid's model,
+// the count shown) against raw statements written for the same rows, side by
+// side on the same keyed file.
 //
 // raw:    a connection of its own (same key and page cache as the program's),
-//         the list's statement with its values bound, stepped over every
-//         row, every column read by its type.
+//         a statement written for the rows of the combination (the enrolment
+//         rows read through their index by date, the course instances of a
+//         course code or teacher through theirs), its values bound, stepped
+//         over every row, every column read by its type. Its plan must read
+//         through those indexes and never scan basasi (the class days are
+//         history the list must not read): a file without them fails.
+//         Nor may the plan of any statement the window runs for the list
+//         scan basasi.
 // window: flistalum loaded and shown on the program's connection; the
 //         conditions set and the list rebuilt.
-// Both run several times, alternately, after a warm-up; the fastest runs
-// are compared per combination. Prints each and its ratio, and exits with 1 when
-// the window takes more than 1.5 times the raw statements for any of them.
+// Both read the same number of rows; both run several times, alternately,
+// after a warm-up; the fastest runs are compared per combination. Prints
+// each and its ratio, and exits with 1 when the window takes more than 1.5
+// times the raw statements for any of them.
 #include "program_context.h"
 #include "raw_read.h"
+#include "statements.h"
 #include "database/makedb.h"
+#include "database/schema_steps.h"
+#include "platform/dates.h"
 #include "lists/flistalum.h"
 #include "lists/flistalum_consulta.h"
 #include "platform/db/database.h"
@@ -44,6 +56,7 @@ constexpr int kStudents = 100000;
 constexpr int kCatalogue = 300;
 constexpr int kInstances = 3000;
 constexpr int kTeachers = 120;
+constexpr int kClassDays = 8;   // class days of an enrolment
 constexpr int kRuns = 9;
 constexpr double kLimit = 1.5;
 const QString kKey = QStringLiteral("clave de prueba");
@@ -83,15 +96,44 @@ void fill(db::Database &db)
                                       "values (?, ?, '1900-01-01 00:00:00', ?, ?, ?)"),
                        {nrocur, i, i % 3, start.toString(QStringLiteral("yyMMdd")),
                         i % 3 == 0 ? QVariant() : QVariant(start.addMonths(6).toString(QStringLiteral("yyMMdd")))});
+            for (int d = 0; d < kClassDays; ++d)
+                db.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste) values (?, ?, ?, ?)"),
+                           {nrocur, i, dates::canonical(start.addDays(7 * d)), (i + d) % 5 ? 1 : 0});
         }
     }
     db.commit();
+    datamodel::creaIndices(db);   // as the next start does
+}
+
+// The references: statements written for the rows of each combination.
+const QString kColumnas = QStringLiteral("select ma.codalu, ma.apellido, ma.nombres, ma.obs1, ma.telefono,"
+                                         " ma.fechanacimiento, ma.estado, ma.email");
+// A student once per enrolment of the course instances that `condicion`
+// picks, by course instance and student: the course instances first (the
+// cross join keeps that order), then their enrolment rows.
+QString porInscripcion(const char *condicion)
+{
+    return kColumnas
+           + QStringLiteral(" from bascur bc cross join basasi ba cross join maealu ma where ba.nrocur = bc.nrocur"
+                            " and ba.feccla = '1900-01-01 00:00:00' and ma.codalu = ba.codalu and ")
+           + QLatin1String(condicion) + QStringLiteral(" order by ba.nrocur, ba.codalu");
+}
+// Each student once, by code, who has an enrolment that meets `condicion`.
+QString porAlumno(const char *condicion)
+{
+    return kColumnas
+           + QStringLiteral(" from maealu ma where ma.codalu in (select ba.codalu from basasi ba"
+                            " join bascur bc on bc.nrocur = ba.nrocur where ba.feccla = '1900-01-01 00:00:00' and ")
+           + QLatin1String(condicion) + QStringLiteral(") order by ma.codalu");
 }
 
 struct Caso
 {
     const char *nombre;
     std::function<void(Filtros &)> fija;
+    QString referencia;       // the raw statement for the same rows
+    QVariantList valores;     // its values
+    QStringList indices;      // what its plan reads through
 };
 
 } // namespace
@@ -106,6 +148,7 @@ int main(int argc, char **argv)
     bench::creaBase(path, kKey, [&](db::Database &db) {
         fill(db);
     });
+    bench::recordStatements();   // what the window runs, for its plans
     bench::abreComoPrograma(dir.path(), path, kKey);
 
     flistalum *w = ui::form<flistalum>();
@@ -113,16 +156,24 @@ int main(int argc, char **argv)
     app.processEvents();
 
     // The combinations of the query builder's table.
+    const QStringList inscripciones{QStringLiteral("basasi__feccla")};
+    const QStringList porCodigo{QStringLiteral("bascur__codcur"), QStringLiteral("basasi__feccla")};
     const std::vector<Caso> casos = {
-        {"no filter", [](Filtros &) {}},
-        {"course code", [](Filtros &f) { f.codigo = 101; }},
-        {"course code + extra codes", [](Filtros &f) { f.codigo = 101; f.codigosExtra = {102, 5}; }},
-        {"course number", [](Filtros &f) { f.nrocur = 1001; }},
-        {"course code + number", [](Filtros &f) { f.codigo = 101; f.nrocur = 100; }},
-        {"situation", [](Filtros &f) { f.situacion = Situacion::Abandono; }},
-        {"start date (grouped)", [](Filtros &f) { f.iniDesde = QStringLiteral("200101"); }},
-        {"teacher", [](Filtros &f) { f.profesor = 2; }},
-        {"value filters + birthdays", [](Filtros &f) {
+        {"no filter", [](Filtros &) {}, kColumnas + QStringLiteral(" from maealu ma"), {}, {}},
+        {"course code", [](Filtros &f) { f.codigo = 101; }, porInscripcion("bc.codcur = ?"), {101}, porCodigo},
+        {"course code + extra codes", [](Filtros &f) { f.codigo = 101; f.codigosExtra = {102, 5}; },
+         porInscripcion("bc.codcur in (?, ?, ?)"), {101, 102, 5}, porCodigo},
+        {"course number", [](Filtros &f) { f.nrocur = 1001; }, porInscripcion("bc.nrocur = ?"), {1001}, {}},
+        {"course code + number", [](Filtros &f) { f.codigo = 101; f.nrocur = 100; },
+         porInscripcion("bc.codcur = ? and bc.nrocur = ?"), {101, 100}, {}},
+        {"situation", [](Filtros &f) { f.situacion = Situacion::Abandono; }, porAlumno("ba.asiste = 1"), {},
+         inscripciones},
+        {"start date (grouped)", [](Filtros &f) { f.iniDesde = QStringLiteral("200101"); },
+         porAlumno("substr(ba.ini, 1, 6) >= ?"), {QStringLiteral("200101")}, inscripciones},
+        {"teacher", [](Filtros &f) { f.profesor = 2; }, porInscripcion("bc.codpro = ?"), {2},
+         {QStringLiteral("bascur__codpro"), QStringLiteral("basasi__feccla")}},
+        {"value filters + birthdays",
+         [](Filtros &f) {
              f.estado = QLatin1Char('A');
              f.sexo = QLatin1Char('F');
              f.localidad = QStringLiteral("CENTRO");
@@ -130,12 +181,21 @@ int main(int argc, char **argv)
              f.codest[0] = QStringLiteral("03");
              f.cumpleDesde = QStringLiteral("0301");
              f.cumpleHasta = QStringLiteral("0930");
-         }},
-        {"end range + situation", [](Filtros &f) {
+         },
+         kColumnas + QStringLiteral(" from maealu ma where ma.estado = ? and ma.sexo = ? and ma.localidad = ?"
+                                    " and ma.barriop = ? and ma.codest1 = ? and substr(ma.fechanacimiento, 6, 5)"
+                                    " between ? and ?"),
+         {QStringLiteral("A"), QStringLiteral("F"), QStringLiteral("CENTRO"), QStringLiteral("PALERMO"),
+          QStringLiteral("03"), QStringLiteral("03-01"), QStringLiteral("09-30")},
+         {}},
+        {"end range + situation",
+         [](Filtros &f) {
              f.finDesde = QStringLiteral("180101");
              f.finHasta = QStringLiteral("221231");
              f.situacion = Situacion::Finalizo;
-         }},
+         },
+         porAlumno("substr(ba.fin, 1, 6) between ? and ? and ba.asiste = 2"),
+         {QStringLiteral("180101"), QStringLiteral("221231")}, inscripciones},
     };
 
     sqlite3 *raw = bench::openRaw(path, kKey);
@@ -145,38 +205,51 @@ int main(int argc, char **argv)
     for (const Caso &caso : casos) {
         Filtros f;
         caso.fija(f);
-        const flistalum_consulta::Consulta c = flistalum_consulta::consultaAlumnos(f);
         // Warm-up, and the same rows on both sides.
         qint64 suma = 0;
-        const int filasRaw = bench::readAllRaw(raw, c.sql, c.parametros, suma);
+        const int filasRaw = bench::readAllRaw(raw, caso.referencia, caso.valores, suma);
+        bench::Recording sentencias;
         w->armaLista(f);
-        if (w->cantidadListada() != filasRaw) {
-            std::fprintf(stderr, "%s: window %d rows, raw %d\n", caso.nombre, w->cantidadListada(), filasRaw);
-            return 2;
-        }
-        std::vector<double> rawMs, windowMs;
-        QElapsedTimer t;
-        for (int i = 0; i < kRuns; ++i) {
-            t.start();
-            check += bench::readChecksum(raw, c.sql, c.parametros);
-            rawMs.push_back(t.nsecsElapsed() / 1e6);
-            t.start();
-            w->armaLista(f);
-            check += w->cantidadListada();
-            windowMs.push_back(t.nsecsElapsed() / 1e6);
+        if (!bench::sameRows(caso.nombre, w->cantidadListada(), filasRaw)) {
+            todoBien = false;
+            continue;
         }
         // The fastest run of each side: the least disturbed by other work on the machine.
-        const double r = *std::min_element(rawMs.begin(), rawMs.end());
-        const double g = *std::min_element(windowMs.begin(), windowMs.end());
+        const auto [r, g] = bench::alternately(kRuns, raw, caso.referencia, caso.valores, [&] {
+            w->armaLista(f);
+            return qint64(w->cantidadListada());
+        }, check);
         const double ratio = g / r;
         const bool ok = ratio <= kLimit;
         todoBien = todoBien && ok;
         std::printf("%-28s %8d %10.1f %10.1f %7.2f %s\n", caso.nombre, filasRaw, r, g, ratio, ok ? "ok" : "TOO SLOW");
+        todoBien = bench::planReads(raw, QStringLiteral("the reference"), caso.referencia, caso.indices,
+                                    {QStringLiteral("SCAN TABLE basasi")})
+                   && todoBien;
+        // Nor does any statement the window ran for the list scan basasi
+        // (those on its connection's own tables cannot be planned here and
+        // read no basasi).
+        int planeadas = 0;
+        int recorren = 0;
+        for (const QString &sql : sentencias.statements()) {
+            QString plan;
+            if (!bench::planOf(raw, sql, &plan))
+                continue;
+            ++planeadas;
+            if (plan.contains(QStringLiteral("SCAN TABLE basasi"))) {
+                std::printf("  the window's statement %s: FAILED: its plan scans basasi: %s\n", qPrintable(sql),
+                            qPrintable(plan));
+                ++recorren;
+            }
+        }
+        todoBien = todoBien && recorren == 0;
+        std::printf("  the window's statements on the file: %d, scanning basasi: %d\n", planeadas, recorren);
     }
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();
-    std::printf("students: %d (checksum %lld), limit %.2f: %s\n", kStudents, static_cast<long long>(check), kLimit,
-                todoBien ? "ok" : "TOO SLOW");
+    std::printf("students: %d (checksum %lld); limit: the window within %.2f times the raw statements, each"
+                " reference read through its indexes: %s\n",
+                kStudents, static_cast<long long>(check), kLimit, todoBien ? "ok" : "TOO SLOW");
     return todoBien ? 0 : 1;
 }

@@ -15,13 +15,14 @@
 // bring). The keystrokes are those of typing "GARCIA M", "ÑO" and "120" into
 // an empty box, the first letters "M", "S", "R" and "Z", plus a blank
 // (every student, sorted). Each is measured several times, alternately,
-// after a warm-up that fills both page caches; the fastest run of each side
-// is compared (the least disturbed by other work on the machine). Prints the
-// query plan of the first keystroke, both times, their ratio and the median
-// time of the dialog's keystroke, and exits with 1 when the dialog takes
-// more than 1.5 times the raw statements or a keystroke's median is above
-// 100 ms. For reference it also prints the raw time with SQLite's own ASCII
-// like() and NOCASE.
+// after a warm-up that fills both page caches. Prints the query plan of each
+// keystroke, the fastest run of each side and their ratio (for information:
+// the dialog holds every row it lists, the raw statements only step over
+// them) and the median time of the dialog's keystroke, and exits with 1 when
+// a keystroke's median is above 100 ms or its plan does not read the
+// students through the surname index (a sort of the whole table in a
+// temporary tree is the slow plan it guards). For reference it also prints
+// the raw time with SQLite's own ASCII like() and NOCASE.
 #include "program_context.h"
 #include "raw_read.h"
 #include "students.h"
@@ -52,7 +53,6 @@ namespace {
 
 constexpr int kRows = bench::kStudents;
 constexpr int kRuns = 15;
-constexpr double kLimit = 1.5;
 constexpr double kLimitMs = 100.0;
 const QString kKey = QStringLiteral("clave de prueba");
 const QString kSql = QStringLiteral("select codalu, apellido, nombres from maealu");
@@ -74,11 +74,6 @@ struct Raw
         return bench::readAllRaw(h, sql, params, sum);
     }
 };
-
-double fastest(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
 
 struct Keystroke
 {
@@ -172,17 +167,21 @@ int main(int argc, char **argv)
     std::printf("students: %d, %s (checksum %lld); fastest and median of %d runs, in ms\n", kRows,
                 conIndices ? "with the students' indexes" : "WITHOUT the students' indexes",
                 static_cast<long long>(check), kRuns);
-    std::printf("plan of \"%s\": %s\n", qPrintable(keys.front().after),
-                qPrintable(bench::queryPlan(raw.h, keys.front().query.sql)));
+    // Every keystroke reads the students in the surname order through their
+    // index: no sort of the table in a temporary tree.
+    bool ok = true;
+    for (const Keystroke &k : keys)
+        ok = bench::planReads(raw.h, QStringLiteral("\"%1\"").arg(k.after), k.query.sql,
+                              {QStringLiteral("maealu__apellido")}, {QStringLiteral("TEMP B-TREE")})
+             && ok;
     std::printf("%-16s %7s %8s %8s %6s %9s %9s\n", "keystroke", "rows", "dialog", "raw", "ratio",
                 "dialog(m)", "raw ASCII");
-    bool ok = true;
     double worstTyping = 0;
     for (const Keystroke &k : keys) {
-        const double dm = fastest(k.dialogMs);
-        const double rm = fastest(k.rawMs);
+        const double dm = bench::fastest(k.dialogMs);
+        const double rm = bench::fastest(k.rawMs);
         const double ratio = dm / rm;
-        const bool keyOk = ratio <= kLimit && bench::median(k.dialogMs) <= kLimitMs;
+        const bool keyOk = bench::median(k.dialogMs) <= kLimitMs;
         ok = ok && keyOk;
         if (!k.after.trimmed().isEmpty())
             worstTyping = std::max(worstTyping, bench::median(k.dialogMs));
@@ -191,11 +190,11 @@ int main(int argc, char **argv)
             key = QStringLiteral("space");
         const QString label = QLatin1Char('"') + k.before + QStringLiteral("\" + ") + key;
         std::printf("%-16s %7d %8.1f %8.1f %6.2f %9.1f %9.1f %s\n", qPrintable(label), k.rows, dm, rm, ratio,
-                    bench::median(k.dialogMs), fastest(k.asciiMs), keyOk ? "ok" : "TOO SLOW");
+                    bench::median(k.dialogMs), bench::fastest(k.asciiMs), keyOk ? "ok" : "TOO SLOW");
     }
     std::printf("slowest keystroke with a search text (median): %.1f ms\n", worstTyping);
-    std::printf("ratio dialog/raw, limit %.2f, and median, limit %.0f ms: %s\n", kLimit, kLimitMs,
-                ok ? "ok" : "TOO SLOW");
+    std::printf("limit: each keystroke's median at most %.0f ms, each read through the surname index: %s\n",
+                kLimitMs, ok ? "ok" : "TOO SLOW");
     Module1::baseDatos.reset();
     return ok ? 0 : 1;
 }

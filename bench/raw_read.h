@@ -4,8 +4,11 @@
 #include "platform/db/database.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <sqlite3.h>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -82,27 +86,103 @@ inline qint64 readChecksum(sqlite3 *handle, const QString &sql, const QVariantLi
     return sum;
 }
 
-// The plan of a query, its steps joined by "; ".
-inline QString queryPlan(sqlite3 *handle, const QString &sql)
+// The plan of a query, its steps joined by "; ", into `plan`; false (and the
+// engine's message) when the query cannot be prepared on `handle`.
+inline bool planOf(sqlite3 *handle, const QString &sql, QString *plan)
 {
-    QString out;
+    plan->clear();
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = ("EXPLAIN QUERY PLAN " + sql).toUtf8();
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(handle));
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        *plan = QString::fromUtf8(sqlite3_errmsg(handle));
+        return false;
+    }
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (!out.isEmpty())
-            out += QStringLiteral("; ");
-        out += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+        if (!plan->isEmpty())
+            *plan += QStringLiteral("; ");
+        *plan += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
     }
     sqlite3_finalize(stmt);
-    return out;
+    return true;
+}
+
+inline QString queryPlan(sqlite3 *handle, const QString &sql)
+{
+    QString plan;
+    planOf(handle, sql, &plan);
+    return plan;
 }
 
 inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+inline double fastest(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+// The fastest of `runs` alternate runs of each side, in ms: the raw
+// statement `sql` with `params` stepped over every row, and `window`, one
+// action of the window, which returns a figure of what it shows. Both add
+// to `check`, so nothing is optimised away.
+struct Fastest
+{
+    double raw;
+    double window;
+};
+inline Fastest alternately(int runs, sqlite3 *handle, const QString &sql, const QVariantList &params,
+                           const std::function<qint64()> &window, qint64 &check)
+{
+    std::vector<double> rawMs, windowMs;
+    QElapsedTimer t;
+    for (int i = 0; i < runs; ++i) {
+        t.start();
+        check += readChecksum(handle, sql, params);
+        rawMs.push_back(t.nsecsElapsed() / 1e6);
+        t.start();
+        check += window();
+        windowMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return {fastest(rawMs), fastest(windowMs)};
+}
+
+// Whether the window and the raw statement list the same rows, and some:
+// prints a FAILED line under `what` when not.
+inline bool sameRows(const char *what, int window, int raw)
+{
+    if (window == raw && raw > 0)
+        return true;
+    std::printf("%-28s FAILED: the window lists %d rows, the raw statement %d\n", what, window, raw);
+    return false;
+}
+
+// Whether the plan of `sql` on `handle` reads through each index of
+// `indices` (their names in the file, "basasi__feccla") and holds none of
+// `excluded` (a step such as "SCAN TABLE basasi"). Prints the plan under
+// `what` and a FAILED line for each index it does not use and each step it
+// should not take: a slow plan that came back, or a file without the index.
+inline bool planReads(sqlite3 *handle, const QString &what, const QString &sql, const QStringList &indices,
+                      const QStringList &excluded = {})
+{
+    const QString plan = queryPlan(handle, sql);
+    std::printf("  plan of %s: %s\n", qPrintable(what), qPrintable(plan));
+    bool ok = true;
+    for (const QString &index : indices)
+        if (!plan.contains(QRegularExpression(QStringLiteral("INDEX ") + QRegularExpression::escape(index)
+                                              + QStringLiteral("(?!\\w)")))) {
+            std::printf("  %s: FAILED: its plan does not read through %s\n", qPrintable(what), qPrintable(index));
+            ok = false;
+        }
+    for (const QString &step : excluded)
+        if (plan.contains(step)) {
+            std::printf("  %s: FAILED: its plan holds \"%s\"\n", qPrintable(what), qPrintable(step));
+            ok = false;
+        }
+    std::fflush(stdout);
+    return ok;
 }
 
 } // namespace bench

@@ -106,7 +106,8 @@ public:
     // action shows; without one, the reference is a raw read of every row
     // and column of maealu, the yardstick of the machine's speed. A warm-up
     // of each side comes first, then `corridas` alternate runs; the window's
-    // median must stay at most `limiteMs`, and no run may fail (falla()).
+    // fastest run (the least disturbed by other work on the machine) must
+    // stay at most `limiteMs`, and no run may fail (falla()).
     // Actions whose name does not contain the filter are passed over.
     void mide(const QString &nombre, double limiteMs, const std::function<void()> &prepara,
               const std::function<void()> &ventana, const std::function<void()> &referencia = {});
@@ -131,7 +132,8 @@ private:
     {
         QString nombre;
         double limiteMs;
-        double ventanaMs;
+        double ventanaMs;      // the median of the runs
+        double ventanaMinMs;   // the fastest run, held to the limit
         double referenciaMs;
         bool referenciaPropia;
         QString fallo;   // empty when every run went through
