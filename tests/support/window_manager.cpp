@@ -1,6 +1,10 @@
 #include "support/window_manager.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -72,6 +76,17 @@ void waitForFrame(QWidget *window)
         QTest::qWait(100);
         return still;
     }, 5000);
+}
+
+void savePicture(QWidget *window, const QString &name)
+{
+    const QString folder = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    if (onRealDisplay())
+        QTest::qWait(500);   // the screen repainted where a closed window stood
+    const QImage picture = onRealDisplay() ? QGuiApplication::primaryScreen()->grabWindow(0).toImage()
+                                           : window->grab().toImage();
+    picture.save(folder + QLatin1Char('/') + (onRealDisplay() ? QStringLiteral("wm-") : QString()) + name);
 }
 
 bool dragByTitleBar(QWidget *window, const QPoint &by, QString *why)

@@ -37,6 +37,11 @@ QRect centredWhole(const QRect &area, const QSize &size, const QRect &screen);
 // showing).
 void waitForFrame(QWidget *window);
 
+// Writes a picture of `window` as the user sees it into the build's
+// screenshots folder, for a look: on a real display the whole screen, with
+// the window manager's frames ("wm-" before the name); offscreen the window.
+void savePicture(QWidget *window, const QString &name);
+
 // Drags `window` by its title bar by `by` with the pointer of the display,
 // as the user does (a window manager may keep a program from moving its own
 // window beyond the screen's edges). False, with the reason in `why`, when
