@@ -86,6 +86,20 @@ protected:
         // The users as the first start leaves them (the listings window lists them).
         d.execute(QStringLiteral("alter table usuarios rename to usuarios_1"));
     }
+
+    // Opens the window `name` with the main window's button `button`, as the
+    // user does, and waits until it stands in its frame; nullptr when it is
+    // not shown.
+    ui::Form *openByButton(int button, const QString &name)
+    {
+        QTest::mouseClick(w->command1[button], Qt::LeftButton);
+        settle();
+        ui::Form *opened = ui::findForm(name);
+        if (!opened || !opened->isVisible())
+            return nullptr;
+        window_manager::waitForFrame(opened);
+        return opened;
+    }
 };
 
 } // namespace
@@ -110,12 +124,8 @@ TEST_F(WindowPositions, TheWorkWindowsOpenCentredOnTheMainWindow)
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.window);
         SCOPED_TRACE(c.window);
-        QTest::mouseClick(w->command1[c.button], Qt::LeftButton);
-        settle();
-        ui::Form *opened = ui::findForm(name);
+        ui::Form *opened = openByButton(c.button, name);
         ASSERT_NE(opened, nullptr);
-        ASSERT_TRUE(opened->isVisible());
-        window_manager::waitForFrame(opened);
         // Centred on the main window as far as the screen lets it: the test
         // screen is narrower than some windows, which then stand at its left
         // edge, still centred on the main window from top to bottom.
@@ -158,10 +168,7 @@ TEST_F(WindowPositions, WithoutAVisibleOwnerAWindowOpensCentredOnTheScreen)
         window.hide();
         window.move(0, 0);
         ui::centreWindow(&window, c.widget);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window_manager::waitForFrame(&window);
-        settle();
+        ASSERT_TRUE(window_manager::showFramed(&window));
         EXPECT_EQ(window.frameGeometry().center(), screen.center());
     }
 }
@@ -190,12 +197,8 @@ TEST_F(WindowPositions, FromAMainWindowInTheCornerTheWorkWindowsOpenWholeOnTheSc
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.window);
         SCOPED_TRACE(c.window);
-        QTest::mouseClick(w->command1[c.button], Qt::LeftButton);
-        settle();
-        ui::Form *opened = ui::findForm(name);
+        ui::Form *opened = openByButton(c.button, name);
         ASSERT_NE(opened, nullptr);
-        ASSERT_TRUE(opened->isVisible());
-        window_manager::waitForFrame(opened);
         const QRect frame = opened->frameGeometry();
         const QRect inside = opened->geometry();
         // The frame holds the window and its title bar above it.
@@ -229,16 +232,5 @@ TEST_F(WindowPositions, FromAMainWindowInTheCornerTheWorkWindowsOpenWholeOnTheSc
 // which adds a frame and a title bar of its own size to every window.
 TEST(WindowPositionsUnderAWindowManager, AsOnTheOffscreenPlatform)
 {
-    if (window_manager::onRealDisplay())
-        GTEST_SKIP() << "this program already runs on a display";
-    const window_manager::Display display;
-    if (!display.unavailable().isEmpty())
-        GTEST_SKIP() << display.unavailable().toStdString();
-    const window_manager::Display::Run run = display.runTests(QStringLiteral("WindowPositions.*"), 300000);
-    const std::string output = run.output.toStdString();
-    ASSERT_TRUE(run.finished) << output;
-    ASSERT_EQ(run.exitCode, 0) << output;
-    if (run.output.contains(QLatin1String("[  SKIPPED ]")))
-        GTEST_SKIP() << output;
-    EXPECT_TRUE(run.output.contains(QLatin1String("[  PASSED  ]"))) << output;
+    window_manager::runOnDisplay(QStringLiteral("WindowPositions.*"), 300000);
 }

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -76,6 +77,17 @@ void waitForFrame(QWidget *window)
         QTest::qWait(100);
         return still;
     }, 5000);
+}
+
+bool showFramed(QWidget *window)
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    waitForFrame(window);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return true;
 }
 
 void savePicture(QWidget *window, const QString &name)
@@ -215,6 +227,22 @@ Display::Run Display::runTests(const QString &filter, int timeoutMs) const
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     run.output = QString::fromLocal8Bit(child.readAll());
     return run;
+}
+
+void runOnDisplay(const QString &filter, int timeoutMs)
+{
+    if (onRealDisplay())
+        GTEST_SKIP() << "this program already runs on a display";
+    const Display display;
+    if (!display.unavailable().isEmpty())
+        GTEST_SKIP() << display.unavailable().toStdString();
+    const Display::Run run = display.runTests(filter, timeoutMs);
+    const std::string output = run.output.toStdString();
+    ASSERT_TRUE(run.finished) << output;
+    ASSERT_EQ(run.exitCode, 0) << output;
+    if (run.output.contains(QLatin1String("[  SKIPPED ]")))
+        GTEST_SKIP() << output;
+    EXPECT_TRUE(run.output.contains(QLatin1String("[  PASSED  ]"))) << output;
 }
 
 } // namespace window_manager

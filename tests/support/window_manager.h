@@ -37,6 +37,10 @@ QRect centredWhole(const QRect &area, const QSize &size, const QRect &screen);
 // showing).
 void waitForFrame(QWidget *window);
 
+// Shows `window` and waits until it is on the screen with its frame and the
+// events of its showing are handled; false when it never came on the screen.
+bool showFramed(QWidget *window);
+
 // Writes a picture of `window` as the user sees it into the build's
 // screenshots folder, for a look: on a real display the whole screen, with
 // the window manager's frames ("wm-" before the name); offscreen the window.
@@ -81,5 +85,11 @@ private:
     QString name_;
     QString unavailable_;
 };
+
+// The test runs this test program's tests that match `filter` (GoogleTest's
+// --gtest_filter) once more on a virtual display with a real window manager,
+// waiting at most `timeoutMs`, and passes when they pass there. Skipped,
+// saying why, where there is no such display, and when they skip there.
+void runOnDisplay(const QString &filter, int timeoutMs);
 
 } // namespace window_manager

@@ -56,14 +56,9 @@ TEST_F(UiTest, CentredOnTheOwnerOnlyWhileTheOwnerIsShown)
     ui::centreOnOwner(&window, nullptr);
     EXPECT_EQ(window.pos(), screen.topLeft() + QPoint(5, 7));
 
-    owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    window_manager::waitForFrame(&owner);
+    ASSERT_TRUE(window_manager::showFramed(&owner));
     ui::centreOnOwner(&window, &owner);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window_manager::waitForFrame(&window);
-    settle();
+    ASSERT_TRUE(window_manager::showFramed(&window));
     EXPECT_EQ(window.frameGeometry().center(), owner.frameGeometry().center());
 }
 
@@ -75,18 +70,13 @@ TEST_F(UiTest, CentredOnTheOwnerAndWholeOnItsScreen)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget owner;
     owner.resize(200, 150);
-    owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    window_manager::waitForFrame(&owner);
+    ASSERT_TRUE(window_manager::showFramed(&owner));
     // Where the frame of a window opened on `owner` stands once shown.
     const auto shownOn = [](const QWidget *on) {
         QWidget window;
         window.setFixedSize(400, 300);
         ui::centreWindow(&window, on);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window_manager::waitForFrame(&window);
-        settle();
+        EXPECT_TRUE(window_manager::showFramed(&window));
         return window.frameGeometry();
     };
 
@@ -119,10 +109,7 @@ TEST_F(UiTest, CentredOnTheOwnerAndWholeOnItsScreen)
     QWidget huge;
     huge.setFixedSize(screen.width() + 200, screen.height() + 100);
     ui::centreWindow(&huge, &owner);
-    huge.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&huge));
-    window_manager::waitForFrame(&huge);
-    settle();
+    ASSERT_TRUE(window_manager::showFramed(&huge));
     EXPECT_EQ(huge.frameGeometry().topLeft(), screen.topLeft());
 }
 
@@ -145,10 +132,7 @@ TEST_F(UiTest, PlacedWithRoomForTheFrameItWillHave)
         EXPECT_GT(alone.left(), screen.left());
         EXPECT_GT(screen.bottom(), alone.bottom());
         // Shown, with the frame it has: centred on the screen, whole.
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window_manager::waitForFrame(&window);
-        settle();
+        ASSERT_TRUE(window_manager::showFramed(&window));
         const QRect frame = window.frameGeometry();
         ASSERT_NE(frame, window.geometry());
         EXPECT_EQ(frame.center(), screen.center());
@@ -161,9 +145,7 @@ TEST_F(UiTest, PlacedWithRoomForTheFrameItWillHave)
     // size otherwise than one the user may resize).
     QWidget owner;
     owner.resize(200, 150);
-    owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    window_manager::waitForFrame(&owner);
+    ASSERT_TRUE(window_manager::showFramed(&owner));
     owner.move(owner.pos() + (screen.bottomRight() - owner.frameGeometry().bottomRight()));
     (void)QTest::qWaitFor([&] { return owner.frameGeometry().bottomRight() == screen.bottomRight(); }, 5000);
     settle();
@@ -173,10 +155,7 @@ TEST_F(UiTest, PlacedWithRoomForTheFrameItWillHave)
     window.setFixedSize(size);
     ui::centreWindow(&window, &owner);
     EXPECT_EQ(window.geometry().bottomRight(), screen.bottomRight() - ownersBorder);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window_manager::waitForFrame(&window);
-    settle();
+    ASSERT_TRUE(window_manager::showFramed(&window));
     EXPECT_EQ(window.frameGeometry().bottomRight(), screen.bottomRight());
 }
 
@@ -184,15 +163,6 @@ TEST_F(UiTest, PlacedWithRoomForTheFrameItWillHave)
 // window manager, whose frame and title bar have sizes of their own.
 TEST(FrameUnderAWindowManager, AsOnTheOffscreenPlatform)
 {
-    if (window_manager::onRealDisplay())
-        GTEST_SKIP() << "this program already runs on a display";
-    const window_manager::Display display;
-    if (!display.unavailable().isEmpty())
-        GTEST_SKIP() << display.unavailable().toStdString();
-    const window_manager::Display::Run run =
-        display.runTests(QStringLiteral("UiTest.CentredOnTheOwner*:UiTest.PlacedWithRoomForTheFrameItWillHave"), 120000);
-    const std::string output = run.output.toStdString();
-    ASSERT_TRUE(run.finished) << output;
-    ASSERT_EQ(run.exitCode, 0) << output;
-    EXPECT_TRUE(run.output.contains(QLatin1String("[  PASSED  ] 3 tests"))) << output;
+    window_manager::runOnDisplay(QStringLiteral("UiTest.CentredOnTheOwner*:UiTest.PlacedWithRoomForTheFrameItWillHave"),
+                                 120000);
 }
