@@ -955,5 +955,3 @@ void Form::focusNext(bool forward)
 }
 
 } // namespace ui
-
-
