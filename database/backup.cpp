@@ -196,7 +196,7 @@ Outcome runBackup(const Request &request)
 
 QString failureMessage(const Outcome &outcome)
 {
-    return res(342) + QLatin1Char('(') + QString::number(outcome.code) + outcome.description
+    return res(342) + QStringLiteral(" (") + files::errorText(outcome.code, outcome.description)
            + QLatin1Char(')');
 }
 

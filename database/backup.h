@@ -68,8 +68,9 @@ QString backupFileName(const QString &branchCode, const QDate &date);
 // of the program may have base1.mdb open while it runs.
 Outcome runBackup(const Request &request);
 
-// The text of the message box after a failed job: string 342 followed by
-// "(", the number, the description and ")", with no separator.
+// The text of the message box after a failed job: string 342, then in
+// parentheses the error's number and description as every message words
+// them ("Error 11: el archivo … está siendo usado por otro programa").
 QString failureMessage(const Outcome &outcome);
 
 // "/a/b/BACKUP" -> "/a/b/": the folder of a path chosen in the dialog, with

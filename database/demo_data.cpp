@@ -1,5 +1,6 @@
 #include "database/demo_data.h"
 
+#include "exchange/fimp_bascur.h"
 #include "platform/dates.h"
 #include "platform/db/database.h"
 
@@ -17,6 +18,65 @@ QString day(const QDate &date)
 }
 
 const int kBranch = 1;
+
+// The branch's course instances: each runs `months` months from the 1st of
+// `startMonth` of the current year, one class a week, from `from` to `to`
+// o'clock.
+struct DemoInstance
+{
+    int number;
+    int course;
+    int teacher;
+    const char *state;
+    int startMonth;
+    int months;
+    const char *hours;
+    const char *from;
+    const char *to;
+};
+const DemoInstance kDemoInstances[] = {
+    {1001, 101, 1, "A", 3, 6, "LU-MI 9 A 11", "0900", "1100"},
+    {1002, 102, 2, "A", 4, 4, "MA-JU 18 A 20", "1800", "2000"},
+    {1003, 103, 3, "A", 5, 3, "VI 14 A 18", "1400", "1800"},
+    {1004, 104, 2, "A", 8, 4, "SA 9 A 13", "0900", "1300"},
+    {1005, 105, 4, "T", 2, 6, "LU-MI 18 A 20", "1800", "2000"},
+    {1006, 101, 1, "T", 1, 6, "MA-JU 9 A 11", "0900", "1100"},
+    {1007, 106, 3, "R", 11, 2, "VI 9 A 13", "0900", "1300"},
+    {1008, 102, 2, "C", 6, 4, "LU 14 A 18", "1400", "1800"},
+    {1009, 105, 4, "A", 9, 6, "MA-JU 14 A 16", "1400", "1600"},
+    {1010, 103, 1, "N", 10, 3, "SA 14 A 18", "1400", "1800"},
+};
+
+QDate demoStart(const DemoInstance &b, int year)
+{
+    return QDate(year, b.startMonth, 1);
+}
+
+QDate demoEnd(const DemoInstance &b, int year)
+{
+    return demoStart(b, year).addMonths(b.months).addDays(-1);
+}
+
+// Weekly class dates from the start to the end.
+QList<QDate> demoClassDates(const DemoInstance &b, int year)
+{
+    QList<QDate> dates;
+    for (QDate d = demoStart(b, year); d <= demoEnd(b, year); d = d.addDays(7))
+        dates.append(d);
+    return dates;
+}
+
+QString demoWeekday(const QDate &d)
+{
+    return QString::number(d.dayOfWeek() % 7 + 1);
+}
+
+const double kDemoQuota = 1500;
+
+double demoCourseValue(const DemoInstance &b)
+{
+    return b.months * kDemoQuota + 2000;
+}
 
 } // namespace
 
@@ -56,28 +116,17 @@ void addDemoData(db::Database &database)
                          {i + 1, QString::fromUtf8(teachers[i])});
 
     const int year = QDate::currentDate().year();
-    struct Instance { int number; int course; int teacher; const char *state; int startMonth; int months; const char *hours; };
-    const Instance instances[] = {
-        {1001, 101, 1, "A", 3, 6, "LU-MI 9 A 11"},   {1002, 102, 2, "A", 4, 4, "MA-JU 18 A 20"},
-        {1003, 103, 3, "A", 5, 3, "VI 14 A 18"},     {1004, 104, 2, "A", 8, 4, "SA 9 A 13"},
-        {1005, 105, 4, "T", 2, 6, "LU-MI 18 A 20"},  {1006, 101, 1, "T", 1, 6, "MA-JU 9 A 11"},
-        {1007, 106, 3, "R", 11, 2, "VI 9 A 13"},     {1008, 102, 2, "C", 6, 4, "LU 14 A 18"},
-        {1009, 105, 4, "A", 9, 6, "MA-JU 14 A 16"},  {1010, 103, 1, "N", 10, 3, "SA 14 A 18"},
-    };
-    for (const Instance &b : instances) {
-        const QDate start(year, b.startMonth, 1);
-        const QDate end = start.addMonths(b.months).addDays(-1);
+    for (const DemoInstance &b : kDemoInstances) {
         database.execute(QStringLiteral("insert into bascur (nrocur, codcur, codpro, codfil, observ, estado, "
                                         "cancuo, impcuo, fecres, fecini, canini, fecfin, canfin, horario, "
-                                        "clatot, valcur) values (?, ?, ?, ?, '', ?, ?, 1500, ?, ?, 0, ?, 0, ?, ?, ?)"),
-                         {b.number, b.course, b.teacher, kBranch, QString::fromLatin1(b.state), b.months,
-                          day(start.addDays(-7)), day(start), day(end),
-                          QString::fromLatin1(b.hours), b.months * 4, b.months * 1500.0 + 2000});
-        // Weekly class dates from the start to the end.
-        for (QDate d = start; d <= end; d = d.addDays(7))
+                                        "clatot, valcur) values (?, ?, ?, ?, '', ?, ?, ?, ?, ?, 0, ?, 0, ?, ?, ?)"),
+                         {b.number, b.course, b.teacher, kBranch, QString::fromLatin1(b.state), b.months, kDemoQuota,
+                          day(demoStart(b, year).addDays(-7)), day(demoStart(b, year)), day(demoEnd(b, year)),
+                          QString::fromLatin1(b.hours), b.months * 4, demoCourseValue(b)});
+        for (const QDate &d : demoClassDates(b, year))
             database.execute(QStringLiteral("insert into clases (nrocur, feccla, diasem, aula, cancla, hordes, horhas) "
-                                            "values (?, ?, ?, 1, 1, '', '')"),
-                             {b.number, day(d), QString::number(d.dayOfWeek() % 7 + 1)});
+                                            "values (?, ?, ?, 1, 1, ?, ?)"),
+                             {b.number, day(d), demoWeekday(d), QString::fromLatin1(b.from), QString::fromLatin1(b.to)});
     }
 
     const char *surnames[] = {"GARCIA", "LOPEZ", "MARTINEZ", "RODRIGUEZ", "GONZALEZ", "PEREZ", "SANCHEZ",
@@ -121,6 +170,49 @@ void addDemoData(db::Database &database)
 
     database.execute(QStringLiteral("insert into tanumero (codcom, period, numero) values ('A', 99, ?)"), {students});
     transaction.commit();
+}
+
+QByteArray demoBascur()
+{
+    const int year = QDate::currentDate().year();
+    // Each field written over a line of blanks at its 1-based position.
+    const auto put = [](QByteArray &line, int position, const QByteArray &value) {
+        line.replace(position - 1, value.size(), value);
+    };
+    const auto number = [](qint64 value, int width) { return QByteArray::number(value).rightJustified(width, '0'); };
+    const auto yyyymmdd = [](const QDate &d) { return d.toString(QStringLiteral("yyyyMMdd")).toLatin1(); };
+    QByteArray file;
+    for (const DemoInstance &b : kDemoInstances) {
+        QByteArray line(fimp_bascur::kLargoLinea, ' ');
+        put(line, 1, number(b.number, 6));
+        put(line, 7, number(b.course, 3));
+        put(line, 10, number(b.teacher, 3));
+        put(line, 13, number(kBranch, 3));
+        put(line, 196, b.state);
+        put(line, 197, number(b.months, 2));
+        put(line, 199, number(qint64(kDemoQuota), 7) + "00");
+        put(line, 208, yyyymmdd(demoStart(b, year).addDays(-7)));
+        put(line, 216, yyyymmdd(demoStart(b, year)));
+        put(line, 224, "00");
+        put(line, 226, yyyymmdd(demoEnd(b, year)));
+        put(line, 234, "00");
+        const QList<QDate> dates = demoClassDates(b, year);
+        for (int k = 1; k <= dates.size() && k <= fimp_bascur::kClases; ++k) {
+            const QDate &d = dates.at(k - 1);
+            const int at = fimp_bascur::inicioClase(k);
+            put(line, at, d.toString(QStringLiteral("ddMMyyyy")).toLatin1());
+            put(line, at + 8, demoWeekday(d).toLatin1());
+            put(line, at + 9, "1");    // aula
+            put(line, at + 11, "1");   // cancla
+            put(line, at + 14, b.from);
+            put(line, at + 18, b.to);
+        }
+        put(line, 3756, b.hours);
+        put(line, 3816, number(b.months * 4, 3));
+        put(line, 3819, number(qint64(demoCourseValue(b)), 5) + "00");
+        file += line + "\r\n";
+    }
+    return file;
 }
 
 } // namespace datamodel

@@ -11,6 +11,9 @@
 #include "program/informe.h"
 #include "resources/strings.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPalette>
 
 #include <algorithm>
@@ -116,6 +119,8 @@ flistacertificado::flistacertificado()
     Label1.create(1, this)->setText(QStringLiteral("Profesor *"));
     Combo1.create(1, this)->setEditable(true);
     Combo1[1]->setInsertPolicy(QComboBox::NoInsert);
+    Combo1[1]->installEventFilter(this);
+    Combo1[1]->lineEdit()->installEventFilter(this);
     Command4 = new QToolButton(this);
     Command4->setText(QStringLiteral("?"));
     Command4->setObjectName(QStringLiteral("Command4"));
@@ -318,6 +323,29 @@ bool flistacertificado::validaFecha()
     return false;
 }
 
+bool flistacertificado::profesorEsMarcador() const
+{
+    return Combo1[1]->listIndex() == 0 && Combo1[1]->currentText() == Combo1[1]->itemText(0);
+}
+
+// Typing into the teacher box while it shows its placeholder replaces the
+// placeholder: it asks for a name and is no part of one.
+bool flistacertificado::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == Combo1[1] || watched == Combo1[1]->lineEdit()) && profesorEsMarcador()) {
+        bool escribe = false;
+        if (event->type() == QEvent::KeyPress) {
+            const QString texto = static_cast<QKeyEvent *>(event)->text();
+            escribe = !texto.isEmpty() && texto.at(0).isPrint();
+        } else if (event->type() == QEvent::InputMethod) {
+            escribe = !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty();
+        }
+        if (escribe)
+            Combo1[1]->lineEdit()->selectAll();
+    }
+    return ui::Form::eventFilter(watched, event);
+}
+
 bool flistacertificado::validaImpresion()
 {
     datos::EstadoImpresion estado;
@@ -326,8 +354,7 @@ bool flistacertificado::validaImpresion()
     estado.profesor = Combo1[1]->currentText();
     // The placeholder counts as chosen while its text stands in the box; a
     // name typed over it is a teacher.
-    estado.profesorEsMarcador =
-        Combo1[1]->listIndex() == 0 && Combo1[1]->currentText() == Combo1[1]->itemText(0);
+    estado.profesorEsMarcador = profesorEsMarcador();
     const datos::Falla falla = datos::validaImpresion(estado, *Module1::baseDatos, tabla_);
     if (falla == datos::Falla::Ninguna)
         return true;

@@ -63,6 +63,7 @@ public:
 protected:
     void onLoad() override;
     void onUnload() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void disponeControles();
@@ -79,6 +80,8 @@ private:
     bool validaCursoYAlumno();
     bool validaFecha();
     bool validaImpresion();
+    // The teacher box shows its placeholder entry, not a name.
+    bool profesorEsMarcador() const;
 
     void agregaLinea(const flistacertificado_datos::Linea &linea);
     void agregaAlumno();     // command1(13)

@@ -13,7 +13,6 @@
 #include "students/faltalum_alta.h"
 #include "students/ficha_alumno.h"
 
-#include <QDir>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
@@ -390,7 +389,8 @@ void fmodalu::asignaFoto()
     pedido.title = res(616);
     pedido.filterDescription = res(617) + QStringLiteral("(*.jpg)");
     pedido.filterPatterns = {QStringLiteral("*.jpg")};
-    pedido.directory = QDir::rootPath();
+    pedido.directory =
+        fmodalu_datos::carpetaDialogoFoto(settings::current().fotosFolder(), settings::current().exchangeRoot());
     const std::optional<QString> elegido = ui::saveFileDialog(pedido);
     if (!elegido || elegido->isEmpty())
         return;

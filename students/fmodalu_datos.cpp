@@ -155,6 +155,16 @@ QImage leeFoto(const QString &archivo)
     return lector.read();
 }
 
+QString carpetaDialogoFoto(const QString &fotos, const QString &raiz)
+{
+    for (const QString &carpeta : {fotos, raiz}) {
+        const std::optional<QString> enDisco = files::resolve(carpeta);
+        if (enDisco && files::folderExists(*enDisco))
+            return *enDisco;
+    }
+    return {};
+}
+
 ResultadoFoto asignaFoto(const QString &origen, const QString &carpeta, const QString &datosFilial,
                          qint64 codalu)
 {

@@ -60,6 +60,11 @@ QString archivoFoto(const QString &carpeta, const QString &datosFilial, qint64 c
 // needs too much memory is not read).
 QImage leeFoto(const QString &archivo);
 
+// The folder the photo's file dialog opens at: the photos folder `fotos`,
+// or the exchange root `raiz` while there is no photos folder yet; empty
+// (the dialog's own choice) when neither is there.
+QString carpetaDialogoFoto(const QString &fotos, const QString &raiz);
+
 enum class Foto { Copiada, SinCambios, Fallida };
 struct ResultadoFoto
 {

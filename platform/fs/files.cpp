@@ -247,9 +247,14 @@ QString FileError::detail() const
     return QStringLiteral("%1 (%2 %3)").arg(errorText(code_), operation_, path_);
 }
 
+QString errorText(int code, const QString &text)
+{
+    return QStringLiteral("Error %1: %2").arg(code).arg(text);
+}
+
 QString errorText(int code)
 {
-    return QStringLiteral("Error %1: %2").arg(code).arg(systemErrorText(code));
+    return errorText(code, systemErrorText(code));
 }
 
 QString cannotText(const QString &operation, const QString &path, int code)

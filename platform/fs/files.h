@@ -22,8 +22,10 @@ namespace files {
 // rare others.
 QString systemErrorText(int code);
 
-// How every message of the program names a system error: "Error <errno>:
-// <its text>" (the text of systemErrorText).
+// How every message of the program names an error: "Error <number>: <its
+// text>", the number and the words apart; for a system error the text of
+// systemErrorText.
+QString errorText(int code, const QString &text);
 QString errorText(int code);
 
 // The sentence that tells a failed operation on a file: "No se puede

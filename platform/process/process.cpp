@@ -72,8 +72,13 @@ Outcome run(const QString &program, const QStringList &arguments, const Options 
     child.setArguments(arguments);
     child.setWorkingDirectory(*resolvedFolder);
     child.setStandardInputFile(QProcess::nullDevice());
-    child.setProcessChannelMode(options.captureOutput ? QProcess::ForwardedErrorChannel
-                                                      : QProcess::ForwardedChannels);
+    // What the program writes (an archiver's banner, the files it adds) is
+    // no message for the user: never on the terminal that started this
+    // program; its output is kept in the outcome only when asked for.
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    if (!options.captureOutput)
+        child.setStandardOutputFile(QProcess::nullDevice());
     // A process group of its own, led by the program, so that a program cut
     // at the time limit is cut with its children.
     child.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -94,7 +99,8 @@ Outcome run(const QString &program, const QStringList &arguments, const Options 
             if (left == 0) {
                 killWithGroup(child);
                 outcome.timedOut = true;
-                outcome.output = child.readAllStandardOutput();
+                if (options.captureOutput)
+                    outcome.output = child.readAllStandardOutput();
                 return outcome;
             }
         }
@@ -111,7 +117,8 @@ Outcome run(const QString &program, const QStringList &arguments, const Options 
         if (!ended && child.state() != QProcess::NotRunning && child.error() != QProcess::Timedout)
             throw StartError(program, child.errorString());
     }
-    outcome.output += child.readAllStandardOutput();
+    if (options.captureOutput)
+        outcome.output += child.readAllStandardOutput();
 
     outcome.crashed = child.exitStatus() == QProcess::CrashExit;
     outcome.exitCode = child.exitCode();

@@ -41,7 +41,8 @@ struct Outcome
 // How to run a program: its working folder (the program folder when empty),
 // how long to wait for it (no limit when negative; at the limit the program is
 // killed and the outcome says it timed out), whether its standard output is
-// kept in the outcome instead of going to this program's output, and what to
+// kept in the outcome (otherwise it is dropped, as its standard error always
+// is: nothing it writes reaches this program's terminal), and what to
 // do while waiting (called about every `waitingStepMs`: a window keeps
 // painting, a status says how long it has run; it must not throw).
 //
@@ -61,7 +62,7 @@ struct Options
 // letter case) with `arguments`, in `workingFolder` (the program folder when
 // empty), and waits for it to end, without time limit and without polling.
 // Throws StartError when it cannot be started. The program's input is empty;
-// its output goes to this program's output.
+// what it writes is dropped.
 Outcome run(const QString &program, const QStringList &arguments, const QString &workingFolder = {});
 
 // The same with the options above. The program's input is empty.

@@ -99,7 +99,7 @@ bool useSpanish()
 QString errorText(const std::exception &error)
 {
     if (const auto *e = dynamic_cast<const db::Error *>(&error))
-        return QStringLiteral("Error %1: %2").arg(e->code()).arg(e->message());
+        return files::errorText(e->code(), e->message());
     if (const auto *e = dynamic_cast<const files::FileError *>(&error))
         return e->detail();
     return QString::fromUtf8(error.what());

@@ -367,7 +367,8 @@ private:
         bool captionSet = false;
         int widthTwips = -1;   // -1: not set
         // A column formatted as a number is never narrower than its caption
-        // nor than the widest value it has shown since its rows were read.
+        // nor than the widest value it has shown since its rows were read; a
+        // column without a format, than the widest number it has shown.
         int valuesPixels = 0;
         QString format;
         bool number = false;   // the format is a number pattern

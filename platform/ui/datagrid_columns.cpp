@@ -142,13 +142,17 @@ int DataGrid::fittedPixels(int col, const QFontMetrics &metrics) const
     } else {
         pixels = qMax(metrics.horizontalAdvance(columnCaption(col)) + 10, twips(960));
     }
-    // An amount cut to "8000…" reads as another amount: a number column
-    // takes the room its caption and its widest value shown need, and the
-    // grid scrolls sideways when the columns no longer fit.
+    // An amount cut to "8000…" reads as another amount, a student code cut
+    // to "299…" as another code: a number column takes the room its caption
+    // and its widest value shown need, a column of plain numbers (a code)
+    // the room of its widest value, and the grid scrolls sideways when the
+    // columns no longer fit.
     if (c && c->number)
         pixels = std::max({pixels, captionFit(col, metrics), c->valuesPixels});
     else if (captionsFit_)
         pixels = std::max(pixels, captionFit(col, metrics));
+    if (c)
+        pixels = std::max(pixels, c->valuesPixels);
     return pixels;
 }
 
@@ -212,10 +216,13 @@ bool DataGrid::growNumberColumns(int row)
     bool grown = false;
     for (int c = 0; c < qMin(fieldCount(), int(columns_.size())); ++c) {
         Column &col = columns_[c];
-        if (!col.visible || col.widthTwips == 0 || !col.number)
+        if (!col.visible || col.widthTwips == 0 || !(col.number || col.format.isEmpty()))
             continue;
         for (int r = first; r < last; ++r) {
-            const QString t = formatValue(displayValue(r, c), col.format);
+            const QVariant value = displayValue(r, c);
+            if (!col.number && !isNumeric(value))
+                continue;
+            const QString t = formatValue(value, col.format);
             if (t.isEmpty())
                 continue;
             // A cell's text keeps 2 pixels from its left side and 5 from its

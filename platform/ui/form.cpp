@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -169,6 +170,151 @@ Form *currentForm()
     return FormRegistry::get().current;
 }
 
+namespace {
+
+// The frame round a shown window: its title bar and borders.
+QMargins marginsOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inside = window->geometry();
+    return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                    frame.bottom() - inside.bottom());
+}
+
+bool framed(const QWidget *window)
+{
+    return !window->windowFlags().testFlag(Qt::FramelessWindowHint) && window->windowType() != Qt::Popup
+           && window->windowType() != Qt::ToolTip;
+}
+
+// The frame the window manager will put round `window`: known once the
+// window is shown; before that, the frame of a shown window (the owner's
+// first, since the window manager frames the program's windows alike), else
+// room for a title bar and thin borders.
+QMargins expectedMargins(const QWidget *window, const QWidget *owner)
+{
+    if (!framed(window))
+        return {};
+    if (window->isVisible())
+        return marginsOf(window);
+    QList<const QWidget *> shown;
+    if (owner && owner != window)
+        shown << owner;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        shown << w;
+    for (const QWidget *w : shown) {
+        if (w != window && w->isVisible() && framed(w)) {
+            const QMargins m = marginsOf(w);
+            if (!m.isNull())
+                return m;
+        }
+    }
+    const int border = 4;
+    const int titleBar = qMax(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                              window->fontMetrics().height() + 10);
+    return QMargins(border, titleBar + border, border, border);
+}
+
+// The frame of `size` centred on `area` and moved in to be whole on
+// `inside`; one larger than `inside` shows its top left corner, where its
+// title bar is.
+QRect centredWhole(const QRect &area, const QSize &size, const QRect &inside)
+{
+    QRect placed(QPoint(0, 0), size);
+    placed.moveCenter(area.center());
+    if (!inside.isValid())
+        return placed;
+    if (placed.right() > inside.right())
+        placed.moveRight(inside.right());
+    if (placed.bottom() > inside.bottom())
+        placed.moveBottom(inside.bottom());
+    if (placed.left() < inside.left())
+        placed.moveLeft(inside.left());
+    if (placed.top() < inside.top())
+        placed.moveTop(inside.top());
+    return placed;
+}
+
+// Placed before it was shown, a window was given the frame the window
+// manager was expected to add. Once shown, the first time its real frame is
+// known and differs, it is placed again with that frame: the window manager
+// decides the frame, and only then does Qt learn it.
+class Placement : public QObject
+{
+public:
+    static constexpr const char *kName = "ui_placement";
+
+    Placement(QWidget *window, const QRect &area, const QRect &inside, const QPoint &placed)
+        : QObject(window), window_(window), area_(area), inside_(inside), placed_(placed)
+    {
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+    }
+
+    static void forget(QWidget *window)
+    {
+        for (QObject *child : window->children()) {
+            if (child->objectName() == QLatin1String(kName) && dynamic_cast<Placement *>(child))
+                delete child;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            // The frame may come later, without the window itself moving:
+            // its platform window hears of it.
+            if (watched == window_ && window_->windowHandle())
+                window_->windowHandle()->installEventFilter(this);
+            [[fallthrough]];
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+            if (window_->isVisible() && !marginsOf(window_).isNull()) {
+                done();
+                place();
+            }
+            break;
+        case QEvent::Hide:
+            if (watched == window_)
+                done();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void done()
+    {
+        window_->removeEventFilter(this);
+        if (QWindow *handle = window_->windowHandle())
+            handle->removeEventFilter(this);
+        deleteLater();
+    }
+
+    void place()
+    {
+        const QRect frame = window_->frameGeometry();
+        // Moved elsewhere meanwhile (by the program, or by a window manager
+        // that places windows itself): only kept whole on the screen.
+        const QRect wanted = window_->geometry().topLeft() == placed_ ? centredWhole(area_, frame.size(), inside_)
+                                                                       : centredWhole(frame, frame.size(), inside_);
+        if (wanted.topLeft() != frame.topLeft())
+            window_->move(wanted.topLeft());
+    }
+
+    QWidget *window_;
+    QRect area_;
+    QRect inside_;
+    QPoint placed_;   // where the window itself (inside its frame) was put
+};
+
+} // namespace
+
 void centreWindow(QWidget *window, const QWidget *owner)
 {
     if (!window)
@@ -187,25 +333,23 @@ void centreWindow(QWidget *window, const QWidget *owner)
     }
     if (!area.isValid())
         return;
-    // move() places the frame; the frame's centre lies as far from its corner
-    // as it will once shown (before that the frame is the window itself).
-    const QRect frame = window->frameGeometry();
-    QRect placed(area.center() - (frame.center() - frame.topLeft()), frame.size());
-    // Whole on the owner's screen: an owner near an edge pushes the window in
-    // from it; one larger than the screen shows its top left corner, where
-    // its title bar is.
-    if (screen) {
-        const QRect inside = screen->availableGeometry();
-        if (placed.right() > inside.right())
-            placed.moveRight(inside.right());
-        if (placed.bottom() > inside.bottom())
-            placed.moveBottom(inside.bottom());
-        if (placed.left() < inside.left())
-            placed.moveLeft(inside.left());
-        if (placed.top() < inside.top())
-            placed.moveTop(inside.top());
+    // Whole on the owner's screen, frame and title bar included: an owner
+    // near an edge pushes the window in from it.
+    const QRect inside = screen ? screen->availableGeometry() : QRect();
+    const QMargins margins = expectedMargins(window, owner);
+    const QRect placed = centredWhole(area, window->size().grownBy(margins), inside);
+    Placement::forget(window);
+    if (window->isVisible()) {
+        window->move(placed.topLeft());   // the frame, now that it is known
+        return;
     }
-    window->move(placed.topLeft());
+    // Before it is shown the window itself is placed inside the frame
+    // expected (move() would place the frame or the window, as the platform
+    // window exists or not).
+    const QPoint client = placed.topLeft() + QPoint(margins.left(), margins.top());
+    window->setGeometry(QRect(client, window->size()));
+    if (framed(window))
+        new Placement(window, area, inside, client);
 }
 
 void centreOnOwner(QWidget *window, const QWidget *owner)

@@ -218,8 +218,11 @@ bool queryCloseAll();
 // centred on its owner, frame on frame, when an owner other than the window
 // itself is given and visible; otherwise centred on the screen's available
 // area. Either way the window stays whole on the owner's screen (the
-// screen's available area): centred on an owner near a corner, it is moved
-// in as far as it needs.
+// screen's available area), frame and title bar included: centred on an
+// owner near a corner, it is moved in as far as it needs. Before it is shown
+// the window manager's frame is taken to be that of a shown window (else
+// room for a title bar); when the window is shown and its real frame
+// differs, it is placed again once with that frame.
 void centreWindow(QWidget *window, const QWidget *owner = nullptr);
 // Centred on the owner as centreWindow does when the owner is given and
 // visible; otherwise the window stays where it is.

@@ -156,7 +156,7 @@ TEST_F(BackupFlowTest, ReadOnlyBackupFileShowsTheErrorAndReopens)
 
     EXPECT_EQ(script().messageTexts(),
               QStringList{QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas "
-                                         "abiertas.(13%1)")
+                                         "abiertas. (Error 13: %1)")
                               .arg(QStringLiteral("permiso denegado"))});
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_EQ(bytes(old.fileName()), QByteArray("protected"));
@@ -182,7 +182,7 @@ TEST_F(BackupFlowTest, DatabaseHeldByAnotherProgram)
 
     const QStringList messages = script().messageTexts();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.at(0).startsWith(res(342) + QLatin1Char('(') + QString::number(EWOULDBLOCK)))
+    EXPECT_TRUE(messages.at(0).startsWith(res(342) + QStringLiteral(" (Error %1: el archivo ").arg(EWOULDBLOCK)))
         << messages.at(0).toStdString();
     EXPECT_TRUE(messages.at(0).endsWith(QLatin1Char(')')));
     EXPECT_EQ(bytes(base1()), before);

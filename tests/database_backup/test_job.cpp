@@ -82,11 +82,17 @@ TEST(BackupNames, FolderOfTheChosenPath)
         EXPECT_EQ(backup::folderOf(c.chosen), c.folder) << c.chosen.toStdString();
 }
 
+// The error's number and its words stand apart from each other and from the
+// sentence, as in every other message.
 TEST(BackupNames, FailureMessageFormat)
 {
-    EXPECT_EQ(backup::failureMessage({false, 13, QStringLiteral("Permission denied")}),
+    EXPECT_EQ(backup::failureMessage({false, 13, QStringLiteral("permiso denegado")}),
               QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas."
-                             "(13Permission denied)"));
+                             " (Error 13: permiso denegado)"));
+    EXPECT_EQ(backup::failureMessage(
+                  {false, 11, QStringLiteral("el archivo /datos/base1.mdb está siendo usado por otro programa")}),
+              QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas."
+                             " (Error 11: el archivo /datos/base1.mdb está siendo usado por otro programa)"));
 }
 
 TEST_F(BackupJobTest, WritesTheCompactedEncryptedCopyAndKeepsBase1)

@@ -2,6 +2,7 @@
 // office's converters: an ARJ archive made in the test, extracted, converted,
 // read and cleaned up; and the failures that stop an import before anything
 // is renamed or read.
+#include "attendance/fasist_asistencia.h"
 #include "exchange/fimp_archivo.h"
 #include "exchange/fimp_secuencia.h"
 #include "platform/db/database.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <gtest/gtest.h>
 
 namespace {
@@ -320,35 +322,102 @@ TEST(ExtractionNames, FlagsAndArchive)
     EXPECT_EQ(fimp_archivo::esperados(7).first(), QStringLiteral("MAEALU.007"));
 }
 
-// The demo installation's sample archive goes through a whole first import.
+// The demo installation's sample archive goes through a whole first import,
+// as README's "Importación" with code 1 runs it on a fresh demo.
 class DemoImportTest : public ProgramTest
 {
 protected:
     DemoImportTest() : ProgramTest(Base::None) {}
+
+    // A fresh demo installation in `demo`, its database open.
+    void makeFreshDemo(const TestDir &demo)
+    {
+        ASSERT_NO_FATAL_FAILURE(makeDemo(demo.path()));
+        settings::setProgramFolder(demo.path());
+        const settings::Settings s = settings::readFrom(demo.path());
+        settings::setCurrent(s);
+        Module1::baseDatos = db::Database::open(demo.file(QStringLiteral("base1.mdb")), s.oldPassword);
+    }
+
+    fimp_secuencia::Resultado importSample()
+    {
+        std::unique_ptr<fimp_secuencia::PasosExternos> steps =
+            fimp_archivo::creaPasos(fimp_archivo::programasInstalados());
+        fimp_secuencia::Entorno entorno;
+        entorno.estado = [](const QString &) {};
+        entorno.alFrente = [] {};
+        script().answer(ui::Answer::Ok).answer(ui::Answer::Ok);
+        return fimp_secuencia::importa(*Module1::baseDatos, QStringLiteral("1"), QStringLiteral("1"), *steps, entorno);
+    }
+
+    // Every row of `table`, in a fixed order, as text.
+    static QStringList rowsOf(const QString &table)
+    {
+        QStringList rows;
+        Module1::baseDatos->forEachRow(QStringLiteral("select * from %1 order by 1, 2, 3").arg(table), {},
+                                       [&rows](const db::Row &row) {
+                                           QStringList values;
+                                           for (int c = 0; c < row.columnCount(); ++c)
+                                               values << row.toString(c);
+                                           rows << values.join(QLatin1Char('|'));
+                                       });
+        return rows;
+    }
 };
 
 TEST_F(DemoImportTest, TheSampleArchiveImports)
 {
     TestDir demo;
-    ASSERT_NO_FATAL_FAILURE(makeDemo(demo.path()));
-    settings::setProgramFolder(demo.path());
-    const settings::Settings s = settings::readFrom(demo.path());
-    settings::setCurrent(s);
-    Module1::baseDatos = db::Database::open(demo.file(QStringLiteral("base1.mdb")), s.oldPassword);
+    ASSERT_NO_FATAL_FAILURE(makeFreshDemo(demo));
     const int before = students(*Module1::baseDatos);
-    std::unique_ptr<fimp_secuencia::PasosExternos> steps = fimp_archivo::creaPasos(fimp_archivo::programasInstalados());
-    fimp_secuencia::Entorno entorno;
-    entorno.estado = [](const QString &) {};
-    entorno.alFrente = [] {};
-    script().answer(ui::Answer::Ok).answer(ui::Answer::Ok);
 
-    const fimp_secuencia::Resultado r =
-        fimp_secuencia::importa(*Module1::baseDatos, QStringLiteral("1"), QStringLiteral("1"), *steps, entorno);
+    const fimp_secuencia::Resultado r = importSample();
 
     EXPECT_EQ(r.fin, fimp_secuencia::Fin::Terminada) << script().messageTexts().join(" | ").toStdString();
     EXPECT_EQ(r.modo, fimp_secuencia::kImportacionInicial);
     EXPECT_EQ(students(*Module1::baseDatos), before + 2);
     EXPECT_FALSE(files::exists(demo.file(QStringLiteral("orv/FILIAL/FILIAL.001"))));
+}
+
+// The sample import rebuilds the class calendar from the archive, which
+// carries the demo's own course instances and class dates: afterwards the
+// demo is the demo it was, with the two new students, and the class-day
+// window still finds the class dates of every course.
+TEST_F(DemoImportTest, TheDemoKeepsItsCoursesAndClassCalendar)
+{
+    TestDir demo;
+    ASSERT_NO_FATAL_FAILURE(makeFreshDemo(demo));
+    const QStringList kept{QStringLiteral("bascur"), QStringLiteral("clases"),  QStringLiteral("maecur"),
+                           QStringLiteral("maepro"), QStringLiteral("basasi"),  QStringLiteral("tanumero"),
+                           QStringLiteral("intcur"), QStringLiteral("maeact"), QStringLiteral("procur")};
+    QHash<QString, QStringList> before;
+    for (const QString &table : kept)
+        before.insert(table, rowsOf(table));
+    const QStringList studentsBefore = rowsOf(QStringLiteral("maealu"));
+    const QString branchBefore = Module1::baseDatos->scalar(QStringLiteral("select maefil1 from tatitulomaefil "
+                                                                           "order by rowid limit 1")).toString();
+    const QList<int> courses = [] {
+        QList<int> numbers;
+        Module1::baseDatos->forEachRow(QStringLiteral("select nrocur from bascur order by nrocur"), {},
+                                       [&numbers](const db::Row &row) { numbers << row.value(0).toInt(); });
+        return numbers;
+    }();
+    ASSERT_FALSE(courses.isEmpty());
+
+    ASSERT_EQ(importSample().fin, fimp_secuencia::Fin::Terminada) << script().messageTexts().join(" | ").toStdString();
+
+    for (const QString &table : kept)
+        EXPECT_EQ(rowsOf(table), before.value(table)) << table.toStdString();
+    const QStringList studentsAfter = rowsOf(QStringLiteral("maealu"));
+    EXPECT_EQ(studentsAfter.size(), studentsBefore.size() + 2);
+    for (const QString &row : studentsBefore)
+        EXPECT_TRUE(studentsAfter.contains(row)) << row.toStdString();
+    EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select maefil1 from tatitulomaefil order by rowid limit 1"))
+                  .toString()
+                  .left(43),
+              branchBefore.left(43));
+    for (int nrocur : courses)
+        EXPECT_FALSE(fasist_asistencia::fechasDeClase(*Module1::baseDatos, nrocur).isEmpty()) << nrocur;
 }
 
 } // namespace

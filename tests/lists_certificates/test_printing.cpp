@@ -78,6 +78,33 @@ TEST_F(CertificatesTest, ThePlaceholderChosenAgainIsNoTeacher)
     EXPECT_EQ(script().messageTexts(), QStringList{"Debe seleccionar un profesor"});
 }
 
+// Typing into the teacher box while it shows its placeholder puts the name
+// typed in its place, wherever the caret stood in it; typing goes on after
+// that as in any box.
+TEST_F(CertificatesTest, TypingOverTheTeacherPlaceholderReplacesIt)
+{
+    open();
+    ui::ComboBox *profesor = w->Combo1[1];
+    ASSERT_EQ(profesor->currentText(), QStringLiteral("Seleccione/Edite un Profesor..."));
+    profesor->setFocus();
+    profesor->lineEdit()->setCursorPosition(4);
+    QTest::keyClicks(profesor, QStringLiteral("ROSSI"));
+    EXPECT_EQ(profesor->currentText(), QStringLiteral("ROSSI"));
+    QTest::keyClicks(profesor, QStringLiteral(" ANA"));
+    EXPECT_EQ(profesor->currentText(), QStringLiteral("ROSSI ANA"));
+
+    // The placeholder chosen again from the list, then typed over in its
+    // editing line.
+    profesor->setListIndex(0);
+    QTest::keyClicks(profesor->lineEdit(), QStringLiteral("VIDAL"));
+    EXPECT_EQ(profesor->currentText(), QStringLiteral("VIDAL"));
+
+    // A key that types nothing leaves the placeholder as it stands.
+    profesor->setListIndex(0);
+    QTest::keyClick(profesor, Qt::Key_Right);
+    EXPECT_EQ(profesor->currentText(), QStringLiteral("Seleccione/Edite un Profesor..."));
+}
+
 TEST_F(CertificatesTest, ChecksPassedTheListGoesToTheCertificateReport)
 {
     open();

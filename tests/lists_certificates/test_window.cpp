@@ -1,7 +1,11 @@
 // The certificate list window: opening, adding, deleting, searching, closing.
 #include "certificates_test.h"
+
+#include "platform/ui/datagrid.h"
 #include "shell/finicio.h"
 #include "support/layout_check.h"
+
+#include <QFontMetrics>
 
 using namespace certificates_test;
 
@@ -106,6 +110,11 @@ TEST_F(CertificatesTest, ALineTakesTheCertificateAndStudentOfTheEntriesWhateverT
     addPerson("1234-", QStringLiteral("luz"));
     EXPECT_EQ(rows(), (QStringList{"1|1234567|1234|T|BARBERIA - Fade|ROSSI ANA|-",
                                    "2|0|1234|T|BARBERIA - Fade|LUZ|N"}));
+    // The list's "Cod. Alu." shows the long code whole (the grid keeps 2
+    // pixels on the cell's left, 5 on its right and draws its line).
+    const QFontMetrics metrics(w->DBGrid1->font());
+    EXPECT_EQ(ui::fitCellText(metrics, w->DBGrid1->text(0, 1), w->DBGrid1->headerRect(1).width() - 8),
+              QStringLiteral("1234567"));
 }
 
 TEST_F(CertificatesTest, ModNombreAsksForTheNameUntilOneIsGivenThenGoesBackToNo)

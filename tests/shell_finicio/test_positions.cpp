@@ -1,12 +1,15 @@
 // Where the windows that the main window opens appear: centred on the main
 // window, wherever the user has put it, not at the screen's corner, and
-// always whole on the screen. A picture
+// always whole on the screen, frame and title bar included. A picture
 // of the screen with both windows is written beside the build for a look.
+// The same tests run again on a virtual display with a real window manager,
+// whose frames and title bars the offscreen platform only hints at.
 #include "finicio_test.h"
 
 #include "database/schema_steps.h"
 #include "database/upgrade.h"
 #include "shell/forms.h"
+#include "support/window_manager.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -17,21 +20,27 @@ namespace {
 
 // The screen as the user would see it: each visible program window drawn at
 // its place, the one opened last on top, with a rule where its frame lies.
+// On a real display, the screen itself, with the window manager's frames.
 void saveScreen(const QList<QWidget *> &windows, const QString &picture)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QImage image(screen.size(), QImage::Format_RGB32);
-    image.fill(QColor(0, 128, 128));
-    QPainter painter(&image);
-    for (QWidget *window : windows) {
-        painter.drawPixmap(window->geometry().topLeft() - screen.topLeft(), window->grab());
-        painter.setPen(QPen(Qt::yellow, 2));
-        painter.drawRect(window->frameGeometry().translated(-screen.topLeft()).adjusted(0, 0, -1, -1));
+    QImage image;
+    if (window_manager::onRealDisplay()) {
+        image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    } else {
+        image = QImage(screen.size(), QImage::Format_RGB32);
+        image.fill(QColor(0, 128, 128));
+        QPainter painter(&image);
+        for (QWidget *window : windows) {
+            painter.drawPixmap(window->geometry().topLeft() - screen.topLeft(), window->grab());
+            painter.setPen(QPen(Qt::yellow, 2));
+            painter.drawRect(window->frameGeometry().translated(-screen.topLeft()).adjusted(0, 0, -1, -1));
+        }
     }
-    painter.end();
     const QString dir = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
-    EXPECT_TRUE(image.save(dir + QLatin1Char('/') + picture));
+    EXPECT_TRUE(image.save(dir + QLatin1Char('/') + (window_manager::onRealDisplay() ? QStringLiteral("wm-") : QString())
+                           + picture));
 }
 
 int distance(const QPoint &a, const QPoint &b)
@@ -39,21 +48,20 @@ int distance(const QPoint &a, const QPoint &b)
     return (a - b).manhattanLength();
 }
 
-// Where a window of `size` lies centred on `area` and then moved in to be
-// whole on `screen` (a window wider than the screen at its left edge).
-QRect centredWhole(const QRect &area, const QSize &size, const QRect &screen)
+// Moves the main window's frame to `wanted` as the user would: a window
+// manager that keeps a program's own window from going beyond the screen's
+// edges lets the user drag it there. The frame where it ends up.
+QRect moveByUser(QWidget *window, const QRect &wanted)
 {
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(area.center());
-    if (r.right() > screen.right())
-        r.moveRight(screen.right());
-    if (r.bottom() > screen.bottom())
-        r.moveBottom(screen.bottom());
-    if (r.left() < screen.left())
-        r.moveLeft(screen.left());
-    if (r.top() < screen.top())
-        r.moveTop(screen.top());
-    return r;
+    window->move(window->pos() + (wanted.topLeft() - window->frameGeometry().topLeft()));
+    (void)QTest::qWaitFor([window, &wanted] { return window->frameGeometry() == wanted; }, 2000);
+    if (window->frameGeometry() != wanted && window_manager::onRealDisplay()) {
+        QString why;
+        EXPECT_TRUE(window_manager::dragByTitleBar(window, wanted.topLeft() - window->frameGeometry().topLeft(), &why))
+            << why.toStdString();
+        window_manager::waitForFrame(window);
+    }
+    return window->frameGeometry();
 }
 
 // The main window's installation with the certificate catalogue, which the
@@ -78,6 +86,20 @@ protected:
         // The users as the first start leaves them (the listings window lists them).
         d.execute(QStringLiteral("alter table usuarios rename to usuarios_1"));
     }
+
+    // Opens the window `name` with the main window's button `button`, as the
+    // user does, and waits until it stands in its frame; nullptr when it is
+    // not shown.
+    ui::Form *openByButton(int button, const QString &name)
+    {
+        QTest::mouseClick(w->command1[button], Qt::LeftButton);
+        settle();
+        ui::Form *opened = ui::findForm(name);
+        if (!opened || !opened->isVisible())
+            return nullptr;
+        window_manager::waitForFrame(opened);
+        return opened;
+    }
 };
 
 } // namespace
@@ -89,27 +111,27 @@ TEST_F(WindowPositions, TheWorkWindowsOpenCentredOnTheMainWindow)
         {8, "fcursos"},  {10, "fprof"},    {11, "fmaecur"},  {12, "fpag"},   {13, "flistacertificado"},
     };
     open();
+    window_manager::waitForFrame(w);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // Out of the screen's centre, so that centred on the owner and centred on
     // the screen are told apart, and near enough to it that each window,
     // centred on the main window, is still whole on the screen.
-    w->move(w->pos() + (screen.center() + QPoint(-45, -30) - w->frameGeometry().center()));
+    QRect wanted = w->frameGeometry();
+    wanted.moveCenter(screen.center() + QPoint(-45, -30));
+    moveByUser(w, wanted);
     settle();
     ASSERT_GT(distance(w->frameGeometry().center(), screen.center()), 40);
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.window);
         SCOPED_TRACE(c.window);
-        QTest::mouseClick(w->command1[c.button], Qt::LeftButton);
-        settle();
-        ui::Form *opened = ui::findForm(name);
+        ui::Form *opened = openByButton(c.button, name);
         ASSERT_NE(opened, nullptr);
-        ASSERT_TRUE(opened->isVisible());
         // Centred on the main window as far as the screen lets it: the test
         // screen is narrower than some windows, which then stand at its left
         // edge, still centred on the main window from top to bottom.
         const QSize size = opened->frameGeometry().size();
-        const QRect onOwner = centredWhole(w->frameGeometry(), size, screen);
-        ASSERT_GT(distance(onOwner.center(), centredWhole(screen, size, screen).center()), 20)
+        const QRect onOwner = window_manager::centredWhole(w->frameGeometry(), size, screen);
+        ASSERT_GT(distance(onOwner.center(), window_manager::centredWhole(screen, size, screen).center()), 20)
             << "the test cannot tell the owner from the screen for " << size.width() << "x" << size.height();
         // Before being shown a window has no frame yet: it may lie off by
         // half its title bar.
@@ -129,19 +151,86 @@ TEST_F(WindowPositions, TheWorkWindowsOpenCentredOnTheMainWindow)
 
 TEST_F(WindowPositions, WithoutAVisibleOwnerAWindowOpensCentredOnTheScreen)
 {
-    // The window layer's rule for every window that is opened on its own.
+    // The window layer's rule for every window that is opened on its own:
+    // once shown, its frame is centred on the screen.
     QWidget window;
     window.setFixedSize(300, 200);
-    window.move(0, 0);
-    ui::centreWindow(&window);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(window.frameGeometry().center(), screen.center());
-
     QWidget hidden;
     hidden.setGeometry(10, 10, 100, 100);
-    window.move(0, 0);
-    ui::centreWindow(&window, &hidden);   // an owner not shown does not count
-    EXPECT_EQ(window.frameGeometry().center(), screen.center());
-    ui::centreWindow(&window, &window);   // nor the window itself
-    EXPECT_EQ(window.frameGeometry().center(), screen.center());
+    const struct { const char *owner; const QWidget *widget; } cases[] = {
+        {"none", nullptr},
+        {"an owner not shown", &hidden},
+        {"the window itself", &window},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.owner);
+        window.hide();
+        window.move(0, 0);
+        ui::centreWindow(&window, c.widget);
+        ASSERT_TRUE(window_manager::showFramed(&window));
+        EXPECT_EQ(window.frameGeometry().center(), screen.center());
+    }
+}
+
+// The main window dragged by the user into the lower right corner of the
+// screen: each window it opens is whole on the screen with its frame and
+// title bar, its "Cancelar" and "Salir" buttons in sight, and no further
+// from the main window than the screen makes it.
+TEST_F(WindowPositions, FromAMainWindowInTheCornerTheWorkWindowsOpenWholeOnTheScreen)
+{
+    const struct { int button; const char *window; } cases[] = {
+        {4, "fasist"}, {12, "fpag"}, {7, "fintcur"}, {8, "fcursos"}, {10, "fprof"}, {11, "fmaecur"}, {3, "fmodalu"},
+    };
+    open();
+    window_manager::waitForFrame(w);
+    if (w->frameGeometry() == w->geometry())
+        GTEST_SKIP() << "no frame round the main window: the platform has no window manager";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Dragged into the corner, most of it beyond the screen's edges.
+    QRect wanted = w->frameGeometry();
+    wanted.moveTopLeft(screen.bottomRight() - QPoint(300, 200));
+    const QRect corner = moveByUser(w, wanted);
+    settle();
+    ASSERT_GT(corner.right(), screen.right() + 200);
+    ASSERT_GT(corner.bottom(), screen.bottom() + 200);
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.window);
+        SCOPED_TRACE(c.window);
+        ui::Form *opened = openByButton(c.button, name);
+        ASSERT_NE(opened, nullptr);
+        const QRect frame = opened->frameGeometry();
+        const QRect inside = opened->geometry();
+        // The frame holds the window and its title bar above it.
+        ASSERT_TRUE(frame.contains(inside)) << "frame " << frame.height() << " window " << inside.height();
+        ASSERT_GT(inside.top(), frame.top());
+        if (frame.width() <= screen.width() && frame.height() <= screen.height()) {
+            EXPECT_TRUE(screen.contains(frame))
+                << "frame at " << frame.x() << "," << frame.y() << " size " << frame.width() << "x" << frame.height()
+                << " on " << screen.width() << "x" << screen.height();
+            // Centred on the main window, it is pushed in only as far as it
+            // needs.
+            EXPECT_EQ(frame, window_manager::centredWhole(corner, frame.size(), screen))
+                << "frame at " << frame.x() << "," << frame.y();
+        } else {
+            EXPECT_TRUE(screen.contains(frame.topLeft()));
+        }
+        for (const char *button : {"command1(0)", "butsalir"}) {
+            const QWidget *b = opened->findChild<QWidget *>(QString::fromLatin1(button));
+            if (!b || !b->isVisible() || !screen.contains(frame))
+                continue;
+            EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << button;
+        }
+        saveScreen({w, opened}, QStringLiteral("esquina-%1.png").arg(name));
+        opened->unload();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The tests above once more on a virtual display with a real window manager,
+// which adds a frame and a title bar of its own size to every window.
+TEST(WindowPositionsUnderAWindowManager, AsOnTheOffscreenPlatform)
+{
+    window_manager::runOnDisplay(QStringLiteral("WindowPositions.*"), 300000);
 }

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/print/recording_canvas.h"
 #include "platform/settings.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "program/Module1.h"
@@ -14,11 +15,13 @@
 #include "support/busy_file.h"
 #include "support/layout_check.h"
 #include "support/program_fixture.h"
+#include "support/window_manager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
@@ -398,6 +401,37 @@ TEST_F(ModificationTest, CourseAssignmentAndCard)
     EXPECT_EQ(script().pendingAnswers(), 0);
 }
 
+// A branch's student codes pass 99 999: the list the search works on shows
+// a code of six digits whole, the one found as every other.
+TEST_F(ModificationTest, SixDigitCodesShowWholeInTheSearchedList)
+{
+    for (const auto &[code, surname] : {std::pair{299999, "ACOSTA"}, std::pair{100123, "BARRIOS"}})
+        Module1::baseDatos->execute(QStringLiteral("insert into maealu (codalu, apellido, nombres) values (?, ?, 'ANA')"),
+                                    {code, QString::fromLatin1(surname)});
+    open();
+    script().modal(QStringLiteral("fbuscaalu"), [](ui::Form &f) {
+        auto &d = static_cast<fbuscaalu &>(f);
+        d.Text1->setText(QStringLiteral("299999"));
+        d.command1[0]->click();
+    });
+    click(w->command1[3]);
+    ASSERT_EQ(currentCode(), QStringLiteral("299999"));
+    ui::DataGrid *lista = w->DBGrid1;
+    const QFontMetrics metrics(lista->font());
+    // The room a cell's text has: 2 pixels on its left, 5 on its right and
+    // the grid's line.
+    const int room = lista->headerRect(0).width() - 8;
+    const int last = qMin(lista->recordCount(), lista->firstVisibleRow() + lista->visibleRowCount());
+    int sixDigits = 0;
+    for (int row = lista->firstVisibleRow(); row < last; ++row) {
+        const QString code = lista->text(row, 0);
+        sixDigits += code.size() == 6;
+        EXPECT_EQ(ui::fitCellText(metrics, code, room), code) << row;
+    }
+    EXPECT_EQ(sixDigits, 2);
+    window_manager::savePicture(w, QStringLiteral("codigos-seis-cifras.png"));
+}
+
 TEST_F(ModificationTest, SearchByCodeAndSurname)
 {
     open();
@@ -618,6 +652,14 @@ TEST_F(ModificationTest, PhotoShowAssignReplaceAndFailure)
     script().saveFile(roja).answer(ui::Answer::Ok);
     click(w->command1[5]);
     EXPECT_EQ(script().messageTexts().last(), res(279));
+    // The dialog opened where the photos go, not at the filesystem's root.
+    const auto dialogFolder = [this] {
+        for (qsizetype i = script().shown().size() - 1; i >= 0; --i)
+            if (script().shown().at(i).kind == ui::ShownDialog::Kind::SaveFile)
+                return script().shown().at(i).directory;
+        return QStringLiteral("<none>");
+    };
+    EXPECT_NE(dialogFolder(), QDir::rootPath());
     const QString foto = QDir(carpeta).filePath(QStringLiteral("012000001.jpg"));
     ASSERT_TRUE(QFile::exists(foto));
     EXPECT_FALSE(w->Image1->pixmap().isNull());
@@ -626,6 +668,7 @@ TEST_F(ModificationTest, PhotoShowAssignReplaceAndFailure)
     const QString azul = writeJpeg(QStringLiteral("b.jpg"), Qt::blue);
     script().saveFile(azul).answer(ui::Answer::Ok);
     click(w->command1[5]);
+    EXPECT_EQ(dialogFolder(), carpeta);
     EXPECT_EQ(QImage(foto).pixel(4, 4) & 0xff, QImage(azul).pixel(4, 4) & 0xff);
 
     // A file that is no JPEG: a message, and the old photo stays.
@@ -650,6 +693,21 @@ TEST_F(ModificationTest, PhotoShowAssignReplaceAndFailure)
     click(w->Check1);
     EXPECT_FALSE(w->Label1[33]->isVisible());
     EXPECT_TRUE(w->Image1->pixmap().isNull());
+}
+
+// The photo's file dialog opens at the photos folder under the exchange
+// root, found whatever its letter case; at the root while there is no photos
+// folder yet; where the dialog likes when neither is there.
+TEST(PhotoDialogFolder, ThePhotosFolderElseTheExchangeRoot)
+{
+    const TestDir dir;
+    const QString raiz = dir.file(QStringLiteral("orv"));
+    const QString fotos = dir.file(QStringLiteral("orv/FOTOS"));
+    EXPECT_EQ(fmodalu_datos::carpetaDialogoFoto(fotos, raiz), QString());
+    ASSERT_TRUE(QDir().mkpath(raiz));
+    EXPECT_EQ(fmodalu_datos::carpetaDialogoFoto(fotos, raiz), raiz);
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("orv/Fotos"))));
+    EXPECT_EQ(fmodalu_datos::carpetaDialogoFoto(fotos, raiz), dir.file(QStringLiteral("orv/Fotos")));
 }
 
 TEST_F(ModificationTest, EmptyListShowsNothing)

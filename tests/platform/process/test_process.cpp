@@ -8,6 +8,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -150,6 +155,56 @@ TEST(ProcessLimits, OutputIsKeptWhenAskedFor)
         process::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo uno; sleep 0.2; echo dos")}, options);
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_EQ(outcome.output, QByteArray("uno\ndos\n"));
+}
+
+// What this program writes on its standard output and error (the terminal
+// that started it) while `run` runs.
+QByteArray terminalDuring(const QString &capture, const std::function<void()> &run)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int output = ::dup(1);
+    const int error = ::dup(2);
+    const int file = ::open(QFile::encodeName(capture).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (output < 0 || error < 0 || file < 0)
+        return "<no capture>";
+    ::dup2(file, 1);
+    ::dup2(file, 2);
+    ::close(file);
+    run();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(output, 1);
+    ::dup2(error, 2);
+    ::close(output);
+    ::close(error);
+    return readFile(capture);
+}
+
+// An external program's own lines (an archiver's banner, "Adding …", its
+// warnings) never reach the terminal that started this program: they are
+// dropped, or kept in the outcome when asked for.
+TEST_F(ProcessTest, WhatAProgramWritesNeverReachesTheTerminal)
+{
+    writeScript(programFolder.file("archiver"), "echo 'ARCHIVER 1.0 banner'\necho 'Adding FILE.TXT'\necho 'aviso' >&2\n");
+    const TestDir scratch;
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture ? "output kept" : "output dropped");
+        process::Options options;
+        options.captureOutput = capture;
+        options.timeLimitMs = 10000;
+        process::Outcome outcome;
+        const QByteArray terminal = terminalDuring(scratch.file("terminal"), [&] {
+            outcome = process::run(programFolder.file("archiver"), {}, options);
+        });
+        EXPECT_TRUE(outcome.succeeded());
+        EXPECT_EQ(terminal, QByteArray());
+        EXPECT_EQ(outcome.output, capture ? QByteArray("ARCHIVER 1.0 banner\nAdding FILE.TXT\n") : QByteArray());
+    }
+    process::Outcome plain;
+    EXPECT_EQ(terminalDuring(scratch.file("terminal"), [&] { plain = process::run(programFolder.file("archiver"), {}); }),
+              QByteArray());
+    EXPECT_TRUE(plain.succeeded());
 }
 
 // A stand-in converter that starts a child of its own, which writes into the

@@ -85,6 +85,30 @@ TEST_F(GridLoadTest, NumberColumnsFitTheirValuesWhenTheRowsAreReadOrScrolledTo)
     EXPECT_EQ(g->columnWidth(4), 600);   // the twips set stay
 }
 
+// A column of plain numbers, a student code, is as wide as the widest
+// number it shows: a code of six digits is never cut to "299…", whatever
+// width the window gave the column. A column of text keeps its width.
+TEST_F(GridLoadTest, SixDigitCodesInAColumnOfPlainNumbersShowWhole)
+{
+    db->execute(QStringLiteral("UPDATE maealu SET codalu = 299999, apellido = 'ALVAREZ DE LA PEÑA' WHERE codalu = 3"));
+    db->execute(QStringLiteral("UPDATE maealu SET codalu = 100123 WHERE codalu = 2"));
+    g->setSql(QStringLiteral("select codalu, apellido from maealu order by apellido"));
+    g->setColumnWidth(0, 610);
+    g->setColumnWidth(1, 600);
+    const QFontMetrics metrics(g->font());
+    // The room a cell's text has: the grid keeps 2 pixels on its left, 5 on
+    // its right and draws its line in one more.
+    const auto shown = [&](int row, int col) {
+        return ui::fitCellText(metrics, g->text(row, col), g->headerRect(col).width() - 8);
+    };
+    for (int row = 0; row < g->recordCount(); ++row)
+        EXPECT_EQ(shown(row, 0), g->text(row, 0)) << row;
+    EXPECT_EQ(g->text(0, 0), QStringLiteral("299999"));
+    EXPECT_EQ(g->columnWidth(0), 610);   // the twips set stay
+    EXPECT_EQ(g->headerRect(1).width(), ui::twips(600));
+    EXPECT_TRUE(shown(0, 1).endsWith(QChar(0x2026))) << shown(0, 1).toStdString();
+}
+
 TEST_F(GridLoadTest, TellsEachTimeItReadsItsRows)
 {
     QSignalSpy read(g, &ui::DataGrid::rowsRead);
