@@ -122,6 +122,11 @@ void avanza()
         a();
 }
 
+Avance avanceEnCurso()
+{
+    return avanceActual();
+}
+
 AvanceEn::AvanceEn(Avance avance) : anterior_(std::move(avanceActual()))
 {
     avanceActual() = std::move(avance);

@@ -106,6 +106,9 @@ QByteArray primeraLinea(const QByteArray &contenido);
 // painting). Without one, avanza() does nothing.
 using Avance = std::function<void()>;
 void avanza();
+// The Avance in place (empty when none), which one put in place after it may
+// call in its own.
+Avance avanceEnCurso();
 class AvanceEn
 {
 public:

@@ -3,10 +3,14 @@
 // dropped.
 #include "fimp_test.h"
 
+#include "exchange/lectura.h"
 #include "platform/fs/cp1252.h"
 #include "platform/ui/numbers.h"
 
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 using namespace fimp_test;
 
@@ -74,6 +78,16 @@ TEST_F(FimpTest, ALongReaderKeepsTheWindowPaintingAndASecondClickDoesNothing)
             clicked = true;
         });
         w->Label1[0]->installEventFilter(&counter);
+        // The reading lasts a second at least, whatever the build's speed:
+        // record n is not done before n times 5 µs have passed, so the count
+        // is due several times while it reads.
+        const auto start = std::chrono::steady_clock::now();
+        qint64 records = 0;
+        const lectura::AvanceEn paced([&records, start, told = lectura::avanceEnCurso()] {
+            told();
+            if (++records % 1000 == 0)
+                std::this_thread::sleep_until(start + records * std::chrono::microseconds(5));
+        });
         lectura::Escritura written = paso.lee(c, paso.archivo);
         paintsWhileReading = counter.paints;
         clickedWhileReading = clicked;
