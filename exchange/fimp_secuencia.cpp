@@ -400,8 +400,12 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     try {
         const lectura::AvanceEn conteo([&progreso] { progreso.uno(); });
         db::Transaction t(base, db::Transaction::Import::Write);
-        for (const lectura::Escritura &e : std::as_const(escrituras))
-            e(base, escritas, tardios);
+        // Each table's records are freed once written: the memory they held
+        // serves the pages the next tables write.
+        while (!escrituras.isEmpty()) {
+            const lectura::Escritura escritura = escrituras.takeFirst();
+            escritura(base, escritas, tardios);
+        }
         // A finished first import: the next one is a regular one.
         if (r.modo == kImportacionInicial)
             marcaInicial(base, kSinPendiente);

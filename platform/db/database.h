@@ -53,6 +53,13 @@ enum class Access { ReadWrite, ReadOnly };
 // 96 MiB holds it with room for its indexes and the tables read beside it;
 // memory is taken only as pages are read.
 constexpr int kPageCacheKiB = 96 * 1024;
+// How much of an import's changes waits in memory for its commit, in KiB of
+// pages: the whole import of a branch (a large branch's first import writes
+// some 50 MB), while the others go on reading. An import larger than that
+// (a first import at ten times a large branch writes 460 MB) puts the rest
+// into the file before its commit, and the others' reads wait for the
+// commit as their writes do, so that the program's memory stays bounded.
+constexpr int kImportInMemoryKiB = 128 * 1024;
 // How long a statement waits for another connection's lock before failing
 // (a writer waits for its turn first, see WaitLimits).
 constexpr int kBusyTimeoutMs = 5000;
@@ -170,8 +177,8 @@ public:
     // WaitLimits), and throws the busy refusal when the wait runs out.
     // beginImport() is begin() for the head office import's one long write:
     // the others are told that an import holds the file (they wait longer,
-    // and say why), and its changes stay in memory until the commit, so that
-    // the others go on reading meanwhile.
+    // and say why), and its changes, up to kImportInMemoryKiB, stay in
+    // memory until the commit, so that the others go on reading meanwhile.
     void begin();
     void beginImport();
     void beginTemporary();
