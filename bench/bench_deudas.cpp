@@ -12,6 +12,7 @@
 // grid) is printed beside it.
 #include "program_context.h"
 #include "raw_read.h"
+#include "attendance/codigos_pago.h"
 #include "attendance/fpag.h"
 #include "attendance/fpag_deudas.h"
 #include "database/makedb.h"
@@ -79,22 +80,20 @@ void fill(db::Database &db, const QDate &start)
 }
 
 // The enrolments with their sums, as the window reads them.
-const char *const kSql =
-    "select bascur.valcur, bascur.cancuo, bascur.impcuo, basasi.nrocur, basasi.codalu,"
-    " maecur.descri, maecur.tipo, basasi.ini, cast(bascur.fecini as text), basasi.fin,"
-    " p.cuotas, p.carpeta, p.otros, p.bcuotas, p.bcarpeta, p.botros"
-    " from basasi inner join bascur on basasi.nrocur = bascur.nrocur"
-    " inner join maecur on bascur.codcur = maecur.codcur"
-    " left join (select alu, curso,"
-    " sum(case when (codpag >= 1 and codpag <= 48) or codpag = 80 then importe end) as cuotas,"
-    " sum(case when codpag = 91 or codpag = 92 or codpag = 81 then importe end) as carpeta,"
-    " sum(case when not ((codpag >= 1 and codpag <= 48)"
-    " or (codpag = 91 or codpag = 92 or codpag = 80 or codpag = 81)) then importe end) as otros,"
-    " sum(case when codpag = 80 then importe end) as bcuotas,"
-    " sum(case when codpag = 81 then importe end) as bcarpeta,"
-    " sum(case when codpag = 82 then importe end) as botros"
-    " from pagos where 1 = 1 group by alu, curso) p on p.alu = basasi.codalu and p.curso = basasi.nrocur"
-    " where basasi.feccla = '1900-01-01 00:00:00'";
+QByteArray sqlInscripciones()
+{
+    return (QStringLiteral("select bascur.valcur, bascur.cancuo, bascur.impcuo, basasi.nrocur, basasi.codalu,"
+                           " maecur.descri, maecur.tipo, basasi.ini, cast(bascur.fecini as text), basasi.fin,"
+                           " p.cuotas, p.carpeta, p.otros, p.bcuotas, p.bcarpeta, p.botros"
+                           " from basasi inner join bascur on basasi.nrocur = bascur.nrocur"
+                           " inner join maecur on bascur.codcur = maecur.codcur"
+                           " left join (select alu, curso,")
+            + codigos_pago::columnasSumas()
+            + QStringLiteral(" from pagos where 1 = 1 group by alu, curso) p"
+                             " on p.alu = basasi.codalu and p.curso = basasi.nrocur"
+                             " where basasi.feccla = '1900-01-01 00:00:00'"))
+        .toUtf8();
+}
 
 sqlite3 *openRawReadWrite(const QString &path, const QString &key)
 {
@@ -143,7 +142,7 @@ double computeRaw(sqlite3 *h, const QDate &corte)
     sqlite3_exec(h, "delete from temp.deudas", nullptr, nullptr, nullptr);
     sqlite3_stmt *q = nullptr;
     sqlite3_stmt *ins = nullptr;
-    sqlite3_prepare_v2(h, kSql, -1, &q, nullptr);
+    sqlite3_prepare_v2(h, sqlInscripciones().constData(), -1, &q, nullptr);
     sqlite3_prepare_v2(h,
                        "insert into temp.deudas values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &ins,
                        nullptr);
