@@ -160,24 +160,10 @@ public:
                 const Type type = Type(*p++);
                 switch (type) {
                 case Null: sqlite3_bind_null(st, c); break;
-                case Int: {
-                    qint64 v;
-                    std::memcpy(&v, p, sizeof v);
-                    p += sizeof v;
-                    sqlite3_bind_int64(st, c, v);
-                    break;
-                }
-                case Real: {
-                    double v;
-                    std::memcpy(&v, p, sizeof v);
-                    p += sizeof v;
-                    sqlite3_bind_double(st, c, v);
-                    break;
-                }
+                case Int: sqlite3_bind_int64(st, c, take<qint64>(p)); break;
+                case Real: sqlite3_bind_double(st, c, take<double>(p)); break;
                 case Text: {
-                    int n;
-                    std::memcpy(&n, p, sizeof n);
-                    p += sizeof n;
+                    const int n = take<int>(p);
                     sqlite3_bind_text(st, c, p, n, SQLITE_STATIC);
                     p += n;
                     break;
@@ -191,6 +177,16 @@ public:
     }
 
 private:
+    // The value of type T at `p`, which moves past it.
+    template <class T>
+    static T take(const char *&p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return v;
+    }
+
     void addFixed(Type type, const void *v)
     {
         data_.append(char(type));
@@ -409,18 +405,17 @@ int runFirstImport(const QString &source, const QString &folder)
                      int(r.fin), int(r.modo), bad);
         return 2;
     }
-    std::printf("%.0f %lld %lld %lld %lld\n", ms, peakResident(), before, qint64(r.cuentas.leidos),
-                qint64(r.cuentas.altas));
+    std::printf("%.0f %lld %lld\n", ms, peakResident(), before);
     return 0;
 }
 
+// What the first import's process tells: its time, its peak of resident
+// memory and its resident memory before the import.
 struct ChildRun
 {
     double ms = 0;
     qint64 peak = 0;
     qint64 before = 0;
-    qint64 read = 0;
-    qint64 added = 0;
 };
 
 ChildRun firstImportInChild(const QString &source, const QString &folder)
@@ -433,11 +428,11 @@ ChildRun firstImportInChild(const QString &source, const QString &folder)
         std::exit(2);
     }
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-    if (f.size() != 5) {
+    if (f.size() != 3) {
         std::fprintf(stderr, "the first import's process said nothing\n");
         std::exit(2);
     }
-    return {f[0].toDouble(), f[1].toLongLong(), f[2].toLongLong(), f[3].toLongLong(), f[4].toLongLong()};
+    return {f[0].toDouble(), f[1].toLongLong(), f[2].toLongLong()};
 }
 
 // Every row of the tables the import wrote, read back from its file.

@@ -86,6 +86,13 @@ inline int enrolledStudent(int k)
 
 } // namespace detail
 
+// A field at its 1-based position.
+struct Field
+{
+    int position;
+    const char *text;
+};
+
 // A line of fixed width being filled, and the file it goes to.
 class LineWriter
 {
@@ -108,6 +115,13 @@ public:
 
     // Puts `v` at 1-based `position`.
     void put(int position, const QByteArray &v) { line_.replace(position - 1, v.size(), v); }
+    // Every field of `fields` at its place.
+    template <std::size_t N>
+    void put(const Field (&fields)[N])
+    {
+        for (const Field &f : fields)
+            put(f.position, QByteArray(f.text));
+    }
     // A whole number right-aligned in `width` digits, zeros before it.
     void num(int position, int width, qint64 v)
     {
@@ -292,24 +306,22 @@ inline void writeFirstImport(const QString &folder)
             }
         }
     }
+    // The catalogues: each line's code and name, then the fields every line
+    // of its file holds alike.
+    const Field courseFields[] = {{39, "PEINADOS DE FIESTA Y NOVIA"}, {639, "A"}, {640, "M"}, {641, "032"},
+                                  {644, "1"}, {645, "02"}, {647, "064"}, {650, "08"}, {652, "000150050"},
+                                  {661, "S"}, {662, "001200000"}, {671, "000050000"}, {680, "SIN OBSERVACIONES"}};
+    const Field teacherFields[] = {{44, "LAVALLE 900"}, {84, "CABALLITO"}, {109, "1405"}, {117, "C"},
+                                   {118, "4999-0000"}, {388, "A"}, {389, "19800505"}, {397, "20100301"},
+                                   {405, "PELUQUERA"}, {465, "A"}};
+    const Field activityFields[] = {{639, "A"}, {640, "N"}, {641, "SABADOS DE 10 A 12"}, {701, "0000250000"},
+                                    {711, "SIN OBSERVACIONES"}, {771, "20250301"}};
     {
         LineWriter w(in("MAECUR.TXT"), 740);
         for (int c = 1; c <= kCourses; ++c) {
             w.num(1, 3, c);
             w.put(4, "CURSO DE PEINADO " + QByteArray::number(c));
-            w.put(39, "PEINADOS DE FIESTA Y NOVIA");
-            w.put(639, "A");
-            w.put(640, "M");
-            w.num(641, 3, 32);
-            w.num(644, 1, 1);
-            w.num(645, 2, 2);
-            w.num(647, 3, 64);
-            w.num(650, 2, 8);
-            w.put(652, "000150050");
-            w.put(661, "S");
-            w.put(662, "001200000");
-            w.put(671, "000050000");
-            w.put(680, "SIN OBSERVACIONES");
+            w.put(courseFields);
             w.put(740, c % 5 == 0 ? "S" : "N");
             w.end();
         }
@@ -319,17 +331,8 @@ inline void writeFirstImport(const QString &folder)
         for (int p = 1; p <= kTeachers; ++p) {
             w.num(1, 3, p);
             w.put(4, "PROFESORA " + QByteArray::number(p));
-            w.put(44, "LAVALLE 900");
-            w.put(84, "CABALLITO");
-            w.put(109, "1405");
-            w.put(117, "C");
-            w.put(118, "4999-0000");
             w.put(168, "profesora" + QByteArray::number(p) + "@example.com");
-            w.put(388, "A");
-            w.put(389, "19800505");
-            w.put(397, "20100301");
-            w.put(405, "PELUQUERA");
-            w.put(465, "A");
+            w.put(teacherFields);
             w.end();
         }
     }
@@ -338,12 +341,7 @@ inline void writeFirstImport(const QString &folder)
         for (int a = 1; a <= kActivities; ++a) {
             w.num(1, 3, a);
             w.put(4, "TALLER " + QByteArray::number(a));
-            w.put(639, "A");
-            w.put(640, "N");
-            w.put(641, "SABADOS DE 10 A 12");
-            w.put(701, "0000250000");
-            w.put(711, "SIN OBSERVACIONES");
-            w.put(771, "20250301");
+            w.put(activityFields);
             w.num(779, 3, kBranch);
             w.end();
         }
