@@ -361,11 +361,6 @@ Snapshot Database::snapshot(const QString &sql, const QVariantList &params)
     return Snapshot(detail::openSnapshot(conn_, sql, params));
 }
 
-Dynaset Database::dynaset(const QString &sql, const QVariantList &params)
-{
-    return Dynaset(detail::openDynaset(conn_, sql, params));
-}
-
 TableRecordset Database::table(const QString &name)
 {
     return TableRecordset(detail::openTable(conn_, name));

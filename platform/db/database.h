@@ -17,9 +17,9 @@
 //   collation and like() in place of SQLite's ASCII ones (so a file another
 //   program wrote is reindexed before use, see reindex()).
 // - No statement stays active between two calls into the layer: snapshots are
-//   read in full, table recordsets and dynasets keep row ids and run a short
-//   keyed query for each step (see recordset.h); forEachRow() steps a query
-//   from its first row to its last inside the one call (see rows.h).
+//   read in full, table recordsets keep row ids and run a short keyed query
+//   for each step (see recordset.h); forEachRow() steps a query from its
+//   first row to its last inside the one call (see rows.h).
 //   Statements are prepared once per connection and reused (a cache keyed by
 //   SQL text).
 // - SQL takes bound values as a QVariantList for the positional "?" marks:
@@ -160,8 +160,6 @@ public:
     // when the engine or the callback throws (see rows.h).
     void forEachRow(const QString &sql, const QVariantList &params,
                     const std::function<void(const Row &)> &callback);
-    // Updatable result over a query of one table ("select ... from T where ...").
-    Dynaset dynaset(const QString &sql, const QVariantList &params = {});
     // Table-type access: a table with a current index and seek.
     TableRecordset table(const QString &name);
 
