@@ -393,7 +393,8 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     // order: an import that fails anywhere leaves the database as it was,
     // and an import run again after a failure ends as one run once. The
     // other workstations' writes wait for it, told that an import holds the
-    // file; their reads go on.
+    // file; their reads go on, unless the import is larger than what it
+    // keeps in memory (db::kImportInMemoryKiB): then they wait for it too.
     progreso.fase(res(502), QString(), lineas);
     lectura::Cuentas escritas;
     QList<int> tardios;
