@@ -1,5 +1,6 @@
 #include "attendance/fasist.h"
 
+#include "attendance/codigos_pago.h"
 #include "attendance/fasist_asistencia.h"
 #include "attendance/fasist_curso.h"
 #include "platform/dates.h"
@@ -286,10 +287,7 @@ void fasist::cargaTextosAsistencia()
     DBGrid5->setForeColor(kAzul);
 
     List1->clear();
-    for (int texto : {599, 600, 601, 602, 603, 604, 605, 606, 607, 675, 674, 673, 610, 609, 608, 611})
-        List1->addItem(res(texto));
-    List1->addItem(QStringLiteral("50 - Talleres"));
-    List1->addItem(QStringLiteral("51 - Atelieres"));
+    List1->addItems(codigos_pago::textosAyuda());
 }
 
 // The window's controls, each with its place in one table: first the measures

@@ -1,5 +1,6 @@
 #include "attendance/fasist_pagos.h"
 
+#include "attendance/codigos_pago.h"
 #include "platform/dates.h"
 #include "platform/db/database.h"
 #include "platform/ui/numbers.h"
@@ -8,19 +9,13 @@
 
 namespace fasist_pagos {
 
-bool codigoAceptado(int codigo)
-{
-    return (codigo >= 1 && codigo <= 48) || codigo == 50 || codigo == 51 || (codigo >= 71 && codigo <= 73)
-           || (codigo >= 80 && codigo <= 82) || (codigo >= 91 && codigo <= 99);
-}
-
 bool leeCodigo(const QString &texto, int *codigo)
 {
     double numero = 0;
     if (!leeImporte(texto, &numero))
         return false;
     const double redondo = std::nearbyint(numero);
-    if (redondo < 0 || redondo > 255 || !codigoAceptado(int(redondo)))
+    if (redondo < 0 || redondo > 255 || !codigos_pago::existe(int(redondo)))
         return false;
     if (codigo)
         *codigo = int(redondo);
@@ -35,11 +30,6 @@ bool leeImporte(const QString &texto, double *importe)
     if (importe)
         *importe = *numero;
     return true;
-}
-
-bool esBonificacion(int codigo)
-{
-    return codigo >= 80 && codigo <= 82;
 }
 
 QString consultaPagos(int orden)
@@ -135,7 +125,7 @@ TotalesAlumno totalesAlumno(const QList<QPair<int, double>> &sumas)
     TotalesAlumno t;
     for (const auto &[codigo, importe] : sumas) {
         t.total += importe;
-        if (esBonificacion(codigo))
+        if (codigos_pago::esBonificacion(codigo))
             t.bonificacion += importe;
     }
     return t;

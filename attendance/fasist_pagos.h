@@ -3,8 +3,8 @@
 //
 // A movement (pagos) belongs to one student (alu) in one course instance
 // (curso) at a date and time of day (fechahora); those three are its key. Its
-// payment code (codpag) is one of the accepted codes below; its amount
-// (importe) may be negative only for a user of level 1.
+// payment code (codpag) is one of the accepted codes of codigos_pago; its
+// amount (importe) may be negative only for a user of level 1.
 //
 // Levels 2 and 3 may enter movements of the operation day only, may not change
 // what a saved movement holds, nor enter a negative amount, nor delete. The
@@ -27,16 +27,13 @@ namespace db { class Database; }
 
 namespace fasist_pagos {
 
-// 1-48 (quotas), 50, 51, 71-73, 80-82, 91-99.
-bool codigoAceptado(int codigo);
-// The code cell's text read as an accepted code (a fraction is rounded to the
-// nearest whole number); false for anything else, an empty text included.
+// The code cell's text read as an accepted code of codigos_pago (a fraction
+// is rounded to the nearest whole number); false for anything else, an empty
+// text included.
 bool leeCodigo(const QString &texto, int *codigo = nullptr);
 // An amount as the user types it, in the program's number format
 // (ui::readNumber: "1.500,50" with a "," locale, "1,500.50" with a "." one).
 bool leeImporte(const QString &texto, double *importe = nullptr);
-// The bonus codes, summed apart.
-bool esBonificacion(int codigo);
 
 // The payments of a student in a course, and his sums per code, with the
 // sort clause a heading click chose (-1 the default order).

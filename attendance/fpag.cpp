@@ -1,5 +1,6 @@
 #include "attendance/fpag.h"
 
+#include "attendance/codigos_pago.h"
 #include "attendance/fpag_asistencia.h"
 #include "attendance/fpag_deudas.h"
 #include "attendance/fpag_exporta.h"
@@ -232,11 +233,7 @@ void fpag::preparaListado()
     command1[2]->setText(res(670));
     command1[2]->setEnabled(false);
 
-    QStringList ayuda;
-    for (int t = 599; t <= 610; ++t)
-        ayuda.append(res(t));
-    Label2->setText(ayuda.join(QStringLiteral(" | ")) + QStringLiteral(" | 50 - Talleres | 51 - Atelieres | ")
-                    + res(611));
+    Label2->setText(codigos_pago::textosConceptos().join(QStringLiteral(" | ")));
 
     const int textos[6] = {663, 664, 660, 661, 665, 662};
     for (int i = 0; i < 6; ++i)
@@ -263,11 +260,8 @@ void fpag::preparaListado()
     pone(1, 1);
 
     Combo1[2]->addEntry(QString::fromUtf8(kTodosLosPagos));
-    for (int t = 599; t <= 610; ++t)
-        Combo1[2]->addEntry(res(t));
-    Combo1[2]->addEntry(QStringLiteral("50 - Talleres"));
-    Combo1[2]->addEntry(QStringLiteral("51 - Atelieres"));
-    Combo1[2]->addEntry(res(611));
+    for (const QString &concepto : codigos_pago::textosConceptos())
+        Combo1[2]->addEntry(concepto);
     pone(2, 0);
 
     DBGrid1->setBackColor(Qt::white);

@@ -1,5 +1,6 @@
 #include "attendance/fpag_consulta.h"
 
+#include "attendance/codigos_pago.h"
 #include "platform/dates.h"
 
 #include <algorithm>
@@ -90,12 +91,14 @@ void condicionesCobranzas(const Filtros &f, QString &sql, QVariantList &params)
     if (f.alumno != 0)
         propia(QStringLiteral("alu = ?"), qlonglong(f.alumno));
 
+    using codigos_pago::kAtelieres;
+    using codigos_pago::kTalleres;
     switch (f.concepto) {
     case Concepto::Talleres:
-        sql += QStringLiteral(" and codpag = 50");
+        sql += QStringLiteral(" and codpag = %1").arg(kTalleres);
         break;
     case Concepto::Atelieres:
-        sql += QStringLiteral(" and codpag = 51");
+        sql += QStringLiteral(" and codpag = %1").arg(kAtelieres);
         break;
     case Concepto::Codigo:
         sql += propias;
@@ -103,16 +106,20 @@ void condicionesCobranzas(const Filtros &f, QString &sql, QVariantList &params)
         agrega(sql, params, QStringLiteral("codpag = ?"), f.codigoConcepto);
         break;
     case Concepto::Cuotas:
-        sql += propias + QStringLiteral(" and codpag <= 48 and codpag > 0");
+        sql += propias
+               + QStringLiteral(" and codpag <= %1 and codpag > %2")
+                     .arg(codigos_pago::kUltimaCuota)
+                     .arg(codigos_pago::kPrimeraCuota - 1);
         params += valoresPropios;
         break;
     case Concepto::Todos: {
         // Each payment once: the ordinary ones within the filters, the
         // workshops and ateliers of every course (of the chosen student in
         // the detailed listing).
-        sql += QStringLiteral(" and ((codpag not in (50, 51)") + propias + QStringLiteral(")");
+        const QString apartados = QStringLiteral("(%1, %2)").arg(kTalleres).arg(kAtelieres);
+        sql += QStringLiteral(" and ((codpag not in ") + apartados + propias + QStringLiteral(")");
         params += valoresPropios;
-        sql += QStringLiteral(" or (codpag in (50, 51)");
+        sql += QStringLiteral(" or (codpag in ") + apartados;
         if (f.detallado && f.alumno != 0)
             agrega(sql, params, QStringLiteral("alu = ?"), qlonglong(f.alumno));
         sql += QStringLiteral("))");
@@ -334,21 +341,20 @@ std::optional<QString> ordenPorColumna(Modo modo, bool detallado, int columna)
 
 Concepto conceptoDePosicion(int posicion, int *codigo)
 {
-    static const int codigos[] = {0, 99, 98, 97, 96, 95, 94, 93, 92, 91, 71, 72, 73};
     if (codigo)
         *codigo = 0;
     if (posicion <= 0)
         return Concepto::Todos;
-    if (posicion <= 12) {
-        if (codigo)
-            *codigo = codigos[posicion];
-        return Concepto::Codigo;
-    }
-    if (posicion == 13)
+    const codigos_pago::Clase *clase = codigos_pago::concepto(posicion);
+    if (!clase || clase->desde != clase->hasta)
+        return Concepto::Cuotas;
+    if (clase->desde == codigos_pago::kTalleres)
         return Concepto::Talleres;
-    if (posicion == 14)
+    if (clase->desde == codigos_pago::kAtelieres)
         return Concepto::Atelieres;
-    return Concepto::Cuotas;
+    if (codigo)
+        *codigo = clase->desde;
+    return Concepto::Codigo;
 }
 
 Consulta consultaCodigosCurso()

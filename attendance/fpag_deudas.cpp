@@ -1,11 +1,13 @@
 #include "attendance/fpag_deudas.h"
 
+#include "attendance/codigos_pago.h"
 #include "attendance/fpag_grilla.h"
 #include "platform/dates.h"
 #include "platform/db/database.h"
 #include "resources/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -21,16 +23,11 @@ const QString kInscripcion = QStringLiteral("1900-01-01 00:00:00");
 // over its movements, summed by the engine: for an enrolment whose student
 // or instance is no whole number (see Acumulador below for the others); a
 // Null code or amount counts in none.
-const char *const kSumas =
-    "select alu, curso,"
-    " sum(case when (codpag >= 1 and codpag <= 48) or codpag = 80 then importe end) as cuotas,"
-    " sum(case when codpag = 91 or codpag = 92 or codpag = 81 then importe end) as carpeta,"
-    " sum(case when not ((codpag >= 1 and codpag <= 48)"
-    " or (codpag = 91 or codpag = 92 or codpag = 80 or codpag = 81)) then importe end) as otros,"
-    " sum(case when codpag = 80 then importe end) as bcuotas,"
-    " sum(case when codpag = 81 then importe end) as bcarpeta,"
-    " sum(case when codpag = 82 then importe end) as botros"
-    " from pagos where 1 = 1";
+QString consultaSumas()
+{
+    return QStringLiteral("select alu, curso,") + codigos_pago::columnasSumas()
+           + QStringLiteral(" from pagos where 1 = 1");
+}
 
 constexpr qsizetype kPorInsercion = 50;
 
@@ -243,13 +240,9 @@ namespace {
 // The six sums of an enrolment, added up movement by movement in the order
 // they are read, as the engine's sum() of each group's amounts adds them
 // (from 0, a Null amount left out, a sum of none Null and so 0). Each
-// movement counts in the groups its code falls in, as the conditions
-//   quotas  (codpag >= 1 and codpag <= 48) or codpag = 80
-//   folder  codpag = 91 or codpag = 92 or codpag = 81
-//   others  not ((codpag >= 1 and codpag <= 48) or codpag in (91, 92, 80, 81))
-//   bonuses codpag = 80, codpag = 81, codpag = 82 each
-// take it: a Null code is in none; a text (or blob) code compares above
-// every number, so it is among the others only.
+// movement counts in the sums its code falls in, as the engine's conditions
+// (codigos_pago::columnasSumas) take it: a Null code is in none; a text (or
+// blob) code compares above every number, so it is among the others only.
 class Acumulador
 {
 public:
@@ -257,37 +250,34 @@ public:
     {
         if (fila.type(importe) == db::Row::Type::Null)
             return;
-        bool en[6] = {};
+        std::array<bool, codigos_pago::kSumas> en{};
         switch (fila.type(codigo)) {
         case db::Row::Type::Null:
             return;
         case db::Row::Type::Integer:
-        case db::Row::Type::Real: {
-            const double c = fila.toDouble(codigo);
-            const bool cuota = c >= 1 && c <= 48;
-            en[0] = cuota || c == 80;
-            en[1] = c == 91 || c == 92 || c == 81;
-            en[2] = !(cuota || c == 91 || c == 92 || c == 80 || c == 81);
-            en[3] = c == 80;
-            en[4] = c == 81;
-            en[5] = c == 82;
+        case db::Row::Type::Real:
+            en = codigos_pago::sumasDe(fila.toDouble(codigo));
             break;
-        }
         default:
-            en[2] = true;
+            en[codigos_pago::PagadoOtros] = true;
             break;
         }
         // The engine's conversion of the amount (a text as the number it
         // starts with).
         const double valor = fila.toDouble(importe);
-        for (int g = 0; g < 6; ++g)
+        for (std::size_t g = 0; g < en.size(); ++g)
             if (en[g])
                 suma_[g] += valor;
     }
-    Sumas sumas() const { return {suma_[0], suma_[1], suma_[2], suma_[3], suma_[4], suma_[5]}; }
+    Sumas sumas() const
+    {
+        using namespace codigos_pago;
+        return {suma_[PagadoCuotas], suma_[PagadoCarpeta], suma_[PagadoOtros],
+                suma_[BonifCuotas],  suma_[BonifCarpeta],  suma_[BonifOtros]};
+    }
 
 private:
-    double suma_[6] = {};
+    std::array<double, codigos_pago::kSumas> suma_{};
 };
 
 // A course instance with its course master's description and type.
@@ -405,7 +395,7 @@ void recorre(db::Database &base, const Seleccion &s, const std::function<void(co
     };
     auto sumasPropias = [&](const QVariant &nrocur, const QVariant &codalu) {
         Sumas propias;
-        base.forEachRow(QString::fromLatin1(kSumas) + QStringLiteral(" and alu = ? and curso = ? group by alu, curso"),
+        base.forEachRow(consultaSumas() + QStringLiteral(" and alu = ? and curso = ? group by alu, curso"),
                         {codalu, nrocur}, [&](const db::Row &grupo) { propias = sumas(grupo, 2); });
         return propias;
     };

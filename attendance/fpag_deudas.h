@@ -3,13 +3,10 @@
 // has paid on its course instance and what it still owes, written into the
 // work table `deudas`, and the totals of that table.
 //
-// Payment groups, summed per enrolment (student `alu`, course instance
-// `curso`) over `pagos`:
-//   quotas          codes 1 to 48 and 80 (quota bonus)
-//   folder          codes 91 (folder), 92 (enrolment fee), 81 (their bonus)
-//   others          every other code (50, 51, 71-73, 82, 93-99 ...)
-//   bonuses         80, 81 and 82 once more, each on its own
-// A sum over no movement is 0.
+// The six sums of codigos_pago (paid on quotas, on folder and enrolment, on
+// every other code, and each group's bonus once more), per enrolment
+// (student `alu`, course instance `curso`) over `pagos`. A sum over no
+// movement is 0.
 //
 // The quota rule. Quotas fall due every 30 days from the enrolment's start
 // (the first on the start itself) up to the earlier of the student's end and

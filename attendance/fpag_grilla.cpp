@@ -1,5 +1,6 @@
 #include "attendance/fpag_grilla.h"
 
+#include "attendance/codigos_pago.h"
 #include "platform/ui/numbers.h"
 #include "resources/strings.h"
 
@@ -83,7 +84,7 @@ Totales totalesCobranzas(const QList<Pago> &pagos)
     double bonif = 0;
     for (qsizetype i = pagos.size() - 1; i >= 0; --i) {
         total += pagos[i].importe;
-        if (pagos[i].codpag == 80 || pagos[i].codpag == 81 || pagos[i].codpag == 82)
+        if (codigos_pago::esBonificacion(pagos[i].codpag))
             bonif += pagos[i].importe;
     }
     const auto n = pagos.size();

@@ -42,9 +42,9 @@ struct Pago
     double importe = 0;
     int codpag = 0;
 };
-// Collections: the total, the average per row, the bonuses (codes 80, 81,
-// 82, which are part of the total; shown with their sign inverted) and what
-// was collected; all empty without rows.
+// Collections: the total, the average per row, the bonuses (the bonus codes
+// of codigos_pago, which are part of the total; shown with their sign
+// inverted) and what was collected; all empty without rows.
 Totales totalesCobranzas(const QList<Pago> &pagos);
 // Attendance: the presences (or days present per row in the summary) as a
 // whole number, the average as a share ("0%", detailed) or a mean ("0.00",

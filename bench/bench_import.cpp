@@ -1,187 +1,83 @@
-// The student import against raw prepared SQLCipher statements, side by side
-// in one run.
+// The head office import against raw prepared SQLCipher statements, side by
+// side in one run, in two parts.
 //
-// import: a MAEALU.TXT of 50 000 students of the branch (684 positions a
-//         line, Windows-1252, every field filled as the head office fills
-//         it) is read from disk and merged into an empty maealu by the
-//         import's student reader: the file read, each line read once and
-//         checked, then one write transaction that reads the stored
-//         students' dates once, decides each line on them and inserts it.
-// raw:    the same 50 000 rows, converted beforehand (not timed), inserted
-//         into an empty maealu of a file of the same layout through one
-//         prepared INSERT in one transaction on a bare connection with the
-//         same key, page cache and collation.
-// Each side runs seven times, alternately, each time into a new file; the
-// fastest run of each is compared. Prints both, their ratio, and exits with
-// 1 when the import takes more than twice the raw inserts.
+// Students (--alumnos): a MAEALU.TXT of 50 000 students of the branch (684
+//   positions a line, Windows-1252, every field filled as the head office
+//   fills it) is read from disk and merged into an empty maealu by the
+//   import's student reader: the file read, each line read once and checked,
+//   then one write transaction that reads the stored students' dates once,
+//   decides each line on them and inserts it. Raw: the same 50 000 rows,
+//   converted beforehand (not timed), inserted into an empty maealu of a file
+//   of the same layout through one prepared INSERT in one transaction on a
+//   bare connection with the same key, page cache and collation. Seven runs
+//   of each, alternately, each into a new file; the fastest of each compared.
+//
+// First import (--inicial): the whole first import of a large branch at ten
+//   times its size (see import_files.h: 100 000 students, 20 000 course
+//   instances with 280 000 class days, 2 100 000 enrolment and attendance
+//   lines, 20 000 prospects, the catalogues and the set-up) through the
+//   import's run, on a database as the start-up leaves it, in a process of
+//   its own: its time and the peak of its resident memory. Raw: every row the
+//   import wrote, read back from its file beforehand (not timed), inserted
+//   table by table into a copy of the same empty database through one
+//   prepared INSERT a table in one transaction. Three runs of each,
+//   alternately; the fastest of each compared, and the highest peak.
+//
+// Exits with 1 when the import takes more than twice the raw inserts, or when
+// the first import's peak is above 500 MB. Without an option both parts run.
+#include "import_files.h"
+#include "database/makedb.h"
+#include "database/schema_steps.h"
 #include "database/shipped_tables.h"
+#include "database/upgrade.h"
 #include "exchange/fimp_maealu.h"
+#include "exchange/fimp_secuencia.h"
 #include "platform/db/collation.h"
 #include "platform/db/database.h"
 #include "platform/dates.h"
-#include "platform/fs/cp1252.h"
 #include "platform/fs/files.h"
+#include "platform/settings.h"
+#include "program/installation.h"
+#include "resources/strings.h"
+#include "shell/flogo_arranque.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kStudents = 50000;
 constexpr int kRuns = 7;
+constexpr int kRunsFirstImport = 3;
 constexpr double kLimit = 2.0;
-constexpr int kBranch = 12;
+// The first import's peak of resident memory, in bytes.
+constexpr qint64 kPeakLimit = 500LL * 1000 * 1000;
+constexpr int kBranch = bench::import_files::kBranch;
 const QString kKey = QStringLiteral("clave de prueba");
-
-// As the head office's files write them, in Windows-1252 (\xD1 is "Ñ").
-const char *const kSurnames[] = {"GARCIA", "FERNANDEZ", "GONZALEZ", "RODRIGUEZ", "LOPEZ", "MARTINEZ",
-                                 "SANCHEZ", "PEREZ", "GOMEZ", "MU\xD1OZ", "DIAZ", "ALVAREZ", "ROMERO",
-                                 "SOSA", "TORRES", "RUIZ", "BENITEZ", "ACOSTA", "NU\xD1" "EZ", "O'GARA"};
-const char *const kNames[] = {"MARIA", "ANA", "LAURA", "SOFIA", "LUCIA", "VALENTINA", "CAMILA",
-                              "MARTINA", "JUAN", "CARLOS", "JOSE", "LUIS", "MATIAS", "NICOLAS"};
-
-template <std::size_t N>
-QByteArray pick(const char *const (&list)[N], quint32 &seed)
-{
-    seed = seed * 1103515245u + 12345u;
-    return QByteArray(list[(seed >> 16) % N]);
-}
-
-// The file's content: one student a line, every field at its position.
-QByteArray makeFile()
-{
-    quint32 seed = 11;
-    QList<QByteArray> lines;
-    lines.reserve(kStudents);
-    for (int i = 1; i <= kStudents; ++i) {
-        QByteArray l(fimp_maealu::kLargoLinea, ' ');
-        auto put = [&l](int position, const QByteArray &v) { l.replace(position - 1, v.size(), v); };
-        auto num = [&put](int position, int width, qint64 v) {
-            put(position, QByteArray::number(v).rightJustified(width, '0'));
-        };
-        num(1, 6, i);
-        put(7, pick(kSurnames, seed));
-        put(27, pick(kNames, seed) + ' ' + pick(kNames, seed));
-        num(57, 4, 1000 + i % 800);
-        put(65, "AV. RIVADAVIA");
-        num(85, 5, i % 9000);
-        put(95, "3");
-        put(100, "B");
-        put(105, "CABALLITO");
-        put(120, "C");
-        put(121, "BUENOS AIRES");
-        put(141, "4555-" + QByteArray::number(1000 + i % 9000));
-        put(161, "ACOYTE");
-        put(181, "DOBLAS");
-        put(201, "TARDE");
-        num(231, 3, kBranch);
-        num(234, 3, kBranch);
-        put(237, "SSNN");
-        num(241, 1, 1);
-        num(242, 9, 20000000 + i);
-        put(251, "ARGENTINA");
-        put(271, "1990" + QByteArray::number(101 + i % 12).right(2) + QByteArray::number(110 + i % 28).right(2));
-        put(279, "20240315");
-        put(287, "20250210");
-        put(295, "FSA010203040506");
-        put(310, "SIN OBSERVACIONES");
-        put(370, "CURSO DE PEINADO");
-        put(490, "NNNNNNN");
-        put(497, "NINGUNA");
-        put(547, "S");
-        put(548, "OBRA SOCIAL");
-        num(578, 8, i);
-        put(593, "4444-0000");
-        num(613, 6, i % 1000);
-        num(619, 6, i % 777);
-        put(625, "X");
-        put(655, "alumna" + QByteArray::number(i) + "@example.com");
-        lines << l;
-    }
-    return cp1252::joinLines(lines);
-}
-
-QString newFile(const QTemporaryDir &dir, const QString &name)
-{
-    const QString path = dir.filePath(name);
-    auto base = db::Database::create(path, kKey);
-    base->createTable(datamodel::maealu());
-    return path;
-}
-
-// The rows as raw code binds them: every value's type and integer, and its
-// text in one shared buffer (so the rows made beforehand leave the heap as
-// the program would find it).
-struct RawRows
-{
-    enum Type { Null, Int, Text };
-    struct Value
-    {
-        Type type = Null;
-        qint64 i = 0;        // Int: the value; Text: offset into texts
-        int size = 0;        // Text: length in bytes
-    };
-    int columns = 0;
-    std::vector<Value> values;   // row after row
-    QByteArray texts;
-};
-
-// The rows the import stores, converted beforehand for the raw side.
-RawRows rawRows(const QByteArray &content)
-{
-    RawRows rows;
-    for (const QByteArray &line : cp1252::splitLines(content)) {
-        const lectura::Linea linea(line);
-        const fimp_maealu::Alumno a = fimp_maealu::lee(linea, kBranch);
-        QVariantList values;
-        fimp_maealu::carga(a, values);
-        rows.columns = int(values.size()) + 1;
-        rows.values.push_back({RawRows::Int, a.codalu, 0});
-        for (const QVariant &v : values) {
-            RawRows::Value r;
-            QByteArray text;
-            if (!v.isValid()) {
-                r.type = RawRows::Null;
-            } else if (v.typeId() == QMetaType::QDate) {
-                r.type = RawRows::Text;
-                text = dates::canonical(v.toDate()).toUtf8();
-            } else if (v.typeId() == QMetaType::QString) {
-                r.type = RawRows::Text;
-                text = v.toString().toUtf8();
-            } else {
-                r.type = RawRows::Int;
-                r.i = v.toLongLong();
-            }
-            if (r.type == RawRows::Text) {
-                r.i = rows.texts.size();
-                r.size = int(text.size());
-                rows.texts += text;
-            }
-            rows.values.push_back(r);
-        }
-    }
-    rows.texts.squeeze();
-    return rows;
-}
+const char *const kChildOption = "--importa-inicial";
 
 void check(int rc, sqlite3 *h, const char *what)
 {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
         std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(h));
         std::exit(2);
     }
 }
 
-void rawInsert(const QString &path, const RawRows &rows)
+sqlite3 *openRaw(const QString &path)
 {
     sqlite3 *h = nullptr;
     check(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), h, "open");
@@ -192,34 +88,161 @@ void rawInsert(const QString &path, const RawRows &rows)
                        nullptr, nullptr),
           h, "cache");
     check(db::detail::registerTextFunctions(h), h, "collation");
-    std::string sql = "INSERT INTO maealu VALUES (?";
-    for (int c = 1; c < rows.columns; ++c)
-        sql += ", ?";
-    sql += ")";
-    sqlite3_stmt *st = nullptr;
-    check(sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr), h, "prepare");
-    check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h, "begin");
-    for (std::size_t start = 0; start < rows.values.size(); start += std::size_t(rows.columns)) {
-        for (int c = 0; c < rows.columns; ++c) {
-            const RawRows::Value &v = rows.values[start + std::size_t(c)];
-            const int at = c + 1;
-            switch (v.type) {
-            case RawRows::Null: sqlite3_bind_null(st, at); break;
-            case RawRows::Int: sqlite3_bind_int64(st, at, v.i); break;
-            case RawRows::Text:
-                sqlite3_bind_text(st, at, rows.texts.constData() + v.i, v.size, SQLITE_STATIC);
-                break;
-            }
-        }
-        check(sqlite3_step(st), h, "insert");
-        sqlite3_reset(st);
+    return h;
+}
+
+// The rows of one table as raw code binds them, row after row in one buffer:
+// each value a type byte, then 8 bytes of its integer or real, or the 4
+// bytes of its length and its bytes (so the rows made beforehand take little
+// room and leave the heap as the program would find it).
+class RawTable
+{
+public:
+    enum Type : char { Null, Int, Real, Text };
+
+    RawTable(QString name, int columns) : name_(std::move(name)), columns_(columns) {}
+
+    const QString &name() const { return name_; }
+    qint64 rows() const { return rows_; }
+
+    void addNull() { data_.append(char(Null)); }
+    void addInt(qint64 v) { addFixed(Int, &v); }
+    void addReal(double v) { addFixed(Real, &v); }
+    void addText(const char *p, int n)
+    {
+        data_.append(char(Text));
+        data_.append(reinterpret_cast<const char *>(&n), sizeof n);
+        data_.append(p, n);
     }
+    // A value as the program hands it to the engine.
+    void add(const QVariant &v)
+    {
+        if (!v.isValid()) {
+            addNull();
+        } else if (v.typeId() == QMetaType::QDate) {
+            const QByteArray t = dates::canonical(v.toDate()).toUtf8();
+            addText(t.constData(), int(t.size()));
+        } else if (v.typeId() == QMetaType::QString) {
+            const QByteArray t = v.toString().toUtf8();
+            addText(t.constData(), int(t.size()));
+        } else if (v.typeId() == QMetaType::Double) {
+            addReal(v.toDouble());
+        } else {
+            addInt(v.toLongLong());
+        }
+    }
+    // Column `c` of the statement's current row.
+    void add(sqlite3_stmt *st, int c)
+    {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_NULL: addNull(); break;
+        case SQLITE_INTEGER: addInt(sqlite3_column_int64(st, c)); break;
+        case SQLITE_FLOAT: addReal(sqlite3_column_double(st, c)); break;
+        default:
+            addText(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+            break;
+        }
+    }
+    void endRow() { ++rows_; }
+
+    // Inserts every row through one prepared INSERT on `h`.
+    void insert(sqlite3 *h) const
+    {
+        std::string sql = "INSERT INTO " + name_.toStdString() + " VALUES (?";
+        for (int c = 1; c < columns_; ++c)
+            sql += ", ?";
+        sql += ")";
+        sqlite3_stmt *st = nullptr;
+        check(sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr), h, "prepare");
+        const char *p = data_.constData();
+        for (qint64 r = 0; r < rows_; ++r) {
+            for (int c = 1; c <= columns_; ++c) {
+                const Type type = Type(*p++);
+                switch (type) {
+                case Null: sqlite3_bind_null(st, c); break;
+                case Int: sqlite3_bind_int64(st, c, take<qint64>(p)); break;
+                case Real: sqlite3_bind_double(st, c, take<double>(p)); break;
+                case Text: {
+                    const int n = take<int>(p);
+                    sqlite3_bind_text(st, c, p, n, SQLITE_STATIC);
+                    p += n;
+                    break;
+                }
+                }
+            }
+            check(sqlite3_step(st), h, "insert");
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+
+private:
+    // The value of type T at `p`, which moves past it.
+    template <class T>
+    static T take(const char *&p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return v;
+    }
+
+    void addFixed(Type type, const void *v)
+    {
+        data_.append(char(type));
+        data_.append(static_cast<const char *>(v), 8);
+    }
+
+    QString name_;
+    int columns_;
+    qint64 rows_ = 0;
+    QByteArray data_;
+};
+
+// Inserts every table's rows into the file at `path` in one transaction.
+void rawInsert(const QString &path, const std::vector<RawTable> &tables)
+{
+    sqlite3 *h = openRaw(path);
+    check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h, "begin");
+    for (const RawTable &t : tables)
+        t.insert(h);
     check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h, "commit");
-    sqlite3_finalize(st);
     sqlite3_close_v2(h);
 }
 
-qint64 importFile(const QString &dbPath, const QString &textPath)
+double elapsedMs(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// ---- students ----------------------------------------------------------------
+
+QString newStudentsFile(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    auto base = db::Database::create(path, kKey);
+    base->createTable(datamodel::maealu());
+    return path;
+}
+
+// The rows the import stores, converted beforehand for the raw side.
+RawTable studentRows(const QByteArray &content)
+{
+    RawTable rows(QStringLiteral("maealu"), int(fimp_maealu::columnasCarga().size()) + 1);
+    QVariantList values;
+    for (const QByteArray &line : lectura::registros(content)) {
+        const fimp_maealu::Alumno a = fimp_maealu::lee(lectura::Linea(line), kBranch);
+        values.clear();
+        fimp_maealu::carga(a, values);
+        rows.addInt(a.codalu);
+        for (const QVariant &v : std::as_const(values))
+            rows.add(v);
+        rows.endRow();
+    }
+    return rows;
+}
+
+void importStudents(const QString &dbPath, const QString &textPath)
 {
     auto base = db::Database::open(dbPath, kKey);
     lectura::Cuentas cuentas;
@@ -229,39 +252,32 @@ qint64 importFile(const QString &dbPath, const QString &textPath)
         std::fprintf(stderr, "import: %d bad records, %lld added\n", bad, qint64(cuentas.altas));
         std::exit(2);
     }
-    return cuentas.altas;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+bool students(const QTemporaryDir &dir)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 2;
-    const QByteArray content = makeFile();
     const QString textPath = dir.filePath(QStringLiteral("MAEALU.TXT"));
-    files::writeAtomically(textPath, content);
-    const RawRows rows = rawRows(content);
+    bench::import_files::writeStudents(textPath, kStudents);
+    std::vector<RawTable> rows;
+    rows.push_back(studentRows(files::readAll(textPath)));
 
     std::vector<double> importMs;
     std::vector<double> rawMs;
     for (int run = 0; run < kRuns; ++run) {
         {
-            const QString path = newFile(dir, QStringLiteral("import%1.mdb").arg(run));
+            const QString path = newStudentsFile(dir, QStringLiteral("import%1.mdb").arg(run));
             QElapsedTimer t;
             t.start();
-            importFile(path, textPath);
-            importMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            importStudents(path, textPath);
+            importMs.push_back(elapsedMs(t));
             QFile::remove(path);
         }
         {
-            const QString path = newFile(dir, QStringLiteral("raw%1.mdb").arg(run));
+            const QString path = newStudentsFile(dir, QStringLiteral("raw%1.mdb").arg(run));
             QElapsedTimer t;
             t.start();
             rawInsert(path, rows);
-            rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            rawMs.push_back(elapsedMs(t));
             QFile::remove(path);
         }
         std::printf("run %d: import %.0f ms, raw %.0f ms\n", run + 1, importMs.back(), rawMs.back());
@@ -276,7 +292,7 @@ int main(int argc, char **argv)
         fimp_maealu::carga(fimp_maealu::lee(lectura::Linea(line), kBranch), values);
         sum += values.size();
     }
-    const double parseMs = double(parse.nsecsElapsed()) / 1e6;
+    const double parseMs = elapsedMs(parse);
 
     const double bestImport = *std::min_element(importMs.begin(), importMs.end());
     const double bestRaw = *std::min_element(rawMs.begin(), rawMs.end());
@@ -286,5 +302,262 @@ int main(int argc, char **argv)
     std::printf("    of which reading the lines:  %8.0f ms (%lld fields)\n", parseMs, sum);
     std::printf("  raw prepared INSERTs:          %8.0f ms\n", bestRaw);
     std::printf("  ratio import/raw: %.2f (limit %.1f)\n", ratio, kLimit);
-    return ratio <= kLimit ? 0 : 1;
+    return ratio <= kLimit;
+}
+
+// ---- the first import --------------------------------------------------------
+
+// The tables a first import writes.
+const char *const kImportedTables[] = {"tatitulomaefil", "tanumero", "basasi", "intcur", "maealu", "bascur",
+                                       "clases", "maecur", "maepro", "maeact", "procur"};
+
+// An empty working database as the start-up leaves it: the schema steps, the
+// version upgrade and the index step.
+void makeEmptyDatabase(const QString &path)
+{
+    datamodel::makeShippedDatabase(path, kKey, {datamodel::Account{QStringLiteral("ADMIN"), 1, 1}});
+    auto db = db::Database::open(path, kKey);
+    flogo_arranque::renombraUsuarios(*db);
+    datamodel::actualizaDeudasYTurnos(*db);
+    datamodel::creaTablasCertificados(*db);
+    db->execute(QStringLiteral("insert into usuarios_1 (usuario, contrasena) values (?, ?)"),
+                {QString::fromLatin1(installation::kVersionMarker), datamodel::kVersionBefore200});
+    datamodel::upgradeTo200(*db, QDate::currentDate());
+    datamodel::creaIndices(*db);
+    for (const char *table : kImportedTables)
+        if (db->scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt() != 0) {
+            std::fprintf(stderr, "the empty database already holds rows of %s\n", table);
+            std::exit(2);
+        }
+}
+
+// The archiver and the converters, as far as the import sees them: the
+// archive's files are there, and ORV901 leaves the text files (hard links
+// to the ones the benchmark wrote, so a run costs no copy).
+class Converters : public fimp_secuencia::PasosExternos
+{
+public:
+    explicit Converters(QString source) : source_(std::move(source)) {}
+
+    fimp_secuencia::Extraccion descomprimeArchivo(int, const QString &, const fimp_secuencia::Entorno &) override
+    {
+        return fimp_secuencia::Extraccion::Hecha;
+    }
+    bool convierte(int converter, const QString &folder, const fimp_secuencia::Entorno &) override
+    {
+        if (converter != 1)
+            return true;
+        for (const QString &name : QDir(source_).entryList(QDir::Files)) {
+            const QByteArray from = QFile::encodeName(source_ + QLatin1Char('/') + name);
+            const QByteArray to = QFile::encodeName(folder + QLatin1Char('/') + name);
+            if (::link(from.constData(), to.constData()) != 0) {
+                std::fprintf(stderr, "cannot link %s\n", to.constData());
+                std::exit(2);
+            }
+        }
+        return true;
+    }
+    void borraConvertidos(const QString &) override {}
+
+private:
+    QString source_;
+};
+
+// This process's peak of resident memory, in bytes.
+qint64 peakResident()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+// The child process: the first import of the files of `source` into the
+// program folder `folder` (its base1.mdb ready). Prints its time and peak.
+int runFirstImport(const QString &source, const QString &folder)
+{
+    settings::setProgramFolder(folder);
+    settings::Settings s;
+    s.password = kKey;
+    s.orvRoot = folder;
+    settings::setCurrent(s);
+    QDir().mkpath(s.filialFolder());
+    auto base = db::Database::open(folder + QStringLiteral("/base1.mdb"), kKey);
+    Converters converters(source);
+    int bad = 0;
+    fimp_secuencia::Entorno entorno;
+    entorno.estado = [](const QString &) {};
+    entorno.avisa = [&bad](const aviso::Aviso &a) {
+        if (a.texto.startsWith(res(508)))
+            ++bad;
+    };
+    const qint64 before = peakResident();
+    QElapsedTimer t;
+    t.start();
+    const fimp_secuencia::Resultado r = fimp_secuencia::importa(*base, QStringLiteral("12"), QStringLiteral("12"),
+                                                                converters, entorno);
+    const double ms = elapsedMs(t);
+    if (r.fin != fimp_secuencia::Fin::Terminada || r.modo != fimp_secuencia::kImportacionInicial || bad != 0) {
+        std::fprintf(stderr, "the first import did not finish as one: end %d, mode %d, %d bad records\n",
+                     int(r.fin), int(r.modo), bad);
+        return 2;
+    }
+    std::printf("%.0f %lld %lld\n", ms, peakResident(), before);
+    return 0;
+}
+
+// What the first import's process tells: its time, its peak of resident
+// memory and its resident memory before the import.
+struct ChildRun
+{
+    double ms = 0;
+    qint64 peak = 0;
+    qint64 before = 0;
+};
+
+ChildRun firstImportInChild(const QString &source, const QString &folder)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildOption), source, folder});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "the first import's process failed\n");
+        std::exit(2);
+    }
+    const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+    if (f.size() != 3) {
+        std::fprintf(stderr, "the first import's process said nothing\n");
+        std::exit(2);
+    }
+    return {f[0].toDouble(), f[1].toLongLong(), f[2].toLongLong()};
+}
+
+// Every row of the tables the import wrote, read back from its file.
+std::vector<RawTable> importedRows(const QString &path)
+{
+    sqlite3 *h = openRaw(path);
+    std::vector<RawTable> tables;
+    for (const char *name : kImportedTables) {
+        sqlite3_stmt *st = nullptr;
+        check(sqlite3_prepare_v2(h, (std::string("SELECT * FROM ") + name).c_str(), -1, &st, nullptr), h,
+              "prepare");
+        const int columns = sqlite3_column_count(st);
+        RawTable t(QString::fromLatin1(name), columns);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c)
+                t.add(st, c);
+            t.endRow();
+        }
+        sqlite3_finalize(st);
+        tables.push_back(std::move(t));
+    }
+    sqlite3_close_v2(h);
+    return tables;
+}
+
+double mib(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+bool firstImport(const QTemporaryDir &dir)
+{
+    namespace f = bench::import_files;
+    const QString source = dir.filePath(QStringLiteral("fuente"));
+    QDir().mkpath(source);
+    QElapsedTimer writing;
+    writing.start();
+    f::writeFirstImport(source);
+    const QString empty = dir.filePath(QStringLiteral("vacia.mdb"));
+    makeEmptyDatabase(empty);
+    std::printf("files and empty database written in %.1f s\n", elapsedMs(writing) / 1000);
+
+    std::vector<RawTable> rows;
+    std::vector<double> importMs;
+    std::vector<double> rawMs;
+    qint64 peak = 0;
+    for (int run = 0; run < kRunsFirstImport; ++run) {
+        ChildRun child;
+        {
+            const QString folder = dir.filePath(QStringLiteral("importacion%1").arg(run));
+            QDir().mkpath(folder);
+            const QString path = folder + QStringLiteral("/base1.mdb");
+            files::copy(empty, path);
+            child = firstImportInChild(source, folder);
+            if (rows.empty()) {
+                rows = importedRows(path);
+                const auto count = [&rows](const char *name) {
+                    for (const RawTable &t : rows)
+                        if (t.name() == QLatin1String(name))
+                            return t.rows();
+                    return qint64(0);
+                };
+                if (count("basasi") != f::kAttendanceLines || count("maealu") != f::kStudents
+                    || count("bascur") != f::kInstances || count("clases") != qint64(f::kInstances) * f::kClassDays
+                    || count("intcur") != f::kProspects) {
+                    std::fprintf(stderr, "the first import wrote other rows than the files hold\n");
+                    return false;
+                }
+            }
+            QDir(folder).removeRecursively();
+            importMs.push_back(child.ms);
+            peak = std::max(peak, child.peak);
+        }
+        {
+            const QString path = dir.filePath(QStringLiteral("raw%1.mdb").arg(run));
+            files::copy(empty, path);
+            QElapsedTimer t;
+            t.start();
+            rawInsert(path, rows);
+            rawMs.push_back(elapsedMs(t));
+            QFile::remove(path);
+        }
+        std::printf("run %d: first import %.0f ms, peak %.0f MiB (%.0f MiB before it); raw %.0f ms\n", run + 1,
+                    child.ms, mib(child.peak), mib(child.before), rawMs.back());
+        std::fflush(stdout);
+    }
+    qint64 rowsWritten = 0;
+    for (const RawTable &t : rows)
+        rowsWritten += t.rows();
+    const double bestImport = *std::min_element(importMs.begin(), importMs.end());
+    const double bestRaw = *std::min_element(rawMs.begin(), rawMs.end());
+    const double ratio = bestImport / bestRaw;
+    std::printf("\nfirst import at ten times a large branch, %lld rows (fastest of %d runs each):\n", rowsWritten,
+                kRunsFirstImport);
+    std::printf("  first import (read, check, write): %8.0f ms\n", bestImport);
+    std::printf("  raw prepared INSERTs:              %8.0f ms\n", bestRaw);
+    std::printf("  ratio import/raw: %.2f (limit %.1f)\n", ratio, kLimit);
+    std::printf("  peak resident memory of the import's process: %.0f MiB = %.0f MB (limit %.0f MB)\n", mib(peak),
+                double(peak) / 1e6, double(kPeakLimit) / 1e6);
+    return ratio <= kLimit && peak <= kPeakLimit;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 3 && args[0] == QLatin1String(kChildOption))
+        return runFirstImport(args[1], args[2]);
+    const bool all = args.isEmpty();
+    if (!all && args != QStringList{QStringLiteral("--alumnos")} && args != QStringList{QStringLiteral("--inicial")}) {
+        std::fprintf(stderr, "usage: filial_bench_import [--alumnos | --inicial]\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 2;
+    bool within = true;
+    if (all || args[0] == QLatin1String("--alumnos"))
+        within = students(dir) && within;
+    if (all || args[0] == QLatin1String("--inicial")) {
+        if (all)
+            std::printf("\n");
+        within = firstImport(dir) && within;
+    }
+    return within ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace fimp_bascur {
 
 namespace {
@@ -59,12 +61,37 @@ std::optional<Clase> clase(const Linea &l, int k)
         return std::nullopt;
     Clase c;
     c.feccla = fecha.toDate();
-    c.diasem = l.mayusculas(p + 8, 1);
-    c.aula = digito(l, p + 9);
-    c.cancla = digito(l, p + 11);
-    c.hordes = l.texto(p + 14, 4);
-    c.horhas = l.texto(p + 18, 4);
+    c.aula = quint8(digito(l, p + 9));
+    c.cancla = quint8(digito(l, p + 11));
+    const QByteArray bytes = l.corta(p, int(c.slot.size()));
+    c.largo = quint8(bytes.size());
+    std::copy(bytes.cbegin(), bytes.cend(), c.slot.begin());
     return c;
+}
+
+namespace {
+
+// The slot's bytes as a line of their own, positions counted from its start.
+Linea lineaDe(const Clase &c)
+{
+    return Linea(QByteArray(c.slot.data(), c.largo));
+}
+
+} // namespace
+
+QString Clase::diasem() const
+{
+    return lineaDe(*this).mayusculas(9, 1);
+}
+
+QString Clase::hordes() const
+{
+    return lineaDe(*this).texto(15, 4);
+}
+
+QString Clase::horhas() const
+{
+    return lineaDe(*this).texto(19, 4);
 }
 
 Curso lee(const Linea &l, int nroFilial)
@@ -144,7 +171,8 @@ void aplica(db::Database &base, const QList<Curso> &cursos, lectura::Cuentas &es
             if (clasesPuestas.contains(clave))
                 continue;   // the first slot with a date wins
             clasesPuestas.insert(clave);
-            base.execute(insertaClase, {c.nrocur, cl.feccla, cl.diasem, cl.aula, cl.cancla, cl.hordes, cl.horhas});
+            base.execute(insertaClase, {c.nrocur, cl.feccla, cl.diasem(), int(cl.aula), int(cl.cancla), cl.hordes(),
+                                        cl.horhas()});
         }
         if (base.scalar(existe, {c.nrocur}).toInt() > 0) {
             base.execute(actualiza, c.valores + QVariantList{c.nrocur});

@@ -26,6 +26,7 @@
 #include <QList>
 #include <QVariant>
 
+#include <array>
 #include <optional>
 
 namespace db { class Database; }
@@ -41,15 +42,20 @@ constexpr int inicioClase(int k)
     return 236 + 22 * (k - 1);
 }
 
-// One class row of clases (without nrocur).
+// One class row of clases (without nrocur). Held compactly (a first import
+// stages hundreds of thousands): its numbers and date read, its texts kept
+// as the slot's bytes and cut when the row is written.
 struct Clase
 {
     QDate feccla;
-    QString diasem;
-    int aula = 0;
-    int cancla = 0;
-    QString hordes;
-    QString horhas;
+    quint8 aula = 0;
+    quint8 cancla = 0;
+    quint8 largo = 0;               // bytes of the slot within the line
+    std::array<char, 22> slot{};
+
+    QString diasem() const;   // upper case, not trimmed
+    QString hordes() const;   // as cut
+    QString horhas() const;   // as cut
 };
 
 // The class of slot `k`, or none when the slot's date is no calendar date

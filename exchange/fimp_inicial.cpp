@@ -69,6 +69,7 @@ QList<Registro> validas(const QByteArray &contenido, std::optional<Registro> (*l
 {
     const QList<QByteArray> lineas = cp1252::splitLines(contenido);
     QList<Registro> registros;
+    registros.reserve(lineas.size());
     for (const QByteArray &bytes : lineas) {
         lectura::avanza();
         if (std::optional<Registro> r = lee(Linea(bytes)))
@@ -76,6 +77,15 @@ QList<Registro> validas(const QByteArray &contenido, std::optional<Registro> (*l
     }
     cuentas.leidos += lineas.size();
     return registros;
+}
+
+// Whether the row the key query finds is there. Asked apart from the
+// insertion that follows: an insertion whose SELECT reads its own table
+// (insert ... select ... where not exists) makes the engine pass each row
+// through a temporary table first, several times slower.
+bool hayFila(db::Database &base, const QString &sql, const QVariantList &clave)
+{
+    return base.scalar(sql, clave).isValid();
 }
 
 bool enBlanco(const QByteArray &linea)
@@ -142,9 +152,10 @@ void aplicaTanumero(db::Database &base, const QList<Numero> &numeros, lectura::C
     for (const Numero &n : numeros) {
         lectura::avanza();
         // A counter the table already holds keeps its value.
-        base.execute(QStringLiteral("insert into tanumero (codcom, period, numero) select ?, ?, ? "
-                                    "where not exists (select 1 from tanumero where codcom = ? and period = ?)"),
-                     {n.codcom, n.period, n.numero, n.codcom, n.period});
+        if (!hayFila(base, QStringLiteral("select 1 from tanumero where codcom = ? and period = ?"),
+                    {n.codcom, n.period}))
+            base.execute(QStringLiteral("insert into tanumero (codcom, period, numero) values (?, ?, ?)"),
+                         {n.codcom, n.period, n.numero});
     }
 }
 
@@ -177,7 +188,7 @@ std::optional<Asistencia> leeBasasi(const Linea &l)
     a.nrocur = *nrocur;
     a.codalu = *codalu;
     a.feccla = feccla.toDate();
-    a.cuopag = numeroOCero(l, 21, 2, Entero::Byte);
+    a.cuopag = quint8(numeroOCero(l, 21, 2, Entero::Byte));
     a.imppag = importePago(l);
     const QByteArray asiste = l.corta(30, 1);
     a.asiste = asiste == "P" || asiste == "p" ? 1 : 0;
@@ -195,11 +206,13 @@ void aplicaBasasi(db::Database &base, const QList<Asistencia> &asistencias, lect
     for (const Asistencia &a : asistencias) {
         lectura::avanza();
         // A row the table already holds is skipped like an invalid line.
-        escritas.altas += base.execute(
-            QStringLiteral("insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste) "
-                           "select ?, ?, ?, ?, ?, ? where not exists (select 1 from basasi "
-                           "where nrocur = ? and codalu = ? and feccla = ?)"),
-            {a.nrocur, a.codalu, a.feccla, a.cuopag, a.imppag, a.asiste, a.nrocur, a.codalu, a.feccla});
+        if (hayFila(base, QStringLiteral("select 1 from basasi where nrocur = ? and codalu = ? and feccla = ?"),
+                   {a.nrocur, a.codalu, a.feccla}))
+            continue;
+        base.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste) "
+                                    "values (?, ?, ?, ?, ?, ?)"),
+                     {a.nrocur, a.codalu, a.feccla, int(a.cuopag), a.imppag, int(a.asiste)});
+        ++escritas.altas;
     }
 }
 

@@ -64,15 +64,16 @@ QList<Numero> preparaTanumero(const QByteArray &contenido);
 void aplicaTanumero(db::Database &base, const QList<Numero> &numeros, lectura::Cuentas &cuentas,
                     QList<int> &tardios);
 
-// One line of BASASI.TXT; none when it is invalid.
+// One line of BASASI.TXT; none when it is invalid. Held in 32 bytes: a
+// first import stages millions of them.
 struct Asistencia
 {
+    QDate feccla;
+    double imppag = 0;
     qint32 nrocur = 0;
     qint32 codalu = 0;
-    QDate feccla;
-    int cuopag = 0;
-    double imppag = 0;
-    int asiste = 0;
+    quint8 cuopag = 0;   // a byte field
+    quint8 asiste = 0;   // 1 present, 0 absent
 };
 std::optional<Asistencia> leeBasasi(const lectura::Linea &linea);
 QList<Asistencia> preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas);

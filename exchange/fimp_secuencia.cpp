@@ -399,15 +399,20 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     // order: an import that fails anywhere leaves the database as it was,
     // and an import run again after a failure ends as one run once. The
     // other workstations' writes wait for it, told that an import holds the
-    // file; their reads go on.
+    // file; their reads go on, unless the import is larger than what it
+    // keeps in memory (db::kImportInMemoryKiB): then they wait for it too.
     progreso.fase(res(502), QString(), lineas);
     lectura::Cuentas escritas;
     QList<int> tardios;
     try {
         const lectura::AvanceEn conteo([&progreso] { progreso.uno(); });
         db::Transaction t(base, db::Transaction::Import::Write);
-        for (const lectura::Escritura &e : std::as_const(escrituras))
-            e(base, escritas, tardios);
+        // Each table's records are freed once written: the memory they held
+        // serves the pages the next tables write.
+        while (!escrituras.isEmpty()) {
+            const lectura::Escritura escritura = escrituras.takeFirst();
+            escritura(base, escritas, tardios);
+        }
         // A finished first import: the next one is a regular one.
         if (r.modo == kImportacionInicial)
             marcaInicial(base, kSinPendiente);

@@ -10,7 +10,8 @@
 // context: it reads and checks its file (telling its bad records), stages
 // its records, typed, and gives back their writes by the apply step of its
 // table. Once every file has been read, all the writes run in one write
-// transaction, in the order of the steps.
+// transaction, in the order of the steps, each table's records freed once
+// they are written.
 //
 // The run shows nothing itself: its status texts and its messages go through
 // the environment its caller gives (the window shows them), each at the

@@ -155,65 +155,6 @@ void Connection::release(sqlite3_stmt *stmt, Entry *entry)
     entry->inUse = false;
 }
 
-namespace {
-QByteArray canonicalDateTime(const QDate &date, const QTime &time)
-{
-    QByteArray text(dates::kCanonicalLength, Qt::Uninitialized);
-    dates::writeCanonical(text.data(), date, time);
-    return text;
-}
-} // namespace
-
-int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return sqlite3_bind_null(stmt, index);
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-    case QMetaType::Char:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULong:
-        return sqlite3_bind_int64(stmt, index, value.toLongLong());
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(stmt, index, qint64(value.toULongLong()));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(stmt, index, value.toDouble());
-    case QMetaType::QDate: {
-        const QDate d = value.toDate();
-        if (!d.isValid())
-            return sqlite3_bind_null(stmt, index);
-        const QByteArray t = canonicalDateTime(d, QTime(0, 0));
-        return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (!dt.isValid())
-            return sqlite3_bind_null(stmt, index);
-        const QByteArray t = canonicalDateTime(dt.date(), dt.time());
-        return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray b = value.toByteArray();
-        return sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
-                                   SQLITE_TRANSIENT);
-    }
-    default: {
-        const QByteArray t = value.toString().toUtf8();
-        return sqlite3_bind_text64(stmt, index, t.constData(), sqlite3_uint64(t.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    }
-}
-
 Statement::Statement(Connection &conn, const QString &sql)
     : conn_(conn), stmt_(conn.acquire(sql, &entry_))
 {
@@ -247,7 +188,12 @@ void Statement::bind(int index, const ValueBuffer &values, int col)
 
 void Statement::bind(int index, const QVariant &value)
 {
-    const int rc = bindValue(stmt_, index, value);
+    // A value of its own, among others bound from elsewhere: the engine
+    // copies its text.
+    ValueBuffer one;
+    one.reset(1);
+    one.set(0, value);
+    const int rc = one.bind(stmt_, index, 0, ValueBuffer::Binding::Copied);
     if (rc != SQLITE_OK)
         conn_.fail(rc);
 }
@@ -375,15 +321,6 @@ void RowStore::append(sqlite3_stmt *stmt, int first)
         cells_.push_back(read(stmt, first + c));
 }
 
-void RowStore::assign(int row, sqlite3_stmt *stmt, int first, const std::vector<bool> *keep)
-{
-    for (int c = 0; c < columns_; ++c) {
-        if (keep && (*keep)[std::size_t(c)])
-            continue;
-        cells_[std::size_t(row) * std::size_t(columns_) + std::size_t(c)] = read(stmt, first + c);
-    }
-}
-
 QVariant RowStore::value(int row, int col, ColumnKind kind) const
 {
     const Cell &c = cells_[std::size_t(row) * std::size_t(columns_) + std::size_t(col)];
@@ -422,6 +359,17 @@ void ValueBuffer::setText(Cell &c, const char *data, std::size_t size)
     arena_.append(data, qsizetype(size));
 }
 
+void ValueBuffer::setDateTime(Cell &c, bool valid, const QDate &date, const QTime &time)
+{
+    if (!valid) {
+        c.type = Null;
+        return;
+    }
+    char text[dates::kCanonicalLength];
+    dates::writeCanonical(text, date, time);
+    setText(c, text, sizeof text);
+}
+
 namespace {
 // UTF-16 to UTF-8 into `out` (room for 3 bytes per unit); returns the end.
 char *encodeUtf8(const QString &s, char *out)
@@ -457,11 +405,15 @@ void ValueBuffer::set(int col, const QVariant &value)
     Cell &c = cells_[std::size_t(col)];
     c.i = 0;
     const int type = value.typeId();
-    // The usual types read directly, without Qt's conversions.
-    switch (type) {
-    case QMetaType::UnknownType:
+    // An int, a double and a date are read directly, without Qt's
+    // conversions; any other value that is none (or a type's value never
+    // set) is Null.
+    const bool direct = type == QMetaType::Int || type == QMetaType::Double || type == QMetaType::QDate;
+    if (!direct && value.isNull()) {
         c.type = Null;
         return;
+    }
+    switch (type) {
     case QMetaType::Int:
         c.type = Integer;
         c.i = *static_cast<const int *>(value.constData());
@@ -472,23 +424,9 @@ void ValueBuffer::set(int col, const QVariant &value)
         return;
     case QMetaType::QDate: {
         const QDate &d = *static_cast<const QDate *>(value.constData());
-        if (!d.isValid()) {
-            c.type = Null;
-            return;
-        }
-        char text[dates::kCanonicalLength];
-        dates::writeCanonical(text, d, QTime(0, 0));
-        setText(c, text, sizeof text);
+        setDateTime(c, d.isValid(), d, QTime(0, 0));
         return;
     }
-    default:
-        break;
-    }
-    if (value.isNull()) {
-        c.type = Null;
-        return;
-    }
-    switch (type) {
     case QMetaType::QString: {
         const QString &s = *static_cast<const QString *>(value.constData());
         const qsizetype offset = arena_.size();
@@ -503,7 +441,6 @@ void ValueBuffer::set(int col, const QVariant &value)
         c.type = Integer;
         c.i = value.toBool() ? 1 : 0;
         return;
-    case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::UChar:
@@ -520,20 +457,13 @@ void ValueBuffer::set(int col, const QVariant &value)
         c.type = Integer;
         c.i = std::int64_t(value.toULongLong());
         return;
-    case QMetaType::Double:
     case QMetaType::Float:
         c.type = Real;
         c.d = value.toDouble();
         return;
     case QMetaType::QDateTime: {
         const QDateTime &dt = *static_cast<const QDateTime *>(value.constData());
-        if (!dt.isValid()) {
-            c.type = Null;
-            return;
-        }
-        char text[dates::kCanonicalLength];
-        dates::writeCanonical(text, dt.date(), dt.time());   // its wall clock, never converted
-        setText(c, text, sizeof text);
+        setDateTime(c, dt.isValid(), dt.date(), dt.time());   // its wall clock, never converted
         return;
     }
     case QMetaType::QByteArray: {
@@ -569,9 +499,10 @@ QVariant ValueBuffer::get(int col, ColumnKind kind) const
     }
 }
 
-int ValueBuffer::bind(sqlite3_stmt *stmt, int index, int col) const
+int ValueBuffer::bind(sqlite3_stmt *stmt, int index, int col, Binding binding) const
 {
     const Cell &c = cells_[std::size_t(col)];
+    const sqlite3_destructor_type keep = binding == Binding::Copied ? SQLITE_TRANSIENT : SQLITE_STATIC;
     switch (c.type) {
     case Unset:
     case Null:
@@ -581,12 +512,10 @@ int ValueBuffer::bind(sqlite3_stmt *stmt, int index, int col) const
     case Real:
         return sqlite3_bind_double(stmt, index, c.d);
     case Blob:
-        return sqlite3_bind_blob(stmt, index, arena_.data() + c.bytes.offset, int(c.bytes.length),
-                                 SQLITE_STATIC);
+        return sqlite3_bind_blob(stmt, index, arena_.data() + c.bytes.offset, int(c.bytes.length), keep);
     case Text:
     default:
-        return sqlite3_bind_text(stmt, index, arena_.data() + c.bytes.offset, int(c.bytes.length),
-                                 SQLITE_STATIC);
+        return sqlite3_bind_text(stmt, index, arena_.data() + c.bytes.offset, int(c.bytes.length), keep);
     }
 }
 

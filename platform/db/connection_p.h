@@ -75,11 +75,6 @@ private:
     int nextRecent_ = 0;
 };
 
-// Binds one value: invalid/null -> NULL, integers, double, QString -> text,
-// QDate/QDateTime -> "YYYY-MM-DD HH:MM:SS" (a QDateTime by its own wall
-// clock, never converted to another zone), QByteArray -> blob.
-int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
-
 // A statement taken from the cache for one use; reset and given back when it
 // goes out of scope, so no statement stays active after a call of the layer.
 class Statement
@@ -90,8 +85,9 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
+    // Values as ValueBuffer::set() takes them.
     void bind(const QVariantList &params);
-    void bind(int index, const QVariant &value);   // 1-based
+    void bind(int index, const QVariant &value);   // 1-based; the engine keeps a copy
     void bind(int index, const ValueBuffer &values, int col);
     void bindInt64(int index, qint64 value);
     // Steps once: true for a row, false when done; throws on error.

@@ -53,7 +53,6 @@ protected:
     // longer than a TEXT(n) column takes.
     void setDeclaredTypes(const std::vector<QString> &declared);
     virtual QVariant currentValue(int col) const = 0;
-    virtual bool writable(int col) const;
     // The current record's values (as read, not the edit buffer) of the
     // touched columns; invalid for the others.
     std::vector<QVariant> readValues() const;
@@ -76,8 +75,6 @@ protected:
 
 std::unique_ptr<Cursor> openSnapshot(const std::shared_ptr<Connection> &conn, const QString &sql,
                                      const QVariantList &params);
-std::unique_ptr<Cursor> openDynaset(const std::shared_ptr<Connection> &conn, const QString &sql,
-                                    const QVariantList &params);
 std::unique_ptr<Cursor> openTable(const std::shared_ptr<Connection> &conn, const QString &table);
 
 } // namespace db::detail

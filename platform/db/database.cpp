@@ -361,11 +361,6 @@ Snapshot Database::snapshot(const QString &sql, const QVariantList &params)
     return Snapshot(detail::openSnapshot(conn_, sql, params));
 }
 
-Dynaset Database::dynaset(const QString &sql, const QVariantList &params)
-{
-    return Dynaset(detail::openDynaset(conn_, sql, params));
-}
-
 TableRecordset Database::table(const QString &name)
 {
     return TableRecordset(detail::openTable(conn_, name));
@@ -414,9 +409,10 @@ void Database::beginLevel(Kind kind)
         conn_->turn->take(kind == Kind::Import);
     try {
         if (kind == Kind::Import) {
-            // The changes wait in memory for the commit: the file is never
-            // locked against the others' reads before it.
-            execute(QStringLiteral("PRAGMA cache_spill = 0"));
+            // The changes wait in memory for the commit, up to a bound: the
+            // file is locked against the others' reads before it only past
+            // it (a negative spill size counts KiB of pages).
+            execute(QStringLiteral("PRAGMA cache_spill = -%1").arg(kImportInMemoryKiB));
             conn_->spillHeld = true;
         }
         execute(QStringLiteral("BEGIN IMMEDIATE"));

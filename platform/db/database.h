@@ -17,9 +17,9 @@
 //   collation and like() in place of SQLite's ASCII ones (so a file another
 //   program wrote is reindexed before use, see reindex()).
 // - No statement stays active between two calls into the layer: snapshots are
-//   read in full, table recordsets and dynasets keep row ids and run a short
-//   keyed query for each step (see recordset.h); forEachRow() steps a query
-//   from its first row to its last inside the one call (see rows.h).
+//   read in full, table recordsets keep row ids and run a short keyed query
+//   for each step (see recordset.h); forEachRow() steps a query from its
+//   first row to its last inside the one call (see rows.h).
 //   Statements are prepared once per connection and reused (a cache keyed by
 //   SQL text).
 // - SQL takes bound values as a QVariantList for the positional "?" marks:
@@ -53,6 +53,13 @@ enum class Access { ReadWrite, ReadOnly };
 // 96 MiB holds it with room for its indexes and the tables read beside it;
 // memory is taken only as pages are read.
 constexpr int kPageCacheKiB = 96 * 1024;
+// How much of an import's changes waits in memory for its commit, in KiB of
+// pages: the whole import of a branch (a large branch's first import writes
+// some 50 MB), while the others go on reading. An import larger than that
+// (a first import at ten times a large branch writes 460 MB) puts the rest
+// into the file before its commit, and the others' reads wait for the
+// commit as their writes do, so that the program's memory stays bounded.
+constexpr int kImportInMemoryKiB = 128 * 1024;
 // How long a statement waits for another connection's lock before failing
 // (a writer waits for its turn first, see WaitLimits).
 constexpr int kBusyTimeoutMs = 5000;
@@ -153,8 +160,6 @@ public:
     // when the engine or the callback throws (see rows.h).
     void forEachRow(const QString &sql, const QVariantList &params,
                     const std::function<void(const Row &)> &callback);
-    // Updatable result over a query of one table ("select ... from T where ...").
-    Dynaset dynaset(const QString &sql, const QVariantList &params = {});
     // Table-type access: a table with a current index and seek.
     TableRecordset table(const QString &name);
 
@@ -170,8 +175,8 @@ public:
     // WaitLimits), and throws the busy refusal when the wait runs out.
     // beginImport() is begin() for the head office import's one long write:
     // the others are told that an import holds the file (they wait longer,
-    // and say why), and its changes stay in memory until the commit, so that
-    // the others go on reading meanwhile.
+    // and say why), and its changes, up to kImportInMemoryKiB, stay in
+    // memory until the commit, so that the others go on reading meanwhile.
     void begin();
     void beginImport();
     void beginTemporary();

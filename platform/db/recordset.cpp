@@ -4,8 +4,6 @@
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 
-#include <QRegularExpression>
-
 #include <optional>
 #include <unordered_map>
 
@@ -249,191 +247,6 @@ protected:
 
 private:
     RowStore rows_;
-    int pos_ = 0;
-};
-
-// --- Dynaset --------------------------------------------------------------------
-
-class DynasetCursor : public Cursor
-{
-public:
-    DynasetCursor(const std::shared_ptr<Connection> &conn, const QString &sql,
-                  const QVariantList &params)
-        : conn_(conn)
-    {
-        // Which table the result columns come from, and as which column.
-        std::vector<QString> origin;
-        {
-            Statement probe(*conn, sql);
-            const int n = sqlite3_column_count(probe.get());
-            for (int i = 0; i < n; ++i) {
-                const char *t = sqlite3_column_table_name(probe.get(), i);
-                const char *o = sqlite3_column_origin_name(probe.get(), i);
-                if (t && o) {
-                    const QString tn = QString::fromUtf8(t);
-                    if (table_.isEmpty())
-                        table_ = tn;
-                    else if (table_.compare(tn, Qt::CaseInsensitive) != 0)
-                        notUpdatable(QStringLiteral("its columns come from more than one table"));
-                    origin.push_back(QString::fromUtf8(o));
-                } else {
-                    origin.push_back(QString());
-                }
-            }
-        }
-        if (table_.isEmpty())
-            notUpdatable(QStringLiteral("none of its columns is a table column"));
-
-        static const QRegularExpression select(
-            QStringLiteral("^\\s*select\\s+(distinct\\b)?"),
-            QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = select.match(sql);
-        if (!m.hasMatch())
-            notUpdatable(QStringLiteral("it is not a SELECT"));
-        if (m.capturedLength(1) > 0)
-            notUpdatable(QStringLiteral("it is a SELECT DISTINCT"));
-        // Rows that stand for groups or come from several queries have no one row id.
-        static const QRegularExpression grouped(
-            QStringLiteral("\\b(group\\s+by|union|intersect|except)\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-        if (grouped.match(sql).hasMatch())
-            notUpdatable(QStringLiteral("it groups rows or joins several queries"));
-        const QString head = sql.left(m.capturedEnd(0));
-        const QString tail = sql.mid(m.capturedEnd(0));
-        // rowid qualified by the table name; unqualified when the query gives
-        // the table another name.
-        try {
-            load(head + quoteIdentifier(table_) + QLatin1String(".rowid, ") + tail, params, origin);
-        } catch (const Error &e) {
-            if (!e.message().contains(QLatin1String("no such column")))
-                throw;
-            try {
-                load(head + QLatin1String("rowid, ") + tail, params, origin);
-            } catch (const Error &e) {
-                if (e.message().startsWith(kNotUpdatable))
-                    throw;
-                notUpdatable(e.message());
-            }
-        }
-        pos_ = keys_.nextLive(0);
-    }
-
-    bool hasCurrent() const override { return keys_.alive(pos_); }
-    bool eof() const override { return keys_.live == 0 || pos_ >= keys_.size(); }
-    bool bof() const override { return keys_.live == 0 || pos_ < 0; }
-    int count() override { return keys_.live; }
-    void first() override { pos_ = keys_.nextLive(0); }
-    void last() override { pos_ = keys_.prevLive(keys_.size() - 1); }
-    void next() override
-    {
-        if (eof())
-            noCurrentRecord();
-        pos_ = keys_.nextLive(pos_ + 1);
-    }
-    void previous() override
-    {
-        if (bof())
-            noCurrentRecord();
-        pos_ = keys_.prevLive(std::min(pos_, keys_.size()) - 1);
-    }
-    void absolute(int position) override { pos_ = keys_.nth(position); }
-    int position() override { return hasCurrent() ? keys_.rank(pos_) : -1; }
-
-    void update() override
-    {
-        Connection &c = *conn_;
-        c.checked();
-        if (mode_ == UpdatableRecordset::EditMode::AddNew) {
-            const qint64 id = insertRow(c, sql_.insert(table_, origin_, touched_), touched_, buffer_);
-            Statement st(c, refreshSql_);
-            st.bindInt64(1, id);
-            if (st.step()) {
-                rows_.append(st.get(), 0);
-                keys_.push(id);
-            }
-            lastModified_ = id;
-        } else if (mode_ == UpdatableRecordset::EditMode::Edit) {
-            const qint64 id = keys_.ids[std::size_t(pos_)];
-            UpdateOutcome outcome = UpdateOutcome::Written;
-            if (std::find(touched_.begin(), touched_.end(), true) != touched_.end())
-                outcome = updateRow(c, table_, origin_, touched_, buffer_, readValues(), id);
-            if (outcome == UpdateOutcome::Deleted)
-                deletedByAnotherUser();
-            Statement st(c, refreshSql_);
-            st.bindInt64(1, id);
-            if (st.step())
-                rows_.assign(pos_, st.get(), 0, &computed_);
-            if (outcome == UpdateOutcome::Changed) {
-                mode_ = UpdatableRecordset::EditMode::None;
-                throw writeConflictError();
-            }
-            lastModified_ = id;
-        } else {
-            layerError(QStringLiteral("update without addNew or edit"));
-        }
-        mode_ = UpdatableRecordset::EditMode::None;
-    }
-
-    void remove() override
-    {
-        requireCurrent();
-        mode_ = UpdatableRecordset::EditMode::None;
-        deleteRow(*conn_, table_, keys_.ids[std::size_t(pos_)]);
-        keys_.kill(pos_);
-    }
-
-protected:
-    QVariant currentValue(int col) const override { return rows_.value(pos_, col, kinds_[std::size_t(col)]); }
-    bool writable(int col) const override { return !computed_[std::size_t(col)]; }
-
-private:
-    static constexpr QLatin1String kNotUpdatable{"the query cannot be updated: "};
-    [[noreturn]] void notUpdatable(const QString &why) { layerError(kNotUpdatable + why); }
-
-    void load(const QString &sql, const QVariantList &params, const std::vector<QString> &origin)
-    {
-        Statement st(*conn_, sql);
-        // A view has no row ids (they read as Null): only a table will do.
-        const char *rowidTable = sqlite3_column_table_name(st.get(), 0);
-        if (!rowidTable || table_.compare(QString::fromUtf8(rowidTable), Qt::CaseInsensitive) != 0)
-            notUpdatable(QStringLiteral("it does not read table %1 itself").arg(table_));
-        st.bind(params);
-        const int n = sqlite3_column_count(st.get()) - 1;
-        std::vector<QString> names, declared;
-        std::vector<ColumnKind> kinds;
-        for (int i = 1; i <= n; ++i) {
-            names.push_back(QString::fromUtf8(sqlite3_column_name(st.get(), i)));
-            kinds.push_back(kindOfDeclaredType(sqlite3_column_decltype(st.get(), i)));
-            declared.push_back(QString::fromUtf8(sqlite3_column_decltype(st.get(), i)));
-        }
-        rows_ = RowStore(n);
-        keys_.clear();
-        while (st.step()) {
-            keys_.push(sqlite3_column_int64(st.get(), 0));
-            rows_.append(st.get(), 1);
-        }
-        setFields(std::move(names), std::move(kinds));
-        setDeclaredTypes(declared);
-        origin_ = origin;
-        computed_.assign(origin.size(), false);
-        QString cols;
-        for (std::size_t i = 0; i < origin.size(); ++i) {
-            computed_[i] = origin[i].isEmpty();
-            if (!cols.isEmpty())
-                cols += QLatin1String(", ");
-            cols += computed_[i] ? QStringLiteral("NULL") : quoteIdentifier(origin[i]);
-        }
-        refreshSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols, quoteIdentifier(table_));
-    }
-
-    std::shared_ptr<Connection> conn_;
-    QString table_;
-    std::vector<QString> origin_;    // table column of each field ("" when computed)
-    std::vector<bool> computed_;
-    QString refreshSql_;
-    WriteSql sql_;
-    RowStore rows_;
-    KeyList keys_;
     int pos_ = 0;
 };
 
@@ -927,11 +740,6 @@ void Cursor::requireCurrent() const
         noCurrentRecord();
 }
 
-bool Cursor::writable(int) const
-{
-    return true;
-}
-
 void Cursor::beginEdit(UpdatableRecordset::EditMode mode)
 {
     mode_ = mode;
@@ -955,8 +763,6 @@ void Cursor::setValue(int col, const QVariant &value)
     checkField(col);
     if (mode_ == UpdatableRecordset::EditMode::None)
         layerError(QStringLiteral("setting a field without addNew or edit"));
-    if (!writable(col))
-        layerError(QStringLiteral("field %1 cannot be updated").arg(names_[std::size_t(col)]));
     const int size = textSizes_[std::size_t(col)];
     if (size > 0 && value.typeId() == QMetaType::QString) {
         // The size counts characters, so a character outside the BMP (two
@@ -992,13 +798,6 @@ std::unique_ptr<Cursor> openSnapshot(const std::shared_ptr<Connection> &conn, co
 {
     conn->checked();
     return std::make_unique<SnapshotCursor>(*conn, sql, params);
-}
-
-std::unique_ptr<Cursor> openDynaset(const std::shared_ptr<Connection> &conn, const QString &sql,
-                                    const QVariantList &params)
-{
-    conn->checked();
-    return std::make_unique<DynasetCursor>(conn, sql, params);
 }
 
 std::unique_ptr<Cursor> openTable(const std::shared_ptr<Connection> &conn, const QString &table)

@@ -5,9 +5,6 @@
 //
 // - Snapshot: read-only; every row of the query is read into memory when it
 //   is opened.
-// - Dynaset: updatable result of a query of one table; its rows and their
-//   row ids are read when it is opened, and each add, edit or delete is a
-//   short statement on that table by row id.
 // - TableRecordset: table-type access to one table, with a current index
 //   ("PrimaryKey", "usu", ...) that orders the moves and serves seek(). It
 //   keeps only the current row and, once the caller moves, the row ids in
@@ -19,7 +16,7 @@
 // movePrevious() at bof() throw db::Error. Fields are read by name (without
 // regard to case) or by position, as QVariants (see database.h for the types).
 //
-// Editing (Dynaset, TableRecordset): addNew() or edit(), setValue()...,
+// Editing (TableRecordset): addNew() or edit(), setValue()...,
 // update() to save or cancelUpdate(); remove() deletes the current record,
 // after which there is no current record until the next move. Moving away
 // from a pending addNew()/edit() drops it. After saving a new record the
@@ -108,16 +105,6 @@ public:
 protected:
     using Recordset::Recordset;
     UpdatableRecordset() = default;
-};
-
-class Dynaset : public UpdatableRecordset
-{
-public:
-    Dynaset() = default;
-
-private:
-    friend class Database;
-    using UpdatableRecordset::UpdatableRecordset;
 };
 
 class TableRecordset : public UpdatableRecordset

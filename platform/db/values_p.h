@@ -36,9 +36,6 @@ public:
 
     // Appends the statement's current row, columns first .. first+columns()-1.
     void append(sqlite3_stmt *stmt, int first);
-    // Replaces row `row` with the statement's current row; columns whose
-    // `keep` flag is set keep their old value.
-    void assign(int row, sqlite3_stmt *stmt, int first, const std::vector<bool> *keep = nullptr);
 
     QVariant value(int row, int col, ColumnKind kind) const;
 
@@ -63,7 +60,11 @@ private:
 // Values a caller sets for one row (an edit buffer, or the values bound to a
 // statement), held as the engine will take them: text already UTF-8 in one
 // buffer, so binding needs no further copy. A column never set is "unset",
-// which differs from Null.
+// which differs from Null. The one place where a value becomes what the
+// engine stores: invalid or null -> NULL, bool and integers -> integer,
+// double -> real, QString -> text, QDate/QDateTime -> "YYYY-MM-DD HH:MM:SS"
+// (a QDateTime by its own wall clock, never converted to another zone),
+// QByteArray -> blob, anything else -> its text.
 class ValueBuffer
 {
 public:
@@ -71,9 +72,11 @@ public:
     void set(int col, const QVariant &value);
     bool isSet(int col) const { return cells_[std::size_t(col)].type != Unset; }
     QVariant get(int col, ColumnKind kind) const;
-    // Binds the value of `col` to parameter `index`; the text stays owned by
-    // this buffer, which must not change until the statement is reset.
-    int bind(sqlite3_stmt *stmt, int index, int col) const;
+    // Binds the value of `col` to parameter `index`. Kept: the text stays
+    // owned by this buffer, which must not change until the statement is
+    // reset; Copied: the engine copies it.
+    enum class Binding { Kept, Copied };
+    int bind(sqlite3_stmt *stmt, int index, int col, Binding binding = Binding::Kept) const;
 
 private:
     enum Type : std::uint8_t { Unset, Null, Integer, Real, Text, Blob };
@@ -87,6 +90,8 @@ private:
         Type type;
     };
     void setText(Cell &c, const char *data, std::size_t size);
+    // The canonical text of a date and time; Null when not `valid`.
+    void setDateTime(Cell &c, bool valid, const QDate &date, const QTime &time);
 
     std::vector<Cell> cells_;
     QByteArray arena_;   // resize() neither clears new bytes nor gives back capacity

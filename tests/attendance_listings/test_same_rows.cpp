@@ -8,6 +8,7 @@
 // whose sum depends on the order they are added in, and rows without their
 // student or course instance; with the start-up's indexes and without them.
 #include "listings_test.h"
+#include "attendance/codigos_pago.h"
 #include "attendance/fpag_asistencia.h"
 #include "attendance/fpag_deudas.h"
 #include "database/schema_steps.h"
@@ -115,16 +116,8 @@ protected:
 
     static QList<Inscripcion> inscripcionesAntes(const Seleccion &s)
     {
-        QString sumas = QStringLiteral(
-            "select alu, curso,"
-            " sum(case when (codpag >= 1 and codpag <= 48) or codpag = 80 then importe end) as cuotas,"
-            " sum(case when codpag = 91 or codpag = 92 or codpag = 81 then importe end) as carpeta,"
-            " sum(case when not ((codpag >= 1 and codpag <= 48)"
-            " or (codpag = 91 or codpag = 92 or codpag = 80 or codpag = 81)) then importe end) as otros,"
-            " sum(case when codpag = 80 then importe end) as bcuotas,"
-            " sum(case when codpag = 81 then importe end) as bcarpeta,"
-            " sum(case when codpag = 82 then importe end) as botros"
-            " from pagos where 1 = 1");
+        QString sumas = QStringLiteral("select alu, curso,") + codigos_pago::columnasSumas()
+                        + QStringLiteral(" from pagos where 1 = 1");
         QVariantList valoresSumas;
         QString condiciones;
         QVariantList valores{QStringLiteral("1900-01-01 00:00:00")};

@@ -1,4 +1,4 @@
-// Snapshots, dynasets and table recordsets: moves, fields, seek, editing,
+// Snapshots and table recordsets: moves, fields, seek, editing,
 // and that none of them keeps a statement active.
 #include "dbtest.h"
 #include "support/param_name.h"
@@ -306,79 +306,12 @@ TEST_F(RecordsetTest, VersionMarkerFoundOrAdded)
     EXPECT_EQ(users.recordCount(), 2);
 }
 
-TEST_F(RecordsetTest, DynasetUpdatesItsTable)
+TEST_F(RecordsetTest, TableAccessIsRefusedOnAView)
 {
     auto db = makeDb();
-    db->createTable({"basasi",
-                     {{"nrocur", FieldType::Long, 0, 0}, {"codalu", FieldType::Long, 0, 0},
-                      {"feccla", FieldType::Date}, {"asiste", FieldType::Byte, 0, 0},
-                      {"ini", FieldType::Text, 6}, {"fin", FieldType::Text, 6}},
-                     {{"PrimaryKey", {"nrocur", "codalu", "feccla"}}}});
-    const QDate enrol(1900, 1, 1);
-    for (int i = 1; i <= 4; ++i)
-        db->execute("INSERT INTO basasi (nrocur, codalu, feccla, asiste) VALUES (?, ?, ?, 0)",
-                    {10, i, i == 4 ? QDate(2015, 3, 2) : enrol});
-    db::Dynaset ds = db->dynaset(
-        "select feccla, codalu, nrocur, asiste, ini, fin, codalu * 2 AS doble from basasi "
-        "where feccla = ? order by codalu",
-        {enrol});
-    EXPECT_EQ(ds.recordCount(), 3);
-    EXPECT_EQ(ds.fieldName(6), "doble");
-    EXPECT_EQ(ds.value("feccla").toDateTime().date(), enrol);
-    for (; !ds.eof(); ds.moveNext()) {
-        ds.edit();
-        ds.setValue("ini", "150302");
-        if (ds.value("codalu").toInt() == 2)
-            ds.setValue("asiste", 2);
-        ds.update();
-    }
-    EXPECT_EQ(db->scalar("SELECT group_concat(codalu || ini || asiste) FROM basasi WHERE ini IS NOT NULL")
-                  .toString(),
-              "11503020,21503022,31503020");
-    ds.move(1);
-    EXPECT_EQ(ds.value("asiste").toInt(), 2);
-    EXPECT_EQ(ds.value("doble").toInt(), 4);
-    EXPECT_EQ(errorOf([&] { ds.edit(); ds.setValue("doble", 1); }).message(), "field doble cannot be updated");
-    ds.cancelUpdate();
-
-    ds.remove();
-    EXPECT_EQ(ds.recordCount(), 2);
-    ds.moveNext();
-    EXPECT_EQ(ds.value("codalu").toInt(), 3);
-    ds.addNew();
-    ds.setValue("codalu", 9);
-    ds.setValue("nrocur", 10);
-    ds.setValue("feccla", enrol);
-    ds.update();
-    EXPECT_EQ(ds.value("codalu").toInt(), 3);   // still on the same record
-    EXPECT_EQ(ds.recordCount(), 3);
-    ds.moveLast();
-    EXPECT_EQ(ds.value("codalu").toInt(), 9);
-    EXPECT_EQ(ds.value("asiste").toInt(), 0);    // the table's default, read back
-    EXPECT_EQ(db->scalar("SELECT group_concat(codalu) FROM basasi").toString(), "1,3,4,9");
-
-    // An alias of the table works; queries that are not of one table are refused.
-    db::Dynaset aliased = db->dynaset("SELECT b.codalu FROM basasi b WHERE b.codalu = 4");
-    aliased.edit();
-    aliased.setValue(0, 5);
-    aliased.update();
-    EXPECT_EQ(db->scalar("SELECT count(*) FROM basasi WHERE codalu = 5").toInt(), 1);
+    db->createTable({"basasi", {{"nrocur", FieldType::Long, 0, 0}, {"codalu", FieldType::Long, 0, 0}}, {}});
     db->createView("Consulta1", "SELECT codalu, nrocur FROM basasi");
     EXPECT_EQ(errorOf([&] { db->table("Consulta1"); }).message(), "no such table: Consulta1");
-    const char *refused[] = {
-        "SELECT DISTINCT codalu FROM basasi",
-        "SELECT codalu, nrocur FROM basasi GROUP BY codalu",
-        "SELECT codalu FROM basasi WHERE nrocur = 10 UNION SELECT codalu FROM basasi",
-        "SELECT codalu FROM Consulta1",
-        "SELECT basasi.codalu, t.name FROM basasi JOIN t ON t.id = basasi.codalu",
-        "SELECT count(*) FROM basasi",
-    };
-    for (const char *sql : refused) {
-        SCOPED_TRACE(sql);
-        const QString message = errorOf([&] { db->dynaset(sql); }).message();
-        EXPECT_TRUE(message.startsWith("the query cannot be updated: ")) << message.toStdString();
-        EXPECT_EQ(message.count("cannot be updated"), 1);
-    }
 }
 
 TEST_F(RecordsetTest, OpenRecordsetsBlockNeitherDropTableNorAnotherCommit)
@@ -391,8 +324,6 @@ TEST_F(RecordsetTest, OpenRecordsetsBlockNeitherDropTableNorAnotherCommit)
     table.setIndex("PrimaryKey");
     table.seek(20);
     table.moveNext();
-    db::Dynaset set = db->dynaset("SELECT nrocur, aula FROM clases WHERE nrocur = ? ORDER BY feccla", {10});
-    set.moveNext();
     EXPECT_EQ(activeStatements(*db), 0);
 
     EXPECT_NO_THROW(db->dropTable("otra"));
@@ -403,18 +334,9 @@ TEST_F(RecordsetTest, OpenRecordsetsBlockNeitherDropTableNorAnotherCommit)
     EXPECT_NO_THROW(other->commit());
     EXPECT_EQ(other->transactionDepth(), 0);
 
-    // And they go on working, seeing the committed change on their next read
-    // (the dynaset's first write is refused: it read the line before the change).
+    // And they go on working, seeing the committed change on their next read.
     table.moveNext();
     EXPECT_EQ(table.value("aula").toInt(), 9);
-    set.edit();
-    set.setValue("aula", 3);
-    EXPECT_EQ(errorOf([&] { set.update(); }).message(), db::writeConflictError().message());
-    EXPECT_EQ(set.value("aula").toInt(), 9);
-    set.edit();
-    set.setValue("aula", 3);
-    set.update();
-    EXPECT_EQ(other->scalar("SELECT aula FROM clases WHERE nrocur = 10 ORDER BY feccla DESC").toInt(), 3);
     EXPECT_EQ(activeStatements(*db), 0);
 }
 
@@ -452,70 +374,59 @@ class WriteConflictTest : public RecordsetTest, public ::testing::WithParamInter
 TEST_P(WriteConflictTest, WriteOnlyWhatTheOtherUserLeftAsRead)
 {
     const ConflictCase &c = GetParam();
-    for (const bool dynaset : {true, false}) {
-        SCOPED_TRACE(dynaset ? "dynaset" : "table");
-        auto db = makeClases(dynaset ? "dynaset.mdb" : "table.mdb");
-        const QString where = QStringLiteral(" WHERE nrocur = 10 AND feccla = '2015-03-02 00:00:00'");
-        const qint64 rowid = db->scalar("SELECT rowid FROM clases" + where).toLongLong();
-        std::unique_ptr<db::UpdatableRecordset> rs;
-        if (dynaset) {
-            rs = std::make_unique<db::Dynaset>(
-                db->dynaset("SELECT nrocur, feccla, diasem, aula, hordes FROM clases WHERE nrocur = ?"
-                            " ORDER BY feccla", {10}));
+    auto db = makeClases("table.mdb");
+    const QString where = QStringLiteral(" WHERE nrocur = 10 AND feccla = '2015-03-02 00:00:00'");
+    const qint64 rowid = db->scalar("SELECT rowid FROM clases" + where).toLongLong();
+    auto rs = std::make_unique<db::TableRecordset>(db->table("clases"));
+    rs->setIndex("PrimaryKey");
+    ASSERT_TRUE(rs->seek({10, QDate(2015, 3, 2)}));
+    ASSERT_EQ(rs->value("diasem").toString(), "a");
+
+    auto other = Database::open(file("table.mdb"), kKey);
+    other->execute(c.otherUser + where);
+    const auto stored = [&](const char *field) {
+        return other->scalar(QStringLiteral("SELECT %1 FROM clases WHERE rowid = ?").arg(field), {rowid});
+    };
+    const QVariant keptValue = c.kept ? stored(c.kept) : QVariant();
+    const QString rowAfterOther = other->scalar(
+        "SELECT quote(feccla) || quote(diasem) || quote(aula) || quote(hordes) FROM clases WHERE rowid = ?",
+        {rowid}).toString();
+
+    rs->edit();
+    rs->setValue(c.field, c.value);
+    switch (c.outcome) {
+    case Outcome::Written:
+        rs->update();
+        EXPECT_EQ(rs->value(c.field), stored(c.field));
+        if (c.value.typeId() == QMetaType::QDate) {
+            EXPECT_EQ(stored(c.field).toDateTime().date(), c.value.toDate());
         } else {
-            auto table = std::make_unique<db::TableRecordset>(db->table("clases"));
-            table->setIndex("PrimaryKey");
-            ASSERT_TRUE(table->seek({10, QDate(2015, 3, 2)}));
-            rs = std::move(table);
+            EXPECT_EQ(stored(c.field), c.value);
         }
-        ASSERT_EQ(rs->value("diasem").toString(), "a");
-
-        auto other = Database::open(file(dynaset ? "dynaset.mdb" : "table.mdb"), kKey);
-        other->execute(c.otherUser + where);
-        const auto stored = [&](const char *field) {
-            return other->scalar(QStringLiteral("SELECT %1 FROM clases WHERE rowid = ?").arg(field), {rowid});
-        };
-        const QVariant keptValue = c.kept ? stored(c.kept) : QVariant();
-        const QString rowAfterOther = other->scalar(
-            "SELECT quote(feccla) || quote(diasem) || quote(aula) || quote(hordes) FROM clases WHERE rowid = ?",
-            {rowid}).toString();
-
+        if (c.kept) {
+            EXPECT_EQ(stored(c.kept), keptValue);
+        }
+        break;
+    case Outcome::Refused: {
+        EXPECT_EQ(errorOf([&] { rs->update(); }).message(),
+                  "Otro usuario modificó el registro; se vuelve a leer.");
+        // Nothing written; the record is read again and no longer edited.
+        EXPECT_EQ(other->scalar("SELECT quote(feccla) || quote(diasem) || quote(aula) || quote(hordes)"
+                                " FROM clases WHERE rowid = ?", {rowid}).toString(),
+                  rowAfterOther);
+        EXPECT_EQ(rs->editMode(), Mode::None);
+        EXPECT_EQ(rs->value(c.field), stored(c.field));
+        // Now that it has read the other user's change, the write goes through.
         rs->edit();
         rs->setValue(c.field, c.value);
-        switch (c.outcome) {
-        case Outcome::Written:
-            rs->update();
-            EXPECT_EQ(rs->value(c.field), stored(c.field));
-            if (c.value.typeId() == QMetaType::QDate) {
-                EXPECT_EQ(stored(c.field).toDateTime().date(), c.value.toDate());
-            } else {
-                EXPECT_EQ(stored(c.field), c.value);
-            }
-            if (c.kept) {
-                EXPECT_EQ(stored(c.kept), keptValue);
-            }
-            break;
-        case Outcome::Refused: {
-            EXPECT_EQ(errorOf([&] { rs->update(); }).message(),
-                      "Otro usuario modificó el registro; se vuelve a leer.");
-            // Nothing written; the record is read again and no longer edited.
-            EXPECT_EQ(other->scalar("SELECT quote(feccla) || quote(diasem) || quote(aula) || quote(hordes)"
-                                    " FROM clases WHERE rowid = ?", {rowid}).toString(),
-                      rowAfterOther);
-            EXPECT_EQ(rs->editMode(), Mode::None);
-            EXPECT_EQ(rs->value(c.field), stored(c.field));
-            // Now that it has read the other user's change, the write goes through.
-            rs->edit();
-            rs->setValue(c.field, c.value);
-            rs->update();
-            EXPECT_EQ(stored(c.field), c.value);
-            break;
-        }
-        case Outcome::Deleted:
-            EXPECT_EQ(errorOf([&] { rs->update(); }).message(), "el registro fue eliminado por otro usuario");
-            EXPECT_EQ(other->scalar("SELECT count(*) FROM clases").toInt(), 4);
-            break;
-        }
+        rs->update();
+        EXPECT_EQ(stored(c.field), c.value);
+        break;
+    }
+    case Outcome::Deleted:
+        EXPECT_EQ(errorOf([&] { rs->update(); }).message(), "el registro fue eliminado por otro usuario");
+        EXPECT_EQ(other->scalar("SELECT count(*) FROM clases").toInt(), 4);
+        break;
     }
 }
 
@@ -553,38 +464,30 @@ TEST_P(TextSizeTest, TextLongerThanItsColumnIsRefused)
     auto db = makeDb();
     db->execute("CREATE TABLE notas (nombre TEXT(5) COLLATE NOCASE, obs MEMO TEXT COLLATE NOCASE)");
     db->execute("INSERT INTO notas VALUES ('ana', 'nada')");
-    db::Dynaset ds = db->dynaset("SELECT nombre AS n, obs FROM notas");
-    db::TableRecordset table = db->table("notas");
-    const struct { const char *what; db::UpdatableRecordset &rs; const char *field; } sets[] = {
-        {"dynaset", ds, qstrcmp(c.field, "nombre") == 0 ? "n" : "obs"},
-        {"table", table, c.field},
-    };
-    for (const auto &set : sets) {
-        SCOPED_TRACE(set.what);
-        const QString before = db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString();
-        set.rs.moveFirst();
-        set.rs.edit();
-        if (c.taken) {
-            set.rs.setValue(set.field, c.text);
-            set.rs.update();
-            EXPECT_EQ(db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString(), c.text);
-        } else {
-            const db::Error e = errorOf([&] { set.rs.setValue(set.field, c.text); });
-            EXPECT_EQ(e.code(), SQLITE_TOOBIG);
-            EXPECT_TRUE(e.message().contains("5")) << e.message().toStdString();
-            EXPECT_EQ(set.rs.value(set.field).toString(), before);
-            set.rs.update();   // the rest of the edit is saved; the field keeps its value
-            EXPECT_EQ(db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString(), before);
-        }
-        // A new record is held to the same size.
-        set.rs.addNew();
-        if (c.taken) {
-            EXPECT_NO_THROW(set.rs.setValue(set.field, c.text));
-        } else {
-            EXPECT_EQ(errorOf([&] { set.rs.setValue(set.field, c.text); }).code(), SQLITE_TOOBIG);
-        }
-        set.rs.cancelUpdate();
+    db::TableRecordset rs = db->table("notas");
+    const QString before = db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString();
+    rs.moveFirst();
+    rs.edit();
+    if (c.taken) {
+        rs.setValue(c.field, c.text);
+        rs.update();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString(), c.text);
+    } else {
+        const db::Error e = errorOf([&] { rs.setValue(c.field, c.text); });
+        EXPECT_EQ(e.code(), SQLITE_TOOBIG);
+        EXPECT_TRUE(e.message().contains("5")) << e.message().toStdString();
+        EXPECT_EQ(rs.value(c.field).toString(), before);
+        rs.update();   // the rest of the edit is saved; the field keeps its value
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT %1 FROM notas").arg(c.field)).toString(), before);
     }
+    // A new record is held to the same size.
+    rs.addNew();
+    if (c.taken) {
+        EXPECT_NO_THROW(rs.setValue(c.field, c.text));
+    } else {
+        EXPECT_EQ(errorOf([&] { rs.setValue(c.field, c.text); }).code(), SQLITE_TOOBIG);
+    }
+    rs.cancelUpdate();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, TextSizeTest, ::testing::ValuesIn(kTextSizes), ParamName{});
