@@ -157,6 +157,15 @@ QString toLower(const QString &text)
     return cambiaLetras(text, [](QChar c) { return c.toLower(); });
 }
 
+QString withoutControls(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return text;
+}
+
 QString decode(const QByteArray &bytes)
 {
     QStringDecoder decoder(codecName);

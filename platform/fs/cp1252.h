@@ -59,6 +59,11 @@ bool holds(QChar c);
 QString toUpper(const QString &text);
 QString toLower(const QString &text);
 
+// A text as one field of a record of a line-based file (the exchange files,
+// the text exports): every line break (CR LF as one), tab or other control
+// character becomes one blank, so a record is always one line.
+QString withoutControls(QString text);
+
 // Decodes Windows-1252 bytes. Every byte has a character (the five bytes the
 // code page leaves undefined give the control characters of the same number).
 QString decode(const QByteArray &bytes);
