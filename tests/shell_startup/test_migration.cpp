@@ -2,6 +2,8 @@
 #include "database/migration.h"
 #include "startup_test.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace startup_test;
@@ -105,6 +107,50 @@ TEST_F(Startup, AMigrationThatCannotBeDoneIsToldAndTheStartGoesOn)
         EXPECT_EQ(Module1::datosFilial, kFilial);
         EXPECT_TRUE(fileNames(folder.path()).contains(c.basenAfter)) << qPrintable(fileNames(folder.path()).join(' '));
         EXPECT_TRUE(fileNames(folder.path()).filter(QStringLiteral("baseant")).isEmpty());
+        unloadProgram();
+    }
+}
+
+// A shipped file that cannot be used is told by its name with what to do;
+// it is set aside as it came and the start goes on with the working database.
+TEST_F(Startup, ADamagedShippedFileIsToldByItsNameAndSetAsideUnchanged)
+{
+    TestDir shippedFolder;
+    fixtures::createNewLayoutFile(shippedFolder.file(QStringLiteral("BASEN.MDB")), kAnterior);
+    const QByteArray whole = readFile(shippedFolder.file(QStringLiteral("BASEN.MDB")));
+    const struct
+    {
+        const char *what;
+        QByteArray shipped;
+        const char *problem;
+    } cases[] = {
+        {"no bytes", QByteArray(), "está vacío"},
+        {"cut short", whole.left(whole.size() / 2), "está dañado"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDir folder;
+        settings::setProgramFolder(folder.path());
+        const QString working = folder.file(QStringLiteral("base1.mdb"));
+        {
+            auto d = fixtures::createEarlierDatabase(working, kClave, fixtures::EarlierLayout::Upgraded200);
+            fixtures::addSampleData(*d);
+            d->execute(QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ''"), {kFilial});
+        }
+        writeFile(folder.file(QStringLiteral("BASEN.MDB")), c.shipped);
+
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok);
+        ASSERT_NE(arranca(), nullptr);
+        ASSERT_EQ(script.shown().size(), 1);
+        EXPECT_EQ(script.shown()[0].text,
+                  QStringLiteral("No se pudo incorporar la base nueva BASEN.MDB.\nError %1: el archivo BASEN.MDB %2; "
+                                 "pida a casa central una nueva BASEN.MDB\nEl sistema sigue con la base de datos "
+                                 "actual. La base nueva quedó con el nombre BASEN.MDB.failed.")
+                      .arg(c.shipped.isEmpty() ? SQLITE_EMPTY : SQLITE_CORRUPT)
+                      .arg(QString::fromUtf8(c.problem)));
+        EXPECT_EQ(readFile(folder.file(QStringLiteral("BASEN.MDB.failed"))), c.shipped);
+        EXPECT_EQ(Module1::datosFilial, kFilial);
         unloadProgram();
     }
 }
