@@ -120,23 +120,6 @@ QString afterLoneZero(const QString &s, QChar mark)
     return QStringLiteral("0.") + s.mid(2);
 }
 
-// The significant digits of a number written "digits" or "digits.digits":
-// from its first digit other than zero to its last one of the whole part, or
-// to its last one other than zero of the decimals.
-int significantDigits(const QString &form)
-{
-    const qsizetype dot = form.indexOf(QLatin1Char('.'));
-    QString digits = dot < 0 ? form : form.left(dot);
-    QString fraction = dot < 0 ? QString() : form.mid(dot + 1);
-    while (fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    digits += fraction;
-    qsizetype first = 0;
-    while (first < digits.size() && digits.at(first) == QLatin1Char('0'))
-        ++first;
-    return int(digits.size() - first);
-}
-
 } // namespace
 
 bool isNumberPattern(const QString &f)
@@ -233,9 +216,7 @@ std::optional<double> readNumber(const QString &text)
         form = keypadForm(s, other);
     if (form.isEmpty())
         form = afterLoneZero(s, other);
-    // More digits than a number keeps (a double holds fifteen exactly) would
-    // be stored as another number.
-    if (form.isEmpty() || significantDigits(form) > kMaxDigits)
+    if (form.isEmpty())
         return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(form, &ok);

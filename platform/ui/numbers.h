@@ -45,9 +45,8 @@ QString plainNumber(double value);
 // and 1.5 with a "," locale, "1,5" is 1.5 with a "." locale). A mark after a
 // lone zero is never a group mark: "0.500" is one half with a "," locale and
 // "0,500" with a "." one. Anything else is no number: "1.2.3", "1.5000",
-// "1e3", "0x10", an empty text, and a number of more significant digits than
-// the program keeps (kMaxDigits: 24 nines would be stored as 1e+24).
-inline constexpr int kMaxDigits = 15;
+// "1e3", "0x10", an empty text. (A number of any length reads: the callers
+// set the limits of what they store.)
 std::optional<double> readNumber(const QString &text);
 
 } // namespace ui

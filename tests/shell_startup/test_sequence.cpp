@@ -178,12 +178,6 @@ TEST_F(Startup, AWorkingDatabaseThatCannotBeUsedIsToldAndLeftAsItWas)
     creaBase(dir.file(QStringLiteral("vieja.mdb")), kAnterior);
     const QByteArray olderKey = readFile(dir.file(QStringLiteral("vieja.mdb")));
     QFile::remove(dir.file(QStringLiteral("vieja.mdb")));
-    QByteArray noise(16384, '\0');
-    quint32 seed = 7;
-    for (char &c : noise) {
-        seed = seed * 1103515245u + 12345u;
-        c = char(seed >> 24);
-    }
     struct Case
     {
         const char *name;
@@ -193,7 +187,7 @@ TEST_F(Startup, AWorkingDatabaseThatCannotBeUsedIsToldAndLeftAsItWas)
     const Case cases[] = {
         {"no bytes", QByteArray(), "está vacío"},
         {"cut short", whole.left(whole.size() / 2), "está dañado"},
-        {"random bytes", noise, "no es una base de datos de este programa o tiene otra contraseña"},
+        {"random bytes", fixtures::noise(8192), "no es una base de datos de este programa o tiene otra contraseña"},
         {"another branch's, under another key", otherBranch,
          "no es una base de datos de este programa o tiene otra contraseña"},
         {"no bytes but its first page, under the older key", olderKey.left(1024),

@@ -135,9 +135,13 @@ TEST_P(ExportedNumbers, ANegativeOrTooWideOneIsRefusedNamingItsField)
     }
 }
 
+namespace {
+
 const QString kDocument = QStringLiteral("El campo \"Nro. de documento\" ");
 const QString kBranch = QStringLiteral("El campo \"Filial de Origen\" ");
 const QString kFix = QStringLiteral(" Corríjalo para guardar el alumno.");
+
+} // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ExportedNumbers,

@@ -1,5 +1,6 @@
 // Opening, creating, keys, the "in use" lock and closing.
 #include "dbtest.h"
+#include "support/fixtures_database.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -104,12 +105,6 @@ TEST_F(OpenTest, AFileThatCannotBeUsedIsToldByWhatIsWrongAndLeftUnchanged)
     }
     const QByteArray whole = fileBytes(file());
     ASSERT_GT(whole.size(), 4096);
-    QByteArray noise(8192, '\0');
-    quint32 seed = 12345;
-    for (char &c : noise) {
-        seed = seed * 1103515245u + 12345u;
-        c = char(seed >> 24);
-    }
     struct Case
     {
         const char *name;
@@ -124,7 +119,7 @@ TEST_F(OpenTest, AFileThatCannotBeUsedIsToldByWhatIsWrongAndLeftUnchanged)
         {"cut at half", whole.left(whole.size() / 2), kKey, db::FileProblem::Damaged, SQLITE_CORRUPT, "está dañado"},
         {"cut within its last page", whole.chopped(100), kKey, db::FileProblem::Damaged, SQLITE_CORRUPT,
          "está dañado"},
-        {"random bytes", noise, kKey, db::FileProblem::NotADatabase, SQLITE_NOTADB, "no es una base de datos"},
+        {"random bytes", fixtures::noise(8192), kKey, db::FileProblem::NotADatabase, SQLITE_NOTADB, "no es una base de datos"},
         {"another key", whole, QStringLiteral("otra"), db::FileProblem::NotADatabase, SQLITE_NOTADB,
          "no es una base de datos"},
     };
