@@ -25,7 +25,7 @@ bool leeCodigo(const QString &texto, int *codigo)
 bool leeImporte(const QString &texto, double *importe)
 {
     const std::optional<double> numero = ui::readNumber(texto);
-    if (!numero)
+    if (!numero || std::fabs(*numero) >= kImporteTope)
         return false;
     if (importe)
         *importe = *numero;

@@ -31,8 +31,13 @@ namespace fasist_pagos {
 // is rounded to the nearest whole number); false for anything else, an empty
 // text included.
 bool leeCodigo(const QString &texto, int *codigo = nullptr);
+// The amounts a movement can hold: their hundredths in fifteen digits, what
+// an amount field keeps to the cent and the widest amount the exchange files
+// carry. An amount of this size or more is no amount.
+inline constexpr double kImporteTope = 1e13;
 // An amount as the user types it, in the program's number format
-// (ui::readNumber: "1.500,50" with a "," locale, "1,500.50" with a "." one).
+// (ui::readNumber: "1.500,50" with a "," locale, "1,500.50" with a "." one),
+// below kImporteTope either side of zero.
 bool leeImporte(const QString &texto, double *importe = nullptr);
 
 // The payments of a student in a course, and his sums per code, with the

@@ -52,7 +52,7 @@ QString campo(const QVariant &valor)
             break;
         }
     }
-    return texto.trimmed().remove(QLatin1Char(','));
+    return cp1252::withoutControls(texto).trimmed().remove(QLatin1Char(','));
 }
 
 QByteArray archivo(const QList<QVariantList> &filas)

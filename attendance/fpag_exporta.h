@@ -2,8 +2,9 @@
 // The debts export as data: the comma-separated text of the debts listing,
 // one header line and one line per listed row, each of eleven fields.
 //
-// A field is the value's text trimmed, with every comma removed (so a line
-// always has eleven fields) and never quoted: empty for no value; a number
+// A field is the value's text with its control characters (a line break, CR
+// LF as one, a tab ...) as blanks, trimmed, with every comma removed (so a
+// line always has eleven fields and a record is one line) and never quoted: empty for no value; a number
 // with "." as its decimal point whatever the locale, without thousands
 // separator, leading zeros or trailing decimal zeros (a whole number has no
 // decimals); a date day first, dd/mm/yyyy; a text as stored. The bytes are

@@ -185,10 +185,22 @@ QString freshCopy(const QString &newPath, const QString &folder)
 // The whole copy, in one transaction on the private copy: all of it or nothing.
 void copyInto(db::Database &source, const QString &copyPath, const QString &oldPassword)
 {
-    auto target = db::Database::open(copyPath, oldPassword, db::Sharing::Exclusive);
-    // The head office wrote the file: its text indexes are ordered for
-    // another collation until they are rebuilt.
-    target->reindex();
+    std::unique_ptr<db::Database> target;
+    try {
+        target = db::Database::open(copyPath, oldPassword, db::Sharing::Exclusive);
+        // The head office wrote the file: its text indexes are ordered for
+        // another collation until they are rebuilt.
+        target->reindex();
+    } catch (const db::Error &e) {
+        // A shipped file that cannot be used is said by its own name, with
+        // what to do, not by the name of the private copy.
+        const db::FileProblem problem = db::fileProblem(e);
+        if (problem == db::FileProblem::None)
+            throw;
+        throw db::Error(db::Error::Origin::Engine, e.code(),
+                        QStringLiteral("el archivo %1 %2; pida a casa central una nueva %1")
+                            .arg(QString::fromLatin1(kNewDatabaseFile), db::fileProblemText(problem)));
+    }
     db::Transaction transaction(*target);
 
     // The shift columns hold what the prospects said; the schema step gives

@@ -3,6 +3,7 @@
 #include "exchange/avance.h"
 #include "platform/dates.h"
 #include "platform/db/database.h"
+#include "platform/fs/cp1252.h"
 #include "platform/fs/files.h"
 #include "platform/ui/numbers.h"
 #include "resources/strings.h"
@@ -107,18 +108,6 @@ QDate fechaDe(const db::Row &r, int col)
     return dates::toDate(r.value(col));
 }
 
-// A text as a fixed-width record carries it: a line break (CR LF as one),
-// a tab or any other control character becomes a blank. A line break inside
-// a record would cut it in two for the head office's converter.
-QString sinControles(QString texto)
-{
-    texto.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar &c : texto)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    return texto;
-}
-
 // One fixed-width line, blanks to begin with. `quien` names the record in a
 // refusal ("el alumno 42").
 class Linea
@@ -221,7 +210,9 @@ public:
         default:
             break;
         }
-        const QString t = sinControles(r.value(col).toString());
+        // A line break inside a record would cut it in two for the head
+        // office's converter.
+        const QString t = cp1252::withoutControls(r.value(col).toString());
         if (!codificador_.codifica(t, buffer_))
             rechaza(QStringLiteral("el campo %1 tiene el carácter %2, que el archivo para casa central no admite")
                         .arg(QLatin1String(campo), codificador_.primerMalo(t)));

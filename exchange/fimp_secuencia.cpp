@@ -7,6 +7,7 @@
 #include "exchange/fimp_maealu.h"
 #include "exchange/fimp_maestros.h"
 #include "platform/db/database.h"
+#include "platform/fs/cp1252.h"
 #include "platform/fs/files.h"
 #include "platform/settings.h"
 #include "program/Module1.h"
@@ -68,13 +69,13 @@ lectura::Escritura importaMaefil(Contexto &c, const QString &archivo)
 lectura::Escritura importaMaealu(Contexto &c, const QString &archivo)
 {
     return lectura::escritura(
-        fimp_maealu::prepara(c.base, c.contenido(archivo), c.nroFilial, c.cuentas, c.registroMalo),
+        fimp_maealu::prepara(c.base, c.registros(archivo), c.nroFilial, c.cuentas, c.registroMalo),
         fimp_maealu::aplica);
 }
 
 lectura::Escritura importaBascur(Contexto &c, const QString &archivo)
 {
-    return lectura::escritura(fimp_bascur::prepara(c.contenido(archivo), c.nroFilial, c.cuentas, c.registroMalo),
+    return lectura::escritura(fimp_bascur::prepara(c.registros(archivo), c.nroFilial, c.cuentas, c.registroMalo),
                               fimp_bascur::aplica);
 }
 
@@ -82,7 +83,7 @@ lectura::Escritura importaBascur(Contexto &c, const QString &archivo)
 lectura::Escritura mezcla(Contexto &c, const QString &archivo, const lectura::TablaPorClave &tabla,
                           const lectura::Cargador &cargador)
 {
-    return lectura::escritura(lectura::preparaMezcla(c.contenido(archivo), tabla, cargador, c.cuentas, c.registroMalo),
+    return lectura::escritura(lectura::preparaMezcla(c.registros(archivo), tabla, cargador, c.cuentas, c.registroMalo),
                               lectura::aplicaMezcla);
 }
 
@@ -192,11 +193,24 @@ bool inicialPendiente(db::Database &base)
 QByteArray Contexto::contenido(const QString &archivo) const
 {
     QByteArray bytes = files::readAll(files::joinPath(carpeta, archivo));
-    if (alLeer) {
-        qint64 lineas = std::count(bytes.cbegin(), bytes.cend(), '\r');
-        if (!bytes.isEmpty() && !bytes.endsWith('\r') && !bytes.endsWith('\n'))
-            ++lineas;   // a last line without its end
-        alLeer(lineas);
+    if (alLeer)
+        alLeer(cp1252::countLines(bytes));
+    return bytes;
+}
+
+QByteArray Contexto::registros(const QString &archivo) const
+{
+    QByteArray bytes = contenido(archivo);
+    lectura::SinLeer sinLeer;
+    lectura::registros(bytes, &sinLeer);
+    if (sinLeer.lineas > 0) {
+        // Records the reading stops short of: counted among the records of
+        // the file and among those with errors, and told, so that the
+        // summary never looks like a whole import.
+        cuentas.leidos += sinLeer.lineas;
+        cuentas.errores += sinLeer.lineas;
+        if (avisa)
+            avisa(textoSinLeer(archivo, sinLeer));
     }
     return bytes;
 }
@@ -261,6 +275,18 @@ std::optional<int> filialDeMaefil(const QString &carpeta)
         codigo = codigo * 10 + (linea[i] - '0');
     }
     return codigo;
+}
+
+QString textoSinLeer(const QString &archivo, const lectura::SinLeer &sinLeer)
+{
+    const QString despues = sinLeer.lineas == 1
+                                ? QStringLiteral("la línea que la sigue no se importó")
+                                : QStringLiteral("las %1 líneas que la siguen no se importaron").arg(sinLeer.lineas);
+    return QStringLiteral("El archivo %1 tiene una línea en blanco (la línea %2): %3. Se cuentan como "
+                          "registros con errores.")
+        .arg(archivo)
+        .arg(sinLeer.lineaEnBlanco)
+        .arg(despues);
 }
 
 QString resumen(const lectura::Cuentas &c)
@@ -373,7 +399,8 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
                       [&](qint64 n) {
                           progreso.total(n);
                           lineas += n;
-                      }};
+                      },
+                      [&entorno](const QString &texto) { entorno.avisa({texto}); }};
     QList<lectura::Escritura> escrituras;
     try {
         const lectura::AvanceEn conteo([&progreso] { progreso.uno(); });

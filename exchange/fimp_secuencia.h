@@ -116,10 +116,17 @@ struct Contexto
     // Told the number of lines of each file contenido() reads (how far the
     // step is is counted against it). Empty: nothing.
     std::function<void(qint64 lineas)> alLeer;
+    // Tells the user a message of the reading (the lines a blank line left
+    // unread). Empty: nothing is told.
+    std::function<void(const QString &texto)> avisa;
 
     // The bytes of the step's file in `carpeta` (name found without regard to
     // letter case). Throws files::FileError.
     QByteArray contenido(const QString &archivo) const;
+    // The same for a master file, whose reading stops at its first blank
+    // line: the lines after it that hold anything are counted as read and
+    // as records with errors, and told (textoSinLeer).
+    QByteArray registros(const QString &archivo) const;
 };
 // A step's reader: reads and checks the step's file `archivo`, stages its
 // records and gives their writes.
@@ -154,6 +161,9 @@ std::optional<int> validaCodigos(const QString &codigo, const QString &confirmac
 // unreadable, empty or holds anything else there.
 std::optional<int> filialDeMaefil(const QString &carpeta);
 
+// What a master file's blank line left unread, naming the file.
+QString textoSinLeer(const QString &archivo, const lectura::SinLeer &sinLeer);
+
 // The summary's text.
 QString resumen(const lectura::Cuentas &cuentas);
 
@@ -182,7 +192,8 @@ struct Resultado
 // The whole run (the Click of "Iniciar &Importación"). Every message goes
 // through entorno.avisa: a stop's message, each bad record's (while the files
 // are read, and the ones found while writing once the transaction has been
-// committed), a file that cannot be deleted, and at the end the summary
+// committed), the records a blank line left unread in a master file (while
+// the files are read: textoSinLeer), a file that cannot be deleted, and at the end the summary
 // (icon Information, title 507) and "Importación terminada" (499). The
 // summary and 499 are told, the archive deleted and Module1::datosImportados
 // set to the mode only when it ends with Terminada. An unexpected error (the

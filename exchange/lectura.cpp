@@ -259,7 +259,19 @@ double Linea::importe(int posicion, int anchoEntero, Signo signo) const
     return double(negativo ? -enCentesimos : enCentesimos) / 100.0;
 }
 
-QList<QByteArray> registros(const QByteArray &contenido)
+namespace {
+
+bool enBlanco(const char *datos, qsizetype inicio, qsizetype fin)
+{
+    for (qsizetype i = inicio; i < fin; ++i)
+        if (datos[i] != ' ')
+            return false;
+    return true;
+}
+
+} // namespace
+
+QList<QByteArray> registros(const QByteArray &contenido, SinLeer *sinLeer)
 {
     // The lines of cp1252::splitLines(), as views of the content: a file of
     // tens of thousands of lines is not copied line by line.
@@ -267,33 +279,31 @@ QList<QByteArray> registros(const QByteArray &contenido)
     const char *datos = contenido.constData();
     const qsizetype largo = contenido.size();
     qsizetype inicio = 0;
-    auto agrega = [&](qsizetype fin) {
-        bool blanca = true;
-        for (qsizetype i = inicio; i < fin && blanca; ++i)
-            blanca = datos[i] == ' ';
-        if (blanca)
-            return false;
+    qsizetype siguiente = 0;
+    for (; inicio < largo; inicio = siguiente) {
+        const qsizetype fin = cp1252::lineEnd(datos, largo, inicio, &siguiente);
+        if (enBlanco(datos, inicio, fin))
+            break;
         lineas.append(QByteArray::fromRawData(datos + inicio, fin - inicio));
-        return true;
-    };
-    for (qsizetype i = 0; i < largo; ++i) {
-        if (datos[i] != '\r')
-            continue;
-        if (!agrega(i))
-            return lineas;
-        if (i + 1 < largo && datos[i + 1] == '\n')
-            ++i;
-        inicio = i + 1;
     }
-    if (inicio < largo)
-        agrega(largo);
+    if (sinLeer) {
+        // What the blank line left out: the lines after it that hold anything.
+        *sinLeer = {};
+        if (inicio < largo)
+            sinLeer->lineaEnBlanco = lineas.size() + 1;
+        for (inicio = siguiente; inicio < largo; inicio = siguiente) {
+            const qsizetype fin = cp1252::lineEnd(datos, largo, inicio, &siguiente);
+            if (!enBlanco(datos, inicio, fin))
+                ++sinLeer->lineas;
+        }
+    }
     return lineas;
 }
 
 QByteArray primeraLinea(const QByteArray &contenido)
 {
-    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
-    return lineas.isEmpty() ? QByteArray() : lineas.first();
+    qsizetype siguiente = 0;
+    return contenido.left(cp1252::lineEnd(contenido.constData(), contenido.size(), 0, &siguiente));
 }
 
 QString sqlInsercion(const QString &tabla, const QStringList &columnas)

@@ -13,9 +13,10 @@ namespace flistalum_exporta {
 
 namespace {
 
+// A stored text as a field of a line: its control characters as blanks.
 QString textoNulo(const QVariant &valor)
 {
-    return valor.isNull() ? QString() : texto(valor);
+    return valor.isNull() ? QString() : cp1252::withoutControls(texto(valor));
 }
 
 QString numero(const QVariant &valor, const QString &nulo)
@@ -65,7 +66,7 @@ QByteArray archivoSeleccion(const QList<QVariantList> &filas)
     for (const QVariantList &fila : filas) {
         QStringList textos;
         for (const QVariant &valor : fila)
-            textos << texto(valor).trimmed();
+            textos << cp1252::withoutControls(texto(valor)).trimmed();
         lineas << cp1252::encode(textos.join(QLatin1Char(',')));
     }
     return cp1252::joinLines(lineas);

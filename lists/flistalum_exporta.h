@@ -16,6 +16,9 @@
 //   kept; the yymmdd start and end as dd/mm/yy); an enrolment without its
 //   student, or whose surname is empty (Null), is not written.
 //
+// Whatever a field holds, a record is one line: a line break (CR LF as one),
+// a tab or any other control character in a field is written as a blank.
+//
 // A character that Windows-1252 cannot hold throws cp1252::EncodingError: the
 // file is then not written at all.
 #include "lists/flistalum_consulta.h"

@@ -77,16 +77,7 @@ bool fechaAceptada(const std::optional<QDate> &fecha, const QDate &hoy)
 
 QString unaLinea(const QString &texto)
 {
-    QString r;
-    r.reserve(texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto[i];
-        if (c == QLatin1Char('\r') && i + 1 < texto.size() && texto[i + 1] == QLatin1Char('\n'))
-            continue;   // CR LF is one line break: its LF gives the blank
-        const bool salto = c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-        r += salto || c.category() == QChar::Other_Control ? QLatin1Char(' ') : c;
-    }
-    return r;
+    return cp1252::withoutControls(texto);
 }
 
 QString soloCodigoDeIntercambio(const QString &texto)

@@ -334,7 +334,11 @@ void flogo::termina(int codigo)
 
 void flogo::terminaPorError(const std::exception &error)
 {
-    ui::msgBox(ui::errorText(error), ui::Buttons::Ok, ui::Icon::Critical);
+    // A working database that cannot be used is said with what to do; the
+    // file stays as it was.
+    const QString inutilizable =
+        flogo_arranque::mensajeBaseInutilizable(flogo_arranque::rutaBase(settings::programFolder()), error);
+    ui::msgBox(inutilizable.isEmpty() ? ui::errorText(error) : inutilizable, ui::Buttons::Ok, ui::Icon::Critical);
     termina(1);
 }
 

@@ -150,6 +150,16 @@ std::unique_ptr<db::Database> abreBase(const QString &carpeta, const QString &cl
     }
 }
 
+QString mensajeBaseInutilizable(const QString &ruta, const std::exception &error)
+{
+    const db::FileProblem problema = db::fileProblem(error);
+    if (problema == db::FileProblem::None)
+        return QString();
+    return QStringLiteral("No se puede usar la base de datos: el archivo %1 %2. Restaure la última copia de "
+                          "seguridad o pida la base de datos a casa central.")
+        .arg(ruta, db::fileProblemText(problema));
+}
+
 QString leeDatosFilial(db::Database &base)
 {
     const db::Snapshot filial = base.snapshot(

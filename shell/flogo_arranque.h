@@ -87,6 +87,12 @@ std::unique_ptr<db::Database> abreBase(const QString &carpeta, const QString &cl
                                        const QString &claveActual, int esperaMs = kEsperaBaseMs,
                                        const std::function<void()> &esperando = {});
 
+// The message of a working database `ruta` that cannot be used (empty,
+// damaged, no database of this program or under another key:
+// db::fileProblem), naming the file and saying what to do. Empty for any
+// other error.
+QString mensajeBaseInutilizable(const QString &ruta, const std::exception &error);
+
 // The branch identity: maefil1 followed by maefil2 of the first row of
 // tatitulomaefil; empty when the table has no row. Throws db::Error when the
 // table is missing.

@@ -364,6 +364,8 @@ void faltalum::daDeAltaAlumno()
         ui::msgBox(faltalum_alta::mensajeSinFilial());
         return;
     }
+    if (!formulario_.numerosExportables())
+        return;
 
     // grabaCamposAlta: the form into the new record.
     const QVariantMap campos = ficha_alumno::camposAlta(valoresFormulario(), *filial, QDate::currentDate());

@@ -207,6 +207,36 @@ int largoDe(const QString &campo)
     return 0;
 }
 
+std::optional<NumeroRechazado> numeroNoExportable(const Valores &v)
+{
+    static const struct
+    {
+        const char *campo;
+        const char *nombre;
+        int cifras;
+    } numeros[] = {{"nrodocumento", "Nro. de documento", 9}, {"filori", "Filial de Origen", 3}};
+    for (const auto &n : numeros) {
+        const std::optional<qint32> valor = leeNumero(texto(v, n.campo));
+        if (!valor)
+            continue;
+        const QString nombre = QString::fromUtf8(n.nombre);
+        if (*valor < 0)
+            return NumeroRechazado{QString::fromLatin1(n.campo),
+                                   QStringLiteral("El campo \"%1\" no admite un número negativo (%2). "
+                                                  "Corríjalo para guardar el alumno.")
+                                       .arg(nombre)
+                                       .arg(*valor)};
+        if (QString::number(*valor).size() > n.cifras)
+            return NumeroRechazado{QString::fromLatin1(n.campo),
+                                   QStringLiteral("El campo \"%1\" admite hasta %2 cifras (%3). "
+                                                  "Corríjalo para guardar el alumno.")
+                                       .arg(nombre)
+                                       .arg(n.cifras)
+                                       .arg(*valor)};
+    }
+    return std::nullopt;
+}
+
 // ---- the three copies
 
 QVariantMap camposAlta(const Valores &v, int codigoFilial, const QDate &hoy)

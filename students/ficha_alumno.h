@@ -91,6 +91,20 @@ struct CampoTexto
 const QList<CampoTexto> &camposTexto();
 int largoDe(const QString &campo);
 
+// A typed number that the head office's export cannot carry: the export
+// writes the document number and the branch of origin without a sign, in 9
+// and 3 digits. The field (its maealu name) and the message that refuses it,
+// naming it.
+struct NumeroRechazado
+{
+    QString campo;
+    QString mensaje;
+};
+// The first number of the form that reads as a number (leeNumero) and is
+// negative or wider than its export field; none when every one fits. A text
+// that is no number is left to the copies' own rule.
+std::optional<NumeroRechazado> numeroNoExportable(const Valores &v);
+
 // ---- the three copies
 
 // The values of a new student (the registration's copy): field -> value to

@@ -451,6 +451,8 @@ void fmodalu::modificaAlumno()
 {
     if (!hayAlumno() || mostrado_ < 0)
         return;
+    if (!formulario_.numerosExportables())
+        return;
     const int fila = DBGrid1->currentRow();
     const QVariantMap campos = ficha_alumno::camposModificacion(formulario_.lee(), QDate::currentDate());
     const fmodalu_datos::Resultado r = fmodalu_datos::modificaAlumno(

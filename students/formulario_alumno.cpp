@@ -1,5 +1,6 @@
 #include "students/formulario_alumno.h"
 
+#include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 
 #include <QPalette>
@@ -157,6 +158,17 @@ ficha_alumno::Valores FormularioAlumno::lee() const
     for (auto it = siNo_.constBegin(); it != siNo_.constEnd(); ++it)
         v.si.insert(it.key(), it.value().first && it.value().first->isChecked());
     return v;
+}
+
+bool FormularioAlumno::numerosExportables() const
+{
+    const std::optional<ficha_alumno::NumeroRechazado> rechazo = ficha_alumno::numeroNoExportable(lee());
+    if (!rechazo)
+        return true;
+    ui::msgBox(rechazo->mensaje);
+    if (QLineEdit *caja = textos_.value(rechazo->campo))
+        caja->setFocus();
+    return false;
 }
 
 void FormularioAlumno::muestra(const ficha_alumno::Valores &v)

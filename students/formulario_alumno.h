@@ -90,6 +90,10 @@ public:
     void llenaListas(const ui::ControlArray<ui::ComboBox> &listas);
 
     ficha_alumno::Valores lee() const;
+    // Refuses a typed number the head office's export cannot carry
+    // (ficha_alumno::numeroNoExportable): shows its message and puts the
+    // focus in its box, whose text stays. True when every number fits.
+    bool numerosExportables() const;
     // Shows the values: texts, dates, flags ("No" unless "Si"), and the entry of
     // each stored code; a list whose code matches none of its entries is left
     // with no entry chosen, never with the previous record's.

@@ -79,8 +79,22 @@ void takeLock(Connection &conn, Sharing sharing, Access access)
     conn.lockFd = fd;
 }
 
+// Whether the file holds whole pages, as every file the engine wrote does.
+bool wholePages(Connection &conn)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 pageSize = 0;
+    if (sqlite3_prepare_v2(conn.handle(), "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        pageSize = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    const qint64 size = QFileInfo(conn.path).size();
+    return pageSize <= 0 || size % pageSize == 0;
+}
+
 // Reads the schema once: with a wrong key this is where the engine finds
-// that the file does not decrypt. Nothing is written.
+// that the file does not decrypt, and a file cut short that it is damaged.
+// Nothing is written.
 void verifyKey(Connection &conn)
 {
     sqlite3_stmt *stmt = nullptr;
@@ -90,10 +104,17 @@ void verifyKey(Connection &conn)
         if (rc == SQLITE_ROW)
             rc = SQLITE_OK;
     }
+    // A file cut short within its last page reads its schema all the same:
+    // its size, taken while the read holds the file, tells it.
+    if (rc == SQLITE_OK && !wholePages(conn))
+        rc = SQLITE_CORRUPT;
     sqlite3_finalize(stmt);
     if ((rc & 0xFF) == SQLITE_NOTADB)
         throw Error(Error::Origin::Engine, SQLITE_NOTADB,
                     QStringLiteral("contraseña incorrecta, o %1 no es una base de datos").arg(conn.path));
+    if ((rc & 0xFF) == SQLITE_CORRUPT)
+        throw Error(Error::Origin::Engine, SQLITE_CORRUPT,
+                    QStringLiteral("el archivo %1 %2").arg(conn.path, fileProblemText(FileProblem::Damaged)));
     if (rc != SQLITE_OK)
         conn.fail(rc);
 }
@@ -208,6 +229,12 @@ Database::~Database()
 std::unique_ptr<Database> Database::open(const QString &path, const QString &key, Sharing sharing,
                                          Access access)
 {
+    return open(path, key, sharing, access, Content::Existing);
+}
+
+std::unique_ptr<Database> Database::open(const QString &path, const QString &key, Sharing sharing,
+                                         Access access, Content content)
+{
     requireKey(key);
     const QFileInfo fi(path);
     if (!fi.exists())
@@ -220,6 +247,11 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
     conn->readOnly = access == Access::ReadOnly;
     conn->exclusive = sharing == Sharing::Exclusive;
     takeLock(*conn, sharing, access);
+    // The engine would take a file of no bytes for a new database, and a
+    // change of key would write one into it: only create() opens one.
+    if (content == Content::Existing && QFileInfo(conn->path).size() == 0)
+        throw Error(Error::Origin::Engine, SQLITE_EMPTY,
+                    QStringLiteral("el archivo %1 %2").arg(conn->path, fileProblemText(FileProblem::Empty)));
 
     // No SQLITE_OPEN_CREATE: a missing file is never made into an empty database.
     // No connection mutex: a connection is only ever used by the thread that
@@ -267,7 +299,7 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &k
         systemError(errno, QStringLiteral("cannot create %1").arg(path));
     ::close(fd);
     try {
-        std::unique_ptr<Database> db = open(path, key);
+        std::unique_ptr<Database> db = open(path, key, Sharing::Shared, Access::ReadWrite, Content::New);
         // Writes the first page, so the new file is a keyed database at once.
         db->execute(QStringLiteral("PRAGMA user_version = 0"));
         return db;

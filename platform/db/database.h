@@ -119,7 +119,10 @@ class Database
 public:
     // Opens an existing file. Throws db::Error: the file is missing (System,
     // ENOENT), held by another user (System, EWOULDBLOCK: "in use"), the key
-    // is wrong or the file is no database (Engine, SQLITE_NOTADB), ...
+    // is wrong or the file is no database (Engine, SQLITE_NOTADB), the file
+    // has no bytes (Engine, SQLITE_EMPTY) or is cut short (Engine,
+    // SQLITE_CORRUPT), ... (fileProblem() tells a file that cannot be used;
+    // nothing is written into it).
     static std::unique_ptr<Database> open(const QString &path, const QString &key,
                                           Sharing sharing = Sharing::Shared,
                                           Access access = Access::ReadWrite);
@@ -256,6 +259,10 @@ public:
 
 private:
     explicit Database(std::shared_ptr<detail::Connection> conn);
+    // Whether the file may be one of no bytes: only the one create() made.
+    enum class Content { Existing, New };
+    static std::unique_ptr<Database> open(const QString &path, const QString &key, Sharing sharing,
+                                          Access access, Content content);
     // begin(), beginImport(), beginTemporary() and beginRead(): the
     // outermost level starts a transaction, a write one after taking the
     // writers' turn, a temporary or read one deferred.

@@ -26,6 +26,20 @@ private:
     QString message_;
 };
 
+// Why a database file cannot be used at all, from the error of its open (or
+// of a later read that found it damaged): None for any other error.
+enum class FileProblem {
+    None,
+    Empty,          // a file of no bytes (SQLITE_EMPTY)
+    Damaged,        // cut short or overwritten in part (SQLITE_CORRUPT)
+    NotADatabase,   // no database of this program, or under another key (SQLITE_NOTADB)
+};
+FileProblem fileProblem(const std::exception &error);
+// What is wrong with the file, as the end of a sentence that names it: "está
+// vacío", "está dañado", "no es una base de datos de este programa o tiene
+// otra contraseña". Empty for None.
+QString fileProblemText(FileProblem problem);
+
 // The refusal of a write to a record that another user changed after this
 // workstation read it: nothing was written, and the writer has read the
 // record again. One message for every writer of the layer.

@@ -157,6 +157,15 @@ QString toLower(const QString &text)
     return cambiaLetras(text, [](QChar c) { return c.toLower(); });
 }
 
+QString withoutControls(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return text;
+}
+
 QString decode(const QByteArray &bytes)
 {
     QStringDecoder decoder(codecName);
@@ -192,22 +201,39 @@ QByteArray joinLines(const QList<QByteArray> &lines)
     return content;
 }
 
+qsizetype lineEnd(const char *data, qsizetype size, qsizetype start, qsizetype *next)
+{
+    qsizetype i = start;
+    while (i < size && data[i] != '\r' && data[i] != '\n')
+        ++i;
+    qsizetype after = i;
+    if (i < size)
+        after = (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ? i + 2 : i + 1;
+    if (next)
+        *next = after;
+    return i;
+}
+
 QList<QByteArray> splitLines(const QByteArray &content)
 {
     QList<QByteArray> lines;
-    qsizetype start = 0;
     const qsizetype size = content.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (content[i] != '\r')
-            continue;
-        lines.append(content.mid(start, i - start));
-        if (i + 1 < size && content[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    for (qsizetype start = 0, next = 0; start < size; start = next) {
+        const qsizetype end = lineEnd(content.constData(), size, start, &next);
+        lines.append(content.mid(start, end - start));
     }
-    if (start < size)
-        lines.append(content.mid(start));
     return lines;
+}
+
+qsizetype countLines(const QByteArray &content)
+{
+    qsizetype count = 0;
+    const qsizetype size = content.size();
+    for (qsizetype start = 0, next = 0; start < size; start = next) {
+        lineEnd(content.constData(), size, start, &next);
+        ++count;
+    }
+    return count;
 }
 
 } // namespace cp1252

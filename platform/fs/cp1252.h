@@ -59,6 +59,11 @@ bool holds(QChar c);
 QString toUpper(const QString &text);
 QString toLower(const QString &text);
 
+// A text as one field of a record of a line-based file (the exchange files,
+// the text exports): every line break (CR LF as one), tab or other control
+// character becomes one blank, so a record is always one line.
+QString withoutControls(QString text);
+
 // Decodes Windows-1252 bytes. Every byte has a character (the five bytes the
 // code page leaves undefined give the control characters of the same number).
 QString decode(const QByteArray &bytes);
@@ -72,10 +77,20 @@ QByteArray field(const QString &text, qsizetype width);
 // The lines joined into the content of a file, each line ended by CR LF.
 QByteArray joinLines(const QList<QByteArray> &lines);
 
-// The lines of a file's content, read the way the head office's files have
-// always been read: a line ends at CR or at CR LF (a lone LF is part of the
-// line); the terminator is not part of the line; a last line without
-// terminator counts; an empty content has no line.
+// The one reading of line ends of every text file the program reads: a line
+// ends at CR LF, at a lone CR or at a lone LF (a file converted on another
+// system ends its lines so); the terminator is not part of the line; a last
+// line without terminator counts; an empty content has no line.
+//
+// The end of the line that begins at `start` of `data` (`size` bytes): the
+// position of its terminator, or `size` for a last line without one. *next
+// is where the line after it begins (`size` when there is none).
+qsizetype lineEnd(const char *data, qsizetype size, qsizetype start, qsizetype *next);
+
+// The lines of a file's content, by lineEnd().
 QList<QByteArray> splitLines(const QByteArray &content);
+
+// How many lines splitLines() gives, without making them.
+qsizetype countLines(const QByteArray &content);
 
 } // namespace cp1252

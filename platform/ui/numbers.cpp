@@ -64,7 +64,9 @@ QString localeForm(const QString &s, QChar point, QChar group)
             else
                 ++grouped;
         } else if (group != point && isGroupMark(c, group)) {
-            if (grouped < 0 ? (leading < 1 || leading > 3) : grouped != 3)
+            // A group mark between whole groups of three, never after a lone
+            // zero: "0.500" has no thousands.
+            if (grouped < 0 ? (leading < 1 || leading > 3 || whole == QLatin1String("0")) : grouped != 3)
                 return {};
             grouped = 0;
         } else {
@@ -103,6 +105,19 @@ QString keypadForm(const QString &s, QChar mark)
             if (!isDigit(c))
                 return {};
     return (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.') + fraction;
+}
+
+// `s` as "0", `mark` and digits, read as a decimal: no number has a group
+// of thousands after a lone zero, so the mark after it is the decimal point
+// whatever the digits after it ("0.500" is one half); empty otherwise.
+QString afterLoneZero(const QString &s, QChar mark)
+{
+    if (s.size() < 3 || s.at(0) != QLatin1Char('0') || s.at(1) != mark)
+        return {};
+    for (qsizetype i = 2; i < s.size(); ++i)
+        if (!isDigit(s.at(i)))
+            return {};
+    return QStringLiteral("0.") + s.mid(2);
 }
 
 } // namespace
@@ -195,9 +210,12 @@ std::optional<double> readNumber(const QString &text)
             s.remove(0, 1);
         }
     }
+    const QChar other = point == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
     QString form = localeForm(s, point, group);
     if (form.isEmpty())
-        form = keypadForm(s, point == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.'));
+        form = keypadForm(s, other);
+    if (form.isEmpty())
+        form = afterLoneZero(s, other);
     if (form.isEmpty())
         return std::nullopt;
     bool ok = false;

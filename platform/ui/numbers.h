@@ -42,8 +42,11 @@ QString plainNumber(double value);
 // either). Only when that reading fails does a text whose one separator is
 // the other mark, followed by one or two digits, read that mark as the
 // decimal point, as the numeric keypad writes it ("99.75" and "1.5" are 99.75
-// and 1.5 with a "," locale, "1,5" is 1.5 with a "." locale). Anything else
-// is no number: "1.2.3", "1.5000", "1e3", "0x10", an empty text.
+// and 1.5 with a "," locale, "1,5" is 1.5 with a "." locale). A mark after a
+// lone zero is never a group mark: "0.500" is one half with a "," locale and
+// "0,500" with a "." one. Anything else is no number: "1.2.3", "1.5000",
+// "1e3", "0x10", an empty text. (A number of any length reads: the callers
+// set the limits of what they store.)
 std::optional<double> readNumber(const QString &text);
 
 } // namespace ui

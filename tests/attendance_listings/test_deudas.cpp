@@ -375,6 +375,16 @@ TEST(DebtsExport, FileBytes)
         EXPECT_EQ(fpag_exporta::archivo(filas), esperado) << l.name().toStdString();
     }
 
+    // A line break or a tab inside a field is written as a blank: one row, one line.
+    for (const QString &control : {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r"),
+                                   QStringLiteral("\t"), QString(QChar(QChar::LineSeparator))}) {
+        const QByteArray archivo = fpag_exporta::archivo(
+            {{1.0, QStringLiteral("CORTE") + control + QStringLiteral("COLOR"), QVariant(), 0.0, 0.0, 0.0, 0.0, 0.0,
+              0.0, 2.0, QStringLiteral("ANA") + control + QStringLiteral("MARIA") + control}});
+        EXPECT_EQ(cp1252::splitLines(archivo).size(), 2);
+        EXPECT_TRUE(archivo.endsWith("\r\n1,CORTE COLOR,,0,0,0,0,0,0,2,ANA MARIA\r\n")) << archivo.constData();
+    }
+
     // The header alone for an empty listing.
     EXPECT_EQ(fpag_exporta::archivo({}), esperado.left(esperado.indexOf("\r\n") + 2));
     // A character the code page cannot hold is refused.

@@ -79,7 +79,9 @@ TEST_P(PagosAmountsTest, TypedAmountsAreReadAsTheLocaleWritesThem)
     // Not a number in this locale: the cell keeps its old value.
     QTest::mouseClick(w->DBGrid2->viewport(), Qt::LeftButton, {}, w->DBGrid2->cellRect(0, 1).center());
     settle();
-    for (const char *text : {"1.2.3", "1e3", comma() ? "1,500.00" : "1.500,00"}) {
+    // Nor is an amount wider than an amount keeps (24 nines typed or pasted).
+    for (const char *text : {"1.2.3", "1e3", comma() ? "1,500.00" : "1.500,00", "999999999999999999999999",
+                             "10000000000000"}) {
         SCOPED_TRACE(text);
         script().answer(ui::Answer::Ok);
         typeCell(0, 3, QString::fromLatin1(text));

@@ -5,6 +5,7 @@
 #include "pagos_test.h"
 
 #include "platform/dates.h"
+#include "support/locale_guard.h"
 #include "support/param_name.h"
 
 using namespace pagos_test;
@@ -31,6 +32,34 @@ TEST(PaymentAmounts, NumbersWithPointOrComma)
     EXPECT_DOUBLE_EQ(v, -50);
     EXPECT_FALSE(fasist_pagos::leeImporte(QStringLiteral("abc")));
     EXPECT_FALSE(fasist_pagos::leeImporte(QString()));
+}
+
+// An amount keeps its cents in fifteen digits: up to 9999999999999,99 either
+// side of zero; a wider one is no amount.
+TEST(PaymentAmounts, UpToThirteenWholeDigits)
+{
+    const LocaleGuard locale(commaLocale());
+    const struct
+    {
+        const char *text;
+        std::optional<double> amount;
+    } cases[] = {
+        {"9999999999999,99", 9999999999999.99},
+        {"-9999999999999,99", -9999999999999.99},
+        {"10000000000000", std::nullopt},
+        {"-10000000000000", std::nullopt},
+        {"999999999999999", std::nullopt},
+        {"999999999999999999999999", std::nullopt},
+        {"0.500", 0.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = 0;
+        EXPECT_EQ(fasist_pagos::leeImporte(QString::fromLatin1(c.text), &v), c.amount.has_value());
+        if (c.amount) {
+            EXPECT_DOUBLE_EQ(v, *c.amount);
+        }
+    }
 }
 
 struct LevelCase

@@ -29,7 +29,8 @@ private:
     FakeSteps &f_;
 };
 
-// A student line of branch 012: 684 positions, new code 345.
+} // namespace
+
 QByteArray studentLine(int codalu)
 {
     QByteArray l(684, ' ');
@@ -43,8 +44,6 @@ QByteArray studentLine(int codalu)
     put(613, "000000000000");
     return l;
 }
-
-} // namespace
 
 QString summary(int read, int added, int updated, int bad)
 {

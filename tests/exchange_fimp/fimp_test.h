@@ -23,6 +23,9 @@
 
 namespace fimp_test {
 
+// A MAEALU.TXT line (684 positions) of a new student of branch 012.
+QByteArray studentLine(int codalu);
+
 // The import's closing summary for these counts of records.
 QString summary(int read, int added, int updated, int bad);
 

@@ -321,6 +321,39 @@ TEST_F(FimpTest, ABadRecordIsToldByItsNumberAndCounted)
     EXPECT_EQ(students(*Module1::baseDatos), 4);
 }
 
+// A file converted on another system ends its lines with LF alone: every
+// record is read, stored and counted.
+TEST_F(FimpTest, AFileWhoseLinesEndInLfAloneIsReadWhole)
+{
+    prepare(false);
+    fake.drops[2][QStringLiteral("MAEALU.TXT")] = studentLine(345) + '\n' + studentLine(346) + '\n' + studentLine(347) + '\n';
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(2);
+    start();
+    EXPECT_EQ(script().messageTexts(), (QStringList{summary(3, 3, 0, 0), res(499)}));
+    EXPECT_EQ(students(*Module1::baseDatos), 6);
+}
+
+// A blank line ends the reading of a master file; the records after it are
+// told, and counted as read and with errors, before the summary.
+TEST_F(FimpTest, RecordsAfterABlankLineAreToldAndCountedAsErrors)
+{
+    prepare(false);
+    fake.drops[2][QStringLiteral("MAEALU.TXT")] =
+        cp1252::joinLines({studentLine(345), QByteArray(684, ' '), studentLine(346), "", studentLine(347)});
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(3);
+    start();
+    EXPECT_EQ(script().messageTexts(),
+              (QStringList{QStringLiteral("El archivo MAEALU.TXT tiene una línea en blanco (la línea 2): las 2 "
+                                          "líneas que la siguen no se importaron. Se cuentan como registros con "
+                                          "errores."),
+                           summary(3, 1, 0, 2), res(499)}));
+    EXPECT_EQ(students(*Module1::baseDatos), 4);
+}
+
 TEST_F(FimpTest, AnImportThatReadsNothingShowsZeros)
 {
     prepare(false);

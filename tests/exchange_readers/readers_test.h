@@ -35,6 +35,20 @@ private:
 // The lines joined with CR LF.
 QByteArray file(const QList<Line> &lines);
 
+// Sound lines of each file, every field filled.
+Line studentLine(int codalu);     // MAEALU.TXT: a new student of branch 012
+Line courseLine(int codcur);      // MAECUR.TXT
+Line teacherLine(int codigo);     // MAEPRO.TXT
+Line activityLine(int codact);    // MAEACT.TXT
+// BASCUR.TXT: a course instance of `codfil` with its fields filled and no class.
+Line course(int nrocur, int codfil = 12);
+// BASASI.TXT: a line from its fields as written.
+Line attendance(const char *nrocur, const char *codalu, const char *date, const char *cuopag,
+                const char *imppag, const char *asiste);
+// INTCUR.TXT: a prospect of branch 012 interested in `codcur`.
+Line prospect(int codcur, int nrodni, const QString &nombre = QStringLiteral("PE¥A LUZ"),
+              const QString &estado = QStringLiteral("I"));
+
 class ReadersTest : public ::testing::Test
 {
 protected:

@@ -6,20 +6,6 @@
 
 namespace {
 
-// A sound course instance of `codfil` with its fields filled and no class.
-Line course(int nrocur, int codfil = 12)
-{
-    Line l(fimp_bascur::kLargoLinea);
-    l.num(1, 6, nrocur).num(7, 3, 5).num(10, 3, 9).num(13, 3, codfil);
-    l.put(16, QStringLiteral("  OBSERVACION  ")).put(196, QStringLiteral("a")).num(197, 2, 10);
-    l.put(199, QStringLiteral("000150050"));          // impcuo 1500.50
-    l.ymd(208, QDate(2005, 2, 1)).ymd(216, QDate(2005, 3, 1)).num(224, 2, 20);
-    l.ymd(226, QDate(2005, 12, 20)).num(234, 2, 15);
-    l.put(3756, QStringLiteral("LUNES 10 A 12"));
-    l.num(3816, 3, 64).put(3819, QStringLiteral("0120000"));   // valcur 1200.00
-    return l;
-}
-
 // Class slot `k` with its date written day first and the rest as given.
 Line &slot(Line &l, int k, const QDate &d, const QString &rest = QStringLiteral("L3 2  10001200"))
 {

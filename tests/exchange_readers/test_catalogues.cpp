@@ -7,35 +7,6 @@
 
 namespace {
 
-Line courseLine(int codcur)
-{
-    Line l(740);
-    l.num(1, 3, codcur).put(4, QStringLiteral("corte y peinado")).put(39, QStringLiteral("Nivel ¥andu"));
-    l.put(639, QStringLiteral("AB")).num(641, 3, 120).num(644, 1, 2).num(645, 2, 3).num(647, 3, 240);
-    l.num(650, 2, 10).put(652, QStringLiteral("000150050")).put(661, QStringLiteral("S"));
-    l.put(662, QStringLiteral("000000100")).put(671, QStringLiteral("000002550"));
-    l.put(680, QStringLiteral("OBS")).put(740, QStringLiteral("s"));
-    return l;
-}
-
-Line teacherLine(int codigo)
-{
-    Line l(465);
-    l.num(1, 3, codigo).put(4, QStringLiteral("MU¥OZ ANA")).put(117, QStringLiteral("B"));
-    l.put(168, QStringLiteral("Ana@Example.com")).ymd(389, QDate(1980, 5, 25)).put(397, QStringLiteral("00000000"));
-    l.put(405, QStringLiteral("PELUQUERA ¥")).put(465, QStringLiteral("A"));
-    return l;
-}
-
-Line activityLine(int codact)
-{
-    Line l(781);
-    l.num(1, 3, codact).put(4, QStringLiteral("Taller ¥"));
-    l.put(641, QStringLiteral("MARTES ¥")).put(701, QStringLiteral("0000012345"));
-    l.ymd(771, QDate(2009, 4, 1)).num(779, 3, 12);
-    return l;
-}
-
 class Catalogues : public ReadersTest
 {
 protected:

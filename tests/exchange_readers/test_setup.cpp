@@ -22,27 +22,6 @@ protected:
     }
 };
 
-// A BASASI.TXT line from its fields as written.
-Line attendance(const char *nrocur, const char *codalu, const char *date, const char *cuopag,
-                const char *imppag, const char *asiste)
-{
-    Line l(30);
-    l.put(1, QString::fromLatin1(nrocur)).put(7, QString::fromLatin1(codalu)).put(13, QString::fromLatin1(date));
-    l.put(21, QString::fromLatin1(cuopag)).put(23, QString::fromLatin1(imppag)).put(30, QString::fromLatin1(asiste));
-    return l;
-}
-
-Line prospect(int codcur, int nrodni, const QString &nombre = QStringLiteral("PE¥A LUZ"),
-              const QString &estado = QStringLiteral("I"))
-{
-    Line l(275);
-    l.num(1, 3, codcur).num(4, 3, 12).num(7, 1, 1).num(8, 8, nrodni).ymd(16, QDate(2009, 3, 15));
-    l.put(24, QStringLiteral("MEMO ¥")).put(144, QStringLiteral("S")).put(145, estado);
-    l.put(146, nombre).put(176, QStringLiteral("CALLE ¥")).put(216, QStringLiteral("4555-1234"));
-    l.put(246, QStringLiteral("Luz@Mail.com"));
-    return l;
-}
-
 } // namespace
 
 TEST_F(Setup, AFirstImportMakesTheTitleRowThatTheBranchRecordCompletes)

@@ -4,6 +4,7 @@
 #include "lists/flistalum_consulta.h"
 #include "lists/flistalum_exporta.h"
 #include "platform/fs/cp1252.h"
+#include "support/param_name.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,62 @@ TEST_F(ExportsTest, AllEnrolmentsFileByteForByte)
                             "20;PE,REZ \"J\";JOSE;101;PEINADO;1001;04/03/24;;555;sin arroba\r\n"
                             "30;MUÑOZ;MARIA;102;COLORIMETRIA;1002;03/03/25;;;maria@mail.com\r\n"));
 }
+
+// A line break or a tab inside a field is written as a blank: each student
+// stays one line of each export.
+struct ControlCase
+{
+    std::string name;
+    QString control;
+};
+
+class ExportControls : public ListsTest, public ::testing::WithParamInterface<ControlCase>
+{
+};
+
+TEST_P(ExportControls, AreWrittenAsBlanksAndEachStudentStaysOneLine)
+{
+    const QString c = GetParam().control;
+    Module1::baseDatos->execute(QStringLiteral("update maealu set nombres = ?, telefono = ?, email = ? where codalu = 10"),
+                                {QStringLiteral("ANA") + c + QStringLiteral("MARIA"),
+                                 QStringLiteral("4444") + c + QStringLiteral("1111"),
+                                 QStringLiteral("ana@mail.com") + c});
+    const flistalum_consulta::Consulta todos = flistalum_consulta::consultaAlumnos({});
+    const auto ampliado = flistalum_exporta::archivoAmpliado(*Module1::baseDatos, todos);
+    const struct
+    {
+        const char *file;
+        QByteArray content;
+        int lines;
+    } files[] = {
+        {"selection", flistalum_exporta::archivoSeleccion(rowsOf(todos)), 4},
+        {"extended", ampliado.archivo, 5},
+        {"mail list", ampliado.mails, 1},
+        {"all enrolments", flistalum_exporta::archivoTodos(*Module1::baseDatos), 6},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.file);
+        const QList<QByteArray> lines = cp1252::splitLines(f.content);
+        EXPECT_EQ(lines.size(), f.lines);
+        for (const char control : {'\r', '\n', '\t'})
+            EXPECT_FALSE(f.content.chopped(2).replace("\r\n", "").contains(control));
+    }
+    EXPECT_TRUE(files[0].content.startsWith("10,GARCIA,ANA MARIA,uno, dos,4444 1111,15/08/1990,A,ana@mail.com\r\n"))
+        << files[0].content.constData();
+    EXPECT_TRUE(files[1].content.contains(";ANA MARIA;")) << files[1].content.constData();
+    EXPECT_TRUE(files[1].content.contains(";ana@mail.com ;4444 1111\r\n")) << files[1].content.constData();
+    EXPECT_EQ(files[2].content, QByteArray("ana@mail.com;maria@mail.com\r\n"));
+    EXPECT_TRUE(files[3].content.contains("10;GARCIA;ANA MARIA;101;PEINADO;1001;04/03/24;//;4444 1111;ana@mail.com \r\n"))
+        << files[3].content.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(StudentExports, ExportControls,
+                         ::testing::Values(ControlCase{"cr_lf", QStringLiteral("\r\n")},
+                                           ControlCase{"lf", QStringLiteral("\n")},
+                                           ControlCase{"cr", QStringLiteral("\r")},
+                                           ControlCase{"tab", QStringLiteral("\t")},
+                                           ControlCase{"line_separator", QString(QChar(QChar::LineSeparator))}),
+                         ParamName{});
 
 TEST_F(ExportsTest, ACharacterOutsideTheCodePageIsRefused)
 {

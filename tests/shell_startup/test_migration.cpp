@@ -2,6 +2,8 @@
 #include "database/migration.h"
 #include "startup_test.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace startup_test;
@@ -55,25 +57,40 @@ TEST_F(Startup, AnEarlierLayoutIsMigratedIntoBasenAndStartsOnIt)
 }
 
 // A migration that cannot be done is told once it has ended, in a plain
-// message box, and the start goes on with the working database as it was.
+// message box, and the start goes on with the working database as it was; a
+// shipped file that cannot be used is told by its name with what to do, and
+// set aside as it came.
 TEST_F(Startup, AMigrationThatCannotBeDoneIsToldAndTheStartGoesOn)
 {
     struct Case
     {
         const char *what;
-        bool heldByAnotherProgram;   // a connection of the test stays open on base1.mdb
-        QByteArray shipped;          // BASEN.MDB's content; empty: a real new-layout file
+        bool heldByAnotherProgram;           // a connection of the test stays open on base1.mdb
+        std::optional<QByteArray> shipped;   // BASEN.MDB's content; none: a real new-layout file
         QString messageStart;
         QString messageEnd;
-        QString basenAfter;          // the name BASEN.MDB has afterwards
+        QString basenAfter;                  // the name BASEN.MDB has afterwards
     };
+    TestDir shippedFolder;
+    fixtures::createNewLayoutFile(shippedFolder.file(QStringLiteral("BASEN.MDB")), kAnterior);
+    const QByteArray whole = readFile(shippedFolder.file(QStringLiteral("BASEN.MDB")));
+    const QString setAside = QStringLiteral("La base nueva quedó con el nombre BASEN.MDB.failed.");
     const Case cases[] = {
         {"working database in use", true, {}, datamodel::migrationInUseText(),
          datamodel::migrationInUseText(), QStringLiteral("BASEN.MDB")},
-        {"new file not a database", false, "not a database file",
-         QStringLiteral("No se pudo incorporar la base nueva BASEN.MDB.\n"),
-         QStringLiteral("La base nueva quedó con el nombre BASEN.MDB.failed."),
+        {"new file not a database", false, QByteArray("not a database file"),
+         QStringLiteral("No se pudo incorporar la base nueva BASEN.MDB.\n"), setAside,
          QStringLiteral("BASEN.MDB.failed")},
+        {"new file of no bytes", false, QByteArray(),
+         QStringLiteral("No se pudo incorporar la base nueva BASEN.MDB.\nError %1: el archivo BASEN.MDB está vacío; "
+                        "pida a casa central una nueva BASEN.MDB\n")
+             .arg(SQLITE_EMPTY),
+         setAside, QStringLiteral("BASEN.MDB.failed")},
+        {"new file cut short", false, whole.left(whole.size() / 2),
+         QStringLiteral("No se pudo incorporar la base nueva BASEN.MDB.\nError %1: el archivo BASEN.MDB está dañado; "
+                        "pida a casa central una nueva BASEN.MDB\n")
+             .arg(SQLITE_CORRUPT),
+         setAside, QStringLiteral("BASEN.MDB.failed")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,10 +102,10 @@ TEST_F(Startup, AMigrationThatCannotBeDoneIsToldAndTheStartGoesOn)
         other->execute(QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ''"), {kFilial});
         if (!c.heldByAnotherProgram)
             other.reset();
-        if (c.shipped.isEmpty())
+        if (!c.shipped)
             fixtures::createNewLayoutFile(folder.file(QStringLiteral("BASEN.MDB")), kAnterior);
         else
-            writeFile(folder.file(QStringLiteral("BASEN.MDB")), c.shipped);
+            writeFile(folder.file(QStringLiteral("BASEN.MDB")), *c.shipped);
 
         ui::DialogScript script;
         script.answer(ui::Answer::Ok);
@@ -104,6 +121,9 @@ TEST_F(Startup, AMigrationThatCannotBeDoneIsToldAndTheStartGoesOn)
         EXPECT_FALSE(datamodel::hasNewerLayout(*Module1::baseDatos));
         EXPECT_EQ(Module1::datosFilial, kFilial);
         EXPECT_TRUE(fileNames(folder.path()).contains(c.basenAfter)) << qPrintable(fileNames(folder.path()).join(' '));
+        if (c.shipped) {
+            EXPECT_EQ(readFile(folder.file(c.basenAfter)), *c.shipped);
+        }
         EXPECT_TRUE(fileNames(folder.path()).filter(QStringLiteral("baseant")).isEmpty());
         unloadProgram();
     }

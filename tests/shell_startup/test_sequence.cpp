@@ -163,6 +163,57 @@ TEST_F(Startup, WithoutAnyDatabaseItEndsWithAMessageAndCreatesNoFile)
     EXPECT_TRUE(fileNames(dir.path()).isEmpty()) << fileNames(dir.path()).join(' ').toStdString();
 }
 
+// A working database that cannot be used ends the start with a message that
+// names it and says what to do; the password rotation and the open write
+// nothing into it.
+TEST_F(Startup, AWorkingDatabaseThatCannotBeUsedIsToldAndLeftAsItWas)
+{
+    creaBase();
+    const QByteArray whole = readFile(base());
+    creaBase(dir.file(QStringLiteral("otra.mdb")), QStringLiteral("Clave de otra filial"));
+    const QByteArray otherBranch = readFile(dir.file(QStringLiteral("otra.mdb")));
+    QFile::remove(dir.file(QStringLiteral("otra.mdb")));
+    // Under the older key, which the rotation opens to change it: a file it
+    // cannot read under either key is no database to this start.
+    creaBase(dir.file(QStringLiteral("vieja.mdb")), kAnterior);
+    const QByteArray olderKey = readFile(dir.file(QStringLiteral("vieja.mdb")));
+    QFile::remove(dir.file(QStringLiteral("vieja.mdb")));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"no bytes", QByteArray(), "está vacío"},
+        {"cut short", whole.left(whole.size() / 2), "está dañado"},
+        {"random bytes", fixtures::noise(8192), "no es una base de datos de este programa o tiene otra contraseña"},
+        {"another branch's, under another key", otherBranch,
+         "no es una base de datos de este programa o tiene otra contraseña"},
+        {"no bytes but its first page, under the older key", olderKey.left(1024),
+         "no es una base de datos de este programa o tiene otra contraseña"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(base(), c.bytes);
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok);
+        EXPECT_EQ(arranca(), nullptr);
+        ASSERT_EQ(script.shown().size(), 1);
+        EXPECT_EQ(script.shown()[0].text,
+                  QStringLiteral("No se puede usar la base de datos: el archivo %1 %2. Restaure la última copia de "
+                                 "seguridad o pida la base de datos a casa central.")
+                      .arg(base(), QString::fromUtf8(c.problem)));
+        EXPECT_EQ(script.shown()[0].icon, ui::Icon::Critical);
+        EXPECT_EQ(ends, QList<int>{1});
+        EXPECT_FALSE(Module1::baseDatos);
+        EXPECT_EQ(readFile(base()), c.bytes);
+        EXPECT_FALSE(QFile::exists(base() + QStringLiteral("-journal")));
+        unloadProgram();
+        ends.clear();
+    }
+}
+
 // An error the start-up does not expect: its message, then the end with the
 // database closed.
 TEST_F(Startup, AnUntrappedFailureEndsTheProgramWithTheDatabaseClosed)

@@ -317,6 +317,31 @@ TEST_F(ModificationTest, ABusyFileIsToldAndTheCorrectionsStay)
     EXPECT_TRUE(ends.isEmpty());
 }
 
+// A number the head office's export cannot carry is refused at the save,
+// naming its field: the student stays as stored and the form as typed.
+TEST_F(ModificationTest, ANegativeBranchOrDocumentIsRefusedAtTheSave)
+{
+    open();
+    const QVariantMap before = student(1);
+    for (const auto &[box, text, field] : {std::tuple{13, "-7", "Filial de Origen"},
+                                          std::tuple{14, "-12345678", "Nro. de documento"}}) {
+        SCOPED_TRACE(field);
+        script().clearShown();
+        type(w->text1[2], QStringLiteral("corrientes"));
+        type(w->text1[box], QString::fromLatin1(text));
+        leave(w->text1[box]);
+        script().answer(ui::Answer::Ok);
+        click(w->command1[1]);
+        ASSERT_EQ(script().messageTexts().size(), 1);
+        EXPECT_TRUE(script().messageTexts().at(0).startsWith(QStringLiteral("El campo \"%1\"").arg(QString::fromUtf8(field))));
+        EXPECT_EQ(student(1), before);
+        EXPECT_EQ(w->text1[box]->text(), QString::fromLatin1(text));
+        EXPECT_EQ(w->text1[2]->text(), QStringLiteral("corrientes"));
+        EXPECT_EQ(QApplication::focusWidget(), w->text1[box]);
+        w->text1[box]->setText(before.value(QString::fromLatin1(box == 13 ? "filori" : "nrodocumento")).toString());
+    }
+}
+
 struct DocCase
 {
     const char *name;

@@ -109,6 +109,60 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"too_big", QStringLiteral("99999999999"), std::nullopt}),
     ParamName{});
 
+// The numbers the head office's export writes without a sign in 9 and 3
+// digits: a typed one it cannot carry is refused, naming its field.
+struct ExportedNumberCase
+{
+    std::string name;
+    const char *campo;
+    QString text;
+    QString refusal;   // empty: accepted
+};
+
+class ExportedNumbers : public ::testing::TestWithParam<ExportedNumberCase> {};
+
+TEST_P(ExportedNumbers, ANegativeOrTooWideOneIsRefusedNamingItsField)
+{
+    const LocaleGuard locale(commaLocale());
+    const ExportedNumberCase &c = GetParam();
+    Valores v = opened();
+    v.textos[QString::fromLatin1(c.campo)] = c.text;
+    const std::optional<NumeroRechazado> r = numeroNoExportable(v);
+    EXPECT_EQ(r.has_value(), !c.refusal.isEmpty());
+    if (r) {
+        EXPECT_EQ(r->campo, QString::fromLatin1(c.campo));
+        EXPECT_EQ(r->mensaje, c.refusal);
+    }
+}
+
+namespace {
+
+const QString kDocument = QStringLiteral("El campo \"Nro. de documento\" ");
+const QString kBranch = QStringLiteral("El campo \"Filial de Origen\" ");
+const QString kFix = QStringLiteral(" Corríjalo para guardar el alumno.");
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ExportedNumbers,
+    ::testing::Values(
+        ExportedNumberCase{"document", "nrodocumento", QStringLiteral("12345678"), {}},
+        ExportedNumberCase{"document_nine_digits", "nrodocumento", QStringLiteral("999999999"), {}},
+        ExportedNumberCase{"document_negative", "nrodocumento", QStringLiteral("-12345678"),
+                           kDocument + QStringLiteral("no admite un número negativo (-12345678).") + kFix},
+        ExportedNumberCase{"document_ten_digits", "nrodocumento", QStringLiteral("1.234.567.890"),
+                           kDocument + QStringLiteral("admite hasta 9 cifras (1234567890).") + kFix},
+        ExportedNumberCase{"document_rounding_to_zero", "nrodocumento", QStringLiteral("-0,4"), {}},
+        ExportedNumberCase{"document_no_number", "nrodocumento", QStringLiteral("-abc"), {}},
+        ExportedNumberCase{"branch", "filori", QStringLiteral("7"), {}},
+        ExportedNumberCase{"branch_three_digits", "filori", QStringLiteral("999"), {}},
+        ExportedNumberCase{"branch_negative", "filori", QStringLiteral(" -7 "),
+                           kBranch + QStringLiteral("no admite un número negativo (-7).") + kFix},
+        ExportedNumberCase{"branch_four_digits", "filori", QStringLiteral("1000"),
+                           kBranch + QStringLiteral("admite hasta 3 cifras (1000).") + kFix},
+        ExportedNumberCase{"branch_empty", "filori", QString(), {}}),
+    ParamName{});
+
 TEST(StudentFormData, NewRecordFromTheOpenedForm)
 {
     const QVariantMap r = camposAlta(opened(), 12, kToday);

@@ -258,3 +258,53 @@ TEST_F(RegistrationTest, ABusyFileIsToldAndTheFormKept)
     EXPECT_EQ(student(4).value(QStringLiteral("apellido")).toString(), QStringLiteral("ROMERO"));
     EXPECT_EQ(counter().toInt(), 4);
 }
+
+// A typed number the head office's export cannot carry is refused at the
+// save, naming its field, with what was typed kept and the focus in its box;
+// one it can carry is stored.
+struct TypedNumberCase
+{
+    std::string name;
+    int box;              // text1(14) the document number, text1(34) the branch of origin
+    const char *text;
+    const char *field;
+    qint64 stored;        // when accepted
+    const char *refusal;  // the field's name in the refusal; null: accepted
+};
+
+class TypedNumbers : public RegistrationTest, public ::testing::WithParamInterface<TypedNumberCase>
+{
+};
+
+TEST_P(TypedNumbers, AreRefusedAtTheSaveWhenTheExportCannotCarryThem)
+{
+    const TypedNumberCase &c = GetParam();
+    open();
+    fillRequired();
+    w->text1[c.box]->clear();
+    type(w->text1[c.box], QString::fromLatin1(c.text));
+    leave(w->text1[c.box]);
+    if (c.refusal) {
+        script().answer(ui::Answer::Ok);
+        click(w->command1[1]);
+        ASSERT_EQ(script().messageTexts().size(), 1);
+        EXPECT_TRUE(script().messageTexts().at(0).startsWith(QStringLiteral("El campo \"%1\"").arg(QString::fromUtf8(c.refusal))))
+            << script().messageTexts().at(0).toStdString();
+        EXPECT_EQ(studentCount(), 3);
+        EXPECT_EQ(w->text1[c.box]->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(w->text1[0]->text(), QStringLiteral("ROMERO"));
+        EXPECT_EQ(focusName(), QStringLiteral("text1(%1)").arg(c.box));
+        EXPECT_EQ(counter().toInt(), 3);
+    } else {
+        saveAnsweringNo();
+        EXPECT_EQ(student(4).value(QString::fromLatin1(c.field)).toLongLong(), c.stored);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, TypedNumbers,
+    ::testing::Values(TypedNumberCase{"document", 14, "12345678", "nrodocumento", 12345678, nullptr},
+                      TypedNumberCase{"document_negative", 14, "-12345678", "nrodocumento", 0, "Nro. de documento"},
+                      TypedNumberCase{"branch", 34, "7", "filori", 7, nullptr},
+                      TypedNumberCase{"branch_negative", 34, "-7", "filori", 0, "Filial de Origen"}),
+    ParamName{});

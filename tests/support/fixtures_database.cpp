@@ -287,4 +287,15 @@ void addSampleData(db::Database &database)
     transaction.commit();
 }
 
+QByteArray noise(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    quint32 seed = 12345;
+    for (char &c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    return bytes;
+}
+
 } // namespace fixtures

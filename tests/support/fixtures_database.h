@@ -76,4 +76,7 @@ QString sampleBranchRecord();
 
 void addSampleData(db::Database &database);
 
+// `size` bytes that are no file of any kind (the same ones every time).
+QByteArray noise(qsizetype size);
+
 } // namespace fixtures

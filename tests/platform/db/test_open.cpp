@@ -1,5 +1,6 @@
 // Opening, creating, keys, the "in use" lock and closing.
 #include "dbtest.h"
+#include "support/fixtures_database.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -91,6 +92,60 @@ TEST_F(OpenTest, FileThatIsNoDatabaseIsRefusedUnchanged)
     const db::Error e = errorOf([&] { Database::open(file("notes.mdb"), kKey); });
     EXPECT_EQ(e.code(), SQLITE_NOTADB);
     EXPECT_EQ(fileBytes(file("notes.mdb")), QByteArray(4096, 'x'));
+}
+
+// A file that cannot be used is refused by what is wrong with it, named,
+// whatever the open asks, and nothing is written into it.
+TEST_F(OpenTest, AFileThatCannotBeUsedIsToldByWhatIsWrongAndLeftUnchanged)
+{
+    {
+        auto db = makeDb();
+        for (int i = 0; i < 200; ++i)
+            db->execute(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {i, QStringLiteral("fila %1").arg(i)});
+    }
+    const QByteArray whole = fileBytes(file());
+    ASSERT_GT(whole.size(), 4096);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString key;
+        db::FileProblem problem;
+        int code;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"no bytes", QByteArray(), kKey, db::FileProblem::Empty, SQLITE_EMPTY, "está vacío"},
+        {"cut at half", whole.left(whole.size() / 2), kKey, db::FileProblem::Damaged, SQLITE_CORRUPT, "está dañado"},
+        {"cut within its last page", whole.chopped(100), kKey, db::FileProblem::Damaged, SQLITE_CORRUPT,
+         "está dañado"},
+        {"random bytes", fixtures::noise(8192), kKey, db::FileProblem::NotADatabase, SQLITE_NOTADB, "no es una base de datos"},
+        {"another key", whole, QStringLiteral("otra"), db::FileProblem::NotADatabase, SQLITE_NOTADB,
+         "no es una base de datos"},
+    };
+    const QString path = file(QStringLiteral("dañada.mdb"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        for (const auto &[sharing, access] : {std::pair{Sharing::Shared, Access::ReadWrite},
+                                              std::pair{Sharing::Exclusive, Access::ReadWrite},
+                                              std::pair{Sharing::Shared, Access::ReadOnly}}) {
+            const db::Error e = errorOf([&] { Database::open(path, c.key, sharing, access); });
+            EXPECT_EQ(e.code(), c.code);
+            EXPECT_EQ(db::fileProblem(e), c.problem);
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.told))) << e.message().toStdString();
+            EXPECT_EQ(fileBytes(path), c.bytes);
+            EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+        }
+    }
+    // Any other error is no file problem.
+    EXPECT_EQ(db::fileProblem(errorOf([&] { Database::open(file(QStringLiteral("falta.mdb")), kKey); })),
+              db::FileProblem::None);
 }
 
 TEST_F(OpenTest, EmptyKeyIsRefused)

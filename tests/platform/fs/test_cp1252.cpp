@@ -120,7 +120,7 @@ TEST(Cp1252, LinesEndWithCrLf)
     EXPECT_EQ(cp1252::joinLines({"A", "", "B  "}), QByteArray("A\r\n\r\nB  \r\n"));
 }
 
-TEST(Cp1252, LinesAreSplitAtCrOrCrLf)
+TEST(Cp1252, LinesAreSplitAtCrLfAtALoneCrAndAtALoneLf)
 {
     const struct
     {
@@ -132,12 +132,16 @@ TEST(Cp1252, LinesAreSplitAtCrOrCrLf)
         {"A\r\nB", {"A", "B"}},
         {"A\rB\r", {"A", "B"}},
         {"A\r\n\r\nB  \r\n", {"A", "", "B  "}},
-        {"A\nB\r\n", {"A\nB"}},  // a lone LF belongs to the line
+        {"A\nB\nC\n", {"A", "B", "C"}},
+        {"A\nB\r\nC\rD", {"A", "B", "C", "D"}},
+        {"A\n\rB", {"A", "", "B"}},   // LF then CR: two line ends
         {"\r\n", {""}},
+        {"\n", {""}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content.toStdString());
         EXPECT_EQ(cp1252::splitLines(c.content), c.lines);
+        EXPECT_EQ(cp1252::countLines(c.content), c.lines.size());
     }
 }
 

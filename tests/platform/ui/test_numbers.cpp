@@ -50,6 +50,12 @@ const TypedNumber kTexts[] = {
     {"1500.", no, 1500},
     {"-12,5", -12.5, -12.5},
     {"99999999999", 99999999999.0, 99999999999.0},
+    // A mark after a lone zero is the decimal point, whatever digits follow.
+    {"0.500", 0.5, 0.5},
+    {"0,500", 0.5, 0.5},
+    {"-0.500", -0.5, -0.5},
+    {"0.5000", 0.5, 0.5},
+    {"0.500.000", no, no},
     // No numbers.
     {"", no, no},
     {"   ", no, no},

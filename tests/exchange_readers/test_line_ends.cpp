@@ -1,0 +1,146 @@
+// Every reader reads every record of its file whatever ends its lines: CR LF,
+// a lone CR or a lone LF (a file converted on another system), the last line
+// with or without its end, or followed by an empty line.
+#include "readers_test.h"
+
+#include "exchange/fimp_secuencia.h"
+#include "support/param_name.h"
+
+#include <QFile>
+
+namespace {
+
+// A reader of the import and the three records of its fixture file.
+struct Reader
+{
+    const char *step;                 // the import step that runs it
+    const char *file;
+    QList<Line> (*records)();
+    const char *table;
+    int rows;                         // what the three records make in the table
+    bool countsRecords;               // whether it counts each record in leidos (the master files)
+};
+
+const Reader kReaders[] = {
+    {"importaTanumero", "TANUMERO.TXT",
+     [] { return QList<Line>{Line(0).put(1, QStringLiteral("A99000100")), Line(0).put(1, QStringLiteral("B01000007")), Line(0).put(1, QStringLiteral("C02000003"))}; },
+     "tanumero", 3, false},
+    {"importaTatitulo", "TATITULO.TXT",
+     [] { return QList<Line>{Line(0).put(1, QStringLiteral("TITULO")), Line(0).put(1, QStringLiteral("SEGUNDA")), Line(0).put(1, QStringLiteral("TERCERA"))}; },
+     "tatitulomaefil", 1, false},
+    {"importaBasasi", "BASASI.TXT",
+     [] {
+         return QList<Line>{attendance("000123", "000456", "20090315", "03", "0001250", "P"),
+                            attendance("000123", "000456", "20090316", "03", "0001250", "P"),
+                            attendance("000123", "000457", "20090315", "03", "0001250", "A")};
+     },
+     "basasi", 3, false},
+    {"importaIntcur", "INTCUR.TXT",
+     [] { return QList<Line>{prospect(12, 30111222), prospect(12, 30111223), prospect(12, 30111224)}; },
+     "intcur", 3, false},
+    {"importaMaefil", "MAEFIL.TXT",
+     [] { return QList<Line>{Line(0).put(1, QStringLiteral("012CENTRO")), Line(0).put(1, QStringLiteral("013OTRA")), Line(0).put(1, QStringLiteral("014OTRA"))}; },
+     "tatitulomaefil", 1, false},
+    {"importaMaealu", "MAEALU.TXT",
+     [] { return QList<Line>{studentLine(345), studentLine(346), studentLine(347)}; }, "maealu", 3, true},
+    {"importaBascur", "BASCUR.TXT", [] { return QList<Line>{course(901), course(902), course(903)}; }, "bascur", 3,
+     true},
+    {"importaMaecur", "MAECUR.TXT", [] { return QList<Line>{courseLine(7), courseLine(8), courseLine(9)}; },
+     "maecur", 3, true},
+    {"importaMaepro", "MAEPRO.TXT", [] { return QList<Line>{teacherLine(4), teacherLine(5), teacherLine(6)}; },
+     "maepro", 3, true},
+    {"importaMaeact", "MAEACT.TXT", [] { return QList<Line>{activityLine(1), activityLine(2), activityLine(3)}; },
+     "maeact", 3, true},
+    {"importaProcur", "PROCUR.TXT",
+     [] { return QList<Line>{Line(0).put(1, QStringLiteral("004120")), Line(0).put(1, QStringLiteral("004121")), Line(0).put(1, QStringLiteral("005120"))}; },
+     "procur", 3, true},
+};
+
+// How a file's lines end.
+struct Ends
+{
+    const char *name;
+    const char *end;            // after each line
+    const char *last;           // after the last line, in its place
+};
+
+const Ends kEnds[] = {
+    {"crlf", "\r\n", "\r\n"},
+    {"lone_cr", "\r", "\r"},
+    {"lone_lf", "\n", "\n"},
+    {"lone_lf_last_without_end", "\n", ""},
+    {"crlf_last_without_end", "\r\n", ""},
+    {"lone_lf_then_an_empty_line", "\n", "\n\n"},
+    {"crlf_then_an_empty_line", "\r\n", "\r\n\r\n"},
+};
+
+void PrintTo(const Reader &r, std::ostream *os)
+{
+    *os << r.file;
+}
+
+void PrintTo(const Ends &e, std::ostream *os)
+{
+    *os << e.name;
+}
+
+class LineEnds : public ReadersTest,
+                 public ::testing::WithParamInterface<std::tuple<Reader, Ends>>
+{
+protected:
+    // The fixture file: the reader's three records with these line ends.
+    QByteArray fixture() const
+    {
+        const auto &[reader, ends] = GetParam();
+        const QList<Line> lines = reader.records();
+        QByteArray content;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            content += lines[i].bytes() + (i + 1 < lines.size() ? ends.end : ends.last);
+        return content;
+    }
+
+    // Runs the import step of the reader on the file in the folder, and its writes.
+    void run()
+    {
+        const Reader &reader = std::get<0>(GetParam());
+        QFile f(dir.file(QString::fromLatin1(reader.file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fixture());
+        f.close();
+        fimp_secuencia::Contexto contexto{*base, dir.path(), kBranch, fimp_secuencia::kImportacionInicial, counts,
+                                          teller(), {}, [this](const QString &t) { told << t; }};
+        for (const fimp_secuencia::Paso &paso : fimp_secuencia::pasos())
+            if (paso.lector == QLatin1String(reader.step))
+                lectura::escribeSola(*base, paso.lee(contexto, paso.archivo), counts, teller());
+    }
+
+    QStringList told;
+};
+
+} // namespace
+
+TEST_P(LineEnds, EveryRecordIsReadAndOnlyItsOwnBytesAreStored)
+{
+    const Reader &reader = std::get<0>(GetParam());
+    run();
+    EXPECT_TRUE(bad.isEmpty());
+    EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
+    EXPECT_EQ(rows(QString::fromLatin1(reader.table)), reader.rows);
+    if (reader.countsRecords) {
+        EXPECT_EQ(counts.leidos, 3);
+        EXPECT_EQ(counts.altas, 3);
+    }
+    // No line end is stored with a record.
+    const QString sql = QStringLiteral("select count(*) from %1 where ").arg(QLatin1String(reader.table));
+    QStringList texts;
+    for (const db::Field &f : base->fields(QString::fromLatin1(reader.table)))
+        if (f.type == db::FieldType::Text || f.type == db::FieldType::Memo)
+            texts << QStringLiteral("instr(coalesce(%1, ''), char(10)) > 0 or instr(coalesce(%1, ''), char(13)) > 0")
+                         .arg(f.name);
+    EXPECT_EQ(value(sql + texts.join(QStringLiteral(" or "))).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, LineEnds, ::testing::Combine(::testing::ValuesIn(kReaders), ::testing::ValuesIn(kEnds)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).step) + "_" + std::get<1>(info.param).name;
+                         });
