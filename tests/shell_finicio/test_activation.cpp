@@ -216,7 +216,8 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
     if (c.busyTold) {
         EXPECT_EQ(messages.first(), db::busyMessage());
     }
-    EXPECT_TRUE(messages.last().startsWith(res(342) + QLatin1Char('(') + QString::number(EWOULDBLOCK)))
+    EXPECT_TRUE(messages.last().startsWith(res(342) + QStringLiteral(" (Error ") + QString::number(EWOULDBLOCK)
+                                           + QLatin1Char(':')))
         << messages.last().toStdString();
     EXPECT_TRUE(QDir(dir.file(QStringLiteral("copias"))).entryList({QStringLiteral("*.bck")}, QDir::Files).isEmpty());
     EXPECT_EQ(Module1::ventanasAbiertas, 0);

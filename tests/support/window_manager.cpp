@@ -152,12 +152,15 @@ Display::Display()
     }
     // The server picks a free display number itself and writes it on its
     // standard output, so that test programs run side by side never meet.
+    // It listens only on the abstract socket and keeps no lock file, so that
+    // nothing is left in the machine's /tmp (/tmp/.X11-unix, /tmp/.Xn-lock).
     server_ = std::make_unique<QProcess>();
     server_->setProcessChannelMode(QProcess::SeparateChannels);
     server_->setStandardErrorFile(QProcess::nullDevice());
     server_->start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-nolisten"),
+                            QStringLiteral("unix"), QStringLiteral("-nolock")});
     bool ok = false;
     const QString number = lineWhere(*server_, [&ok](const QString &line) {
         line.toInt(&ok);
