@@ -98,6 +98,10 @@ bool useSpanish()
 
 QString errorText(const std::exception &error)
 {
+    // Another workstation held the file past the wait: words alone, the
+    // engine's number tells the user nothing.
+    if (db::isBusyError(error))
+        return static_cast<const db::Error &>(error).message();
     if (const auto *e = dynamic_cast<const db::Error *>(&error))
         return QStringLiteral("Error %1: %2").arg(e->code()).arg(e->message());
     if (const auto *e = dynamic_cast<const files::FileError *>(&error))
