@@ -9,6 +9,7 @@
 #include "support/tempdir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -103,6 +104,42 @@ TEST_F(DatabaseWaitTest, BehindAnImportTheNoticeSaysSoAtOnce)
     waiter->rollback();
     EXPECT_EQ(text, ui::databaseWaitText(0, true));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Otra estación está importando")));
+}
+
+// A write that the events of another write's wait start (a window
+// activated meanwhile, a timer) is refused at once with the busy words, and
+// the first write is made as soon as the other workstation lets go: it does
+// not wait its whole limit behind a turn nobody would use.
+TEST_F(DatabaseWaitTest, AWriteStartedWhileTheProgramWaitsIsRefusedAtOnce)
+{
+    auto nested = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    holder->begin();
+    qint64 nestedTook = -1;
+    QTimer::singleShot(100, ui::guarded([&] {
+        QElapsedTimer clock;
+        clock.start();
+        struct Took
+        {
+            QElapsedTimer &clock;
+            qint64 &took;
+            ~Took() { took = clock.elapsed(); }
+        } took{clock, nestedTook};
+        db::Transaction t(*nested);
+        nested->execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+        t.commit();
+    }));
+    QTimer::singleShot(700, [&] { holder->commit(); });
+    script().answer(ui::Answer::Ok);
+    QElapsedTimer clock;
+    clock.start();
+    waiter->begin();
+    waiter->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+    waiter->commit();
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_GE(nestedTook, 0);
+    EXPECT_LT(nestedTook, 200);
+    EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+    EXPECT_EQ(holder->scalar(QStringLiteral("SELECT group_concat(n) FROM t")).toString(), QStringLiteral("1"));
 }
 
 TEST_F(DatabaseWaitTest, ARefusalIsToldAndGoesNoFurther)
