@@ -160,8 +160,24 @@ Application::~Application()
     removeDatabaseWaitNotice();
 }
 
+namespace {
+int paintsUnderWay = 0;
+} // namespace
+
+bool insidePaint()
+{
+    return paintsUnderWay > 0;
+}
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    const bool painting = event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest;
+    struct Painting
+    {
+        bool on;
+        explicit Painting(bool on) : on(on) { paintsUnderWay += on ? 1 : 0; }
+        ~Painting() { paintsUnderWay -= on ? 1 : 0; }
+    } mark(painting);
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {

@@ -91,4 +91,9 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Whether a window is being painted now (a paint event of the Application
+// under way): the windows' events must not be processed meanwhile, since
+// painting cannot start again inside a paint (dbwait.h).
+bool insidePaint();
+
 } // namespace ui

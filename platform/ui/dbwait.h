@@ -10,7 +10,10 @@
 // wait until the write is done, as in any work that takes a moment). The
 // notice goes when the wait ends, granted or refused; a refusal is then told
 // like any other (ui::reportUntrapped: "La base de datos está ocupada por
-// otra estación; intente nuevamente.").
+// otra estación; intente nuevamente."). The notice never takes the focus
+// from the window the user works in. A wait met while a window is being
+// painted (a grid reading the rows it shows) shows nothing and processes no
+// events: it waits as long, quietly.
 //
 // ui::Application installs it for the program and the tests.
 #include <QString>

@@ -15,6 +15,10 @@
 #include <QTimer>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+#include <utility>
+
 namespace {
 
 // A window that counts its paintings.
@@ -69,9 +73,11 @@ TEST_F(DatabaseWaitTest, ANoticeSaysWhyWhileAWriteWaitsAndTheWindowsPaint)
         paintsDuring = window.paints;
         window.update();
     });
+    bool stillActive = false;
     QTimer::singleShot(1300, [&] {
         QWidget *notice = ui::databaseWaitNotice();
         shown = notice && notice->isVisible();
+        stillActive = QApplication::activeWindow() == &window;
         if (auto *label = qobject_cast<QLabel *>(notice)) {
             text = label->text();
             QDir().mkpath(QStringLiteral(FILIAL_BINARY_DIR "/screenshots"));
@@ -85,6 +91,7 @@ TEST_F(DatabaseWaitTest, ANoticeSaysWhyWhileAWriteWaitsAndTheWindowsPaint)
     waiter->commit();
     EXPECT_TRUE(quietAtFirst);
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(stillActive) << "the notice took the activation from the user's window";
     EXPECT_EQ(text, QStringLiteral("Esperando la base de datos… (1 s)"));
     EXPECT_GE(paintsDuring, 1) << "the window did not paint while the write waited";
     EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
@@ -140,6 +147,50 @@ TEST_F(DatabaseWaitTest, AWriteStartedWhileTheProgramWaitsIsRefusedAtOnce)
     EXPECT_LT(nestedTook, 200);
     EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
     EXPECT_EQ(holder->scalar(QStringLiteral("SELECT group_concat(n) FROM t")).toString(), QStringLiteral("1"));
+}
+
+// A window that reads while it paints (a grid reading the rows it shows)
+// and meets another workstation's commit waits as long, but quietly: no
+// event is processed inside the paint (painting cannot start again there).
+TEST_F(DatabaseWaitTest, AWaitMetWhilePaintingProcessesNoEvents)
+{
+    class Reading : public QWidget
+    {
+    public:
+        std::function<void()> read;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            if (read)
+                std::exchange(read, nullptr)();
+        }
+    } reading;
+    reading.resize(100, 50);
+    reading.show();
+    settle();
+    int count = -1;
+    qint64 waited = -1;
+    reading.read = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        count = waiter->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt();
+        waited = clock.elapsed();
+    };
+    holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    bool ranInsidePaint = false;
+    QTimer::singleShot(50, [&] { ranInsidePaint = waited < 0; });
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        holder->execute(QStringLiteral("ROLLBACK"));
+    });
+    reading.repaint();
+    release.join();
+    EXPECT_EQ(count, 0);
+    EXPECT_GE(waited, 400);
+    EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
+    settle();
+    EXPECT_FALSE(ranInsidePaint);
 }
 
 TEST_F(DatabaseWaitTest, ARefusalIsToldAndGoesNoFurther)
