@@ -123,4 +123,9 @@ QWidget *databaseWaitNotice()
     return notice().label;
 }
 
+bool databaseWaitUnderWay()
+{
+    return notice().repainting > 0;
+}
+
 } // namespace ui

@@ -27,6 +27,9 @@ void removeDatabaseWaitNotice();
 
 // The notice shown now; null while there is none.
 QWidget *databaseWaitNotice();
+// Whether the events being processed now are those of a wait for another
+// workstation (work they would start waits for its end).
+bool databaseWaitUnderWay();
 // Its text for a wait of `seconds` (another workstation importing or not).
 QString databaseWaitText(qint64 seconds, bool importing);
 

@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbwait.h"
+#include "testwindow.h"
 #include "ui_test.h"
 #include "support/tempdir.h"
 
@@ -191,6 +192,36 @@ TEST_F(DatabaseWaitTest, AWaitMetWhilePaintingProcessesNoEvents)
     EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
     settle();
     EXPECT_FALSE(ranInsidePaint);
+}
+
+// A program window the user activates while a write waits does its
+// activation work (which may read, write or reopen the database) once the
+// wait is over, not inside it.
+TEST_F(DatabaseWaitTest, AWindowActivatedDuringAWaitDoesItsWorkAfterIt)
+{
+    ftest *f = ui::form<ftest>();
+    f->show();
+    fotra *o = ui::form<fotra>();
+    o->show();
+    ASSERT_TRUE(activate(f));
+    settle();
+    testLog().clear();
+    holder->begin();
+    QStringList duringTheWait;
+    QTimer::singleShot(100, [o] { o->activateWindow(); });
+    QTimer::singleShot(700, [&] {
+        duringTheWait = testLog();
+        holder->commit();
+    });
+    waiter->begin();
+    waiter->rollback();
+    EXPECT_EQ(duringTheWait, QStringList());
+    QElapsedTimer clock;
+    clock.start();
+    while (testLog().isEmpty() && clock.elapsed() < 3000)
+        QTest::qWait(20);
+    EXPECT_EQ(testLog(), QStringList{QStringLiteral("activate fotra")});
+    EXPECT_EQ(ui::currentForm(), o);
 }
 
 TEST_F(DatabaseWaitTest, ARefusalIsToldAndGoesNoFurther)
