@@ -227,6 +227,20 @@ struct EngineWaitCase
 
 class EngineWaits : public TurnTest, public ::testing::WithParamInterface<EngineWaitCase>
 {
+protected:
+    // This workstation's connection, and another one holding the file as
+    // the case says, with these limits.
+    void holdTheFile(db::WaitLimits limits)
+    {
+        db::setWaitLimits(limits);
+        makeDb()->close();
+        d = Database::open(file(), kKey);
+        other = Database::open(file(), kKey);
+        GetParam().hold(*other);
+    }
+
+    std::unique_ptr<Database> d;
+    std::unique_ptr<Database> other;
 };
 
 // A read while another connection commits, and a commit while another
@@ -235,11 +249,7 @@ class EngineWaits : public TurnTest, public ::testing::WithParamInterface<Engine
 TEST_P(EngineWaits, GoOnWhenTheOtherLetsGoWithinTheLimit)
 {
     const EngineWaitCase &c = GetParam();
-    db::setWaitLimits({5000, 10000});
-    makeDb()->close();
-    auto d = Database::open(file(), kKey);
-    auto other = Database::open(file(), kKey);
-    c.hold(*other);
+    holdTheFile({5000, 10000});
     std::thread letGo([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         c.letGo(*other);
@@ -261,11 +271,7 @@ TEST_P(EngineWaits, GoOnWhenTheOtherLetsGoWithinTheLimit)
 TEST_P(EngineWaits, AreRefusedWithTheBusyWordsAtTheLimit)
 {
     const EngineWaitCase &c = GetParam();
-    db::setWaitLimits({400, 800});
-    makeDb()->close();
-    auto d = Database::open(file(), kKey);
-    auto other = Database::open(file(), kKey);
-    c.hold(*other);
+    holdTheFile({400, 800});
     QElapsedTimer clock;
     clock.start();
     const db::Error e = errorOf([&] { c.act(*d); });

@@ -199,13 +199,9 @@ TEST_F(DatabaseWaitTest, AWaitMetWhilePaintingProcessesNoEvents)
 // wait is over, not inside it.
 TEST_F(DatabaseWaitTest, AWindowActivatedDuringAWaitDoesItsWorkAfterIt)
 {
-    ftest *f = ui::form<ftest>();
-    f->show();
-    fotra *o = ui::form<fotra>();
-    o->show();
-    ASSERT_TRUE(activate(f));
-    settle();
-    testLog().clear();
+    ftest *f = nullptr;
+    fotra *o = nullptr;
+    ASSERT_TRUE(showBothWithTheFirstActive(&f, &o));
     holder->begin();
     QStringList duringTheWait;
     QTimer::singleShot(100, [o] { o->activateWindow(); });

@@ -97,13 +97,9 @@ TEST_F(LongWorkTest, ADialogTheWorkShowsTakesTheUsersInput)
 // neither is kept for later.
 TEST_F(LongWorkTest, ActivationWorkAndInputMethodTextAreDroppedToo)
 {
-    ftest *f = ui::form<ftest>();
-    f->show();
-    fotra *o = ui::form<fotra>();
-    o->show();
-    ASSERT_TRUE(activate(f));
-    settle();
-    testLog().clear();
+    ftest *f = nullptr;
+    fotra *o = nullptr;
+    ASSERT_TRUE(showBothWithTheFirstActive(&f, &o));
     auto typeThroughAnInputMethod = [o] {
         QInputMethodEvent event;
         event.setCommitString(QStringLiteral("ñu"));
