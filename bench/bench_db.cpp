@@ -188,7 +188,7 @@ struct Raw
         sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         const QByteArray k = kKey.toUtf8();
         sqlite3_key(h, k.constData(), int(k.size()));
-        sqlite3_busy_timeout(h, db::kBusyTimeoutMs);
+        sqlite3_busy_timeout(h, 5000);   // the bare engine's own wait
         exec(("PRAGMA cache_size = -" + std::to_string(db::kPageCacheKiB)).c_str());
     }
     ~Raw() { sqlite3_close_v2(h); }

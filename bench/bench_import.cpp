@@ -83,7 +83,7 @@ sqlite3 *openRaw(const QString &path)
     check(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), h, "open");
     const QByteArray k = kKey.toUtf8();
     check(sqlite3_key(h, k.constData(), int(k.size())), h, "key");
-    sqlite3_busy_timeout(h, db::kBusyTimeoutMs);
+    sqlite3_busy_timeout(h, 5000);   // the bare engine's own wait
     check(sqlite3_exec(h, ("PRAGMA cache_size = -" + std::to_string(db::kPageCacheKiB)).c_str(), nullptr,
                        nullptr, nullptr),
           h, "cache");

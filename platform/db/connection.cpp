@@ -7,7 +7,10 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace db::detail {
@@ -81,7 +84,46 @@ sqlite3 *Connection::checked() const
     if (!db_)
         throw Error(Error::Origin::Engine, SQLITE_MISUSE,
                     QStringLiteral("la base de datos está cerrada"));
+    if (inBusyHandler_)
+        refuseBusy(engineWaitImporting_);
     return db_;
+}
+
+int Connection::busyHandler(void *connection, int count)
+{
+    auto *conn = static_cast<Connection *>(connection);
+    if (count == 0 || !conn->engineWait_.isValid()) {
+        // Started by the events of another wait of this thread: refused at
+        // once, as a write's turn is.
+        if (waitingOnThisThread())
+            return 0;
+        conn->engineWait_.start();
+        conn->engineWaitImporting_ = false;
+    }
+    conn->engineWaitImporting_ = conn->engineWaitImporting_ || (conn->turn && conn->turn->otherImporting());
+    const qint64 waited = conn->engineWait_.elapsed();
+    if (waited >= waitLimitMs(conn->engineWaitImporting_))
+        return 0;   // the statement fails with SQLITE_BUSY: the busy refusal
+    conn->inBusyHandler_ = true;
+    try {
+        tellWait({waited, conn->engineWaitImporting_, false});
+    } catch (...) {
+        // Nothing may leave through the engine.
+    }
+    conn->inBusyHandler_ = false;
+    // Short pauses first, as the engine's own wait: most locks go in a
+    // moment; then every 50 ms, as often as the observer is told.
+    static constexpr int kPausesMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    constexpr int kPauses = int(sizeof kPausesMs / sizeof kPausesMs[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPausesMs[std::min(count, kPauses - 1)]));
+    return 1;
+}
+
+void Connection::endEngineWait()
+{
+    const WaitState end{engineWait_.elapsed(), engineWaitImporting_, true};
+    engineWait_.invalidate();
+    tellWait(end);
 }
 
 sqlite3_stmt *Connection::acquire(const QString &sql, Entry **entry)
@@ -111,6 +153,7 @@ sqlite3_stmt *Connection::acquire(const QString &sql, Entry **entry)
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, &tail);
+    engineCallEnded();   // reading the schema may have waited
     if (rc != SQLITE_OK)
         fail(rc);
     if (!stmt)
@@ -208,6 +251,7 @@ void Statement::bindInt64(int index, qint64 value)
 bool Statement::step()
 {
     const int rc = sqlite3_step(stmt_);
+    conn_.engineCallEnded();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)

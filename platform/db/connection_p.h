@@ -7,6 +7,7 @@
 #include "platform/db/turn_p.h"
 #include "platform/db/values_p.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 #include <sqlite3.h>
@@ -32,8 +33,25 @@ public:
 
     // Throws db::Error for the connection's last error (rc is the result code).
     [[noreturn]] void fail(int rc) const;
-    // Throws when the connection has been closed.
+    // Throws when the connection has been closed, and the busy refusal when
+    // it is used by the events of its own wait for another workstation
+    // (which the engine does not allow).
     sqlite3 *checked() const;
+
+    // The engine's busy handler (set when the file is opened): another
+    // connection holds the lock a statement needs (a read during another
+    // workstation's commit, a commit while others read, a write where no
+    // turn can be taken). It waits as a writer waits for its turn: up to the
+    // limits, reported to the observer (database.h), and refused at once
+    // when this thread is already waiting.
+    static int busyHandler(void *connection, int count);
+    // To be called after every call into the engine that may have waited:
+    // tells the observer that the wait is over.
+    void engineCallEnded()
+    {
+        if (engineWait_.isValid())
+            endEngineWait();
+    }
 
     struct Entry
     {
@@ -55,13 +73,20 @@ public:
     bool exclusive = false;
     int lockFd = -1;
     int transactionDepth = 0;
-    std::unique_ptr<WriterTurn> turn;   // null for a read-only or exclusive connection
+    // The writers' turn of a shared connection (a read-only one only asks
+    // it whether another connection imports); null for an exclusive one.
+    std::unique_ptr<WriterTurn> turn;
     bool spillHeld = false;             // an import keeps its changes in memory
     sqlite3 *db_ = nullptr;
     // Called now and then while a statement runs (Database::setProgressHandler).
     std::function<void()> progress;
 
 private:
+    void endEngineWait();
+
+    QElapsedTimer engineWait_;          // valid while the engine waits in busyHandler
+    bool engineWaitImporting_ = false;  // another connection was seen importing meanwhile
+    bool inBusyHandler_ = false;        // the observer runs inside busyHandler
     std::unordered_map<QString, Entry> cache_;
     // The texts used last, looked at before hashing: a loop runs one text
     // many times, and comparing is cheaper than hashing a long text.

@@ -109,6 +109,7 @@ void verifyKey(Connection &conn)
     if (rc == SQLITE_OK && !wholePages(conn))
         rc = SQLITE_CORRUPT;
     sqlite3_finalize(stmt);
+    conn.engineCallEnded();   // another workstation's commit may have kept it waiting
     if ((rc & 0xFF) == SQLITE_NOTADB)
         throw Error(Error::Origin::Engine, SQLITE_NOTADB,
                     QStringLiteral("contraseña incorrecta, o %1 no es una base de datos").arg(conn.path));
@@ -262,32 +263,28 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
     const int rc = sqlite3_open_v2(QFile::encodeName(conn->path).constData(), &conn->db_, flags, nullptr);
     if (rc != SQLITE_OK)
         conn->fail(rc);
-    // A file held exclusively has no other writer to take turns with.
-    if (sharing == Sharing::Shared && access == Access::ReadWrite)
+    // A file held exclusively has no other writer to take turns with; a
+    // read-only connection takes none either, but asks the turn file
+    // whether another connection imports.
+    if (sharing == Sharing::Shared)
         conn->turn = std::make_unique<detail::WriterTurn>(writerTurnFilePath(conn->path));
-    // Set before the first read: another workstation may be committing.
-    sqlite3_busy_timeout(conn->handle(), kBusyTimeoutMs);
+    // Set before the first read: another workstation may be committing, and
+    // the start waits for it as a write does.
+    sqlite3_busy_handler(conn->handle(), &Connection::busyHandler, conn.get());
     {
         const KeyBytes k(key);
         const int krc = sqlite3_key(conn->handle(), k.data(), k.size());
         if (krc != SQLITE_OK)
             conn->fail(krc);
     }
-    try {
-        verifyKey(*conn);
-        configure(*conn);
-        std::unique_ptr<Database> db(new Database(conn));
-        if (access == Access::ReadWrite)
-            rollbackJournal(*db);
-        return db;
-    } catch (const Error &e) {
-        // A file that stays busy past every wait is a file that cannot be
-        // opened, not a write to try again: the caller has no connection.
-        if (!isBusyError(e))
-            throw;
-        throw Error(Error::Origin::Engine, SQLITE_CANTOPEN,
-                    QStringLiteral("no se puede abrir %1: %2").arg(conn->path, e.message()));
-    }
+    // A file that stays busy past the wait is the busy refusal, as for a
+    // write: the caller has no connection, and may try again.
+    verifyKey(*conn);
+    configure(*conn);
+    std::unique_ptr<Database> db(new Database(conn));
+    if (access == Access::ReadWrite)
+        rollbackJournal(*db);
+    return db;
 }
 
 std::unique_ptr<Database> Database::create(const QString &path, const QString &key)
@@ -341,6 +338,7 @@ void Database::rekey(const QString &newKey)
     sqlite3 *db = conn_->checked();
     const KeyBytes k(newKey);
     const int rc = sqlite3_rekey(db, k.data(), k.size());
+    conn_->engineCallEnded();
     if (rc != SQLITE_OK)
         conn_->fail(rc);
 }

@@ -12,8 +12,8 @@
 // - A write transaction first takes the writers' turn on the file (see
 //   "Waiting for other workstations" below), so writers are served in the
 //   order they ask, however many short commits the others make.
-// - Every connection has a 5 s busy timeout, a page cache that holds the
-//   biggest table, a rollback journal, and the Spanish case-insensitive NOCASE
+// - Every connection waits for another connection's lock as a writer waits
+//   for its turn (see WaitLimits), has a page cache that holds the biggest table, a rollback journal, and the Spanish case-insensitive NOCASE
 //   collation and like() in place of SQLite's ASCII ones (so a file another
 //   program wrote is reindexed before use, see reindex()).
 // - No statement stays active between two calls into the layer: snapshots are
@@ -60,9 +60,6 @@ constexpr int kPageCacheKiB = 96 * 1024;
 // into the file before its commit, and the others' reads wait for the
 // commit as their writes do, so that the program's memory stays bounded.
 constexpr int kImportInMemoryKiB = 128 * 1024;
-// How long a statement waits for another connection's lock before failing
-// (a writer waits for its turn first, see WaitLimits).
-constexpr int kBusyTimeoutMs = 5000;
 
 // The "in use" lock file of the database file `path`: "<name>.lck" beside it
 // (base1.lck for base1.mdb). Lock files are never deleted: another program
@@ -75,15 +72,21 @@ QString lockFilePath(const QString &path);
 // holds a lock on it from before its BEGIN IMMEDIATE to its end, and the
 // system hands that lock to the waiting writers in turn (an exclusive
 // connection has no other writer and takes none). It is made by the first
-// write and, like the lock file, never deleted.
+// write, writable by every user whatever the umask (the lock needs it open
+// for writing), and, like the lock file, never deleted; one deleted all the
+// same is made again by the next write, and every program goes on with the
+// one on disk.
 QString writerTurnFilePath(const QString &path);
 
-// How long a writer waits for its turn before its transaction is refused
-// (db::Error SQLITE_BUSY, busyMessage()): `ordinaryMs`, or `importMs` while
-// another workstation's import holds the file (an import's one write of a
-// large branch lasts minutes). A statement that meets another connection's
-// lock the engine's own way (a read during another's commit) waits
-// kBusyTimeoutMs.
+// Waiting for another workstation is one rule for every access: a writer
+// waiting for its turn, and any statement that meets another connection's
+// lock in the engine (the open's first read or any read during another's
+// commit, a commit while others read, a write where no turn can be taken),
+// wait up to `ordinaryMs`, or `importMs` while another workstation's import
+// holds the file (an import's one write of a large branch lasts minutes),
+// and are then refused (db::Error SQLITE_BUSY, busyMessage()). A wait that
+// the events of another wait of the same thread start (a window activated
+// meanwhile) is refused at once: the first could not go on until it ends.
 struct WaitLimits
 {
     int ordinaryMs = 30000;
@@ -93,7 +96,7 @@ struct WaitLimits
 WaitLimits setWaitLimits(WaitLimits limits);
 WaitLimits waitLimits();
 
-// What a writer waiting for its turn tells, on its own thread, about every
+// What a wait for another workstation tells, on its own thread, about every
 // 50 ms while it waits and once more when the wait ends (`finished`, granted
 // or refused): how long it has waited and whether another workstation is
 // importing. The window layer shows it and keeps the windows painting.
@@ -121,7 +124,8 @@ public:
     // ENOENT), held by another user (System, EWOULDBLOCK: "in use"), the key
     // is wrong or the file is no database (Engine, SQLITE_NOTADB), the file
     // has no bytes (Engine, SQLITE_EMPTY) or is cut short (Engine,
-    // SQLITE_CORRUPT), ... (fileProblem() tells a file that cannot be used;
+    // SQLITE_CORRUPT), another workstation kept it busy past the wait (the
+    // busy refusal), ... (fileProblem() tells a file that cannot be used;
     // nothing is written into it).
     static std::unique_ptr<Database> open(const QString &path, const QString &key,
                                           Sharing sharing = Sharing::Shared,
@@ -167,8 +171,8 @@ public:
     TableRecordset table(const QString &name);
 
     // --- Transactions --------------------------------------------------------
-    // begin() starts a write transaction (BEGIN IMMEDIATE, waiting up to the
-    // busy timeout for another writer); called again inside one it nests
+    // begin() starts a write transaction (BEGIN IMMEDIATE, after the
+    // writers' turn); called again inside one it nests
     // (a savepoint). commit()/rollback() end the innermost level.
     // beginTemporary() is begin() for work that writes only this connection's
     // temporary tables: outside a transaction a deferred one, which takes no

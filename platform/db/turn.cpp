@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -85,6 +86,9 @@ void tell(const WaitState &state)
         o(state);
 }
 
+// Reports of a wait under way on this thread (see waitingOnThisThread()).
+thread_local int waitsHere = 0;
+
 } // namespace
 
 QString writerTurnFilePath(const QString &path)
@@ -128,6 +132,34 @@ bool isBusyError(const std::exception &error)
 
 namespace detail {
 
+bool waitingOnThisThread()
+{
+    return waitsHere > 0;
+}
+
+void tellWait(const WaitState &state)
+{
+    struct Mark
+    {
+        Mark() { ++waitsHere; }
+        ~Mark() { --waitsHere; }
+    } mark;
+    tell(state);
+}
+
+qint64 waitLimitMs(bool importing)
+{
+    // Once an import was seen ahead, a wait stays an import's: the moment
+    // the import lets the file go, before this wait ends, must not shorten
+    // it to the ordinary limit long since passed.
+    return importing ? qMax(limits().importMs, limits().ordinaryMs) : limits().ordinaryMs;
+}
+
+void refuseBusy(bool importing)
+{
+    throw Error(Error::Origin::Engine, SQLITE_BUSY, busyMessage(importing));
+}
+
 WriterTurn::~WriterTurn()
 {
     release();
@@ -145,9 +177,37 @@ void WriterTurn::release()
 
 int WriterTurn::probe()
 {
+    // The file on disk is asked: one opened before it was deleted and made
+    // again would never see an import.
+    if (probeFd_ >= 0 && !isOnDisk(probeFd_)) {
+        ::close(probeFd_);
+        probeFd_ = -1;
+    }
     if (probeFd_ < 0)
         probeFd_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
     return probeFd_;
+}
+
+int WriterTurn::openForTurn() const
+{
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    // Every user who shares the folder needs it open for writing to take the
+    // turn, whatever the umask of the one who made it; its owner puts that
+    // right (a file an earlier version made too).
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 0666) != 0666 && st.st_uid == ::geteuid())
+        ::fchmod(fd, (st.st_mode & 07777) | 0666);
+    return fd;
+}
+
+bool WriterTurn::isOnDisk(int fd) const
+{
+    struct stat held;
+    struct stat onDisk;
+    return ::fstat(fd, &held) == 0 && ::stat(QFile::encodeName(path_).constData(), &onDisk) == 0
+           && held.st_dev == onDisk.st_dev && held.st_ino == onDisk.st_ino;
 }
 
 bool WriterTurn::otherImporting()
@@ -167,53 +227,75 @@ void WriterTurn::take(bool import)
 {
     if (fd_ >= 0)
         return;
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;   // nobody can take a turn here: the engine's own wait alone
-    struct flock fl = lockOn(kTurnByte, F_WRLCK);
-    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-        if (errno != EAGAIN && errno != EACCES) {
+    // A write started by the events of this program's own wait (a window
+    // activated meanwhile): it would be granted only after the first one,
+    // which cannot go on until it ends, and the others would wait behind a
+    // turn nobody uses.
+    if (waitingOnThisThread())
+        refuseBusy(otherImporting());
+    QElapsedTimer clock;
+    bool importing = false;
+    int fd = -1;
+    // A turn granted on a file deleted meanwhile is asked again of the one
+    // on disk now (a few times at most: someone deleting it over and over
+    // gets a turn on what there is).
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        fd = openForTurn();
+        if (fd < 0)
+            break;   // nobody can take a turn here: the engine's own lock alone
+        if (!grant(fd, clock, importing)) {
             ::close(fd);
-            return;   // no such locks on this file system
+            fd = -1;
+            break;   // no such locks on this file system
         }
-        auto request = std::make_shared<Request>();
-        request->fd = fd;
-        std::thread(waitInSystem, request).detach();
-        QElapsedTimer clock;
-        clock.start();
-        bool importing = false;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(request->mutex);
-                request->granted.wait_for(lock, std::chrono::milliseconds(50), [&] { return request->done; });
-                if (request->done)
-                    break;
-                // Once an import was seen ahead, the wait stays an import's:
-                // the moment the import lets the turn go, before this
-                // writer's request is granted, must not shorten it to the
-                // ordinary limit long since passed.
-                importing = importing || otherImporting();
-                const qint64 limit = importing ? qMax(limits().importMs, limits().ordinaryMs) : limits().ordinaryMs;
-                if (clock.elapsed() >= limit) {
-                    request->abandoned = true;
-                    lock.unlock();
-                    tell({clock.elapsed(), importing, true});
-                    throw Error(Error::Origin::Engine, SQLITE_BUSY, busyMessage(importing));
-                }
-            }
-            tell({clock.elapsed(), importing, false});
-        }
-        tell({clock.elapsed(), importing, true});
-        if (request->error != 0) {
-            ::close(fd);
-            return;
-        }
+        if (isOnDisk(fd))
+            break;
+        ::close(fd);
+        fd = -1;
     }
+    if (clock.isValid())
+        tell({clock.elapsed(), importing, true});
+    if (fd < 0)
+        return;
     fd_ = fd;
     if (import) {
         struct flock mark = lockOn(kImportByte, F_WRLCK);
         ::fcntl(fd_, F_OFD_SETLK, &mark);   // only the holder of the turn asks for it
     }
+}
+
+bool WriterTurn::grant(int fd, QElapsedTimer &clock, bool &importing)
+{
+    struct flock fl = lockOn(kTurnByte, F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        return true;
+    if (errno != EAGAIN && errno != EACCES)
+        return false;
+    // The request waits in the system on its own thread; a wait given up
+    // leaves the descriptor to that thread, which lets the turn go as soon as
+    // it is granted.
+    auto request = std::make_shared<Request>();
+    request->fd = fd;
+    std::thread(waitInSystem, request).detach();
+    if (!clock.isValid())
+        clock.start();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(request->mutex);
+            request->granted.wait_for(lock, std::chrono::milliseconds(50), [&] { return request->done; });
+            if (request->done)
+                break;
+            importing = importing || otherImporting();
+            if (clock.elapsed() >= waitLimitMs(importing)) {
+                request->abandoned = true;
+                lock.unlock();
+                tell({clock.elapsed(), importing, true});
+                refuseBusy(importing);
+            }
+        }
+        tellWait({clock.elapsed(), importing, false});
+    }
+    return request->error == 0;
 }
 
 } // namespace detail

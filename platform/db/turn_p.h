@@ -23,9 +23,31 @@
 //
 // An import's write also holds byte 1 while it holds the turn, so that the
 // others can tell the user why they wait, and wait longer.
+//
+// The file is the one on disk: a turn granted on a file that was deleted (or
+// replaced) meanwhile is given up and asked again of the file there now, and
+// the question whether another connection imports is asked of it too.
+#include <QElapsedTimer>
 #include <QString>
 
+namespace db {
+struct WaitState;
+}
+
 namespace db::detail {
+
+// Whether this thread is waiting for another workstation now (inside the
+// wait's report to the observer, which keeps the windows painting): work
+// that the events run meanwhile must not wait in turn, since the first wait
+// could not go on until the second ends.
+bool waitingOnThisThread();
+// Reports `state` to the observer (database.h); meanwhile the thread counts
+// as waiting.
+void tellWait(const WaitState &state);
+// How long a wait may last: behind an import, or not.
+qint64 waitLimitMs(bool importing);
+// The busy refusal (db::Error SQLITE_BUSY with busyMessage()).
+[[noreturn]] void refuseBusy(bool importing);
 
 class WriterTurn
 {
@@ -37,8 +59,13 @@ public:
 
     // Takes the turn, waiting (and reporting the wait to the observer, see
     // database.h) up to the limits; throws db::Error (SQLITE_BUSY) when they
-    // run out. Where the turn file cannot be made or locked (a read-only
-    // folder, a file system without these locks) it goes on without one.
+    // run out, and at once when this thread is already waiting (a write
+    // started by the events of another write's wait). The file is made
+    // writable by every user, whatever the umask. Where it cannot be opened
+    // for writing or locked (a read-only folder, a file made by another user
+    // that this one cannot write, a file system without these locks) it goes
+    // on without one: the engine's lock is then waited for with the same
+    // limits (Connection::busyHandler).
     void take(bool import);
     void release();
     bool held() const { return fd_ >= 0; }
@@ -49,6 +76,16 @@ public:
 
 private:
     int probe();
+    // Opens the turn file (made when missing, writable by all); -1 when it
+    // cannot be opened for writing.
+    int openForTurn() const;
+    // Whether `fd` is still the file on disk at path_.
+    bool isOnDisk(int fd) const;
+    // Locks the turn byte of `fd`, waiting up to the limits (`clock` starts
+    // at the first wait, `importing` once an import was seen ahead); false
+    // when the system has no such locks. Throws the busy refusal when the
+    // wait runs out, leaving `fd` to the thread that waits in the system.
+    bool grant(int fd, QElapsedTimer &clock, bool &importing);
 
     QString path_;
     int fd_ = -1;        // the descriptor holding the turn

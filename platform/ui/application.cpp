@@ -98,6 +98,10 @@ bool useSpanish()
 
 QString errorText(const std::exception &error)
 {
+    // Another workstation held the file past the wait: words alone, the
+    // engine's number tells the user nothing.
+    if (db::isBusyError(error))
+        return static_cast<const db::Error &>(error).message();
     if (const auto *e = dynamic_cast<const db::Error *>(&error))
         return files::errorText(e->code(), e->message());
     if (const auto *e = dynamic_cast<const files::FileError *>(&error))
@@ -156,8 +160,24 @@ Application::~Application()
     removeDatabaseWaitNotice();
 }
 
+namespace {
+int paintsUnderWay = 0;
+} // namespace
+
+bool insidePaint()
+{
+    return paintsUnderWay > 0;
+}
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    const bool painting = event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest;
+    struct Painting
+    {
+        bool on;
+        explicit Painting(bool on) : on(on) { paintsUnderWay += on ? 1 : 0; }
+        ~Painting() { paintsUnderWay -= on ? 1 : 0; }
+    } mark(painting);
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {

@@ -30,7 +30,8 @@ namespace ui {
 
 // The text shown for an error: "Error <number>: <text>" for a database error
 // (the engine's code) and for a file error (errno, with the operation and the
-// path), otherwise the error's own text.
+// path), the busy refusal's words alone (db::busyMessage()), otherwise the
+// error's own text.
 QString errorText(const std::exception &error);
 
 using UntrappedHandler = std::function<void(const std::exception &error)>;
@@ -89,5 +90,10 @@ public:
     ~Application() override;
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// Whether a window is being painted now (a paint event of the Application
+// under way): the windows' events must not be processed meanwhile, since
+// painting cannot start again inside a paint (dbwait.h).
+bool insidePaint();
 
 } // namespace ui

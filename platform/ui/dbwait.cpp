@@ -1,6 +1,7 @@
 #include "platform/ui/dbwait.h"
 
 #include "platform/db/database.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 
@@ -32,7 +33,9 @@ Notice &notice()
 
 QLabel *makeLabel()
 {
-    auto *label = new QLabel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // A tool tip's kind of window: shown over the others, it never takes
+    // the activation nor the focus from the window the user works in.
+    auto *label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     label->setObjectName(QStringLiteral("esperaBase"));
     label->setAttribute(Qt::WA_ShowWithoutActivating);
     label->setAttribute(Qt::WA_DeleteOnClose);
@@ -52,8 +55,10 @@ QLabel *makeLabel()
 void observe(const db::WaitState &state)
 {
     // Only the windows' own thread shows anything (a worker that writes
-    // waits quietly).
-    if (!qApp || QThread::currentThread() != qApp->thread())
+    // waits quietly); a wait met while a window paints (a grid reading the
+    // rows it shows) waits quietly too: painting cannot start again inside
+    // a paint.
+    if (!qApp || QThread::currentThread() != qApp->thread() || insidePaint())
         return;
     Notice &n = notice();
     if (n.repainting > 0)
@@ -116,6 +121,11 @@ void removeDatabaseWaitNotice()
 QWidget *databaseWaitNotice()
 {
     return notice().label;
+}
+
+bool databaseWaitUnderWay()
+{
+    return notice().repainting > 0;
 }
 
 } // namespace ui

@@ -10,7 +10,10 @@
 // wait until the write is done, as in any work that takes a moment). The
 // notice goes when the wait ends, granted or refused; a refusal is then told
 // like any other (ui::reportUntrapped: "La base de datos está ocupada por
-// otra estación; intente nuevamente.").
+// otra estación; intente nuevamente."). The notice never takes the focus
+// from the window the user works in. A wait met while a window is being
+// painted (a grid reading the rows it shows) shows nothing and processes no
+// events: it waits as long, quietly.
 //
 // ui::Application installs it for the program and the tests.
 #include <QString>
@@ -24,6 +27,9 @@ void removeDatabaseWaitNotice();
 
 // The notice shown now; null while there is none.
 QWidget *databaseWaitNotice();
+// Whether the events being processed now are those of a wait for another
+// workstation (work they would start waits for its end).
+bool databaseWaitUnderWay();
 // Its text for a wait of `seconds` (another workstation importing or not).
 QString databaseWaitText(qint64 seconds, bool importing);
 

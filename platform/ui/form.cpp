@@ -1,6 +1,7 @@
 #include "platform/ui/form.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/dbwait.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_context.h"
 
@@ -94,15 +95,24 @@ public:
     // is still the active one once pending activations are through (a window
     // shown and at once covered by another must not count) and it is not the
     // current window already (a message box closing, a return from another
-    // application).
-    void qtActivated(Form *f)
+    // application). While the program waits for another workstation, the
+    // activation's work (which may read, write or reopen the database) waits
+    // for the wait's end, as the user's keys do.
+    void qtActivated(Form *f, int delayMs = 0)
     {
         QPointer<Form> p(f);
-        QTimer::singleShot(0, f, guarded([this, p] {
-            if (p && p->isLoaded() && p->isVisible() && p->isActiveWindow() && current != p)
+        QTimer::singleShot(delayMs, f, guarded([this, p] {
+            if (!p)
+                return;
+            if (databaseWaitUnderWay()) {
+                qtActivated(p, kActivationRetryMs);
+                return;
+            }
+            if (p->isLoaded() && p->isVisible() && p->isActiveWindow() && current != p)
                 setCurrent(p);
         }));
     }
+    static constexpr int kActivationRetryMs = 100;
 };
 
 namespace detail {

@@ -29,6 +29,7 @@ bool isUserInput(QEvent::Type type)
     case QEvent::TouchEnd:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
+    case QEvent::InputMethod:   // text typed through an input method
         return true;
     default:
         return false;
@@ -47,14 +48,16 @@ QWidget *windowOf(QObject *receiver)
     return nullptr;
 }
 
-// Drops the user's input and the title bar's close while the work runs,
-// except in a modal dialog shown meanwhile.
+// Drops the user's input, the title bar's close and a window's activation
+// (the work a window does when it becomes the current one, which may write
+// and so wait behind the work's own write) while the work runs, except in a
+// modal dialog shown meanwhile.
 class InputGuard : public QObject
 {
 public:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        const bool input = isUserInput(event->type());
+        const bool input = isUserInput(event->type()) || event->type() == QEvent::WindowActivate;
         const bool closing = event->type() == QEvent::Close && event->spontaneous();
         if (!input && !closing)
             return false;

@@ -6,11 +6,13 @@
 // - the busy pointer is shown;
 // - the controls of its window that take the focus (buttons, boxes) are
 //   disabled, and enabled again at the end: nothing in it starts twice;
-// - what the user does with the mouse, the keys or the wheel over any window
-//   of the program, and closing a window from its title bar, is dropped, not
-//   kept for later: nothing else starts while the work runs, and nothing
-//   runs after it that was clicked meanwhile. A dialog the work shows
-//   meanwhile (a message) takes the user's answer as usual;
+// - what the user does with the mouse, the keys, the wheel or an input
+//   method over any window of the program, closing a window from its title
+//   bar, and the activation of another window (with the work a window does
+//   when it becomes the current one) are dropped, not kept for later:
+//   nothing else starts while the work runs, and nothing runs after it that
+//   was clicked meanwhile. A dialog the work shows meanwhile (a message)
+//   takes the user's answer as usual;
 // - keepPainting(), which the work calls as often as it likes, lets every
 //   window paint (the pending events are processed) at most every 50 ms, so
 //   the desktop never sees a window that paints nothing.

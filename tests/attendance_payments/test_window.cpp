@@ -104,8 +104,7 @@ TEST_F(PagosTest, ANewLineWhoseCellsCannotBeFilledIsToldAndDropped)
     loadMode();
     detailView();
     w->DBGrid4->setWriteTarget(QStringLiteral("pagos"));   // to be read again
-    sqlite3 *h = Module1::baseDatos->connection()->handle();
-    sqlite3_busy_timeout(h, 100);
+    const db::WaitLimits previous = db::setWaitLimits({100, 100});
     auto other = db::Database::open(base1(), values.password);
     other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
     script().answer(ui::Answer::Ok);
@@ -114,7 +113,7 @@ TEST_F(PagosTest, ANewLineWhoseCellsCannotBeFilledIsToldAndDropped)
     EXPECT_EQ(messages(script()), QStringList{db::busyMessage()});
     EXPECT_FALSE(w->DBGrid4->isAddingNew());
     other->execute(QStringLiteral("ROLLBACK"));
-    sqlite3_busy_timeout(h, db::kBusyTimeoutMs);
+    db::setWaitLimits(previous);
 
     // Once the file is free the line starts with its cells filled.
     script().clearShown();

@@ -51,7 +51,7 @@ TEST(IndexStep, MakesEachIndexInATransactionOfItsOwn)
 }
 
 // Another workstation's read transaction keeps the step from committing: it
-// waits the busy timeout once, leaves every index for the next start, tells
+// waits the wait's limit once, leaves every index for the next start, tells
 // why, and returns; the start goes on. The next start makes them.
 TEST(IndexStep, AnotherWorkstationsReadLeavesTheIndexesForTheNextStart)
 {
@@ -62,11 +62,14 @@ TEST(IndexStep, AnotherWorkstationsReadLeavesTheIndexesForTheNextStart)
     reader->beginRead();
     reader->scalar(QStringLiteral("select count(*) from maealu"));
 
+    constexpr int kLimitMs = 1000;
+    const db::WaitLimits previous = db::setWaitLimits({kLimitMs, 2 * kLimitMs});
     QElapsedTimer t;
     t.start();
     datamodel::IndicesResultado resultado;
     ASSERT_NO_THROW(resultado = datamodel::creaIndices(*database));
-    EXPECT_LT(t.elapsed(), 2 * db::kBusyTimeoutMs);   // one wait, not one per index
+    EXPECT_LT(t.elapsed(), 2 * kLimitMs);   // one wait, not one per index
+    db::setWaitLimits(previous);
 
     EXPECT_EQ(resultado.hechos, 0);
     ASSERT_EQ(resultado.pendientes.size(), 6) << resultado.pendientes.join(QLatin1Char('\n')).toStdString();

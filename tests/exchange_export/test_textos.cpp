@@ -325,7 +325,7 @@ TEST_F(TextFiles, TheFilesAreOneMomentOfTheBranch)
 
     ASSERT_TRUE(otherWorkstation.valid());
     EXPECT_FALSE(committedWhileExporting);
-    EXPECT_LT(otherWorkstation.get(), db::kBusyTimeoutMs);   // it waited, and went in
+    EXPECT_LT(otherWorkstation.get(), db::waitLimits().ordinaryMs);   // it waited, and went in
     EXPECT_EQ(linesOf(read(ocen(), QStringLiteral("BASASI.TXT"))), 1);
     EXPECT_EQ(linesOf(read(ocen(), QStringLiteral("MAEALU.TXT"))), 1);
     EXPECT_EQ(base().transactionDepth(), 0);

@@ -2,7 +2,7 @@
 // a secretary drives them, over and over, on a program folder that other
 // workstations (processes like this one) use at the same time.
 //
-//   filial_soak_station <program folder> <station> <seconds> <output folder> <seed> [intercambio]
+//   filial_soak_station <program folder> <station> <seconds> <output folder> <seed> [<role>]
 //
 // It prints "listo" once the program is up and starts when a line arrives on
 // standard input, so that the coordinator lets every station go together.
@@ -10,9 +10,14 @@
 // (sometimes assigning a course at once), correct a student's telephone,
 // enrol a student through the course assignment, mark presence on the roll,
 // take a payment in the payments grid, build a listing or the debts, try a
-// backup. The station "intercambio" also exports the branch's text files and
-// imports the head office's set of students once, a third of the way in
-// (FILIAL_SOAK_IMPORTADOS students, 2000 when not set).
+// backup. The station of role "intercambio" also exports the branch's text
+// files and imports the head office's set of students once, a third of the
+// way in (FILIAL_SOAK_IMPORTADOS students, 2000 when not set). Half way in,
+// the station of role "congelada" stops itself inside its next commit
+// (SIGSTOP, as a workstation on a hung network share; the coordinator
+// continues it after FILIAL_SOAK_PARADA seconds), and seven tenths of the
+// way in the station of role "lectura" holds a read of the file for
+// FILIAL_SOAK_PARADA seconds (a long listing on a loaded machine).
 //
 // Every operation is checked against the database afterwards and written to
 // <output>/estacion-<n>.ops as "<t> <kind> <ms> <outcome> [<text>]" (t: ms
@@ -22,8 +27,13 @@
 // another user changed the data), "fin" (an error nobody trapped: the
 // program would have ended; the station carries on as a program started
 // again), "silenciosa" (not stored and nobody said so), "duplicada" (stored
-// twice) or "otro" (another message). What was stored is journaled to
+// twice) or "otro" (another message). A read of the station's own that
+// checks an operation and is refused because the file stayed busy past the
+// wait makes the operation "ocupada" too (what it may have stored is
+// journaled as uncertain: "marca-dudosa", "telefono-dudoso",
+// "importacion-dudosa"). What was stored is journaled to
 // <output>/estacion-<n>.diario, for the coordinator to find in the file.
+#include "frozen_commit.h"
 #include "program_start.h"
 #include "attendance/fasist.h"
 #include "attendance/fpag.h"
@@ -57,6 +67,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -73,7 +84,7 @@ struct Corrida
     int estacion = 0;
     int segundos = 0;
     QString salida;
-    bool intercambio = false;
+    QString papel;            // "intercambio", "congelada", "lectura" or none
     QRandomGenerator azar;
     QFile ops;
     QFile diario;
@@ -81,6 +92,7 @@ struct Corrida
     int secuencia = 0;
     QList<qint32> propios;    // students this station registered
     QElapsedTimer reloj;      // from the start of the run
+    qint64 ultimaEspera = 0;  // what the user waited for the last action timed
 };
 
 Corrida *corrida = nullptr;
@@ -175,7 +187,8 @@ qint64 mide(const std::function<void()> &accion)
     QElapsedTimer reloj;
     reloj.start();
     accion();
-    return reloj.elapsed();
+    corrida->ultimaEspera = reloj.elapsed();
+    return corrida->ultimaEspera;
 }
 
 db::Database &base()
@@ -221,13 +234,24 @@ void inicia()
     settle();
 }
 
-// After an error that would have ended the program: started again.
+// After an error that would have ended the program: started again. A start
+// that finds the file busy past the wait is told so and ends, as the
+// program's start does: the user starts it again.
 void reinicia()
 {
-    ui::unloadAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Module1::baseDatos.reset();
-    inicia();
+    for (;;) {
+        ui::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Module1::baseDatos.reset();
+        try {
+            inicia();
+            return;
+        } catch (const db::Error &e) {
+            if (!db::isBusyError(e))
+                throw;
+            registra(QStringLiteral("inicio"), Resultado{QStringLiteral("ocupada"), e.message(), 0});
+        }
+    }
 }
 
 void cierra(ui::Form *w)
@@ -257,9 +281,34 @@ qint32 entero(const QVariant &v)
     return qint32(v.toLongLong());
 }
 
+// A read of the station's own that checks what an operation stored, refused
+// because another workstation held the file past the wait: the operation
+// was refused and told, as the user's own read would have been.
+struct ComprobacionOcupada
+{
+    QString texto;
+};
+
+template <class F>
+auto comprobando(F &&lectura)
+{
+    try {
+        return lectura();
+    } catch (const db::Error &e) {
+        if (!db::isBusyError(e))
+            throw;
+        throw ComprobacionOcupada{e.message()};
+    }
+}
+
+QVariant lee(const QString &sql, const QVariantList &params)
+{
+    return comprobando([&] { return base().scalar(sql, params); });
+}
+
 int cuenta(const QString &sql, const QVariantList &params)
 {
-    return base().scalar(sql, params).toInt();
+    return lee(sql, params).toInt();
 }
 
 // ---------------------------------------------------------------- operations
@@ -328,7 +377,8 @@ void alta()
     }
     cursoLigado = nullptr;
     const QStringList mensajes = guion.messageTexts();
-    db::Snapshot s = base().snapshot(QStringLiteral("select codalu from maealu where apellido = ?"), {apellido});
+    db::Snapshot s = comprobando(
+        [&] { return base().snapshot(QStringLiteral("select codalu from maealu where apellido = ?"), {apellido}); });
     if (s.recordCount() == 1) {
         const qint32 codalu = entero(s.value(0));
         corrida->propios.append(codalu);
@@ -372,8 +422,13 @@ void modificacion()
         QTest::keyClicks(w->text1[7], telefono);
         settle();
         r.ms = mide([w] { click(w->command1[1]); });
-        const QString guardado =
-            base().scalar(QStringLiteral("select telefono from maealu where codalu = ?"), {codalu}).toString();
+        QString guardado;
+        try {
+            guardado = lee(QStringLiteral("select telefono from maealu where codalu = ?"), {codalu}).toString();
+        } catch (const ComprobacionOcupada &) {
+            diario(QStringLiteral("telefono-dudoso %1 %2").arg(codalu).arg(telefono));
+            throw;
+        }
         if (guardado == telefono)
             diario(QStringLiteral("telefono %1 %2").arg(codalu).arg(telefono));
         else
@@ -483,9 +538,16 @@ void marcas()
             QTest::keyClick(w->DBGrid2, valor == 1 ? 's' : 'n');
             settle();
         });
-        const QVariant guardado = base().scalar(
-            QStringLiteral("select asiste from basasi where nrocur = ? and codalu = ? and feccla = ?"),
-            {curso, codalu, fecha});
+        QVariant guardado;
+        try {
+            guardado = lee(QStringLiteral("select asiste from basasi where nrocur = ? and codalu = ? and feccla = ?"),
+                           {curso, codalu, fecha});
+        } catch (const ComprobacionOcupada &o) {
+            diario(QStringLiteral("marca-dudosa %1 %2 %3 %4")
+                       .arg(curso).arg(codalu).arg(fecha.toString(Qt::ISODate)).arg(valor));
+            registra(QStringLiteral("marca"), Resultado{QStringLiteral("ocupada"), o.texto, r.ms});
+            continue;
+        }
         if (!guardado.isNull() && guardado.toInt() == valor) {
             diario(QStringLiteral("marca %1 %2 %3 %4").arg(curso).arg(codalu).arg(fecha.toString(Qt::ISODate)).arg(valor));
         } else {
@@ -523,13 +585,20 @@ void pago()
     ui::DataGrid *g = w->DBGrid4;
     const int nueva = g->recordCount();
     const QString descripcion = QStringLiteral("S%1P%2").arg(corrida->estacion).arg(++corrida->secuencia);
-    auto teclea = [](const QString &texto) {
+    // The keys go where the user types: the focus of the window, also when
+    // another window (a notice) took the activation a moment.
+    auto destino = [w, g]() -> QWidget * {
+        if (QWidget *f = QApplication::focusWidget())
+            return f;
+        return w->focusWidget() ? w->focusWidget() : g;
+    };
+    auto teclea = [&destino](const QString &texto) {
         for (const QChar c : texto)
-            QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : nullptr, QString(c));
+            QTest::keyClicks(destino(), QString(c));
         settle();
     };
-    auto tecla = [](Qt::Key k) {
-        QTest::keyClick(QApplication::focusWidget(), k);
+    auto tecla = [&destino](Qt::Key k) {
+        QTest::keyClick(destino(), k);
         settle();
     };
     // The new line: the window fills its date, course, student and user;
@@ -540,10 +609,7 @@ void pago()
     g->setCurrentCell(nueva, 0);
     settle();
     Resultado r;
-    if (QApplication::focusWidget() == nullptr) {
-        r.clase = QStringLiteral("otro");
-        r.texto = QStringLiteral("sin foco");
-    } else {
+    {
         teclea(dates::dayFirst(QDate::currentDate()));
         tecla(Qt::Key_Tab);
         teclea(QStringLiteral("1"));
@@ -622,6 +688,27 @@ void respaldo()
     registra(QStringLiteral("backup"), r);
 }
 
+// A read of the file held for `ms` (a long listing, the debts on a loaded
+// machine): meanwhile every other workstation's commit waits for it.
+void lecturaLarga(int ms)
+{
+    Resultado r;
+    r.ms = mide([&] {
+        try {
+            db::Transaction t(base(), db::Transaction::Read::Only);
+            base().scalar(QStringLiteral("select count(*) from maealu"));
+            QThread::msleep(ulong(ms));
+            t.commit();
+        } catch (const db::Error &e) {
+            if (!db::isBusyError(e))
+                throw;
+            r.clase = QStringLiteral("ocupada");
+            r.texto = e.message();
+        }
+    });
+    registra(QStringLiteral("lectura"), r);
+}
+
 // ---------------------------------------------------------------- the exchange
 
 class PasosDePrueba : public fimp_secuencia::PasosExternos
@@ -653,7 +740,7 @@ void exportacion()
         try {
             fexp_textos::generaArchivosTexto(base(), ocen, QDate::currentDate(), {[](const QString &) {}, {}, {}});
         } catch (const std::exception &e) {
-            r.clase = QStringLiteral("otro");
+            r.clase = db::isBusyError(e) ? QStringLiteral("ocupada") : QStringLiteral("otro");
             r.texto = ui::errorText(e);
         }
     });
@@ -683,9 +770,15 @@ void importacion()
     const int importados = qEnvironmentVariableIntValue("FILIAL_SOAK_IMPORTADOS") > 0
                                ? qEnvironmentVariableIntValue("FILIAL_SOAK_IMPORTADOS")
                                : 2000;
-    if (terminada
-        && cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
-                  {600001, 600000 + importados}) == importados)
+    int hallados = 0;
+    try {
+        hallados = cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
+                          {600001, 600000 + importados});
+    } catch (const ComprobacionOcupada &) {
+        diario(QStringLiteral("importacion-dudosa"));
+        throw;
+    }
+    if (terminada && hallados == importados)
         diario(QStringLiteral("importacion"));
     else
         r = fallida(guion.messageTexts());
@@ -706,7 +799,8 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     program_start::preparaInterfaz();
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s <program folder> <station> <seconds> <output folder> <seed> [intercambio]\n",
+        std::fprintf(stderr, "usage: %s <program folder> <station> <seconds> <output folder> <seed>"
+                             " [intercambio|congelada|lectura]\n",
                      argv[0]);
         return 2;
     }
@@ -717,7 +811,8 @@ int main(int argc, char **argv)
     c.segundos = QString::fromLocal8Bit(argv[3]).toInt();
     c.salida = QString::fromLocal8Bit(argv[4]);
     c.azar.seed(QString::fromLocal8Bit(argv[5]).toUInt());
-    c.intercambio = argc > 6 && qstrcmp(argv[6], "intercambio") == 0;
+    c.papel = argc > 6 ? QString::fromLocal8Bit(argv[6]) : QString();
+    const int parada = qEnvironmentVariableIntValue("FILIAL_SOAK_PARADA") * 1000;
     c.ops.setFileName(QDir(c.salida).filePath(QStringLiteral("estacion-%1.ops").arg(c.estacion)));
     c.diario.setFileName(QDir(c.salida).filePath(QStringLiteral("estacion-%1.diario").arg(c.estacion)));
     if (!c.ops.open(QIODevice::WriteOnly | QIODevice::Truncate)
@@ -728,6 +823,10 @@ int main(int argc, char **argv)
 
     if (!program_start::cargaAjustes(c.carpeta))
         return 1;
+    if (c.papel == QLatin1String("congelada") && !frozen_commit::install()) {
+        std::fprintf(stderr, "the engine refused the file layer that freezes a commit\n");
+        return 2;
+    }
     // Every dialog is answered as a user would, or safely (OK, No, closed).
     ui::setDialogFailureHandler([](const QString &) {});
     ui::setUntrappedHandler([](const std::exception &error) { corrida->fines.append(ui::errorText(error)); });
@@ -748,7 +847,8 @@ int main(int argc, char **argv)
         });
     }
     Module1::datosFilial = QStringLiteral("012") + QStringLiteral("CENTRO").leftJustified(40, QLatin1Char(' '));
-    inicia();
+    c.reloj.start();
+    reinicia();
 
     std::printf("listo\n");
     std::fflush(stdout);
@@ -758,34 +858,60 @@ int main(int argc, char **argv)
     QElapsedTimer &reloj = c.reloj;
     reloj.start();
     const qint64 fin = qint64(c.segundos) * 1000;
-    bool intercambiado = !c.intercambio;
+    bool intercambiado = c.papel != QLatin1String("intercambio");
+    bool congelada = c.papel != QLatin1String("congelada");
+    bool leida = c.papel != QLatin1String("lectura");
     bool respaldado = false;
+    // One operation; what it lets out is told as the program would tell it,
+    // and the station goes on as a program started again.
+    const auto opera = [&c](const QString &tipo, const std::function<void()> &operacion) {
+        try {
+            operacion();
+            return;
+        } catch (const ComprobacionOcupada &o) {
+            registra(tipo, Resultado{QStringLiteral("ocupada"), o.texto + QStringLiteral(" (al comprobar)"),
+                                     c.ultimaEspera});
+        } catch (const std::exception &e) {
+            c.fines.append(ui::errorText(e));
+            registra(tipo, fallida({}));
+            c.fines.clear();
+        }
+        reinicia();
+    };
     while (reloj.elapsed() < fin) {
         c.fines.clear();
+        if (!congelada && reloj.elapsed() > fin / 2) {
+            // The next commit of this station stops it inside.
+            congelada = true;
+            frozen_commit::arm();
+        }
         if (!intercambiado && reloj.elapsed() > fin / 3) {
             intercambiado = true;
-            exportacion();
+            opera(QStringLiteral("exportacion"), exportacion);
             if (c.fines.isEmpty())
-                importacion();
+                opera(QStringLiteral("importacion"), importacion);
+        } else if (!leida && reloj.elapsed() > fin * 7 / 10) {
+            leida = true;
+            opera(QStringLiteral("lectura"), [parada] { lecturaLarga(parada); });
         } else if (!respaldado && reloj.elapsed() > fin * (30 + 7 * c.estacion % 40) / 100) {
             respaldado = true;
-            respaldo();
+            opera(QStringLiteral("backup"), respaldo);
         } else {
             const int n = int(c.azar.bounded(100));
             if (n < 20)
-                alta();
+                opera(QStringLiteral("alta"), alta);
             else if (n < 30)
-                modificacion();
+                opera(QStringLiteral("modificacion"), modificacion);
             else if (n < 45)
-                inscripcion();
+                opera(QStringLiteral("inscripcion"), inscripcion);
             else if (n < 75)
-                marcas();
+                opera(QStringLiteral("marca"), marcas);
             else if (n < 92)
-                pago();
+                opera(QStringLiteral("pago"), pago);
             else if (n < 97)
-                listado(false);
+                opera(QStringLiteral("listado"), [] { listado(false); });
             else
-                listado(true);
+                opera(QStringLiteral("deudas"), [] { listado(true); });
         }
         if (!c.fines.isEmpty() || !Module1::baseDatos || !ventanaPrincipal())
             reinicia();

@@ -1,11 +1,15 @@
 // Workstations switched on together on one program folder: one start may hold
 // the working database to itself a moment (its password rotation, a
 // migration) while another wants to open it.
+#include "platform/ui/dbwait.h"
 #include "shell/flogo_arranque.h"
 #include "startup_test.h"
 #include "support/layout_check.h"
+#include "support/other_station.h"
+#include "support/param_name.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -104,6 +108,69 @@ TEST_F(Startup, ADatabaseHeldLongerThanTheWaitIsTheInUseMessage)
     EXPECT_EQ(ends, QList<int>{1});
     EXPECT_FALSE(Module1::baseDatos);
 }
+
+struct FrozenStartCase
+{
+    const char *name;
+    bool continued;   // the other workstation goes on within the limit
+};
+
+class FrozenWorkstationAtStart : public Startup, public ::testing::WithParamInterface<FrozenStartCase>
+{
+};
+
+// Another workstation frozen inside its commit (a hung network share) while
+// this one starts: the start waits as a write does, with the wait's notice,
+// and reaches the log-in once the other goes on; held past the limit, it
+// says in words that the file is busy, with no engine number, and the
+// program ends cleanly.
+TEST_P(FrozenWorkstationAtStart, TheStartWaitsLikeAWrite)
+{
+    const FrozenStartCase &c = GetParam();
+    creaBase();
+    OtherStation frozen(base(), kClave, QStringLiteral("congela"));
+    ASSERT_TRUE(frozen.waitUntilStopped()) << frozen.errors().constData();
+    const db::WaitLimits previousLimits = db::setWaitLimits({1500, 3000});
+    const int previousWait = flogo::setEsperaBase(1500);
+    QString notice;
+    QTimer::singleShot(700, [&] {
+        if (auto *label = qobject_cast<QLabel *>(ui::databaseWaitNotice()))
+            notice = label->text();
+        if (c.continued)
+            frozen.resume();
+    });
+    ui::DialogScript script;
+    if (!c.continued)
+        script.answer(ui::Answer::Ok);
+    QElapsedTimer clock;
+    clock.start();
+    flogo *w = arranca();
+    const qint64 took = clock.elapsed();
+    flogo::setEsperaBase(previousWait);
+    db::setWaitLimits(previousLimits);
+
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Esperando la base de datos"))) << qPrintable(notice);
+    if (c.continued) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->esperaIngreso());
+        EXPECT_TRUE(ends.isEmpty());
+        EXPECT_TRUE(script.messageTexts().isEmpty()) << qPrintable(script.messageTexts().join('\n'));
+    } else {
+        EXPECT_EQ(w, nullptr);
+        EXPECT_GE(took, 1500);
+        EXPECT_EQ(script.messageTexts(), QStringList{db::busyMessage()});
+        EXPECT_EQ(ends, QList<int>{1});
+        EXPECT_FALSE(Module1::baseDatos);
+        frozen.resume();
+    }
+    EXPECT_TRUE(frozen.finish().startsWith("hecho")) << frozen.errors().constData();
+}
+
+const FrozenStartCase kFrozenStarts[] = {
+    {"goes_on_within_the_limit", true},
+    {"frozen_past_the_limit", false},
+};
+INSTANTIATE_TEST_SUITE_P(Startup, FrozenWorkstationAtStart, ::testing::ValuesIn(kFrozenStarts), ParamName{});
 
 // Two whole starts, each a program of its own, let go at the same moment on
 // one program folder that holds every update file, the database among them

@@ -1,17 +1,22 @@
 // Several workstations at the busy hour: processes of the program's own
 // windows (tests/helpers/soak_station.cpp) working on one file at once, one
 // of them exporting and then importing the head office's set of students in
-// the middle. Afterwards nothing any of them stored is missing or stored
-// twice, no refusal went unsaid, no program would have ended, and the file
-// is whole.
+// the middle; half way in the first one stops inside a commit (a hung
+// network share) until the coordinator continues it, and later the second
+// one holds a read of the file (a long listing on a loaded machine), each
+// for a pause of FILIAL_SOAK_PARADA seconds (20, or a fifth of the run when
+// that is shorter). Afterwards nothing any of them stored is missing or
+// stored twice, no refusal went unsaid, no program would have ended, and the
+// file is whole.
 //
 // In CI time by default (three workstations and the exchange one, 25
 // seconds). The longer run of bench/README.md sets the environment:
 //   FILIAL_SOAK_ESTACIONES=8 FILIAL_SOAK_SEGUNDOS=600 FILIAL_SOAK_SALIDA=<folder> test_soak
 // and prints the figures (operations, refusals by kind, latency median, p99
-// and worst) whatever the checks find. FILIAL_SOAK_IMPORTADOS sets the size
-// of the head office's set (2000 students when not set), and
-// FILIAL_SOAK_PROGRAMA_ESTACION another build of the workstation program.
+// and worst, the frozen workstation's pause) whatever the checks find.
+// FILIAL_SOAK_IMPORTADOS sets the size of the head office's set (2000
+// students when not set), and FILIAL_SOAK_PROGRAMA_ESTACION another build of
+// the workstation program.
 #include "database/makedb.h"
 #include "database/schema_steps.h"
 #include "database/upgrade.h"
@@ -31,9 +36,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -116,6 +125,8 @@ protected:
         segundos = entorno("FILIAL_SOAK_SEGUNDOS", 25);
         importados = entorno("FILIAL_SOAK_IMPORTADOS", 2000);
         qputenv("FILIAL_SOAK_IMPORTADOS", QByteArray::number(importados));
+        parada = entorno("FILIAL_SOAK_PARADA", std::max(1, std::min(20, segundos / 5)));
+        qputenv("FILIAL_SOAK_PARADA", QByteArray::number(parada));
         estacion = qEnvironmentVariable("FILIAL_SOAK_PROGRAMA_ESTACION", QStringLiteral(FILIAL_SOAK_STATION));
         salida = qEnvironmentVariable("FILIAL_SOAK_SALIDA");
         if (salida.isEmpty())
@@ -229,6 +240,10 @@ protected:
                              QString::number(1000 + n)};
             if (n == estaciones + 1)
                 args << QStringLiteral("intercambio");
+            else if (n == 1)
+                args << QStringLiteral("congelada");
+            else if (n == 2)
+                args << QStringLiteral("lectura");
             p->start(estacion, args);
             ASSERT_TRUE(p->waitForStarted());
             procesos.push_back(std::move(p));
@@ -242,6 +257,33 @@ protected:
             p->write("\n");
             ASSERT_TRUE(p->waitForBytesWritten());
         }
+        // The first station stops itself inside a commit: it is continued
+        // after the pause, as a hung share that comes back.
+        std::atomic<bool> terminado{false};
+        std::thread vigia([this, &terminado, pid = procesos.front()->processId()] {
+            QElapsedTimer reloj;
+            reloj.start();
+            while (!terminado) {
+                if (estado(pid) == 'T') {
+                    detenida = reloj.elapsed();
+                    std::this_thread::sleep_for(std::chrono::seconds(parada));
+                    ::kill(pid_t(pid), SIGCONT);
+                    continuada = reloj.elapsed();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        struct Fin
+        {
+            std::atomic<bool> &terminado;
+            std::thread &vigia;
+            ~Fin()
+            {
+                terminado = true;
+                vigia.join();
+            }
+        } fin{terminado, vigia};
         for (std::size_t i = 0; i < procesos.size(); ++i) {
             QProcess &p = *procesos[i];
             p.closeWriteChannel();
@@ -270,6 +312,17 @@ protected:
         return todas;
     }
 
+    // The state letter of process `pid` ('T' while stopped).
+    static char estado(qint64 pid)
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray s = f.readAll();
+        const qsizetype cierre = s.lastIndexOf(')');
+        return cierre >= 0 && cierre + 2 < s.size() ? s.at(cierre + 2) : 0;
+    }
+
     QStringList diario() const
     {
         QStringList lineas;
@@ -294,7 +347,7 @@ protected:
             if (o.clase != QLatin1String("ok"))
                 ++porClase[o.clase];
             if (o.tipo != QLatin1String("exportacion") && o.tipo != QLatin1String("importacion")
-                && o.tipo != QLatin1String("backup"))
+                && o.tipo != QLatin1String("backup") && o.tipo != QLatin1String("lectura"))
                 ms.push_back(o.ms);
         }
         std::sort(ms.begin(), ms.end());
@@ -320,6 +373,9 @@ protected:
     int estaciones = 3;
     int segundos = 25;
     int importados = 2000;
+    int parada = 5;                      // seconds the first station stays frozen, the second reads
+    std::atomic<qint64> detenida{-1};    // when the first station stopped inside its commit
+    std::atomic<qint64> continuada{-1};  // when it was continued
     QString estacion;   // the workstation program
     QString salida;
     QString programa;
@@ -334,7 +390,20 @@ TEST_F(Soak, WorkstationsAtTheBusyHourLoseNothingAndEndNothing)
     std::printf("run: %lld ms\n", qlonglong(reloj.elapsed()));
     const QList<Operacion> ops = operaciones();
     cifras(ops);
+    std::printf("station 1 stopped inside a commit at %lld ms, continued at %lld ms\n", qlonglong(detenida.load()),
+                qlonglong(continuada.load()));
+    for (const Operacion &o : ops)
+        if (o.tipo == QLatin1String("lectura"))
+            std::printf("station 2 held a read for %lld ms: %s\n", qlonglong(o.ms), qPrintable(o.clase));
+    std::fflush(stdout);
     ASSERT_FALSE(ops.isEmpty());
+    EXPECT_GE(detenida.load(), 0) << "the first station never stopped inside a commit";
+    EXPECT_GE(continuada.load() - detenida.load(), qint64(parada) * 1000);
+    if (estaciones >= 2) {
+        EXPECT_TRUE(std::any_of(ops.cbegin(), ops.cend(), [](const Operacion &o) {
+            return o.tipo == QLatin1String("lectura");
+        })) << "the second station held no read";
+    }
 
     // Every refusal was said (the file busy, another user's change, a
     // movement whose key another one of the same second holds); no program
@@ -347,9 +416,18 @@ TEST_F(Soak, WorkstationsAtTheBusyHourLoseNothingAndEndNothing)
     // What each one stored is in the file, once.
     auto d = db::Database::open(base1(), kClave);
     auto cuenta = [&d](const QString &sql, const QVariantList &params) { return d->scalar(sql, params).toInt(); };
-    QMap<QString, QString> marcas;      // course, student, date -> the last mark
-    QMap<QString, QString> telefonos;   // student -> the last telephone
+    // course, student, date -> the last mark checked, then those written
+    // after it whose check was refused: any of them may be in the file ("*"
+    // first: no mark was checked before, so whatever the file held too).
+    QMap<QString, QStringList> marcas;
+    QMap<QString, QStringList> telefonos;   // student -> the same for the telephone
+    auto dudoso = [](QStringList &posibles, const QString &valor) {
+        if (posibles.isEmpty())
+            posibles << QStringLiteral("*");
+        posibles << valor;
+    };
     bool importada = false;
+    bool importacionDudosa = false;
     for (const QString &l : diario()) {
         const QStringList c = l.split(QLatin1Char(' '));
         if (c[0] == QLatin1String("alumno")) {
@@ -362,27 +440,44 @@ TEST_F(Soak, WorkstationsAtTheBusyHourLoseNothingAndEndNothing)
             EXPECT_EQ(cuenta(QStringLiteral("select count(*) from basasi where nrocur = ? and codalu = ? and feccla = ?"),
                              {c[1].toInt(), c[2].toInt(), QDate(1900, 1, 1)}), 1) << qPrintable(l);
         } else if (c[0] == QLatin1String("marca")) {
-            marcas.insert(c[1] + QLatin1Char(' ') + c[2] + QLatin1Char(' ') + c[3], c[4]);
+            marcas.insert(c[1] + QLatin1Char(' ') + c[2] + QLatin1Char(' ') + c[3], {c[4]});
+        } else if (c[0] == QLatin1String("marca-dudosa")) {
+            dudoso(marcas[c[1] + QLatin1Char(' ') + c[2] + QLatin1Char(' ') + c[3]], c[4]);
         } else if (c[0] == QLatin1String("telefono")) {
-            telefonos.insert(c[1], c[2]);
+            telefonos.insert(c[1], {c[2]});
+        } else if (c[0] == QLatin1String("telefono-dudoso")) {
+            dudoso(telefonos[c[1]], c[2]);
         } else if (c[0] == QLatin1String("importacion")) {
             importada = true;
+        } else if (c[0] == QLatin1String("importacion-dudosa")) {
+            importacionDudosa = true;
         }
     }
+    auto esUnoDe = [](const QString &enArchivo, const QStringList &posibles) {
+        return posibles.contains(enArchivo) || posibles.constFirst() == QLatin1String("*");
+    };
     for (auto it = marcas.cbegin(); it != marcas.cend(); ++it) {
         const QStringList k = it.key().split(QLatin1Char(' '));
-        EXPECT_EQ(d->scalar(QStringLiteral("select asiste from basasi where nrocur = ? and codalu = ? and feccla = ?"),
-                            {k[0].toInt(), k[1].toInt(), QDate::fromString(k[2], Qt::ISODate)}).toString(),
-                  it.value()) << qPrintable(it.key());
+        const QVariant enArchivo = d->scalar(
+            QStringLiteral("select asiste from basasi where nrocur = ? and codalu = ? and feccla = ?"),
+            {k[0].toInt(), k[1].toInt(), QDate::fromString(k[2], Qt::ISODate)});
+        EXPECT_TRUE(esUnoDe(enArchivo.toString(), it.value()))
+            << qPrintable(it.key()) << ": " << qPrintable(enArchivo.toString()) << " not one of "
+            << qPrintable(it.value().join(' '));
     }
-    for (auto it = telefonos.cbegin(); it != telefonos.cend(); ++it)
-        EXPECT_EQ(d->scalar(QStringLiteral("select telefono from maealu where codalu = ?"), {it.key().toInt()}).toString(),
-                  it.value()) << qPrintable(it.key());
-    EXPECT_TRUE(importada);
+    for (auto it = telefonos.cbegin(); it != telefonos.cend(); ++it) {
+        const QString enArchivo =
+            d->scalar(QStringLiteral("select telefono from maealu where codalu = ?"), {it.key().toInt()}).toString();
+        EXPECT_TRUE(esUnoDe(enArchivo, it.value()))
+            << qPrintable(it.key()) << ": " << qPrintable(enArchivo) << " not one of " << qPrintable(it.value().join(' '));
+    }
+    EXPECT_TRUE(importada || importacionDudosa);
+    const int enArchivo = cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
+                                 {kPrimerImportado, kPrimerImportado + importados - 1});
     if (importada) {
-        EXPECT_EQ(cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
-                         {kPrimerImportado, kPrimerImportado + importados - 1}),
-                  importados);
+        EXPECT_EQ(enArchivo, importados);
+    } else if (importacionDudosa) {
+        EXPECT_TRUE(enArchivo == 0 || enArchivo == importados) << enArchivo;
     }
     EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
     std::printf("run and checks: %lld ms\n", qlonglong(reloj.elapsed()));

@@ -249,7 +249,8 @@ TEST_F(OpenTest, ConnectionSettings)
 {
     auto db = makeDb();
     EXPECT_EQ(db->scalar("PRAGMA cache_size").toInt(), -db::kPageCacheKiB);
-    EXPECT_EQ(db->scalar("PRAGMA busy_timeout").toInt(), 5000);
+    // Not the engine's own timer: the layer's wait (db::WaitLimits).
+    EXPECT_EQ(db->scalar("PRAGMA busy_timeout").toInt(), 0);
     EXPECT_EQ(db->scalar("PRAGMA journal_mode").toString(), "delete");
     // A file that another program left in WAL mode is given a rollback journal again.
     db->scalar("PRAGMA journal_mode = WAL");

@@ -213,6 +213,179 @@ TEST_F(TurnTest, AWorkTableTransactionTakesNoTurn)
     holder->rollback();
 }
 
+// --- Reads and commits wait as writes do -----------------------------------
+
+struct EngineWaitCase
+{
+    const char *name;
+    // Another connection's hold on the file, and its end.
+    std::function<void(Database &other)> hold;
+    std::function<void(Database &other)> letGo;
+    // What this connection does meanwhile; it must wait for the other.
+    std::function<void(Database &d)> act;
+};
+
+class EngineWaits : public TurnTest, public ::testing::WithParamInterface<EngineWaitCase>
+{
+protected:
+    // This workstation's connection, and another one holding the file as
+    // the case says, with these limits.
+    void holdTheFile(db::WaitLimits limits)
+    {
+        db::setWaitLimits(limits);
+        makeDb()->close();
+        d = Database::open(file(), kKey);
+        other = Database::open(file(), kKey);
+        GetParam().hold(*other);
+    }
+
+    std::unique_ptr<Database> d;
+    std::unique_ptr<Database> other;
+};
+
+// A read while another connection commits, and a commit while another
+// reads, wait up to the turn's limits, telling the wait, and go on as soon
+// as the other lets go (the engine's own wait gave up after 5 s).
+TEST_P(EngineWaits, GoOnWhenTheOtherLetsGoWithinTheLimit)
+{
+    const EngineWaitCase &c = GetParam();
+    holdTheFile({5000, 10000});
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        c.letGo(*other);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NO_THROW(c.act(*d));
+    const qint64 took = clock.elapsed();
+    letGo.join();
+    EXPECT_GE(took, 500);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_FALSE(seen.front().finished);
+    EXPECT_TRUE(seen.back().finished);
+    EXPECT_EQ(d->transactionDepth(), 0);
+}
+
+// Held past the limit: refused with the busy words at the limit; a refused
+// commit keeps its transaction, to be tried again or rolled back.
+TEST_P(EngineWaits, AreRefusedWithTheBusyWordsAtTheLimit)
+{
+    const EngineWaitCase &c = GetParam();
+    holdTheFile({400, 800});
+    QElapsedTimer clock;
+    clock.start();
+    const db::Error e = errorOf([&] { c.act(*d); });
+    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_TRUE(db::isBusyError(e));
+    EXPECT_EQ(e.message(), db::busyMessage());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back().finished);
+    c.letGo(*other);
+    if (d->transactionDepth() > 0) {
+        d->commit();   // the same commit, once the file is free
+        EXPECT_EQ(other->scalar("SELECT name FROM t WHERE id = 1").toString(), "escrito");
+    }
+}
+
+const EngineWaitCase kEngineWaits[] = {
+    {"read_during_a_commit",
+     [](Database &o) { o.execute("BEGIN EXCLUSIVE"); },
+     [](Database &o) { o.execute("ROLLBACK"); },
+     [](Database &d) { EXPECT_EQ(d.scalar("SELECT count(*) FROM t").toInt(), 3); }},
+    {"commit_during_a_read",
+     [](Database &o) {
+         o.beginRead();
+         o.scalar("SELECT count(*) FROM t");
+     },
+     [](Database &o) { o.commit(); },
+     [](Database &d) {
+         d.begin();
+         d.execute("UPDATE t SET name = 'escrito' WHERE id = 1");
+         d.commit();
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Turn, EngineWaits, ::testing::ValuesIn(kEngineWaits), ParamName{});
+
+// A write started by the events of this thread's own wait (a window
+// activated while a write waits for its turn) is refused at once with the
+// busy words, and the first write goes on as soon as the holder lets go:
+// it does not wait behind a turn that nobody would use.
+TEST_F(TurnTest, AWriteStartedWhileThisThreadWaitsIsRefusedAtOnce)
+{
+    db::setWaitLimits({3000, 6000});
+    makeDb()->close();
+    auto holder = Database::open(file(), kKey);
+    auto waiter = Database::open(file(), kKey);
+    auto nested = Database::open(file(), kKey);
+    holder->begin();
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        holder->commit();
+    });
+    QString refusal;
+    qint64 refusedAfter = -1;
+    int readsMeanwhile = -1;
+    bool tried = false;
+    db::setWaitObserver([&](const db::WaitState &s) {
+        if (s.finished || tried)
+            return;
+        tried = true;
+        QElapsedTimer clock;
+        clock.start();
+        const db::Error e = errorOf([&] { nested->begin(); });
+        refusedAfter = clock.elapsed();
+        refusal = e.message();
+        // Reading goes on: the waiting connection holds nothing.
+        readsMeanwhile = waiter->scalar("SELECT count(*) FROM t").toInt();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    waiter->begin();
+    const qint64 waited = clock.elapsed();
+    release.join();
+    waiter->rollback();
+    EXPECT_EQ(refusal, db::busyMessage());
+    EXPECT_GE(refusedAfter, 0);
+    EXPECT_LT(refusedAfter, 200);
+    EXPECT_EQ(readsMeanwhile, 3);
+    EXPECT_LT(waited, 2500);
+    EXPECT_EQ(nested->transactionDepth(), 0);
+}
+
+// While the engine waits inside a statement, the connection cannot be used
+// by the events of that wait (the engine does not allow it), nor can another
+// wait start: both are refused at once.
+TEST_F(TurnTest, TheEventsOfAReadsWaitCannotUseItsConnectionNorWait)
+{
+    db::setWaitLimits({3000, 6000});
+    makeDb()->close();
+    auto holder = Database::open(file(), kKey);
+    auto reader = Database::open(file(), kKey);
+    auto nested = Database::open(file(), kKey);
+    holder->execute("BEGIN EXCLUSIVE");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        holder->execute("ROLLBACK");
+    });
+    QStringList refusals;
+    bool tried = false;
+    db::setWaitObserver([&](const db::WaitState &s) {
+        if (s.finished || tried)
+            return;
+        tried = true;
+        for (Database *d : {reader.get(), nested.get()}) {
+            QElapsedTimer clock;
+            clock.start();
+            const db::Error e = errorOf([d] { d->scalar("SELECT count(*) FROM t"); });
+            EXPECT_LT(clock.elapsed(), 200);
+            refusals << e.message();
+        }
+    });
+    EXPECT_EQ(reader->scalar("SELECT count(*) FROM t").toInt(), 3);
+    release.join();
+    EXPECT_EQ(refusals, QStringList({db::busyMessage(), db::busyMessage()}));
+}
+
 struct EndCase
 {
     const char *name;

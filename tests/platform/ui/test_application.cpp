@@ -1,7 +1,7 @@
 // An error that escapes a handler is stopped where Qt calls the handler (or,
 // the last net, at the application) and reported once with its text,
 // instead of crossing Qt's own code.
-#include "platform/db/error.h"
+#include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/combobox.h"
@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <functional>
@@ -108,6 +109,16 @@ TEST(ErrorText, ShowsNumberAndText)
     EXPECT_TRUE(ui::errorText(file).startsWith(QStringLiteral("Error 13: ")));
     EXPECT_TRUE(ui::errorText(file).endsWith(QStringLiteral("(rename /x/base1.mdb)")));
     EXPECT_EQ(ui::errorText(std::runtime_error("plain")), QStringLiteral("plain"));
+}
+
+// Another workstation held the file past the wait: the user reads words, not
+// the engine's number.
+TEST(ErrorText, ABusyRefusalIsItsWordsAlone)
+{
+    EXPECT_EQ(ui::errorText(db::Error(db::Error::Origin::Engine, SQLITE_BUSY, db::busyMessage())),
+              db::busyMessage());
+    EXPECT_EQ(ui::errorText(db::Error(db::Error::Origin::Engine, SQLITE_BUSY, db::busyMessage(true))),
+              db::busyMessage(true));
 }
 
 } // namespace

@@ -5,14 +5,20 @@
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbwait.h"
+#include "testwindow.h"
 #include "ui_test.h"
 #include "support/tempdir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -68,9 +74,11 @@ TEST_F(DatabaseWaitTest, ANoticeSaysWhyWhileAWriteWaitsAndTheWindowsPaint)
         paintsDuring = window.paints;
         window.update();
     });
+    bool stillActive = false;
     QTimer::singleShot(1300, [&] {
         QWidget *notice = ui::databaseWaitNotice();
         shown = notice && notice->isVisible();
+        stillActive = QApplication::activeWindow() == &window;
         if (auto *label = qobject_cast<QLabel *>(notice)) {
             text = label->text();
             QDir().mkpath(QStringLiteral(FILIAL_BINARY_DIR "/screenshots"));
@@ -84,6 +92,7 @@ TEST_F(DatabaseWaitTest, ANoticeSaysWhyWhileAWriteWaitsAndTheWindowsPaint)
     waiter->commit();
     EXPECT_TRUE(quietAtFirst);
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(stillActive) << "the notice took the activation from the user's window";
     EXPECT_EQ(text, QStringLiteral("Esperando la base de datos… (1 s)"));
     EXPECT_GE(paintsDuring, 1) << "the window did not paint while the write waited";
     EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
@@ -103,6 +112,112 @@ TEST_F(DatabaseWaitTest, BehindAnImportTheNoticeSaysSoAtOnce)
     waiter->rollback();
     EXPECT_EQ(text, ui::databaseWaitText(0, true));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Otra estación está importando")));
+}
+
+// A write that the events of another write's wait start (a window
+// activated meanwhile, a timer) is refused at once with the busy words, and
+// the first write is made as soon as the other workstation lets go: it does
+// not wait its whole limit behind a turn nobody would use.
+TEST_F(DatabaseWaitTest, AWriteStartedWhileTheProgramWaitsIsRefusedAtOnce)
+{
+    auto nested = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    holder->begin();
+    qint64 nestedTook = -1;
+    QTimer::singleShot(100, ui::guarded([&] {
+        QElapsedTimer clock;
+        clock.start();
+        struct Took
+        {
+            QElapsedTimer &clock;
+            qint64 &took;
+            ~Took() { took = clock.elapsed(); }
+        } took{clock, nestedTook};
+        db::Transaction t(*nested);
+        nested->execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+        t.commit();
+    }));
+    QTimer::singleShot(700, [&] { holder->commit(); });
+    script().answer(ui::Answer::Ok);
+    QElapsedTimer clock;
+    clock.start();
+    waiter->begin();
+    waiter->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+    waiter->commit();
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_GE(nestedTook, 0);
+    EXPECT_LT(nestedTook, 200);
+    EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+    EXPECT_EQ(holder->scalar(QStringLiteral("SELECT group_concat(n) FROM t")).toString(), QStringLiteral("1"));
+}
+
+// A window that reads while it paints (a grid reading the rows it shows)
+// and meets another workstation's commit waits as long, but quietly: no
+// event is processed inside the paint (painting cannot start again there).
+TEST_F(DatabaseWaitTest, AWaitMetWhilePaintingProcessesNoEvents)
+{
+    class Reading : public QWidget
+    {
+    public:
+        std::function<void()> read;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            if (read)
+                std::exchange(read, nullptr)();
+        }
+    } reading;
+    reading.resize(100, 50);
+    reading.show();
+    settle();
+    int count = -1;
+    qint64 waited = -1;
+    reading.read = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        count = waiter->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt();
+        waited = clock.elapsed();
+    };
+    holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    bool ranInsidePaint = false;
+    QTimer::singleShot(50, [&] { ranInsidePaint = waited < 0; });
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        holder->execute(QStringLiteral("ROLLBACK"));
+    });
+    reading.repaint();
+    release.join();
+    EXPECT_EQ(count, 0);
+    EXPECT_GE(waited, 400);
+    EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
+    settle();
+    EXPECT_FALSE(ranInsidePaint);
+}
+
+// A program window the user activates while a write waits does its
+// activation work (which may read, write or reopen the database) once the
+// wait is over, not inside it.
+TEST_F(DatabaseWaitTest, AWindowActivatedDuringAWaitDoesItsWorkAfterIt)
+{
+    ftest *f = nullptr;
+    fotra *o = nullptr;
+    ASSERT_TRUE(showBothWithTheFirstActive(&f, &o));
+    holder->begin();
+    QStringList duringTheWait;
+    QTimer::singleShot(100, [o] { o->activateWindow(); });
+    QTimer::singleShot(700, [&] {
+        duringTheWait = testLog();
+        holder->commit();
+    });
+    waiter->begin();
+    waiter->rollback();
+    EXPECT_EQ(duringTheWait, QStringList());
+    QElapsedTimer clock;
+    clock.start();
+    while (testLog().isEmpty() && clock.elapsed() < 3000)
+        QTest::qWait(20);
+    EXPECT_EQ(testLog(), QStringList{QStringLiteral("activate fotra")});
+    EXPECT_EQ(ui::currentForm(), o);
 }
 
 TEST_F(DatabaseWaitTest, ARefusalIsToldAndGoesNoFurther)

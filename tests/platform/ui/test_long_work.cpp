@@ -2,9 +2,11 @@
 // disabled meanwhile, the user's input dropped (but in a dialog the work
 // shows), the windows painting when the work asks.
 #include "platform/ui/long_work.h"
+#include "testwindow.h"
 #include "ui_test.h"
 
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +89,44 @@ TEST_F(LongWorkTest, ADialogTheWorkShowsTakesTheUsersInput)
     QTimer::singleShot(0, [&] { QTest::mouseClick(&ok, Qt::LeftButton); });
     QTimer::singleShot(2000, &dialog, &QDialog::reject);   // never blocks the test
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+}
+
+// Another program window activated while the work runs does not do its
+// activation work (which may write, and would wait behind the work's own
+// write), and text typed through an input method is dropped as keys are:
+// neither is kept for later.
+TEST_F(LongWorkTest, ActivationWorkAndInputMethodTextAreDroppedToo)
+{
+    ftest *f = nullptr;
+    fotra *o = nullptr;
+    ASSERT_TRUE(showBothWithTheFirstActive(&f, &o));
+    auto typeThroughAnInputMethod = [o] {
+        QInputMethodEvent event;
+        event.setCommitString(QStringLiteral("ñu"));
+        QCoreApplication::sendEvent(o->Text1, &event);
+    };
+    {
+        ui::LongWork work(f);
+        o->activateWindow();
+        (void)QTest::qWaitForWindowActive(o);
+        QThread::msleep(ui::LongWork::kPaintEveryMs + 10);
+        work.keepPainting();
+        settle();
+        typeThroughAnInputMethod();
+        EXPECT_EQ(testLog(), QStringList());
+        EXPECT_EQ(o->Text1->text(), QString());
+    }
+    settle();
+    EXPECT_EQ(testLog(), QStringList());
+    EXPECT_EQ(ui::currentForm(), f);
+
+    // Afterwards both reach the window again.
+    typeThroughAnInputMethod();
+    EXPECT_EQ(o->Text1->text(), QStringLiteral("ñu"));
+    ASSERT_TRUE(activate(f));
+    ASSERT_TRUE(activate(o));
+    settle();
+    EXPECT_EQ(testLog(), QStringList{QStringLiteral("activate fotra")});
 }
 
 TEST_F(LongWorkTest, KeepPaintingProcessesThePendingEventsAtMostEvery50Ms)

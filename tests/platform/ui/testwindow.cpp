@@ -5,7 +5,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -13,6 +15,21 @@ QStringList &testLog()
 {
     static QStringList log;
     return log;
+}
+
+bool showBothWithTheFirstActive(ftest **first, fotra **second)
+{
+    *first = ui::form<ftest>();
+    (*first)->show();
+    *second = ui::form<fotra>();
+    (*second)->show();
+    (*first)->activateWindow();
+    if (!QTest::qWaitForWindowActive(*first))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    testLog().clear();
+    return true;
 }
 
 // ---------------------------------------------------------------- GridStandIn

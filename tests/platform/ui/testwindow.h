@@ -24,6 +24,12 @@
 
 QStringList &testLog();
 
+class ftest;
+class fotra;
+// ftest and fotra shown, ftest the active and current window, the log
+// emptied; false when the system did not make ftest active.
+bool showBothWithTheFirstActive(ftest **first, fotra **second);
+
 // A stand-in for a data-bound grid that keeps Enter for itself.
 class GridStandIn : public QTableWidget, public ui::KeyClaimant
 {

@@ -124,8 +124,7 @@ TEST_F(GridErrorTest, ACellWhoseTargetCannotBeReadIsReportedNotDropped)
     g->setWriteTarget(QStringLiteral("pagos"));   // read again at its next use
     g->setCurrentCell(0, 3);
     settle();
-    sqlite3 *h = db->connection()->handle();
-    sqlite3_busy_timeout(h, 100);
+    const db::WaitLimits previous = db::setWaitLimits({100, 100});
     auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
     other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
 
@@ -141,7 +140,7 @@ TEST_F(GridErrorTest, ACellWhoseTargetCannotBeReadIsReportedNotDropped)
     EXPECT_EQ(errors.size(), 2);
 
     other->execute(QStringLiteral("ROLLBACK"));
-    sqlite3_busy_timeout(h, db::kBusyTimeoutMs);
+    db::setWaitLimits(previous);
     EXPECT_TRUE(g->setCellValue(3, 750.0));
     EXPECT_TRUE(g->commitLine());
     EXPECT_EQ(scalar(QStringLiteral("select importe from pagos where fechahora = '2024-03-01 10:00:00'")).toDouble(),

@@ -1,0 +1,307 @@
+// Other workstations as processes of their own on one file: one frozen
+// inside its commit (a hung network share) holds every other read, write and
+// start until it goes on, and they are refused with the busy words at the
+// limit; another user of the folder takes the same writers' turn, or waits
+// with the same limits where the turn file is not theirs to write; a turn
+// file deleted while programs run is made again and is the one they all use.
+#include "dbtest.h"
+#include "support/other_station.h"
+#include "support/param_name.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dbtest;
+using db::Database;
+
+namespace {
+
+class Workstations : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        previousLimits_ = db::setWaitLimits({3000, 6000});
+        previousObserver_ = db::setWaitObserver([this](const db::WaitState &s) {
+            seen.push_back(s);
+            if (onWait)
+                onWait(s);
+        });
+    }
+    void TearDown() override
+    {
+        db::setWaitLimits(previousLimits_);
+        db::setWaitObserver(previousObserver_);
+    }
+
+    QString turnFile() const { return file(QStringLiteral("base1.esc")); }
+
+    static int modeOf(const QString &path)
+    {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    }
+
+    // Whether another process holds the writers' turn now.
+    bool turnHeldElsewhere() const
+    {
+        const int fd = ::open(QFile::encodeName(turnFile()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0;
+        fl.l_len = 1;
+        const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        ::close(fd);
+        return held;
+    }
+
+    // The folder and the file shared with another user of the machine.
+    void shareWithEveryUser()
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(file()).absolutePath()).constData(), 0777), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), 0666), 0);
+    }
+
+    std::vector<db::WaitState> seen;
+    std::function<void(const db::WaitState &)> onWait;
+
+private:
+    db::WaitLimits previousLimits_;
+    db::WaitObserver previousObserver_;
+};
+
+#define SKIP_UNLESS_OTHER_USER_POSSIBLE()                                                                   \
+    do {                                                                                                   \
+        QString why;                                                                                       \
+        if (!OtherStation::otherUserPossible(&why))                                                        \
+            GTEST_SKIP() << why.toStdString();                                                             \
+    } while (false)
+
+TEST_F(Workstations, TheTurnFileIsWritableByEveryUserWhateverTheUmask)
+{
+    auto d = makeDb();
+    const mode_t umask = ::umask(077);
+    d->begin();
+    d->commit();
+    ::umask(umask);
+    EXPECT_EQ(modeOf(turnFile()), 0666);
+
+    // One that an earlier version left with its maker's umask is put right.
+    ASSERT_EQ(::chmod(QFile::encodeName(turnFile()).constData(), 0600), 0);
+    d->begin();
+    d->commit();
+    EXPECT_EQ(modeOf(turnFile()), 0666);
+}
+
+// A workstation run by another user of the folder is served in the same
+// turn: it holds it while it writes, and this one waits for it, told so.
+TEST_F(Workstations, AnotherUserTakesTheSameTurn)
+{
+    SKIP_UNLESS_OTHER_USER_POSSIBLE();
+    makeDb()->close();
+    shareWithEveryUser();
+    const mode_t umask = ::umask(022);
+    auto d = Database::open(file(), kKey);
+    d->begin();   // the turn file made here, under this user's umask
+    d->commit();
+    ::umask(umask);
+
+    OtherStation other(file(), kKey, QStringLiteral("escribe"), 1200, {}, true);
+    ASSERT_TRUE(other.started());
+    ASSERT_TRUE(other.waitForLine("dentro")) << other.errors().constData();
+    EXPECT_TRUE(turnHeldElsewhere());
+    QElapsedTimer clock;
+    clock.start();
+    d->begin();
+    d->commit();
+    EXPECT_FALSE(seen.empty()) << "this workstation did not wait for the other user's turn";
+    EXPECT_TRUE(other.finish().startsWith("hecho")) << other.errors().constData();
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM estacion").toInt(), 1);
+}
+
+struct UnusableTurnCase
+{
+    const char *name;
+    int holdMs;       // how long this workstation holds the file
+    int otherWaitMs;  // the other workstation's limit
+    bool written;
+};
+
+class UnusableTurn : public Workstations, public ::testing::WithParamInterface<UnusableTurnCase>
+{
+};
+
+// The turn file belongs to a third user and is not the other user's to
+// write: the other workstation goes without a turn, and still waits for
+// this one's write with the same limits, told so, and is refused with the
+// busy words when they run out (not after the engine's own few seconds).
+TEST_P(UnusableTurn, AWorkstationThatCannotTakeTheTurnWaitsWithTheSameLimits)
+{
+    SKIP_UNLESS_OTHER_USER_POSSIBLE();
+    const UnusableTurnCase &c = GetParam();
+    makeDb()->close();
+    shareWithEveryUser();
+    {
+        QFile made(turnFile());
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(turnFile()).constData(), 4242, 4242), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(turnFile()).constData(), 0644), 0);
+
+    auto d = Database::open(file(), kKey);
+    d->begin();
+    d->execute("UPDATE t SET name = 'ocupado' WHERE id = 1");
+    OtherStation other(file(), kKey, QStringLiteral("espera"), 0, {c.otherWaitMs, 2 * c.otherWaitMs}, true);
+    ASSERT_TRUE(other.waitForLine("esperando")) << other.errors().constData();
+    QThread::msleep(c.holdMs);
+    d->commit();
+    const QList<QByteArray> words = other.finish().split(' ');
+    ASSERT_GE(words.size(), 3) << other.errors().constData();
+    EXPECT_EQ(words[0], c.written ? QByteArray("hecho") : QByteArray("rechazo"));
+    EXPECT_GE(words[2].toInt(), 1) << "the wait was not told";
+    if (c.written) {
+        EXPECT_GE(words[1].toInt(), c.holdMs / 2);
+    }
+    if (!c.written) {
+        EXPECT_GE(words[1].toInt(), c.otherWaitMs);
+        EXPECT_LT(words[1].toInt(), c.holdMs);
+        EXPECT_EQ(QString::fromUtf8(words.mid(3).join(' ')), db::busyMessage());
+    }
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM sqlite_master WHERE name = 'estacion'").toInt(), c.written ? 1 : 0);
+}
+
+const UnusableTurnCase kUnusableTurn[] = {
+    {"let_go_within_the_limit", 800, 8000, true},
+    {"held_past_the_limit", 4000, 600, false},
+};
+INSTANTIATE_TEST_SUITE_P(Workstations, UnusableTurn, ::testing::ValuesIn(kUnusableTurn), ParamName{});
+
+// The turn file deleted while programs run: the next write makes it again,
+// and a program that used the old one sees an import on the new one (it
+// waits the import's limit, saying so) instead of being refused at the
+// ordinary limit.
+TEST_F(Workstations, ADeletedTurnFileIsMadeAgainAndEveryProgramUsesTheOneOnDisk)
+{
+    makeDb()->close();
+    auto d = Database::open(file(), kKey);
+    {
+        // This program waits once on the first file, and so knows it.
+        OtherStation writer(file(), kKey, QStringLiteral("escribe"), 400);
+        ASSERT_TRUE(writer.waitForLine("dentro")) << writer.errors().constData();
+        d->begin();
+        d->commit();
+        EXPECT_FALSE(seen.empty());
+        EXPECT_TRUE(writer.finish().startsWith("hecho"));
+    }
+    ASSERT_TRUE(QFile::remove(turnFile()));
+
+    OtherStation importer(file(), kKey, QStringLiteral("importa"), 1500);
+    ASSERT_TRUE(importer.waitForLine("dentro")) << importer.errors().constData();
+    EXPECT_TRUE(QFileInfo::exists(turnFile()));
+    db::setWaitLimits({300, 10000});
+    seen.clear();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NO_THROW(d->begin());
+    EXPECT_GT(clock.elapsed(), 300);
+    d->rollback();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back().importing);
+    EXPECT_TRUE(importer.finish().startsWith("hecho"));
+}
+
+// --- A workstation frozen inside its commit -------------------------------
+
+struct FrozenCase
+{
+    const char *name;
+    // What this workstation does meanwhile, on a connection opened before.
+    std::function<void(std::unique_ptr<Database> &d, const QString &path)> act;
+    bool continuedWithin;   // the frozen one goes on within the limit
+};
+
+class FrozenCommit : public Workstations, public ::testing::WithParamInterface<FrozenCase>
+{
+};
+
+TEST_P(FrozenCommit, HoldsTheOthersUntilItGoesOnOrTheLimitRefusesThem)
+{
+    const FrozenCase &c = GetParam();
+    constexpr int kLimitMs = 800;
+    makeDb()->close();
+    auto d = Database::open(file(), kKey);
+    OtherStation frozen(file(), kKey, QStringLiteral("congela"));
+    ASSERT_TRUE(frozen.started());
+    ASSERT_TRUE(frozen.waitUntilStopped()) << frozen.errors().constData();
+    db::setWaitLimits({kLimitMs, 2 * kLimitMs});
+    if (c.continuedWithin) {
+        onWait = [&frozen](const db::WaitState &s) {
+            if (s.waitedMs >= 300)
+                frozen.resume();
+        };
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QString refusal;
+    try {
+        c.act(d, file());
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(db::isBusyError(e)) << e.what();
+        refusal = e.message();
+    }
+    const qint64 took = clock.elapsed();
+    onWait = nullptr;
+    ASSERT_FALSE(seen.empty()) << "the wait was not told";
+    EXPECT_TRUE(seen.back().finished);
+    if (c.continuedWithin) {
+        EXPECT_TRUE(refusal.isEmpty()) << qPrintable(refusal);
+        EXPECT_GE(took, 300);
+    } else {
+        EXPECT_EQ(refusal, db::busyMessage());
+        EXPECT_GE(took, kLimitMs);
+        frozen.resume();
+    }
+    EXPECT_TRUE(frozen.finish().startsWith("hecho")) << frozen.errors().constData();
+    if (!d)
+        d = Database::open(file(), kKey);
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM estacion").toInt(), 1);
+    EXPECT_EQ(d->transactionDepth(), 0);
+}
+
+void aRead(std::unique_ptr<Database> &d, const QString &)
+{
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM t").toInt(), 3);
+}
+
+void aWrite(std::unique_ptr<Database> &d, const QString &)
+{
+    db::Transaction t(*d);
+    d->execute("INSERT INTO t VALUES (4, 'cuatro')");
+    t.commit();
+}
+
+void aStart(std::unique_ptr<Database> &d, const QString &path)
+{
+    d.reset();
+    d = Database::open(path, kKey);
+}
+
+const FrozenCase kFrozen[] = {
+    {"read_goes_on", aRead, true},
+    {"read_refused", aRead, false},
+    {"write_goes_on", aWrite, true},
+    {"write_refused", aWrite, false},
+    {"open_goes_on", aStart, true},
+    {"open_refused", aStart, false},
+};
+INSTANTIATE_TEST_SUITE_P(Workstations, FrozenCommit, ::testing::ValuesIn(kFrozen), ParamName{});
+
+} // namespace
