@@ -1,8 +1,8 @@
 #pragma once
 // Another workstation on a database file: a process of filial_db_station
 // (tests/helpers/db_station.cpp), optionally run as another user of the
-// machine, which the test can watch, stop and continue. A test program that
-// uses it defines FILIAL_DB_STATION, the helper's path.
+// machine, which the test can watch, stop and continue. FILIAL_DB_STATION,
+// the helper's path, comes with the tests' support library.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,7 +36,7 @@ public:
     OtherStation(const QString &base, const QString &key, const QString &what, int holdMs = 0,
                  OtherStationLimits limits = OtherStationLimits(), bool otherUser = false)
     {
-        QStringList args{base, key, QString::number(limits.waitMs), QString::number(limits.importMs), what,
+        QStringList args{base, QString::number(limits.waitMs), QString::number(limits.importMs), what,
                          QString::number(holdMs)};
         QString program = QStringLiteral(FILIAL_DB_STATION);
         if (otherUser) {
@@ -51,6 +51,11 @@ public:
         }
         process_.start(program, args);
         started_ = process_.waitForStarted();
+        if (started_) {
+            // The key on its standard input, never on its command line.
+            process_.write(key.toUtf8() + '\n');
+            process_.waitForBytesWritten();
+        }
     }
     ~OtherStation()
     {
@@ -90,13 +95,16 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
+            // Whether it is still running is asked before its lines are
+            // read, so that a process that printed and ended is read whole.
+            const bool ended = process_.state() == QProcess::NotRunning;
             while (process_.canReadLine()) {
                 const QByteArray l = process_.readLine().trimmed();
                 lines_ << l;
                 if (l == line)
                     return true;
             }
-            if (process_.state() == QProcess::NotRunning)
+            if (ended)
                 return false;
             process_.waitForReadyRead(100);
         }
@@ -124,6 +132,16 @@ public:
         if (const qint64 p = pid(); p > 0)
             ::kill(pid_t(p), SIGCONT);
     }
+
+    // Tells a hold ("lee", "retiene", ...) to let go.
+    void letGo()
+    {
+        process_.write("\n");
+        process_.closeWriteChannel();
+    }
+
+    // What it printed so far, its lines joined.
+    QByteArray printed() const { return lines_.join('\n'); }
 
     // Waits for the end; its last line ("hecho <ms> <reports>", "rechazo ...").
     QByteArray finish(int ms = 60000)
