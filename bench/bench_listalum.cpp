@@ -20,12 +20,11 @@
 //         conditions set and the list rebuilt.
 // Both read the same number of rows; both run several times, alternately,
 // after a warm-up; the fastest runs are compared per combination. Prints
-// each and its ratio, and exits with 1 when, for a list of 1 000 rows or
-// more, the window takes more than 1.5 times the raw statements. A shorter
-// list takes the raw statement well under a millisecond, where the ratio
-// measures the timer and the grid's fixed cost, not the plan: it is held by
-// its plans and by an absolute 5 ms, far below what a scan of the students
-// or of basasi costs here.
+// each and its ratio, and exits with 1 when the window takes more than 1.5
+// times the raw statements and more than 5 ms for any of them. A short list
+// is read raw in a fraction of a millisecond, where the ratio measures the
+// timer and the grid's fixed work, not the plan; 5 ms is far below what a
+// scan of the students or of basasi costs here, so a slow plan still fails.
 #include "program_context.h"
 #include "raw_read.h"
 #include "statements.h"
@@ -63,8 +62,7 @@ constexpr int kTeachers = 120;
 constexpr int kClassDays = 8;   // class days of an enrolment
 constexpr int kRuns = 9;
 constexpr double kLimit = 1.5;
-constexpr int kLongList = 1000;   // rows from which the ratio holds
-constexpr double kShortListMs = 5.0;
+constexpr double kNoiseMs = 5.0;   // a window this quick passes whatever its ratio
 const QString kKey = QStringLiteral("clave de prueba");
 
 void fill(db::Database &db)
@@ -226,11 +224,10 @@ int main(int argc, char **argv)
             return qint64(w->cantidadListada());
         }, check);
         const double ratio = g / r;
-        const bool larga = filasRaw >= kLongList;
-        const bool ok = larga ? ratio <= kLimit : g <= kShortListMs;
+        const bool ok = ratio <= kLimit || g <= kNoiseMs;
         todoBien = todoBien && ok;
         std::printf("%-28s %8d %10.1f %10.1f %7.2f %s\n", caso.nombre, filasRaw, r, g, ratio,
-                    !ok ? "TOO SLOW" : larga ? "ok" : "ok (short: its plans and 5 ms)");
+                    !ok ? "TOO SLOW" : ratio <= kLimit ? "ok" : "ok (within 5 ms)");
         todoBien = bench::planReads(raw, QStringLiteral("the reference"), caso.referencia, caso.indices,
                                     {QStringLiteral("SCAN TABLE basasi")})
                    && todoBien;
@@ -256,10 +253,8 @@ int main(int argc, char **argv)
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();
-    std::printf("students: %d (checksum %lld); limit: the window within %.2f times the raw statements for"
-                " lists of %d rows or more, within %.0f ms for shorter ones, each reference read through its"
-                " indexes: %s\n",
-                kStudents, static_cast<long long>(check), kLimit, kLongList, kShortListMs,
-                todoBien ? "ok" : "TOO SLOW");
+    std::printf("students: %d (checksum %lld); limit: the window within %.2f times the raw statements or"
+                " within %.0f ms, each reference read through its indexes: %s\n",
+                kStudents, static_cast<long long>(check), kLimit, kNoiseMs, todoBien ? "ok" : "TOO SLOW");
     return todoBien ? 0 : 1;
 }
