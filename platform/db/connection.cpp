@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace db::detail {
@@ -108,7 +110,12 @@ int Connection::busyHandler(void *connection, int count)
     try {
         tellWait({waited, conn->engineWaitImporting_, false});
     } catch (...) {
-        // Nothing may leave through the engine.
+        // Nothing may leave through the engine: the wait ends here, and what
+        // the observer threw is thrown once the engine has returned
+        // (engineCallEnded), in place of the engine's refusal.
+        conn->inBusyHandler_ = false;
+        conn->observerError_ = std::current_exception();
+        return 0;
     }
     conn->inBusyHandler_ = false;
     // Short pauses first, as the engine's own wait: most locks go in a
@@ -123,7 +130,15 @@ void Connection::endEngineWait()
 {
     const WaitState end{engineWait_.elapsed(), engineWaitImporting_, true};
     engineWait_.invalidate();
-    tellWait(end);
+    const std::exception_ptr error = std::exchange(observerError_, nullptr);
+    try {
+        tellWait(end);
+    } catch (...) {
+        if (!error)
+            throw;
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 sqlite3_stmt *Connection::acquire(const QString &sql, Entry **entry)

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -87,6 +88,7 @@ private:
     QElapsedTimer engineWait_;          // valid while the engine waits in busyHandler
     bool engineWaitImporting_ = false;  // another connection was seen importing meanwhile
     bool inBusyHandler_ = false;        // the observer runs inside busyHandler
+    std::exception_ptr observerError_;  // what the observer threw inside busyHandler
     std::unordered_map<QString, Entry> cache_;
     // The texts used last, looked at before hashing: a loop runs one text
     // many times, and comparing is cheaper than hashing a long text.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 using namespace dbtest;
@@ -285,6 +286,33 @@ TEST_P(EngineWaits, AreRefusedWithTheBusyWordsAtTheLimit)
         d->commit();   // the same commit, once the file is free
         EXPECT_EQ(other->scalar("SELECT name FROM t WHERE id = 1").toString(), "escrito");
     }
+}
+
+// The wait's notice failing (its observer throws) ends the wait at once,
+// and the statement throws that failure: it is neither lost nor waited past.
+TEST_P(EngineWaits, AFailureOfTheNoticeEndsTheWaitAndIsThrown)
+{
+    const EngineWaitCase &c = GetParam();
+    holdTheFile({5000, 10000});
+    db::setWaitObserver([](const db::WaitState &s) {
+        if (!s.finished)
+            throw std::runtime_error("el aviso de espera falló");
+    });
+    QElapsedTimer clock;
+    clock.start();
+    std::string what;
+    try {
+        c.act(*d);
+    } catch (const std::runtime_error &e) {
+        what = e.what();
+    }
+    EXPECT_EQ(what, "el aviso de espera falló");
+    EXPECT_LT(clock.elapsed(), 2000);
+    c.letGo(*other);
+    if (d->transactionDepth() > 0)
+        d->rollback();
+    // The connection goes on as before.
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM t").toInt(), 3);
 }
 
 const EngineWaitCase kEngineWaits[] = {
