@@ -10,6 +10,7 @@
 #include "support/busy_file.h"
 #include "support/layout_check.h"
 #include "support/param_name.h"
+#include "support/wait_limits.h"
 
 using namespace pagos_test;
 
@@ -104,7 +105,7 @@ TEST_F(PagosTest, ANewLineWhoseCellsCannotBeFilledIsToldAndDropped)
     loadMode();
     detailView();
     w->DBGrid4->setWriteTarget(QStringLiteral("pagos"));   // to be read again
-    const db::WaitLimits previous = db::setWaitLimits({100, 100});
+    WaitLimitsFor limits({100, 100});
     auto other = db::Database::open(base1(), values.password);
     other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
     script().answer(ui::Answer::Ok);
@@ -113,7 +114,7 @@ TEST_F(PagosTest, ANewLineWhoseCellsCannotBeFilledIsToldAndDropped)
     EXPECT_EQ(messages(script()), QStringList{db::busyMessage()});
     EXPECT_FALSE(w->DBGrid4->isAddingNew());
     other->execute(QStringLiteral("ROLLBACK"));
-    db::setWaitLimits(previous);
+    limits.restore();
 
     // Once the file is free the line starts with its cells filled.
     script().clearShown();

@@ -4,6 +4,7 @@
 #include "database/schema_steps.h"
 #include "steps_support.h"
 #include "support/other_workstation.h"
+#include "support/wait_limits.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -63,13 +64,13 @@ TEST(IndexStep, AnotherWorkstationsReadLeavesTheIndexesForTheNextStart)
     reader->scalar(QStringLiteral("select count(*) from maealu"));
 
     constexpr int kLimitMs = 1000;
-    const db::WaitLimits previous = db::setWaitLimits({kLimitMs, 2 * kLimitMs});
+    WaitLimitsFor limits({kLimitMs, 2 * kLimitMs});
     QElapsedTimer t;
     t.start();
     datamodel::IndicesResultado resultado;
     ASSERT_NO_THROW(resultado = datamodel::creaIndices(*database));
     EXPECT_LT(t.elapsed(), 2 * kLimitMs);   // one wait, not one per index
-    db::setWaitLimits(previous);
+    limits.restore();
 
     EXPECT_EQ(resultado.hechos, 0);
     ASSERT_EQ(resultado.pendientes.size(), 6) << resultado.pendientes.join(QLatin1Char('\n')).toStdString();
@@ -94,7 +95,7 @@ TEST(IndexStep, AnotherWorkstationsImportIsNotWaitedFor)
     TestDir dir;
     auto database = shippedDatabase(dir);
     const QStringList schema = schemaDump(*database);
-    const db::WaitLimits previous = db::setWaitLimits({20000, 600000});
+    WaitLimitsFor limits({20000, 600000});
     OtherWorkstation import(dir.file(QStringLiteral("base1.mdb")), kKey, OtherWorkstation::Holds::Import);
     ASSERT_TRUE(import.holding()) << import.failure().toStdString();
 
@@ -116,7 +117,6 @@ TEST(IndexStep, AnotherWorkstationsImportIsNotWaitedFor)
     const datamodel::IndicesResultado siguiente = datamodel::creaIndices(*database);
     EXPECT_EQ(siguiente.hechos, 6);
     EXPECT_TRUE(siguiente.pendientes.isEmpty());
-    db::setWaitLimits(previous);
 }
 
 // The enrolment index an earlier version made lacks cuopag and imppag, which

@@ -12,6 +12,7 @@
 #include <optional>
 #include <unistd.h>
 #include "support/param_name.h"
+#include "support/wait_limits.h"
 
 using namespace fimp_test;
 
@@ -131,8 +132,8 @@ TEST_P(FimpBusy, IsToldAndRunsAgain)
     prepare(false);
     open();
     typeCodes(QStringLiteral("12"), QStringLiteral("12"));
-    const db::WaitLimits previous = db::waitLimits();
     {
+        WaitLimitsFor limits(db::waitLimits());
         std::optional<BusyFile> writer;
         std::optional<OtherWorkstation> reader;
         if (GetParam().holder == Holder::Write) {
@@ -146,7 +147,6 @@ TEST_P(FimpBusy, IsToldAndRunsAgain)
         start();
         EXPECT_EQ(script().messageTexts(), QStringList{GetParam().told()});
     }
-    db::setWaitLimits(previous);
     EXPECT_TRUE(ends.isEmpty());
     EXPECT_EQ(Module1::baseDatos->transactionDepth(), 0);
     EXPECT_EQ(students(*Module1::baseDatos), 3);

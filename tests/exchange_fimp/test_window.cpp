@@ -5,6 +5,7 @@
 #include "shell/finicio.h"
 #include "support/layout_check.h"
 #include "support/other_workstation.h"
+#include "support/wait_limits.h"
 
 using namespace fimp_test;
 
@@ -111,7 +112,7 @@ TEST_F(FimpTest, TheConsoleShowsTheEnginesRefusalWithNothingOpen)
 TEST_F(FimpTest, TheConsoleRollsBackACommitAnotherWorkstationsReadRefuses)
 {
     open(QStringLiteral("QX"));
-    const db::WaitLimits previous = db::setWaitLimits({300, 600});
+    WaitLimitsFor limits({300, 600});
     {
         OtherWorkstation reader(base1(), values.password, OtherWorkstation::Holds::Read);
         ASSERT_TRUE(reader.holding()) << reader.failure().toStdString();
@@ -123,7 +124,7 @@ TEST_F(FimpTest, TheConsoleRollsBackACommitAnotherWorkstationsReadRefuses)
             << script().messageTexts().at(0).toStdString();
         EXPECT_EQ(Module1::baseDatos->transactionDepth(), 0);
     }
-    db::setWaitLimits(previous);
+    limits.restore();
 
     auto other = db::Database::open(base1(), values.password);
     db::Transaction write(*other);

@@ -5,6 +5,7 @@
 #include "database/fbac.h"
 #include "support/other_workstation.h"
 #include "support/param_name.h"
+#include "support/wait_limits.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -166,9 +167,7 @@ class FinicioLostBackupTest : public FinicioActivationTest, public ::testing::Wi
 TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
 {
     const LostBackupCase &c = GetParam();
-    const db::WaitLimits previous = db::waitLimits();
-    if (c.waitMs)
-        db::setWaitLimits({c.waitMs, c.waitMs});
+    WaitLimitsFor limits(c.waitMs ? db::WaitLimits{c.waitMs, c.waitMs} : db::waitLimits());
     QDir().mkpath(dir.file(QStringLiteral("copias")));
     open();
     OtherWorkstation other(base1(), settings::current().password, OtherWorkstation::Holds::Exclusive);
@@ -208,7 +207,7 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
     QTest::mouseClick(w->command1[0], Qt::LeftButton);
     settle();
     watch.stop();
-    db::setWaitLimits(previous);
+    limits.restore();
 
     EXPECT_TRUE(releasedWhileReopening);
     const QStringList messages = script().messageTexts();

@@ -7,6 +7,7 @@
 #include "support/layout_check.h"
 #include "support/other_station.h"
 #include "support/param_name.h"
+#include "support/wait_limits.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -130,7 +131,7 @@ TEST_P(FrozenWorkstationAtStart, TheStartWaitsLikeAWrite)
     creaBase();
     OtherStation frozen(base(), kClave, QStringLiteral("congela"));
     ASSERT_TRUE(frozen.waitUntilStopped()) << frozen.errors().constData();
-    const db::WaitLimits previousLimits = db::setWaitLimits({1500, 3000});
+    WaitLimitsFor limits({1500, 3000});
     const int previousWait = flogo::setEsperaBase(1500);
     QString notice;
     QTimer::singleShot(700, [&] {
@@ -147,7 +148,7 @@ TEST_P(FrozenWorkstationAtStart, TheStartWaitsLikeAWrite)
     flogo *w = arranca();
     const qint64 took = clock.elapsed();
     flogo::setEsperaBase(previousWait);
-    db::setWaitLimits(previousLimits);
+    limits.restore();
 
     EXPECT_TRUE(notice.startsWith(QStringLiteral("Esperando la base de datos"))) << qPrintable(notice);
     if (c.continued) {

@@ -6,6 +6,7 @@
 // other workstation's commit does; the destructor does too and puts the
 // waits back.
 #include "platform/db/database.h"
+#include "support/wait_limits.h"
 
 #include <memory>
 
@@ -14,18 +15,14 @@ class BusyFile
 public:
     // `import`: the other workstation's write is an import.
     BusyFile(const QString &path, const QString &key, bool import = false, int waitMs = 300)
-        : other_(db::Database::open(path, key)), previous_(db::setWaitLimits({waitMs, waitMs * 2}))
+        : other_(db::Database::open(path, key)), limits_(db::WaitLimits{waitMs, waitMs * 2})
     {
         if (import)
             other_->beginImport();
         else
             other_->begin();
     }
-    ~BusyFile()
-    {
-        release();
-        db::setWaitLimits(previous_);
-    }
+    ~BusyFile() { release(); }
     BusyFile(const BusyFile &) = delete;
     BusyFile &operator=(const BusyFile &) = delete;
 
@@ -38,5 +35,5 @@ public:
 
 private:
     std::unique_ptr<db::Database> other_;
-    db::WaitLimits previous_;
+    WaitLimitsFor limits_;
 };

@@ -6,6 +6,7 @@
 #include "platform/db/error.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/flexgrid.h"
+#include "support/wait_limits.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -124,7 +125,7 @@ TEST_F(GridErrorTest, ACellWhoseTargetCannotBeReadIsReportedNotDropped)
     g->setWriteTarget(QStringLiteral("pagos"));   // read again at its next use
     g->setCurrentCell(0, 3);
     settle();
-    const db::WaitLimits previous = db::setWaitLimits({100, 100});
+    WaitLimitsFor limits({100, 100});
     auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
     other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
 
@@ -140,7 +141,7 @@ TEST_F(GridErrorTest, ACellWhoseTargetCannotBeReadIsReportedNotDropped)
     EXPECT_EQ(errors.size(), 2);
 
     other->execute(QStringLiteral("ROLLBACK"));
-    db::setWaitLimits(previous);
+    limits.restore();
     EXPECT_TRUE(g->setCellValue(3, 750.0));
     EXPECT_TRUE(g->commitLine());
     EXPECT_EQ(scalar(QStringLiteral("select importe from pagos where fechahora = '2024-03-01 10:00:00'")).toDouble(),
@@ -157,13 +158,12 @@ TEST_F(GridErrorTest, WithoutAHandlerABusyFileIsSaidInWords)
     ASSERT_TRUE(g->setCellValue(3, 640.0));
     {
         auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
-        const db::WaitLimits previous = db::setWaitLimits({200, 200});
+        WaitLimitsFor limits({200, 200});
         other->begin();
         script().answer(ui::Answer::Ok);
         EXPECT_FALSE(g->commitLine());
         EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
         other->rollback();
-        db::setWaitLimits(previous);
     }
     EXPECT_TRUE(g->commitLine());
     EXPECT_EQ(scalar(QStringLiteral("select importe from pagos where fechahora = '2024-03-01 10:00:00'")).toDouble(),
