@@ -201,8 +201,7 @@ QByteArray Contexto::contenido(const QString &archivo) const
 QByteArray Contexto::registros(const QString &archivo) const
 {
     QByteArray bytes = contenido(archivo);
-    lectura::SinLeer sinLeer;
-    lectura::registros(bytes, &sinLeer);
+    const lectura::SinLeer sinLeer = lectura::sinLeer(bytes);
     if (sinLeer.lineas > 0) {
         // Records the reading stops short of: counted among the records of
         // the file and among those with errors, and told, so that the

@@ -271,33 +271,39 @@ bool enBlanco(const char *datos, qsizetype inicio, qsizetype fin)
 
 } // namespace
 
-QList<QByteArray> registros(const QByteArray &contenido, SinLeer *sinLeer)
+QList<QByteArray> registros(const QByteArray &contenido)
 {
     // The lines of cp1252::splitLines(), as views of the content: a file of
     // tens of thousands of lines is not copied line by line.
     QList<QByteArray> lineas;
     const char *datos = contenido.constData();
     const qsizetype largo = contenido.size();
-    qsizetype inicio = 0;
-    qsizetype siguiente = 0;
-    for (; inicio < largo; inicio = siguiente) {
+    for (qsizetype inicio = 0, siguiente = 0; inicio < largo; inicio = siguiente) {
         const qsizetype fin = cp1252::lineEnd(datos, largo, inicio, &siguiente);
         if (enBlanco(datos, inicio, fin))
             break;
         lineas.append(QByteArray::fromRawData(datos + inicio, fin - inicio));
     }
-    if (sinLeer) {
-        // What the blank line left out: the lines after it that hold anything.
-        *sinLeer = {};
-        if (inicio < largo)
-            sinLeer->lineaEnBlanco = lineas.size() + 1;
-        for (inicio = siguiente; inicio < largo; inicio = siguiente) {
-            const qsizetype fin = cp1252::lineEnd(datos, largo, inicio, &siguiente);
-            if (!enBlanco(datos, inicio, fin))
-                ++sinLeer->lineas;
+    return lineas;
+}
+
+SinLeer sinLeer(const QByteArray &contenido)
+{
+    SinLeer sin;
+    const char *datos = contenido.constData();
+    const qsizetype largo = contenido.size();
+    qsizetype linea = 0;
+    for (qsizetype inicio = 0, siguiente = 0; inicio < largo; inicio = siguiente) {
+        const qsizetype fin = cp1252::lineEnd(datos, largo, inicio, &siguiente);
+        ++linea;
+        if (!enBlanco(datos, inicio, fin)) {
+            if (sin.lineaEnBlanco > 0)
+                ++sin.lineas;
+        } else if (sin.lineaEnBlanco == 0) {
+            sin.lineaEnBlanco = linea;
         }
     }
-    return lineas;
+    return sin;
 }
 
 QByteArray primeraLinea(const QByteArray &contenido)

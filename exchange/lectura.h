@@ -91,6 +91,13 @@ private:
     QByteArray bytes_;
 };
 
+// The records of a file's content: its lines (a line ends at CR LF, at a lone
+// CR or at a lone LF: cp1252::lineEnd; a last line without terminator counts)
+// up to the first line that is blank after trimming, which ends the reading.
+// An empty content has none. The lines share the content's bytes: it must
+// outlive them.
+QList<QByteArray> registros(const QByteArray &contenido);
+
 // What a blank line left unread in a file: the lines after it that hold
 // anything. None (lineas 0) when the blank line is the file's last or is
 // followed only by blank lines.
@@ -99,13 +106,9 @@ struct SinLeer
     qsizetype lineaEnBlanco = 0;   // the blank line that ended the reading (1 for the first); 0: none
     qsizetype lineas = 0;          // the lines after it that hold anything
 };
-
-// The records of a file's content: its lines (a line ends at CR LF, at a lone
-// CR or at a lone LF: cp1252::lineEnd; a last line without terminator counts)
-// up to the first line that is blank after trimming, which ends the reading.
-// An empty content has none. The lines share the content's bytes: it must
-// outlive them. With `sinLeer`, also what the blank line left unread.
-QList<QByteArray> registros(const QByteArray &contenido, SinLeer *sinLeer = nullptr);
+// What registros() leaves unread of `contenido`, counted without keeping its
+// lines.
+SinLeer sinLeer(const QByteArray &contenido);
 
 // The first line of a file's content, or an empty one.
 QByteArray primeraLinea(const QByteArray &contenido);
