@@ -261,10 +261,10 @@ double Linea::importe(int posicion, int anchoEntero, Signo signo) const
 
 namespace {
 
-bool enBlanco(const char *datos, qsizetype inicio, qsizetype fin)
+bool soloBlancos(QByteArrayView linea)
 {
-    for (qsizetype i = inicio; i < fin; ++i)
-        if (datos[i] != ' ')
+    for (char c : linea)
+        if (c != ' ')
             return false;
     return true;
 }
@@ -276,13 +276,11 @@ QList<QByteArray> registros(const QByteArray &contenido)
     // The lines of cp1252::splitLines(), as views of the content: a file of
     // tens of thousands of lines is not copied line by line.
     QList<QByteArray> lineas;
-    const char *datos = contenido.constData();
-    const qsizetype largo = contenido.size();
-    for (qsizetype inicio = 0, siguiente = 0; inicio < largo; inicio = siguiente) {
-        const qsizetype fin = cp1252::lineEnd(datos, largo, inicio, &siguiente);
-        if (enBlanco(datos, inicio, fin))
+    cp1252::LineReader lector(contenido);
+    for (QByteArrayView linea; lector.next(&linea);) {
+        if (soloBlancos(linea))
             break;
-        lineas.append(QByteArray::fromRawData(datos + inicio, fin - inicio));
+        lineas.append(QByteArray::fromRawData(linea.data(), linea.size()));
     }
     return lineas;
 }
@@ -290,17 +288,15 @@ QList<QByteArray> registros(const QByteArray &contenido)
 SinLeer sinLeer(const QByteArray &contenido)
 {
     SinLeer sin;
-    const char *datos = contenido.constData();
-    const qsizetype largo = contenido.size();
-    qsizetype linea = 0;
-    for (qsizetype inicio = 0, siguiente = 0; inicio < largo; inicio = siguiente) {
-        const qsizetype fin = cp1252::lineEnd(datos, largo, inicio, &siguiente);
-        ++linea;
-        if (!enBlanco(datos, inicio, fin)) {
+    cp1252::LineReader lector(contenido);
+    qsizetype numero = 0;
+    for (QByteArrayView linea; lector.next(&linea);) {
+        ++numero;
+        if (!soloBlancos(linea)) {
             if (sin.lineaEnBlanco > 0)
                 ++sin.lineas;
         } else if (sin.lineaEnBlanco == 0) {
-            sin.lineaEnBlanco = linea;
+            sin.lineaEnBlanco = numero;
         }
     }
     return sin;
@@ -308,8 +304,9 @@ SinLeer sinLeer(const QByteArray &contenido)
 
 QByteArray primeraLinea(const QByteArray &contenido)
 {
-    qsizetype siguiente = 0;
-    return contenido.left(cp1252::lineEnd(contenido.constData(), contenido.size(), 0, &siguiente));
+    cp1252::LineReader lector(contenido);
+    QByteArrayView linea;
+    return lector.next(&linea) ? contenido.left(linea.size()) : QByteArray();
 }
 
 QString sqlInsercion(const QString &tabla, const QStringList &columnas)

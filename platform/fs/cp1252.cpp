@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cstring>
+
 namespace cp1252 {
 
 namespace {
@@ -201,38 +203,106 @@ QByteArray joinLines(const QList<QByteArray> &lines)
     return content;
 }
 
-qsizetype lineEnd(const char *data, qsizetype size, qsizetype start, qsizetype *next)
+namespace {
+
+// The first CR of data[from, size) that a LF follows, or nullptr.
+const char *firstCrLf(const char *data, qsizetype from, qsizetype size)
 {
-    qsizetype i = start;
-    while (i < size && data[i] != '\r' && data[i] != '\n')
-        ++i;
-    qsizetype after = i;
-    if (i < size)
-        after = (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ? i + 2 : i + 1;
-    if (next)
-        *next = after;
-    return i;
+    const char *end = data + size;
+    for (const char *p = data + from; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '\r', std::size_t(end - p)));
+        if (!p)
+            return nullptr;
+        if (p + 1 < end && p[1] == '\n')
+            return p;
+    }
+    return nullptr;
+}
+
+// How many times `c` occurs in data[0, size). By memchr, which is many
+// times faster than a byte-by-byte count over a file of long lines.
+qsizetype occurrences(const char *data, qsizetype size, char c)
+{
+    qsizetype n = 0;
+    const char *end = data + size;
+    for (const char *p = data; p < end; ++p, ++n) {
+        p = static_cast<const char *>(std::memchr(p, c, std::size_t(end - p)));
+        if (!p)
+            break;
+    }
+    return n;
+}
+
+} // namespace
+
+LineEnding lineEnding(QByteArrayView content)
+{
+    if (firstCrLf(content.data(), 0, content.size()))
+        return LineEnding::CrLf;
+    // Every CR and LF is a lone one: the lines end at the one the file holds
+    // more of. With as many of each (a file of a line or two), at the one that
+    // ends the file, else at the first one met.
+    const qsizetype crs = occurrences(content.data(), content.size(), '\r');
+    const qsizetype lfs = occurrences(content.data(), content.size(), '\n');
+    if (crs != lfs)
+        return crs > lfs ? LineEnding::Cr : LineEnding::Lf;
+    if (crs == 0)
+        return LineEnding::CrLf;   // no line end at all: one line, whatever the convention
+    if (content.endsWith('\r') || content.endsWith('\n'))
+        return content.endsWith('\r') ? LineEnding::Cr : LineEnding::Lf;
+    return content.indexOf('\r') < content.indexOf('\n') ? LineEnding::Cr : LineEnding::Lf;
+}
+
+LineReader::LineReader(QByteArrayView content)
+    : data_(content.data()), size_(content.size()), ending_(lineEnding(content))
+{
+}
+
+bool LineReader::next(QByteArrayView *line)
+{
+    if (position_ >= size_)
+        return false;
+    const char *start = data_ + position_;
+    const std::size_t rest = std::size_t(size_ - position_);
+    const char *end = nullptr;
+    qsizetype terminator = 1;
+    switch (ending_) {
+    case LineEnding::CrLf:
+        end = firstCrLf(data_, position_, size_);
+        terminator = 2;
+        break;
+    case LineEnding::Cr:
+        end = static_cast<const char *>(std::memchr(start, '\r', rest));
+        break;
+    case LineEnding::Lf:
+        end = static_cast<const char *>(std::memchr(start, '\n', rest));
+        break;
+    }
+    if (!end) {   // a last line without its end
+        *line = QByteArrayView(start, qsizetype(rest));
+        position_ = size_;
+        return true;
+    }
+    *line = QByteArrayView(start, end - start);
+    position_ += (end - start) + terminator;
+    return true;
 }
 
 QList<QByteArray> splitLines(const QByteArray &content)
 {
     QList<QByteArray> lines;
-    const qsizetype size = content.size();
-    for (qsizetype start = 0, next = 0; start < size; start = next) {
-        const qsizetype end = lineEnd(content.constData(), size, start, &next);
-        lines.append(content.mid(start, end - start));
-    }
+    LineReader reader(content);
+    for (QByteArrayView line; reader.next(&line);)
+        lines.append(line.toByteArray());
     return lines;
 }
 
 qsizetype countLines(const QByteArray &content)
 {
     qsizetype count = 0;
-    const qsizetype size = content.size();
-    for (qsizetype start = 0, next = 0; start < size; start = next) {
-        lineEnd(content.constData(), size, start, &next);
+    LineReader reader(content);
+    for (QByteArrayView line; reader.next(&line);)
         ++count;
-    }
     return count;
 }
 

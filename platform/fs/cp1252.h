@@ -4,6 +4,7 @@
 // end with CR LF. A character the code page cannot hold is refused, never
 // written as a substitute: a "?" in a head-office file would be taken for data.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -77,17 +78,41 @@ QByteArray field(const QString &text, qsizetype width);
 // The lines joined into the content of a file, each line ended by CR LF.
 QByteArray joinLines(const QList<QByteArray> &lines);
 
-// The one reading of line ends of every text file the program reads: a line
-// ends at CR LF, at a lone CR or at a lone LF (a file converted on another
-// system ends its lines so); the terminator is not part of the line; a last
+// The one reading of line ends of every text file the program reads: a
+// file's lines end the way its first line ends, at CR LF, at a lone CR or at
+// a lone LF (a file converted on another system ends its lines so), and the
+// other line-end characters are part of the line (a lone LF in a field of a
+// CR LF file is the field's). As a lone CR or LF may lie in a field of the
+// first line too, the file as a whole tells how its lines end: a file that
+// holds a CR LF ends them at CR LF (no field holds one); a file that holds
+// none ends them at whichever of CR and LF it holds more of (with as many of
+// each, at the one that ends the file, else at the first one met). A file
+// with neither is one line. The terminator is not part of the line; a last
 // line without terminator counts; an empty content has no line.
-//
-// The end of the line that begins at `start` of `data` (`size` bytes): the
-// position of its terminator, or `size` for a last line without one. *next
-// is where the line after it begins (`size` when there is none).
-qsizetype lineEnd(const char *data, qsizetype size, qsizetype start, qsizetype *next);
+enum class LineEnding { CrLf, Cr, Lf };
 
-// The lines of a file's content, by lineEnd().
+// How the lines of `content` end.
+LineEnding lineEnding(QByteArrayView content);
+
+// The lines of a content one after another, without copying them. The
+// content must outlive the reader and the lines it gives.
+class LineReader
+{
+public:
+    explicit LineReader(QByteArrayView content);
+
+    // The next line, without its terminator, in *line; false when the
+    // content has no more lines.
+    bool next(QByteArrayView *line);
+
+private:
+    const char *data_;
+    qsizetype size_;
+    qsizetype position_ = 0;
+    LineEnding ending_;
+};
+
+// The lines of a file's content, by LineReader.
 QList<QByteArray> splitLines(const QByteArray &content);
 
 // How many lines splitLines() gives, without making them.

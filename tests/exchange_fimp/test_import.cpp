@@ -335,6 +335,25 @@ TEST_F(FimpTest, AFileWhoseLinesEndInLfAloneIsReadWhole)
     EXPECT_EQ(students(*Module1::baseDatos), 6);
 }
 
+// In a file whose lines end in CR LF, a line feed alone inside a field is
+// the field's: the three students are read, counted and stored, the field
+// with what it holds.
+TEST_F(FimpTest, ALineFeedInsideAFieldOfACrLfFileIsPartOfItsRecord)
+{
+    prepare(false);
+    QByteArray second = studentLine(346);
+    second.replace(7 - 1, 9, "NUEVA\nLEY");   // apellido
+    fake.drops[2][QStringLiteral("MAEALU.TXT")] = cp1252::joinLines({studentLine(345), second, studentLine(347)});
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(2);
+    start();
+    EXPECT_EQ(script().messageTexts(), (QStringList{summary(3, 3, 0, 0), res(499)}));
+    EXPECT_EQ(students(*Module1::baseDatos), 6);
+    EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select apellido from maealu where codalu = 346")).toString(),
+              QStringLiteral("NUEVA\nLEY"));
+}
+
 // A blank line ends the reading of a master file; the records after it are
 // told, and counted as read and with errors, before the summary.
 TEST_F(FimpTest, RecordsAfterABlankLineAreToldAndCountedAsErrors)

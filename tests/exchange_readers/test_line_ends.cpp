@@ -1,6 +1,8 @@
 // Every reader reads every record of its file whatever ends its lines: CR LF,
 // a lone CR or a lone LF (a file converted on another system), the last line
-// with or without its end, or followed by an empty line.
+// with or without its end, or followed by an empty line. A lone CR or LF
+// inside a field of a file whose lines end otherwise is the field's: it ends
+// no line, and the field keeps it as read.
 #include "readers_test.h"
 
 #include "exchange/fimp_secuencia.h"
@@ -19,41 +21,43 @@ struct Reader
     const char *table;
     int rows;                         // what the three records make in the table
     bool countsRecords;               // whether it counts each record in leidos (the master files)
+    int strayAt;                      // a position of the first record where a text field stores what is read
+    const char *strayColumn;          // that field; nullptr: the position lies past the fields read
 };
 
 const Reader kReaders[] = {
     {"importaTanumero", "TANUMERO.TXT",
      [] { return QList<Line>{Line(0).put(1, QStringLiteral("A99000100")), Line(0).put(1, QStringLiteral("B01000007")), Line(0).put(1, QStringLiteral("C02000003"))}; },
-     "tanumero", 3, false},
+     "tanumero", 3, false, 10, nullptr},
     {"importaTatitulo", "TATITULO.TXT",
      [] { return QList<Line>{Line(0).put(1, QStringLiteral("TITULO")), Line(0).put(1, QStringLiteral("SEGUNDA")), Line(0).put(1, QStringLiteral("TERCERA"))}; },
-     "tatitulomaefil", 1, false},
+     "tatitulomaefil", 1, false, 10, "tatitulo"},
     {"importaBasasi", "BASASI.TXT",
      [] {
          return QList<Line>{attendance("000123", "000456", "20090315", "03", "0001250", "P"),
                             attendance("000123", "000456", "20090316", "03", "0001250", "P"),
                             attendance("000123", "000457", "20090315", "03", "0001250", "A")};
      },
-     "basasi", 3, false},
+     "basasi", 3, false, 31, nullptr},
     {"importaIntcur", "INTCUR.TXT",
      [] { return QList<Line>{prospect(12, 30111222), prospect(12, 30111223), prospect(12, 30111224)}; },
-     "intcur", 3, false},
+     "intcur", 3, false, 40, "memo"},
     {"importaMaefil", "MAEFIL.TXT",
      [] { return QList<Line>{Line(0).put(1, QStringLiteral("012CENTRO")), Line(0).put(1, QStringLiteral("013OTRA")), Line(0).put(1, QStringLiteral("014OTRA"))}; },
-     "tatitulomaefil", 1, false},
+     "tatitulomaefil", 1, false, 20, "maefil1"},
     {"importaMaealu", "MAEALU.TXT",
-     [] { return QList<Line>{studentLine(345), studentLine(346), studentLine(347)}; }, "maealu", 3, true},
+     [] { return QList<Line>{studentLine(345), studentLine(346), studentLine(347)}; }, "maealu", 3, true, 30, "nombres"},
     {"importaBascur", "BASCUR.TXT", [] { return QList<Line>{course(901), course(902), course(903)}; }, "bascur", 3,
-     true},
+     true, 40, "observ"},
     {"importaMaecur", "MAECUR.TXT", [] { return QList<Line>{courseLine(7), courseLine(8), courseLine(9)}; },
-     "maecur", 3, true},
+     "maecur", 3, true, 25, "descri"},
     {"importaMaepro", "MAEPRO.TXT", [] { return QList<Line>{teacherLine(4), teacherLine(5), teacherLine(6)}; },
-     "maepro", 3, true},
+     "maepro", 3, true, 20, "nombre"},
     {"importaMaeact", "MAEACT.TXT", [] { return QList<Line>{activityLine(1), activityLine(2), activityLine(3)}; },
-     "maeact", 3, true},
+     "maeact", 3, true, 20, "descri"},
     {"importaProcur", "PROCUR.TXT",
      [] { return QList<Line>{Line(0).put(1, QStringLiteral("004120")), Line(0).put(1, QStringLiteral("004121")), Line(0).put(1, QStringLiteral("005120"))}; },
-     "procur", 3, true},
+     "procur", 3, true, 10, "observ"},
 };
 
 // How a file's lines end.
@@ -62,6 +66,8 @@ struct Ends
     const char *name;
     const char *end;            // after each line
     const char *last;           // after the last line, in its place
+    int lines = 3;              // the lines of the file, as the import counts them for its progress
+    char stray = 0;             // a lone line-end character inside a field of the first record; 0: none
 };
 
 const Ends kEnds[] = {
@@ -70,8 +76,13 @@ const Ends kEnds[] = {
     {"lone_lf", "\n", "\n"},
     {"lone_lf_last_without_end", "\n", ""},
     {"crlf_last_without_end", "\r\n", ""},
-    {"lone_lf_then_an_empty_line", "\n", "\n\n"},
-    {"crlf_then_an_empty_line", "\r\n", "\r\n\r\n"},
+    {"lone_lf_then_an_empty_line", "\n", "\n\n", 4},
+    {"crlf_then_an_empty_line", "\r\n", "\r\n\r\n", 4},
+    {"crlf_lone_lf_inside_a_field", "\r\n", "\r\n", 3, '\n'},
+    {"crlf_lone_cr_inside_a_field", "\r\n", "\r\n", 3, '\r'},
+    {"crlf_last_without_end_lone_lf_inside_a_field", "\r\n", "", 3, '\n'},
+    {"lone_cr_lone_lf_inside_a_field", "\r", "\r", 3, '\n'},
+    {"lone_lf_lone_cr_inside_a_field", "\n", "\n", 3, '\r'},
 };
 
 void PrintTo(const Reader &r, std::ostream *os)
@@ -92,7 +103,9 @@ protected:
     QByteArray fixture() const
     {
         const auto &[reader, ends] = GetParam();
-        const QList<Line> lines = reader.records();
+        QList<Line> lines = reader.records();
+        if (ends.stray)
+            lines[0].put(reader.strayAt, strayText());
         QByteArray content;
         for (qsizetype i = 0; i < lines.size(); ++i)
             content += lines[i].bytes() + (i + 1 < lines.size() ? ends.end : ends.last);
@@ -108,13 +121,18 @@ protected:
         f.write(fixture());
         f.close();
         fimp_secuencia::Contexto contexto{*base, dir.path(), kBranch, fimp_secuencia::kImportacionInicial, counts,
-                                          teller(), {}, [this](const QString &t) { told << t; }};
+                                          teller(), [this](qint64 n) { counted += n; },
+                                          [this](const QString &t) { told << t; }};
         for (const fimp_secuencia::Paso &paso : fimp_secuencia::pasos())
             if (paso.lector == QLatin1String(reader.step))
                 lectura::escribeSola(*base, paso.lee(contexto, paso.archivo), counts, teller());
     }
 
+    // What the test puts at the reader's strayAt: the stray between two letters.
+    static QString strayText() { return QStringLiteral("A%1B").arg(QLatin1Char(std::get<1>(GetParam()).stray)); }
+
     QStringList told;
+    qint64 counted = 0;   // the lines the import counted in the file
 };
 
 } // namespace
@@ -125,19 +143,29 @@ TEST_P(LineEnds, EveryRecordIsReadAndOnlyItsOwnBytesAreStored)
     run();
     EXPECT_TRUE(bad.isEmpty());
     EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
+    EXPECT_EQ(counted, std::get<1>(GetParam()).lines);
     EXPECT_EQ(rows(QString::fromLatin1(reader.table)), reader.rows);
     if (reader.countsRecords) {
         EXPECT_EQ(counts.leidos, 3);
         EXPECT_EQ(counts.altas, 3);
     }
-    // No line end is stored with a record.
+    // No line end is stored with a record; a field stores the stray read in it.
+    const Ends &ends = std::get<1>(GetParam());
+    const bool stored = ends.stray && reader.strayColumn;
+    if (stored) {
+        EXPECT_EQ(value(QStringLiteral("select count(*) from %1 where %2 like ?")
+                            .arg(QLatin1String(reader.table), QLatin1String(reader.strayColumn)),
+                        {QStringLiteral("%") + strayText() + QStringLiteral("%")})
+                      .toInt(),
+                  1);
+    }
     const QString sql = QStringLiteral("select count(*) from %1 where ").arg(QLatin1String(reader.table));
     QStringList texts;
     for (const db::Field &f : base->fields(QString::fromLatin1(reader.table)))
         if (f.type == db::FieldType::Text || f.type == db::FieldType::Memo)
             texts << QStringLiteral("instr(coalesce(%1, ''), char(10)) > 0 or instr(coalesce(%1, ''), char(13)) > 0")
                          .arg(f.name);
-    EXPECT_EQ(value(sql + texts.join(QStringLiteral(" or "))).toInt(), 0);
+    EXPECT_EQ(value(sql + texts.join(QStringLiteral(" or "))).toInt(), stored ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, LineEnds, ::testing::Combine(::testing::ValuesIn(kReaders), ::testing::ValuesIn(kEnds)),

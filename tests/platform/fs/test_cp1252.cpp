@@ -120,7 +120,9 @@ TEST(Cp1252, LinesEndWithCrLf)
     EXPECT_EQ(cp1252::joinLines({"A", "", "B  "}), QByteArray("A\r\n\r\nB  \r\n"));
 }
 
-TEST(Cp1252, LinesAreSplitAtCrLfAtALoneCrAndAtALoneLf)
+// A file's lines end the way its first line ends; the other line-end
+// characters are part of the line, also when one lies in the first line.
+TEST(Cp1252, LinesAreSplitAtTheLineEndOfTheFile)
 {
     const struct
     {
@@ -128,15 +130,34 @@ TEST(Cp1252, LinesAreSplitAtCrLfAtALoneCrAndAtALoneLf)
         QList<QByteArray> lines;
     } cases[] = {
         {"", {}},
+        {"A", {"A"}},   // no line end at all: one line
         {"A\r\nB\r\n", {"A", "B"}},
         {"A\r\nB", {"A", "B"}},
         {"A\rB\r", {"A", "B"}},
         {"A\r\n\r\nB  \r\n", {"A", "", "B  "}},
         {"A\nB\nC\n", {"A", "B", "C"}},
-        {"A\nB\r\nC\rD", {"A", "B", "C", "D"}},
-        {"A\n\rB", {"A", "", "B"}},   // LF then CR: two line ends
         {"\r\n", {""}},
         {"\n", {""}},
+        // CR LF: a lone LF or CR is part of its line, wherever it lies.
+        {"A\nB\r\nC\r\n", {"A\nB", "C"}},
+        {"A\r\nB\nC\r\nD", {"A", "B\nC", "D"}},
+        {"\nA\r\nB\r\n", {"\nA", "B"}},
+        {"A\rB\r\nC\r\n", {"A\rB", "C"}},
+        {"A\r\r\nB\r\n", {"A\r", "B"}},
+        {"A\r\n\nB\r\n", {"A", "\nB"}},
+        {"A\r\nB\r", {"A", "B\r"}},
+        {"A\nB\r\n", {"A\nB"}},
+        // A lone CR: a lone LF is part of its line.
+        {"A\nB\rC\rD\r", {"A\nB", "C", "D"}},
+        {"A\rB\nC\rD", {"A", "B\nC", "D"}},
+        {"A\nB\r", {"A\nB"}},
+        // A lone LF: a lone CR is part of its line.
+        {"A\rB\nC\nD\n", {"A\rB", "C", "D"}},
+        {"A\nB\rC\nD", {"A", "B\rC", "D"}},
+        {"A\n\rB\n", {"A", "\rB"}},
+        {"A\rB\n", {"A\rB"}},
+        // As many of each and no end at the end: the first one met.
+        {"A\nB\rC", {"A", "B\rC"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content.toStdString());
