@@ -91,8 +91,8 @@ private:
     QByteArray bytes_;
 };
 
-// The records of a file's content: its lines (ended the way its first line
-// ends, at CR LF, at a lone CR or at a lone LF: cp1252::LineReader; a last
+// The records of a file's content: its lines (ended at CR LF, at a lone CR or
+// at a lone LF, the one the file holds most of: cp1252::LineReader; a last
 // line without terminator counts)
 // up to the first line that is blank after trimming, which ends the reading.
 // An empty content has none. The lines share the content's bytes: it must

@@ -1,5 +1,7 @@
 #include "platform/fs/cp1252.h"
 
+#include <algorithm>
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -237,17 +239,24 @@ qsizetype occurrences(const char *data, qsizetype size, char c)
 
 LineEnding lineEnding(QByteArrayView content)
 {
-    if (firstCrLf(content.data(), 0, content.size()))
-        return LineEnding::CrLf;
-    // Every CR and LF is a lone one: the lines end at the one the file holds
-    // more of. With as many of each (a file of a line or two), at the one that
-    // ends the file, else at the first one met.
-    const qsizetype crs = occurrences(content.data(), content.size(), '\r');
-    const qsizetype lfs = occurrences(content.data(), content.size(), '\n');
-    if (crs != lfs)
-        return crs > lfs ? LineEnding::Cr : LineEnding::Lf;
-    if (crs == 0)
+    const char *data = content.data();
+    const qsizetype size = content.size();
+    qsizetype pairs = 0;
+    for (const char *p = firstCrLf(data, 0, size); p; p = firstCrLf(data, (p - data) + 2, size))
+        ++pairs;
+    const qsizetype loneCrs = occurrences(data, size, '\r') - pairs;
+    const qsizetype loneLfs = occurrences(data, size, '\n') - pairs;
+    if (pairs == 0 && loneCrs == 0 && loneLfs == 0)
         return LineEnding::CrLf;   // no line end at all: one line, whatever the convention
+    // The line end the file holds most of: a stray CR or LF inside a field,
+    // in the first record as in any other, is outnumbered by the line ends.
+    const qsizetype most = std::max({pairs, loneCrs, loneLfs});
+    if (pairs == most)
+        return LineEnding::CrLf;   // the head office's own line end wins a tie
+    if (loneCrs != loneLfs)
+        return loneCrs > loneLfs ? LineEnding::Cr : LineEnding::Lf;
+    // As many lone CRs as lone LFs (a file of a line or two): the one that
+    // ends the file, else the first one met.
     if (content.endsWith('\r') || content.endsWith('\n'))
         return content.endsWith('\r') ? LineEnding::Cr : LineEnding::Lf;
     return content.indexOf('\r') < content.indexOf('\n') ? LineEnding::Cr : LineEnding::Lf;

@@ -83,12 +83,13 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // a lone LF (a file converted on another system ends its lines so), and the
 // other line-end characters are part of the line (a lone LF in a field of a
 // CR LF file is the field's). As a lone CR or LF may lie in a field of the
-// first line too, the file as a whole tells how its lines end: a file that
-// holds a CR LF ends them at CR LF (no field holds one); a file that holds
-// none ends them at whichever of CR and LF it holds more of (with as many of
-// each, at the one that ends the file, else at the first one met). A file
-// with neither is one line. The terminator is not part of the line; a last
-// line without terminator counts; an empty content has no line.
+// first line too, the file as a whole tells how its lines end: at the one of
+// CR LF, lone CR and lone LF that it holds most of (a stray in a field is
+// outnumbered by the line ends; with as many CR LF as the most of the others,
+// at CR LF; with as many lone CRs as lone LFs, at the one that ends the file,
+// else at the first one met). A file with neither is one line. The
+// terminator is not part of the line; a last line without terminator counts;
+// an empty content has no line.
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` end.

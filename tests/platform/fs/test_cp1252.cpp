@@ -156,6 +156,10 @@ TEST(Cp1252, LinesAreSplitAtTheLineEndOfTheFile)
         {"A\nB\rC\nD", {"A", "B\rC", "D"}},
         {"A\n\rB\n", {"A", "\rB"}},
         {"A\rB\n", {"A\rB"}},
+        // A stray CR LF (a CR at the end of a field) in a file of lone line
+        // ends: outnumbered, it is a CR of its line.
+        {"A\r\nB\nC\n", {"A\r", "B", "C"}},
+        {"A\r\nB\rC\r", {"A", "\nB", "C"}},
         // As many of each and no end at the end: the first one met.
         {"A\nB\rC", {"A", "B\rC"}},
     };
