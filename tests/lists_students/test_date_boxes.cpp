@@ -1,7 +1,8 @@
 // The student list's date boxes take a date as the program's other date
 // boxes do: a click into an empty box, wherever it falls, then the digits
 // fill it from its start. A birthday box left changed rebuilds the list,
-// whichever way it is left and whatever the next box holds.
+// whichever way it is left and whatever the next box holds; a birthday is a
+// day and a month.
 #include "lists_test.h"
 
 #include "lists/flistalum.h"
@@ -13,6 +14,8 @@
 #include <functional>
 #include <ostream>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 using namespace lists_test;
 
@@ -135,3 +138,35 @@ INSTANTIATE_TEST_SUITE_P(
         SalidaCumple{"ToClickToAnotherDay", 0, VecinaCumple::Otra, saleConClic, {10, 30}},
         SalidaCumple{"ToClickToNoDay", 0, VecinaCumple::Vacia, saleConClic, {10, 30}}),
     ParamName());
+
+// A birthday is a day and a month: 29 February is one whatever the year,
+// and a range from 28 February to 1 March takes it in.
+TEST_F(ListsTest, TheTwentyNinthOfFebruaryIsABirthdayEveryYear)
+{
+    db::Database &base = *Module1::baseDatos;
+    const struct { int codigo; QDate nacimiento; } nacidos[] = {
+        {50, QDate(1990, 2, 28)}, {60, QDate(1992, 2, 29)}, {70, QDate(1990, 3, 1)}};
+    for (const auto &n : nacidos)
+        base.execute(QStringLiteral("insert into maealu (codalu, apellido, nombres, fechanacimiento, estado) "
+                                    "values (?, 'FEBRERO', 'N', ?, 'A')"),
+                     {n.codigo, n.nacimiento});
+    flistalum *w = showLoggedIn<flistalum>(QStringLiteral("ADMIN"), 1);
+    const struct { const char *desde; const char *hasta; QList<int> alumnos; } rangos[] = {
+        {"2802", "2802", {50}},     {"2902", "2902", {60}},         {"0103", "0103", {70}},
+        {"2802", "0103", {50, 60, 70}}, {"2902", "0103", {60, 70}}, {"2802", "2902", {50, 60}},
+    };
+    for (const auto &r : rangos) {
+        SCOPED_TRACE(std::string(r.desde) + "-" + r.hasta);
+        for (const auto &[caja, digitos] : {std::pair{1, r.desde}, std::pair{0, r.hasta}}) {
+            w->MaskEdBox1[caja]->setFocus();
+            settle();
+            w->MaskEdBox1[caja]->setCursorPosition(0);
+            QTest::keyClicks(w->MaskEdBox1[caja], QString::fromLatin1(digitos));
+            QTest::keyClick(w->MaskEdBox1[caja], Qt::Key_Tab);
+            settle();
+        }
+        EXPECT_EQ(w->MaskEdBox1[1]->displayText().remove(QLatin1Char('/')), QString::fromLatin1(r.desde));
+        EXPECT_EQ(w->MaskEdBox1[0]->displayText().remove(QLatin1Char('/')), QString::fromLatin1(r.hasta));
+        EXPECT_EQ(ordenados(listed(*w->DBGrid1)), r.alumnos);
+    }
+}
