@@ -490,7 +490,7 @@ void flistalum::validaFecha(int caja)
 {
     QLineEdit *box = MaskEdBox1[caja];
     std::optional<QString> valor = esCumple(caja)
-                                       ? flistalum_consulta::leeCumple(box->displayText(), QDate::currentDate().year())
+                                       ? flistalum_consulta::leeCumple(box->displayText())
                                        : flistalum_consulta::leeFechaCorta(box->displayText());
     if (!valor)
         box->setText(QString());

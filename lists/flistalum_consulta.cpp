@@ -482,11 +482,13 @@ std::array<QStringList, 8> valoresDistintos(db::Database &db)
     return listas;
 }
 
-std::optional<QString> leeCumple(const QString &texto, int anio)
+std::optional<QString> leeCumple(const QString &texto)
 {
     static const QRegularExpression forma(QStringLiteral("^(\\d\\d)/(\\d\\d)$"));
+    // A birthday is a day of any year: February has the 29th of a leap year.
+    const int bisiesto = 2000;
     const QRegularExpressionMatch m = forma.match(texto);
-    if (!m.hasMatch() || !QDate(anio, m.captured(2).toInt(), m.captured(1).toInt()).isValid())
+    if (!m.hasMatch() || !QDate(bisiesto, m.captured(2).toInt(), m.captured(1).toInt()).isValid())
         return std::nullopt;
     return m.captured(2) + m.captured(1);
 }

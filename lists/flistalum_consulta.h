@@ -131,9 +131,10 @@ std::array<QStringList, 8> valoresDistintos(db::Database &db);
 
 // ---- the filter boxes' texts
 
-// A birthday box "dd/mm" read as the day of `anio` ("29/02" is no date in a
-// year that is not a leap year): "mmdd", or none when it is no date.
-std::optional<QString> leeCumple(const QString &texto, int anio);
+// A birthday box "dd/mm" read as a day and a month, whatever the year
+// ("29/02" is a birthday in every year): "mmdd", or none when no year has
+// that day.
+std::optional<QString> leeCumple(const QString &texto);
 // A start or end box "dd/mm/yy" read with the program's two-digit-year rule:
 // "yymmdd" as typed, or none when it is no date.
 std::optional<QString> leeFechaCorta(const QString &texto);

@@ -5,6 +5,7 @@
 #include "platform/ui/dbwait.h"
 #include "platform/fs/files.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -179,6 +180,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
         ~Painting() { paintsUnderWay -= on ? 1 : 0; }
     } mark(painting);
     try {
+        // The windows hear of a press before Qt moves the focus for it.
+        if (event->type() == QEvent::MouseButtonPress && event->spontaneous())
+            detail::mousePressComing(receiver);
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {
         reportUntrapped(error);

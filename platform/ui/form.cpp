@@ -441,6 +441,14 @@ public:
         return consumed;
     }
 
+    // A press is on its way to a control of `f`, before Qt moves the focus
+    // for it: whatever stopped the press before, this one starts afresh.
+    static void pressComing(Form *f)
+    {
+        f->mouseBlocked_ = false;
+        f->pressSettled_ = true;
+    }
+
 private:
     bool filter(QObject *o, QEvent *e)
     {
@@ -496,7 +504,11 @@ private:
         case QEvent::Shortcut:
             return f->handleShortcut(w);
         case QEvent::MouseButtonPress:
-            f->mouseBlocked_ = false;
+            // A new press, unless its own focus move has been checked
+            // already (see pressComing()).
+            if (!f->pressSettled_)
+                f->mouseBlocked_ = false;
+            f->pressSettled_ = false;
             return f->handleMousePress();
         case QEvent::MouseButtonDblClick:
             // Qt moves the focus on a double click as on a press.
@@ -505,8 +517,7 @@ private:
         case QEvent::MouseMove:
             return f->mouseBlocked_;
         case QEvent::FocusIn:
-            f->handleFocusIn(w, static_cast<QFocusEvent *>(e)->reason());
-            return false;
+            return f->handleFocusIn(w, static_cast<QFocusEvent *>(e)->reason());
         case QEvent::WindowActivate:
             if (w == f)
                 FormRegistry::get().qtActivated(f);
@@ -516,6 +527,19 @@ private:
         }
     }
 };
+
+namespace detail {
+
+void mousePressComing(QObject *receiver)
+{
+    if (!receiver || !receiver->isWidgetType())
+        return;
+    auto *f = qobject_cast<Form *>(static_cast<QWidget *>(receiver)->window());
+    if (f && f->isLoaded())
+        FormEvents::pressComing(f);
+}
+
+} // namespace detail
 
 // ---------------------------------------------------------------- Form
 
@@ -871,15 +895,51 @@ bool Form::handleMousePress()
     return true;
 }
 
-void Form::handleFocusIn(QWidget *w, Qt::FocusReason reason)
+// The focus arriving at a control. When the user moves it (Tab, Enter, a
+// click), the check of the control left runs here, before anything else
+// hears of the arrival: the window's own focus-in work for the control (a
+// text stored as the one it had on entry) comes after that check, as it
+// would if the focus had waited for it. When the check fails the focus has
+// gone back, and the arrival reaches neither the control nor the window
+// (true). The press of a click whose check failed is stopped too.
+bool Form::handleFocusIn(QWidget *w, Qt::FocusReason reason)
 {
-    if (checking_ || moving_)
-        return;   // the code that moves the focus settles it
-    if (reason == Qt::MouseFocusReason)
-        return;   // settled by the press that follows
+    if (checking_)
+        return false;   // the check under way settles the focus
     QWidget *control = controlOf(w);
-    if (control != lastFocus_)
-        accept(control);   // focus moved by code, window activation, a checked mnemonic
+    const bool byPress = reason == Qt::MouseFocusReason;
+    if (!moving_ && !byPress) {
+        if (control != lastFocus_)
+            accept(control);   // focus moved by code, window activation, a checked mnemonic
+        return false;
+    }
+    // Only the first arrival is the move's: where the window sends the focus
+    // on from there is a move by code.
+    moving_ = false;
+    if (!control || control == lastFocus_)
+        return false;
+    if (byPress && mouseBlocked_) {
+        // The double click of a press that a failed check stopped: the focus
+        // goes back unchecked.
+        if (lastFocus_)
+            lastFocus_->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (byPress) {
+        // Stopped until the check has passed: a check that fails with an
+        // error stops the press as one that returns false does.
+        mouseBlocked_ = true;
+        pressSettled_ = true;
+    }
+    if (!userMove(control))
+        return true;
+    if (byPress)
+        mouseBlocked_ = false;
+    if (focusWidget() == w)
+        return false;
+    // A check that passed and sent the focus elsewhere itself is obeyed.
+    syncFocus();
+    return true;
 }
 
 // Focus changes that no event told us about (a window that was not active).

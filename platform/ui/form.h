@@ -47,6 +47,13 @@
 // one that does. Buttons connected with onClick() run the pending check before
 // their action (a mnemonic, a programmatic click(), Esc) and do nothing when it
 // fails. Focus moved by the program's own code (setFocus) runs no check.
+// The check runs before the control the user moves to hears of the focus
+// (its own focus-in handling, the window's event filters on it), as if the
+// focus had waited for the check: a text that a window stores when a control
+// receives the focus is that control's text, and when the check fails the
+// control it was going to never hears of it. (A click's press is told to
+// the window by the program's application, ui::Application, before Qt moves
+// the focus for it.)
 // A check that fails with an error counts as failed; the error goes on to
 // the handler that ran it (see ui::guarded), and the next move checks again.
 #include <QHash>
@@ -169,7 +176,7 @@ private:
     bool handleKeyPress(QKeyEvent *event);
     bool handleShortcut(QWidget *receiver);
     bool handleMousePress();
-    void handleFocusIn(QWidget *w, Qt::FocusReason reason);
+    bool handleFocusIn(QWidget *w, Qt::FocusReason reason);
     void syncFocus();
     void accept(QWidget *control);
     bool userMove(QWidget *control);
@@ -187,6 +194,7 @@ private:
     bool checking_ = false;
     bool moving_ = false;
     bool mouseBlocked_ = false;
+    bool pressSettled_ = false;   // mouseBlocked_ already set for the press on its way
     QPointer<QAbstractButton> cancelButton_;
     QPointer<QWidget> lastFocus_;
     QPointer<QWidget> pending_;
@@ -198,6 +206,9 @@ private:
 namespace detail {
 QString windowName(const QMetaObject &meta);   // class name without namespaces
 Form *findLoaded(const QString &name);
+// Called by the program's application (Application::notify) when a mouse
+// press is about to reach `receiver`, before Qt moves the focus for it.
+void mousePressComing(QObject *receiver);
 }
 
 // The loaded window of that name, or nullptr.

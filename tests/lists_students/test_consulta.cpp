@@ -234,13 +234,26 @@ TEST(StudentQueryOrder, AHeaderOrderFollowsTheListsQueryAndKeepsItsOwnOrderForEq
 
 TEST(StudentQueryDates, BoxesReadDayFirstAndKeepTheirDigits)
 {
-    EXPECT_EQ(flistalum_consulta::leeCumple(QStringLiteral("15/08"), 2025), QStringLiteral("0815"));
-    EXPECT_EQ(flistalum_consulta::leeCumple(QStringLiteral("29/02"), 2024), QStringLiteral("0229"));
-    EXPECT_EQ(flistalum_consulta::leeCumple(QStringLiteral("29/02"), 2025), std::nullopt);
-    EXPECT_EQ(flistalum_consulta::leeCumple(QStringLiteral("15/__"), 2025), std::nullopt);
-    EXPECT_EQ(flistalum_consulta::leeCumple(QStringLiteral("__/__"), 2025), std::nullopt);
+    EXPECT_EQ(flistalum_consulta::leeCumple(QStringLiteral("15/08")), QStringLiteral("0815"));
+    EXPECT_EQ(flistalum_consulta::leeCumple(QStringLiteral("15/__")), std::nullopt);
+    EXPECT_EQ(flistalum_consulta::leeCumple(QStringLiteral("__/__")), std::nullopt);
     EXPECT_EQ(flistalum_consulta::leeFechaCorta(QStringLiteral("31/12/05")), QStringLiteral("051231"));
     EXPECT_EQ(flistalum_consulta::leeFechaCorta(QStringLiteral("01/01/99")), QStringLiteral("990101"));
     EXPECT_EQ(flistalum_consulta::leeFechaCorta(QStringLiteral("29/02/01")), std::nullopt);
     EXPECT_EQ(flistalum_consulta::leeFechaCorta(QStringLiteral("15/__/__")), std::nullopt);
+}
+
+// A birthday is a day and a month, read the same whatever the year: the
+// days of February are those of a leap year.
+TEST(StudentQueryDates, ABirthdayIsADayOfAnyYear)
+{
+    const struct { const char *texto; std::optional<QString> mmdd; } casos[] = {
+        {"28/02", QStringLiteral("0228")}, {"29/02", QStringLiteral("0229")}, {"01/03", QStringLiteral("0301")},
+        {"31/12", QStringLiteral("1231")}, {"30/02", std::nullopt},           {"31/04", std::nullopt},
+        {"00/01", std::nullopt},           {"01/13", std::nullopt},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(flistalum_consulta::leeCumple(QString::fromLatin1(c.texto)), c.mmdd);
+    }
 }

@@ -145,3 +145,27 @@ TEST_F(FinicioTest, AfterARefusedTextTheNextAcceptedOneRunsTheQuery)
     EXPECT_EQ(w->filtros().finHasta, QDate(year(), 3, 1));
     EXPECT_EQ(listed(), (QList<int>{1002, 1001}));
 }
+
+TEST_F(FinicioTest, ADateTypedLikeTheNextBoxsRunsTheQuery)
+{
+    open();
+    const QString marzo15 = QStringLiteral("15/03/") + QString::number(year());
+    QComboBox *hasta = w->Combo1[3];
+    hasta->setFocus();
+    settle();
+    hasta->lineEdit()->selectAll();
+    QTest::keyClicks(hasta, marzo15);
+    key(hasta, Qt::Key_Tab);
+    const QList<int> antes = listed();
+
+    // Typed into the box before, and left for the box that holds the same.
+    QComboBox *desde = w->Combo1[2];
+    desde->setFocus();
+    settle();
+    desde->lineEdit()->selectAll();
+    QTest::keyClicks(desde, marzo15);
+    key(desde, Qt::Key_Tab);
+    EXPECT_EQ(focusName(), QStringLiteral("Combo1(3)"));
+    EXPECT_EQ(listed(), (QList<int>{1009}));
+    EXPECT_NE(listed(), antes);
+}

@@ -388,3 +388,66 @@ TEST_F(KeysTest, FailingCheckStopsADoubleClick)
     EXPECT_EQ(w->MSFlexGrid1->row(), 1);
     EXPECT_EQ(script().messageTexts().size(), 1);
 }
+
+namespace {
+
+// Logs each focus-in that reaches the control it watches, as a window's own
+// focus-in work would see it.
+class FocusInLog : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            testLog() << QStringLiteral("focus-in ") + watched->objectName();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(KeysTest, TheCheckOfTheControlLeftRunsBeforeTheNextControlHearsOfTheFocus)
+{
+    struct Way { const char *name; std::function<void()> move; };
+    const Way ways[] = {
+        {"Tab", [this] { key(Qt::Key_Tab); }},
+        {"Enter", [this] { key(Qt::Key_Return); }},
+        {"a click", [this] { QTest::mouseClick(w->MaskEdBox1[0], Qt::LeftButton); }},
+        {"a click through the window system", [this] {
+             const QPoint at = w->MaskEdBox1[0]->mapTo(w, w->MaskEdBox1[0]->rect().center());
+             QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, at);
+         }},
+        {"a double click through the window system", [this] {
+             const QPoint at = w->MaskEdBox1[0]->mapTo(w, w->MaskEdBox1[0]->rect().center());
+             QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, at);
+         }},
+    };
+    FocusInLog focusIns;
+    w->MaskEdBox1[0]->installEventFilter(&focusIns);
+    auto passes = std::make_shared<bool>(true);
+    w->setCheck(w->Text1[0], [passes] {
+        testLog() << QStringLiteral("check Text1(0)");
+        return *passes;
+    });
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        for (bool pasa : {true, false}) {
+            SCOPED_TRACE(pasa ? "passes" : "fails");
+            *passes = pasa;
+            focus(w->Text1[0]);
+            testLog().clear();
+            way.move();
+            settle();
+            if (pasa) {
+                EXPECT_EQ(testLog(), QStringList({QStringLiteral("check Text1(0)"),
+                                                  QStringLiteral("focus-in MaskEdBox1(0)")}));
+                EXPECT_EQ(focused(), w->MaskEdBox1[0]);
+            } else {
+                // The control the focus was going to never hears of it.
+                EXPECT_EQ(testLog(), QStringList({QStringLiteral("check Text1(0)")}));
+                EXPECT_EQ(focused(), w->Text1[0]);
+            }
+        }
+    }
+    w->MaskEdBox1[0]->removeEventFilter(&focusIns);
+}
