@@ -828,9 +828,6 @@ bool fasist::onQueryClose()
 {
     if (!cargado_)
         return true;
-    if (DBGrid4->isEditing() || DBGrid4->isLineDirty()) {
-        restore();
-        raise();
-    }
+    // Its question brings the window to the front (ui::Form::queryClose).
     return sueltaPagoPendiente();
 }

@@ -88,11 +88,28 @@ Answer resolveDefault(Buttons buttons, DefaultButton d)
     return d == DefaultButton::Second ? Answer::No : Answer::Yes;
 }
 
+// The window a dialog belongs to: the window being asked whether it may
+// close, brought to the front for its question; else the active window.
 QWidget *dialogParent()
 {
+    if (Form *asked = detail::presentAskedForm())
+        return asked;
     if (QWidget *w = QApplication::activeWindow())
         return w;
     return currentForm();
+}
+
+// What every dialog notes as it comes up, once the window it belongs to is
+// in front.
+ShownDialog comingUp(ShownDialog::Kind kind)
+{
+    dialogParent();
+    ShownDialog shown;
+    shown.kind = kind;
+    shown.busyPointer = busyPointerShown();
+    if (const QWidget *active = QApplication::activeWindow())
+        shown.activeWindow = active->objectName();
+    return shown;
 }
 
 QString effectiveTitle(const QString &title)
@@ -265,9 +282,7 @@ Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &ti
               DefaultButton defaultButton)
 {
     const NormalPointer pointer;
-    ShownDialog shown;
-    shown.kind = ShownDialog::Kind::Message;
-    shown.busyPointer = busyPointerShown();
+    ShownDialog shown = comingUp(ShownDialog::Kind::Message);
     shown.text = text;
     shown.title = title;
     shown.buttons = buttons;
@@ -325,9 +340,7 @@ std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                 const QString &defaultText)
 {
     const NormalPointer pointer;
-    ShownDialog shown;
-    shown.kind = ShownDialog::Kind::Input;
-    shown.busyPointer = busyPointerShown();
+    ShownDialog shown = comingUp(ShownDialog::Kind::Input);
     shown.text = prompt;
     shown.title = title;
     shown.defaultText = defaultText;
@@ -355,9 +368,7 @@ std::optional<QString> inputBox(const QString &prompt, const QString &title,
 std::optional<QString> saveFileDialog(const SaveFileRequest &request)
 {
     const NormalPointer pointer;
-    ShownDialog shown;
-    shown.kind = ShownDialog::Kind::SaveFile;
-    shown.busyPointer = busyPointerShown();
+    ShownDialog shown = comingUp(ShownDialog::Kind::SaveFile);
     shown.title = request.title;
     shown.defaultText = request.fileName;
     shown.directory = request.directory;
@@ -419,11 +430,10 @@ namespace detail {
 void execModal(Form &form)
 {
     const NormalPointer pointer;
+    presentAskedForm();
     QPointer<Form> f(&form);
     if (ScriptAccess::scripted()) {
-        ShownDialog shown;
-        shown.kind = ShownDialog::Kind::Modal;
-        shown.busyPointer = busyPointerShown();
+        ShownDialog shown = comingUp(ShownDialog::Kind::Modal);
         shown.text = form.objectName().isEmpty()
                          ? QString::fromLatin1(form.metaObject()->className())
                          : form.objectName();

@@ -75,6 +75,7 @@ struct ShownDialog
     std::optional<QString> reply;   // input box / file dialog: the reply given (nullopt = cancelled)
     bool unexpected = false;        // no matching answer was queued
     bool busyPointer = false;       // the dialog showed the busy pointer (it never should)
+    QString activeWindow;           // objectName of the program's active window as it came up
 };
 
 // Test scripting. Creating a DialogScript puts it in place (the previous one,

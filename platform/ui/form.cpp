@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QHash>
 #include <QPalette>
@@ -39,6 +41,8 @@ public:
     QList<QPointer<Form>> stack;     // shown program windows, the last one on top
     QPointer<Form> current;
     int quiet = 0;   // while every window is being unloaded, nothing is activated
+    QPointer<Form> asked;        // the window being asked whether it may close
+    bool askedInFront = false;   // ... brought to the front for its question
 
     void add(Form *f)
     {
@@ -70,6 +74,27 @@ public:
     }
 
     void shown(Form *f) { setCurrent(f); }
+
+    // The current window, on top of the program's windows, without its
+    // activation work.
+    void setCurrentQuietly(Form *f)
+    {
+        dropFromStack(f);
+        stack.append(f);
+        current = f;
+    }
+
+    Form *presentAsked()
+    {
+        Form *f = asked;
+        if (!f || !f->isLoaded())
+            return nullptr;
+        if (!askedInFront) {
+            askedInFront = true;
+            f->comeForwardToAsk();
+        }
+        return f;
+    }
 
     // A window went away: the window beneath it becomes current again.
     void gone(Form *f, bool fallBack)
@@ -131,6 +156,11 @@ Form *findLoaded(const QString &name)
     if (it == r.loaded.constEnd() || it.value().isNull() || !it.value()->isLoaded())
         return nullptr;
     return it.value();
+}
+
+Form *presentAskedForm()
+{
+    return FormRegistry::get().presentAsked();
 }
 
 } // namespace detail
@@ -671,7 +701,56 @@ void Form::setCaption(const QString &title)
 
 bool Form::queryClose()
 {
-    return !loaded_ || unloading_ || onQueryClose();
+    if (!loaded_ || unloading_)
+        return true;
+    // While it is asked, a dialog it shows brings it to the front first
+    // (detail::presentAskedForm); a window asked within another's asking
+    // hands the turn back when it has answered.
+    auto &r = FormRegistry::get();
+    struct Turn
+    {
+        FormRegistry &r;
+        QPointer<Form> asked;
+        bool inFront;
+        ~Turn()
+        {
+            r.asked = asked;
+            r.askedInFront = inFront;
+        }
+    } turn{r, r.asked, r.askedInFront};
+    r.asked = this;
+    r.askedInFront = false;
+    return onQueryClose();
+}
+
+// Brought to the front and made the active window before the question about
+// it: the user sees the line he is asked about, and the question's box, which
+// belongs to the active window, comes up over it. The platform makes a window
+// active in its own time: the question waits for it, within a bound (a window
+// manager that refuses leaves the window raised all the same).
+void Form::comeForwardToAsk()
+{
+    FormRegistry::get().setCurrentQuietly(this);
+    if (!isVisible())
+        QWidget::setVisible(true);
+    restore();
+    raise();
+    activateWindow();
+    if (isActiveWindow())
+        return;
+    constexpr int kActivationWaitMs = 2000;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(10);
+    const QPointer<Form> self(this);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [self, &loop, &clock] {
+        if (!self || self->isActiveWindow() || clock.elapsed() >= kActivationWaitMs)
+            loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Form::closeEvent(QCloseEvent *event)
