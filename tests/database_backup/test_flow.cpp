@@ -5,9 +5,14 @@
 
 #include "database/fbac.h"
 #include "resources/strings.h"
+#include "shell/forms.h"
+#include "support/other_workstation.h"
+#include "support/param_name.h"
+#include "support/wait_limits.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <cstring>
 
 using namespace backup_test;
@@ -271,3 +276,88 @@ TEST_F(BackupFlowTest, ActivationQueuedBeforeTheJobReopensOnlyAfterIt)
     ASSERT_TRUE(Module1::baseDatos);
     EXPECT_EQ(Module1::reabrirBase, 0);
 }
+
+namespace {
+
+struct LostBackupAnswer
+{
+    const char *name;
+    bool ends;   // "Sí" to the first question (else "No" twice)
+};
+
+class BackupLostTest : public BackupFlowTest, public ::testing::WithParamInterface<LostBackupAnswer>
+{
+protected:
+    void SetUp() override
+    {
+        BackupFlowTest::SetUp();
+        shell::registerAllForms();   // the end of the program as the shell makes it
+    }
+};
+
+} // namespace
+
+// Another workstation's backup wins the file and keeps it past the wait.
+// After each wait the user is asked whether to end the program: "No" waits
+// on, asked again after the next wait, until the other backup lets the file
+// go; then the connection opens and this backup's failure is told. "Sí" ends
+// the program as its exit button does: every window unloaded, the database
+// closed, nothing more asked or reopened.
+TEST_P(BackupLostTest, AfterEachWaitTheUserWaitsOnOrEndsTheProgram)
+{
+    const LostBackupAnswer &c = GetParam();
+    WaitLimitsFor limits(db::WaitLimits{1000, 1000});
+    OtherWorkstation other(base1(), kKey, OtherWorkstation::Holds::Exclusive);
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!c.ends && !other.released() && script().messageTexts().count(backup::preguntaBaseOcupada()) == 2)
+            other.release();
+    });
+    script().saveFile(inDestination(QStringLiteral("BACKUP")))
+        .modal(QStringLiteral("fbac"), [&](ui::Form &form) {
+            ASSERT_TRUE(other.holding()) << other.failure().toStdString();
+            watch.start();
+            drive()(form);
+        });
+    if (c.ends) {
+        script().answer(ui::Answer::Yes);
+    } else {
+        script().answer(ui::Answer::No).answer(ui::Answer::No).answer(ui::Answer::Ok);
+    }
+    start();
+    watch.stop();
+    limits.restore();
+
+    const QList<ui::ShownDialog> &shown = script().shown();
+    ASSERT_GE(shown.size(), 3);
+    const ui::ShownDialog &question = shown.at(2);
+    EXPECT_EQ(question.text, backup::preguntaBaseOcupada());
+    EXPECT_EQ(question.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(question.defaultAnswer, ui::Answer::No);   // Enter waits on
+    EXPECT_EQ(ui::findForm(QStringLiteral("fbac")), nullptr);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(Module1::reabrirBase, 0);
+    EXPECT_TRUE(destinationEntries().isEmpty());
+    if (c.ends) {
+        EXPECT_EQ(script().messageTexts(), QStringList{backup::preguntaBaseOcupada()});
+        EXPECT_EQ(ends, QList<int>{0});
+        EXPECT_TRUE(ui::loadedForms().isEmpty());
+        EXPECT_FALSE(Module1::baseDatos);
+        return;
+    }
+    const QStringList messages = script().messageTexts();
+    ASSERT_EQ(messages.size(), 3) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messages.at(1), backup::preguntaBaseOcupada());
+    EXPECT_TRUE(messages.at(2).startsWith(res(342) + QStringLiteral(" (Error %1: ").arg(EWOULDBLOCK)))
+        << messages.at(2).toStdString();
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_EQ(host.filasDeLaGrilla, fixtures::kSampleCourseInstances);
+    ASSERT_TRUE(Module1::baseDatos);
+    EXPECT_FALSE(Module1::baseDatos->isExclusive());
+    EXPECT_EQ(dump(*Module1::baseDatos), original());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BackupLostTest,
+                         ::testing::Values(LostBackupAnswer{"WaitsOn", false}, LostBackupAnswer{"EndsTheProgram", true}),
+                         ParamName{});

@@ -15,7 +15,7 @@ TEST_F(BackupTest, ProgressWindowLayout)
 {
     Module1::ventanasAbiertas = 1;   // as iniciaBackup leaves it
     int runs = 0;
-    auto *w = new fbac([&runs] { ++runs; return backup::Outcome{}; }, [] {});
+    auto *w = new fbac([&runs] { ++runs; return backup::Outcome{}; }, [] { return true; });
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     w->Timer2->stop();   // only the look is tested here
