@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHash>
 #include <QPalette>
 #include <QKeyEvent>
@@ -697,6 +699,27 @@ void Form::setCaption(const QString &title)
 {
     const auto &branchName = programContext().branchName;
     setWindowTitle(title + QStringLiteral(" - ") + (branchName ? branchName() : QString()));
+}
+
+int Form::widthForCaption() const
+{
+    // The window manager draws the title bar in a font of its own, which the
+    // program cannot know: the desktop's general font in bold is as large as
+    // a title bar's usually is (the program's own is narrower). Beside the
+    // caption: the icon and three boxes (some window managers show the
+    // minimise and maximise boxes whatever the window asks for), each as
+    // wide as the bar is high, and the borders.
+    int text = 0;
+    int height = 0;
+    for (QFont bold : {QFontDatabase::systemFont(QFontDatabase::GeneralFont), font()}) {
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        text = qMax(text, metrics.horizontalAdvance(windowTitle()));
+        height = qMax(height, metrics.height());
+    }
+    const int bar = qMax(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), height + 6);
+    constexpr int kBorders = 16;
+    return text + 4 * bar + kBorders;
 }
 
 bool Form::queryClose()

@@ -115,6 +115,9 @@ public:
 
     // ---- caption: "title - branch name" (the branch name of the program context)
     void setCaption(const QString &title);
+    // The width the window needs for its caption to read whole in its title
+    // bar, beside the icon and the boxes that a window manager puts there.
+    int widthForCaption() const;
 
     // ---- frame: the title bar, its boxes and the border (set before the window is shown)
     void setFrame(Frame frame);
