@@ -199,7 +199,7 @@ Outcome runBackup(const Request &request)
 QString failureMessage(const Outcome &outcome)
 {
     return res(342) + QStringLiteral(" (") + files::errorText(outcome.code, outcome.description)
-           + QLatin1Char(')');
+           + QStringLiteral(").");
 }
 
 QString folderOf(const QString &chosenPath)

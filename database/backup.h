@@ -70,7 +70,8 @@ Outcome runBackup(const Request &request);
 
 // The text of the message box after a failed job: string 342, then in
 // parentheses the error's number and description as every message words
-// them ("Error 11: el archivo … está siendo usado por otro programa").
+// them ("Error 11: el archivo … está siendo usado por otro programa"), and
+// the final period.
 QString failureMessage(const Outcome &outcome);
 
 // "/a/b/BACKUP" -> "/a/b/": the folder of a path chosen in the dialog, with

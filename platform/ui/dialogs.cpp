@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 
 namespace ui {
 
@@ -110,6 +111,41 @@ ShownDialog comingUp(ShownDialog::Kind kind)
     if (const QWidget *active = QApplication::activeWindow())
         shown.activeWindow = active->objectName();
     return shown;
+}
+
+// A word with a slash in it (a file's path) is never broken across lines:
+// at each place where a line could break inside it, an invisible word joiner.
+// (A path wider than the box can be is still broken, anywhere, by the box.)
+QString keepPathsWhole(const QString &text)
+{
+    constexpr char16_t kWordJoiner = 0x2060;
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i).isSpace()) {
+            out += text.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QString word = text.mid(i, end - i);
+        i = end;
+        if (!word.contains(QLatin1Char('/')) && !word.contains(QLatin1Char('\\'))) {
+            out += word;
+            continue;
+        }
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, word);
+        qsizetype from = 0;
+        for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < word.size(); at = breaks.toNextBoundary()) {
+            out += QStringView(word).mid(from, at - from);
+            out += QChar(kWordJoiner);
+            from = at;
+        }
+        out += QStringView(word).mid(from);
+    }
+    return out;
 }
 
 QString effectiveTitle(const QString &title)
@@ -311,7 +347,7 @@ Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &ti
     // Message texts may break lines with a carriage return (and line feed).
     QString shownText = text;
     shownText.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    box.setText(shownText);
+    box.setText(keepPathsWhole(shownText));
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;

@@ -8,10 +8,15 @@
 #include "shell/forms.h"
 #include "support/other_workstation.h"
 #include "support/param_name.h"
+#include "support/window_manager.h"
 #include "support/wait_limits.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTextLayout>
 #include <QTimer>
 #include <cstring>
 
@@ -161,7 +166,7 @@ TEST_F(BackupFlowTest, ReadOnlyBackupFileShowsTheErrorAndReopens)
 
     EXPECT_EQ(script().messageTexts(),
               QStringList{QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas "
-                                         "abiertas. (Error 13: %1)")
+                                         "abiertas. (Error 13: %1).")
                               .arg(QStringLiteral("permiso denegado"))});
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_EQ(bytes(old.fileName()), QByteArray("protected"));
@@ -189,7 +194,7 @@ TEST_F(BackupFlowTest, DatabaseHeldByAnotherProgram)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).startsWith(res(342) + QStringLiteral(" (Error %1: el archivo ").arg(EWOULDBLOCK)))
         << messages.at(0).toStdString();
-    EXPECT_TRUE(messages.at(0).endsWith(QLatin1Char(')')));
+    EXPECT_TRUE(messages.at(0).endsWith(QStringLiteral(").")));
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_TRUE(destinationEntries().isEmpty());
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
@@ -361,3 +366,77 @@ TEST_P(BackupLostTest, AfterEachWaitTheUserWaitsOnOrEndsTheProgram)
 INSTANTIATE_TEST_SUITE_P(Answers, BackupLostTest,
                          ::testing::Values(LostBackupAnswer{"WaitsOn", false}, LostBackupAnswer{"EndsTheProgram", true}),
                          ParamName{});
+
+namespace {
+
+// The lines in which a label lays out its text (word wrap, its width).
+QStringList shownLines(const QLabel &label)
+{
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(label.contentsRect().width());
+    layout.endLayout();
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        lines << label.text().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength()).remove(QChar(0x2060));
+    return lines;
+}
+
+} // namespace
+
+// With a second program open on the file, the backup is refused; the box
+// that says so, as the user reads it, names the file with its whole path on
+// one line and ends its sentence with a period.
+TEST_F(BackupFlowTest, OnScreenTheRefusalNamesTheFileOnOneLine)
+{
+    if (!window_manager::onRealDisplay())
+        GTEST_SKIP() << "needs a window manager: BackupRefusalOnScreen runs it on one";
+    Module1::baseDatos.reset();
+    auto otherProgram = db::Database::open(base1(), kKey);
+    const backup::Outcome outcome = backup::runBackup(request());
+    ASSERT_FALSE(outcome.ok);
+    const QString message = backup::failureMessage(outcome);
+    ASSERT_TRUE(message.contains(base1()));
+
+    script_.reset();   // the real box
+    QStringList lines;
+    QString text;
+    QTimer answer;
+    answer.setInterval(20);
+    QElapsedTimer sinceShown;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!sinceShown.isValid())
+            sinceShown.start();
+        if (sinceShown.elapsed() < 500)
+            return;
+        answer.stop();
+        if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            lines = shownLines(*label);
+            text = label->text().remove(QChar(0x2060));
+        }
+        window_manager::savePicture(box, QStringLiteral("backup_rechazado.png"));
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().constFirst()->click();
+    });
+    answer.start();
+    ui::msgBox(message);
+    answer.stop();
+    script_.emplace();
+
+    EXPECT_EQ(text, message);
+    EXPECT_TRUE(text.endsWith(QLatin1Char('.'))) << text.toStdString();
+    const auto whole = std::find_if(lines.begin(), lines.end(),
+                                    [this](const QString &line) { return line.contains(base1()); });
+    EXPECT_NE(whole, lines.end()) << lines.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(BackupRefusalOnScreen, NamesTheFileOnOneLine)
+{
+    window_manager::runOnDisplay(QStringLiteral("BackupFlowTest.OnScreenTheRefusalNamesTheFileOnOneLine"), 120000);
+}
