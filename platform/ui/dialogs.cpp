@@ -104,7 +104,7 @@ QWidget *dialogParent()
 // in front.
 ShownDialog comingUp(ShownDialog::Kind kind)
 {
-    dialogParent();
+    detail::presentAskedForm();
     ShownDialog shown;
     shown.kind = kind;
     shown.busyPointer = busyPointerShown();
