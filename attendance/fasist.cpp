@@ -42,6 +42,10 @@ QFont fuenteGrande(const QWidget *w)
     return f;
 }
 
+// A description of the payments grid as long as the field holds (thirty
+// characters), as the staff write them: the width its column shows whole.
+const QString kDescripcionLarga = QStringLiteral("PENDIENTE SALDO CUOTA DE MARZO");
+
 int anchoTexto(const QWidget *w)
 {
     return w->sizeHint().width();
@@ -347,7 +351,18 @@ void fasist::disponeControles()
     // total with its caption, wider than the totals grids.
     const int xPagos = xTotalesMes + 2;
     const int anchoTotalAlumno = anchoMonto(Label1[12]);
-    const int anchoPagosMinimo = qMax(ui::twips(4800), anchoTexto(Label4[16]) + 4 + anchoTotalAlumno);
+    // The payments grid reads a description of its thirty characters, as the
+    // staff write them, whole beside the date, the code and the amount, with
+    // room for its scroll bar.
+    const int anchoDescripcion = DBGrid4->fontMetrics().horizontalAdvance(kDescripcionLarga) + 6;
+    if (ui::twips(DBGrid4->columnWidth(2)) < anchoDescripcion)
+        DBGrid4->setColumnWidth(2, anchoDescripcion * 15);
+    int anchoGrillaPagos = DBGrid4->selectorWidth() + DBGrid4->verticalScrollBar()->sizeHint().width()
+                           + 2 * DBGrid4->frameWidth();
+    for (int c = 0; c < 4; ++c)
+        anchoGrillaPagos += ui::twips(DBGrid4->columnWidth(c));
+    const int anchoPagosMinimo =
+        std::max({ui::twips(4800), anchoTexto(Label4[16]) + 4 + anchoTotalAlumno, anchoGrillaPagos});
     const int xMarco2 = qMax(xScroll + anchoScroll + gap, xPagos + anchoPagosMinimo + gap);
     // The code help's lines are read whole.
     const int anchoAyuda = List1->sizeHintForColumn(0) + List1->verticalScrollBar()->sizeHint().width()
@@ -828,9 +843,6 @@ bool fasist::onQueryClose()
 {
     if (!cargado_)
         return true;
-    if (DBGrid4->isEditing() || DBGrid4->isLineDirty()) {
-        restore();
-        raise();
-    }
+    // Its question brings the window to the front (ui::Form::queryClose).
     return sueltaPagoPendiente();
 }

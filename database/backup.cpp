@@ -6,9 +6,11 @@
 #include "platform/fs/files.h"
 #include "platform/settings.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
 #include "platform/ui/long_work.h"
 #include "resources/strings.h"
 #include "program/Module1.h"
+#include "program/aplicacion.h"
 #include "program/installation.h"
 
 #include <QElapsedTimer>
@@ -197,7 +199,7 @@ Outcome runBackup(const Request &request)
 QString failureMessage(const Outcome &outcome)
 {
     return res(342) + QStringLiteral(" (") + files::errorText(outcome.code, outcome.description)
-           + QLatin1Char(')');
+           + QStringLiteral(").");
 }
 
 QString folderOf(const QString &chosenPath)
@@ -226,10 +228,16 @@ bool tomadaPorOtro(const db::Error &e)
 }
 } // namespace
 
-void reabrePendiente(BackupHost &host)
+QString preguntaBaseOcupada()
+{
+    return QStringLiteral("La base de datos sigue ocupada por otra estación y todavía no se puede volver a abrir.\n"
+                          "Desea salir del programa? Responda No para seguir esperando.");
+}
+
+bool reabrePendiente(BackupHost &host)
 {
     if (Module1::reabrirBase != 1 || jobWaiting())
-        return;
+        return true;
     Module1::reabrirBase = 0;
     constexpr int kPausaMs = 50;
     QElapsedTimer clock;
@@ -238,14 +246,23 @@ void reabrePendiente(BackupHost &host)
     for (;;) {
         try {
             host.activa();
-            return;
+            return true;
         } catch (const db::Error &e) {
             if (!tomadaPorOtro(e))
                 throw;
         }
         if (clock.elapsed() >= db::waitLimits().ordinaryMs) {
             espera.reset();
-            ui::msgBox(db::busyMessage(), ui::Buttons::Ok, ui::Icon::Warning);
+            // Ending the program is the answer to say: Enter and Esc wait on.
+            if (ui::msgBox(preguntaBaseOcupada(), ui::Buttons::YesNo, ui::Icon::Warning, QString(),
+                           ui::DefaultButton::Second)
+                == ui::Answer::Yes) {
+                aplicacion::saleDelPrograma();
+                if (ui::loadedForms().isEmpty())
+                    return false;
+                // A window kept the program running: without its database
+                // it can only wait on.
+            }
             clock.restart();
             continue;
         }
@@ -292,7 +309,7 @@ void iniciaBackup(BackupHost &host)
         return backup::runBackup(r);
     };
     backup::jobWaiting() = true;
-    auto *window = new fbac(job, [&host] { backup::reabrePendiente(host); });
+    auto *window = new fbac(job, [&host] { return backup::reabrePendiente(host); });
     window->showModal();
     backup::jobWaiting() = false;   // also when the window closed before the job
     backup::reabrePendiente(host);

@@ -70,7 +70,8 @@ Outcome runBackup(const Request &request);
 
 // The text of the message box after a failed job: string 342, then in
 // parentheses the error's number and description as every message words
-// them ("Error 11: el archivo … está siendo usado por otro programa").
+// them ("Error 11: el archivo … está siendo usado por otro programa"), and
+// the final period.
 QString failureMessage(const Outcome &outcome);
 
 // "/a/b/BACKUP" -> "/a/b/": the folder of a path chosen in the dialog, with
@@ -120,8 +121,17 @@ namespace backup {
 // While another program has the file to itself (another workstation's backup
 // that won it over this one's) the reopening waits for it, the windows
 // painting and the user's clicks dropped, trying again every moment; after
-// the ordinary wait (db::waitLimits()) the user is told the busy words and
-// it waits again once they are read, until the file opens: a busy file never
-// ends the program. Any other failure of host.activa() goes on to the caller.
-void reabrePendiente(BackupHost &host);
+// each ordinary wait (db::waitLimits()) the user is asked whether to end the
+// program (preguntaBaseOcupada(), Enter and Esc answering "No"): "No" waits
+// on, the same again, until the file opens; "Sí" ends the program the way
+// "&Salir de la Aplicación" does (aplicacion::saleDelPrograma: every window
+// asked and unloaded, the database closed) and returns false. A busy file
+// never ends the program without the user's word. Should a window keep the
+// program running, the reopening waits on. True when the connection is open
+// again or there was nothing to reopen. Any other failure of host.activa()
+// goes on to the caller.
+bool reabrePendiente(BackupHost &host);
+
+// The question after each ordinary wait of the reopening.
+QString preguntaBaseOcupada();
 } // namespace backup

@@ -17,7 +17,7 @@ constexpr int kBlinkMs = 400;
 constexpr int kTickMs = 1000;
 } // namespace
 
-fbac::fbac(std::function<backup::Outcome()> job, std::function<void()> reopen)
+fbac::fbac(std::function<backup::Outcome()> job, std::function<bool()> reopen)
     : job_(std::move(job))
     , reopen_(std::move(reopen))
 {
@@ -105,8 +105,8 @@ void fbac::hazBackup()
         return;
     }
     const QString message = backup::failureMessage(outcome);
-    if (reopen_)
-        reopen_();
+    if (reopen_ && !reopen_())
+        return;   // the program was ended meanwhile, this window with it
     unload();
     // The window is gone (deleted later): only locals from here on.
     ui::msgBox(message);

@@ -10,8 +10,8 @@
 // it stops and runs the job, in the user-interface thread. Success: message
 // 316 over the window, then the window unloads. Failure: the connection is
 // reopened (waiting, the window still blinking, while another workstation's
-// backup has the file to itself), the window unloads, then message 342 with
-// the error.
+// backup has the file to itself, or until the user ends the program there),
+// the window unloads, then message 342 with the error.
 //
 // Its load sets Module1::reabrirBase to 1 (the connection is to be reopened);
 // its unload takes the backup off Module1::ventanasAbiertas, which
@@ -30,8 +30,9 @@ class fbac : public ui::Form
     Q_OBJECT
 public:
     // `job` runs on the second tick; `reopen` serves the reopening request
-    // before a failure is shown.
-    fbac(std::function<backup::Outcome()> job, std::function<void()> reopen);
+    // before a failure is shown (false: the user ended the program meanwhile,
+    // and nothing more is shown).
+    fbac(std::function<backup::Outcome()> job, std::function<bool()> reopen);
 
     ui::ControlArray<QFrame> Shape1{QStringLiteral("Shape1")};
     QLabel *Label1 = nullptr;
@@ -49,6 +50,6 @@ private:
     void hazBackup();
 
     std::function<backup::Outcome()> job_;
-    std::function<void()> reopen_;
+    std::function<bool()> reopen_;
     int ticks_ = 0;
 };

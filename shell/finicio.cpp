@@ -328,7 +328,8 @@ void finicio::disponeControles()
 // (reopen, reload the branch and the lists), then the current course.
 void finicio::onActivate()
 {
-    backup::reabrePendiente(*this);
+    if (!backup::reabrePendiente(*this))
+        return;   // the user ended the program while the file stayed taken
     if (Module1::datosImportados == 1 || Module1::datosImportados == 2) {
         activa();
         preparaPrincipal();

@@ -118,8 +118,16 @@ void fbuscaalu::onLoad()
         command1[i]->move(command1[i]->x(), y);
     Label2->move(Label2->x(), qMin(Label2->y(), y - Label2->height() + ui::twips(200)));
     Label2->resize(qMin(Label2->width(), command1[0]->x() - Label2->x() - 2), Label2->height());
-    setFixedSize(qMax(ui::twips(4680), command1[1]->geometry().right() + ui::twips(60)),
-                 qMax(ui::twips(1740), command1[1]->geometry().bottom() + ui::twips(120)));
+    const int ancho = qMax(ui::twips(4680), command1[1]->geometry().right() + ui::twips(60));
+    // Wide enough for the caption, the branch's name included, to read
+    // whole; the controls in the middle.
+    const int anchoTitulo = widthForCaption();
+    if (anchoTitulo > ancho)
+        for (QWidget *control : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Text1),
+                                 static_cast<QWidget *>(Label2), static_cast<QWidget *>(command1[0]),
+                                 static_cast<QWidget *>(command1[1])})
+            control->move(control->x() + (anchoTitulo - ancho) / 2, control->y());
+    setFixedSize(qMax(ancho, anchoTitulo), qMax(ui::twips(1740), command1[1]->geometry().bottom() + ui::twips(120)));
     ui::centreWindow(this, ui::currentForm());
     Text1->setFocus();
 }

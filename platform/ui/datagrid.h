@@ -214,6 +214,7 @@ public:
     void setRowHeight(int pixels);
     void setRecordSelectors(bool shown);
     bool recordSelectors() const { return recordSelectors_; }
+    int selectorWidth() const;           // the record selectors' column (0: none)
     // Highlight the whole current row instead of framing the current cell.
     void setRowHighlight(bool on);
     QColor foreColor() const { return fore_; }
@@ -401,7 +402,6 @@ private:
     bool shown(int col) const;
     int columnX(int col) const;       // unscrolled x in the data area
     int totalWidth() const;
-    int selectorWidth() const;
     int headerHeight() const { return rowHeight_; }
     int displayRows() const;          // records + pending line + empty new line
     bool isRecordRow(int row) const;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 
 #include <optional>
@@ -52,6 +53,35 @@ QLabel *makeLabel()
     return label;
 }
 
+// Over the window the user works in, centred on it. A window too low to
+// show the notice beside its own words (less than three notices high, as the
+// backup's progress panel is) keeps them in sight: the notice stands just
+// below it, or just above it when there is no room below on the screen.
+void placeNotice(QLabel *label, const QWidget *owner)
+{
+    centreWindow(label, owner);
+    if (!owner || !owner->isVisible())
+        return;
+    const QRect frame = owner->frameGeometry();
+    if (frame.height() >= 3 * label->height())
+        return;
+    constexpr int kGap = 4;
+    QRect placed(QPoint(0, 0), label->size());
+    placed.moveCenter(frame.center());
+    placed.moveTop(frame.bottom() + 1 + kGap);
+    const QScreen *screen = owner->screen();
+    const QRect inside = screen ? screen->availableGeometry() : QRect();
+    if (inside.isValid()) {
+        if (placed.bottom() > inside.bottom())
+            placed.moveBottom(frame.top() - 1 - kGap);
+        if (placed.right() > inside.right())
+            placed.moveRight(inside.right());
+        if (placed.left() < inside.left())
+            placed.moveLeft(inside.left());
+    }
+    label->move(placed.topLeft());
+}
+
 void observe(const db::WaitState &state)
 {
     // Only the windows' own thread shows anything (a worker that writes
@@ -83,7 +113,7 @@ void observe(const db::WaitState &state)
             QWidget *owner = QApplication::activeWindow();
             if (!owner)
                 owner = currentForm();
-            centreWindow(n.label, owner);
+            placeNotice(n.label, owner);
             n.label->show();
             n.pointer.emplace();
         }

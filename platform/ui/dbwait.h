@@ -5,7 +5,8 @@
 // A wait of less than 400 ms shows nothing. After that (at once when the
 // other workstation is importing) a small notice over the current window
 // says why: "Esperando la base de datos…", or that another workstation is
-// importing the head office's data, with the seconds waited; the busy
+// importing the head office's data, with the seconds waited (beside a window
+// too low to show it without hiding its own words); the busy
 // pointer shows, and every window keeps painting (the user's clicks and keys
 // wait until the write is done, as in any work that takes a moment). The
 // notice goes when the wait ends, granted or refused; a refusal is then told

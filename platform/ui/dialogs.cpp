@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 
 namespace ui {
 
@@ -88,11 +89,63 @@ Answer resolveDefault(Buttons buttons, DefaultButton d)
     return d == DefaultButton::Second ? Answer::No : Answer::Yes;
 }
 
+// The window a dialog belongs to: the window being asked whether it may
+// close, brought to the front for its question; else the active window.
 QWidget *dialogParent()
 {
+    if (Form *asked = detail::presentAskedForm())
+        return asked;
     if (QWidget *w = QApplication::activeWindow())
         return w;
     return currentForm();
+}
+
+// What every dialog notes as it comes up, once the window it belongs to is
+// in front.
+ShownDialog comingUp(ShownDialog::Kind kind)
+{
+    detail::presentAskedForm();
+    ShownDialog shown;
+    shown.kind = kind;
+    shown.busyPointer = busyPointerShown();
+    if (const QWidget *active = QApplication::activeWindow())
+        shown.activeWindow = active->objectName();
+    return shown;
+}
+
+// A word with a slash in it (a file's path) is never broken across lines:
+// at each place where a line could break inside it, an invisible word joiner.
+// (A path wider than the box can be is still broken, anywhere, by the box.)
+QString keepPathsWhole(const QString &text)
+{
+    constexpr char16_t kWordJoiner = 0x2060;
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i).isSpace()) {
+            out += text.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QString word = text.mid(i, end - i);
+        i = end;
+        if (!word.contains(QLatin1Char('/')) && !word.contains(QLatin1Char('\\'))) {
+            out += word;
+            continue;
+        }
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, word);
+        qsizetype from = 0;
+        for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < word.size(); at = breaks.toNextBoundary()) {
+            out += QStringView(word).mid(from, at - from);
+            out += QChar(kWordJoiner);
+            from = at;
+        }
+        out += QStringView(word).mid(from);
+    }
+    return out;
 }
 
 QString effectiveTitle(const QString &title)
@@ -265,9 +318,7 @@ Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &ti
               DefaultButton defaultButton)
 {
     const NormalPointer pointer;
-    ShownDialog shown;
-    shown.kind = ShownDialog::Kind::Message;
-    shown.busyPointer = busyPointerShown();
+    ShownDialog shown = comingUp(ShownDialog::Kind::Message);
     shown.text = text;
     shown.title = title;
     shown.buttons = buttons;
@@ -296,7 +347,7 @@ Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &ti
     // Message texts may break lines with a carriage return (and line feed).
     QString shownText = text;
     shownText.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    box.setText(shownText);
+    box.setText(keepPathsWhole(shownText));
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -325,9 +376,7 @@ std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                 const QString &defaultText)
 {
     const NormalPointer pointer;
-    ShownDialog shown;
-    shown.kind = ShownDialog::Kind::Input;
-    shown.busyPointer = busyPointerShown();
+    ShownDialog shown = comingUp(ShownDialog::Kind::Input);
     shown.text = prompt;
     shown.title = title;
     shown.defaultText = defaultText;
@@ -355,9 +404,7 @@ std::optional<QString> inputBox(const QString &prompt, const QString &title,
 std::optional<QString> saveFileDialog(const SaveFileRequest &request)
 {
     const NormalPointer pointer;
-    ShownDialog shown;
-    shown.kind = ShownDialog::Kind::SaveFile;
-    shown.busyPointer = busyPointerShown();
+    ShownDialog shown = comingUp(ShownDialog::Kind::SaveFile);
     shown.title = request.title;
     shown.defaultText = request.fileName;
     shown.directory = request.directory;
@@ -419,11 +466,10 @@ namespace detail {
 void execModal(Form &form)
 {
     const NormalPointer pointer;
+    presentAskedForm();
     QPointer<Form> f(&form);
     if (ScriptAccess::scripted()) {
-        ShownDialog shown;
-        shown.kind = ShownDialog::Kind::Modal;
-        shown.busyPointer = busyPointerShown();
+        ShownDialog shown = comingUp(ShownDialog::Kind::Modal);
         shown.text = form.objectName().isEmpty()
                          ? QString::fromLatin1(form.metaObject()->className())
                          : form.objectName();

@@ -33,6 +33,7 @@ enum class DefaultButton { First, Second };
 
 // A message box. An empty title shows the application's name. Closing the box
 // without choosing (Esc, title bar) answers OK for an OK box and No for Yes/No.
+// A file's path in the text (a word with a slash) is not broken across lines.
 Answer msgBox(const QString &text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
               const QString &title = QString(), DefaultButton defaultButton = DefaultButton::First);
 
@@ -75,6 +76,7 @@ struct ShownDialog
     std::optional<QString> reply;   // input box / file dialog: the reply given (nullopt = cancelled)
     bool unexpected = false;        // no matching answer was queued
     bool busyPointer = false;       // the dialog showed the busy pointer (it never should)
+    QString activeWindow;           // objectName of the program's active window as it came up
 };
 
 // Test scripting. Creating a DialogScript puts it in place (the previous one,

@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHash>
 #include <QPalette>
 #include <QKeyEvent>
@@ -39,6 +43,8 @@ public:
     QList<QPointer<Form>> stack;     // shown program windows, the last one on top
     QPointer<Form> current;
     int quiet = 0;   // while every window is being unloaded, nothing is activated
+    QPointer<Form> asked;        // the window being asked whether it may close
+    bool askedInFront = false;   // ... brought to the front for its question
 
     void add(Form *f)
     {
@@ -70,6 +76,27 @@ public:
     }
 
     void shown(Form *f) { setCurrent(f); }
+
+    // The current window, on top of the program's windows, without its
+    // activation work.
+    void setCurrentQuietly(Form *f)
+    {
+        dropFromStack(f);
+        stack.append(f);
+        current = f;
+    }
+
+    Form *presentAsked()
+    {
+        Form *f = asked;
+        if (!f || !f->isLoaded())
+            return nullptr;
+        if (!askedInFront) {
+            askedInFront = true;
+            f->comeForwardToAsk();
+        }
+        return f;
+    }
 
     // A window went away: the window beneath it becomes current again.
     void gone(Form *f, bool fallBack)
@@ -131,6 +158,11 @@ Form *findLoaded(const QString &name)
     if (it == r.loaded.constEnd() || it.value().isNull() || !it.value()->isLoaded())
         return nullptr;
     return it.value();
+}
+
+Form *presentAskedForm()
+{
+    return FormRegistry::get().presentAsked();
 }
 
 } // namespace detail
@@ -693,9 +725,79 @@ void Form::setCaption(const QString &title)
     setWindowTitle(title + QStringLiteral(" - ") + (branchName ? branchName() : QString()));
 }
 
+int Form::widthForCaption() const
+{
+    // The window manager draws the title bar in a font of its own, which the
+    // program cannot know: the desktop's general font in bold is as large as
+    // a title bar's usually is (the program's own is narrower). Beside the
+    // caption: the icon and three boxes (some window managers show the
+    // minimise and maximise boxes whatever the window asks for), each as
+    // wide as the bar is high, and the borders.
+    int text = 0;
+    int height = 0;
+    for (QFont bold : {QFontDatabase::systemFont(QFontDatabase::GeneralFont), font()}) {
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        text = qMax(text, metrics.horizontalAdvance(windowTitle()));
+        height = qMax(height, metrics.height());
+    }
+    const int bar = qMax(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), height + 6);
+    constexpr int kBorders = 16;
+    return text + 4 * bar + kBorders;
+}
+
 bool Form::queryClose()
 {
-    return !loaded_ || unloading_ || onQueryClose();
+    if (!loaded_ || unloading_)
+        return true;
+    // While it is asked, a dialog it shows brings it to the front first
+    // (detail::presentAskedForm); a window asked within another's asking
+    // hands the turn back when it has answered.
+    auto &r = FormRegistry::get();
+    struct Turn
+    {
+        FormRegistry &r;
+        QPointer<Form> asked;
+        bool inFront;
+        ~Turn()
+        {
+            r.asked = asked;
+            r.askedInFront = inFront;
+        }
+    } turn{r, r.asked, r.askedInFront};
+    r.asked = this;
+    r.askedInFront = false;
+    return onQueryClose();
+}
+
+// Brought to the front and made the active window before the question about
+// it: the user sees the line he is asked about, and the question's box, which
+// belongs to the active window, comes up over it. The platform makes a window
+// active in its own time: the question waits for it, within a bound (a window
+// manager that refuses leaves the window raised all the same).
+void Form::comeForwardToAsk()
+{
+    FormRegistry::get().setCurrentQuietly(this);
+    if (!isVisible())
+        QWidget::setVisible(true);
+    restore();
+    raise();
+    activateWindow();
+    if (isActiveWindow())
+        return;
+    constexpr int kActivationWaitMs = 2000;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(10);
+    const QPointer<Form> self(this);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [self, &loop, &clock] {
+        if (!self || self->isActiveWindow() || clock.elapsed() >= kActivationWaitMs)
+            loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Form::closeEvent(QCloseEvent *event)

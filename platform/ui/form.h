@@ -35,7 +35,13 @@
 // ends (queryCloseAll), the window is asked (onQueryClose): a window that
 // holds typing not yet stored asks the user there, and "No" keeps it open with
 // what was typed. A window that said it may close has let go of what it held,
-// so asking it again at once asks the user nothing.
+// so asking it again at once asks the user nothing. A window that shows a
+// dialog while it is asked (its question) is first brought to the front,
+// restored when minimised, shown when hidden, and made the active window, so
+// that the user sees what he is asked about, and the dialog belongs to it; it
+// stays in front after the answer. It becomes the current window without its
+// activation work (onActivate): being asked is not the user turning to it,
+// and nothing it shows changes under the question.
 //
 // Field checks ("Validate"/"CausesValidation"). setCheck(control, check) gives
 // a control a check that runs when the focus leaves it for a control that
@@ -116,6 +122,9 @@ public:
 
     // ---- caption: "title - branch name" (the branch name of the program context)
     void setCaption(const QString &title);
+    // The width the window needs for its caption to read whole in its title
+    // bar, beside the icon and the boxes that a window manager puts there.
+    int widthForCaption() const;
 
     // ---- frame: the title bar, its boxes and the border (set before the window is shown)
     void setFrame(Frame frame);
@@ -184,6 +193,7 @@ private:
     void checkFailed(QWidget *control, const QPointer<QWidget> &guard, QWidget *before);
     void discard();
     void activate();
+    void comeForwardToAsk();
 
     bool loaded_ = false;
     bool loading_ = false;
@@ -209,6 +219,11 @@ Form *findLoaded(const QString &name);
 // Called by the program's application (Application::notify) when a mouse
 // press is about to reach `receiver`, before Qt moves the focus for it.
 void mousePressComing(QObject *receiver);
+// The dialog seam calls this before it shows a dialog: the window being
+// asked whether it may close (Form::queryClose), brought to the front and
+// made active the first time, which the dialog belongs to; nullptr when no
+// window is being asked.
+Form *presentAskedForm();
 }
 
 // The loaded window of that name, or nullptr.
@@ -223,6 +238,7 @@ void unloadAll();
 // Before the program ends: asks every loaded window whether it may close
 // (Form::queryClose), in the order the windows were loaded; false at the
 // first that stays open (the later ones are not asked, and nothing closes).
+// Each window that asks the user comes to the front first (see Closing).
 bool queryCloseAll();
 
 // Places a window (before it is shown, once it has its size) so that it is

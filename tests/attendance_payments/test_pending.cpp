@@ -10,9 +10,15 @@
 #include "platform/dates.h"
 #include "students/faltalum.h"
 #include "support/param_name.h"
+#include "support/window_manager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 
 using namespace pagos_test;
 
@@ -558,6 +564,7 @@ struct EndCase
     End way;
     bool refused;   // the line waiting was refused by the database (else half typed)
     ui::Answer answer;
+    int mainCourse = 1001;   // the main window's current course as the user ends
 };
 
 const EndCase kEnds[] = {
@@ -565,6 +572,7 @@ const EndCase kEnds[] = {
     {"main_exit_yes", End::MainExit, false, ui::Answer::Yes},
     {"main_exit_refused_no", End::MainExit, true, ui::Answer::No},
     {"main_exit_refused_yes", End::MainExit, true, ui::Answer::Yes},
+    {"main_exit_on_another_course_no", End::MainExit, false, ui::Answer::No, 1002},
     {"browser_exit_no", End::BrowserExit, false, ui::Answer::No},
     {"browser_exit_yes", End::BrowserExit, false, ui::Answer::Yes},
     {"registration_exit_no", End::RegistrationExit, false, ui::Answer::No},
@@ -592,9 +600,12 @@ private:
 } // namespace
 
 // "&Salir de la Aplicación" of any window asks the class-day window about its
-// line before anything closes: "Sí" lets the line go and ends the program,
-// "No" keeps the program running, every window as it was and the line as
-// typed, with the class-day window in front.
+// line before anything closes, the class-day window brought to the front and
+// active as the question comes up: "Sí" lets the line go and ends the
+// program, "No" keeps the program running, every window as it was and the
+// line as typed, with the class-day window in front, where the user takes
+// the line up again. Being asked is not the user turning to the window: the
+// main window's course, whatever it is, changes nothing there.
 TEST_P(PagosProgramEnd, AsksTheWindowThatHoldsALine)
 {
     const EndCase &c = GetParam();
@@ -604,9 +615,7 @@ TEST_P(PagosProgramEnd, AsksTheWindowThatHoldsALine)
     else
         typeHalfLine();
     const int stored = payments();
-    // The main window on the class-day window's course, so that coming back
-    // to the class-day window changes nothing there.
-    const int row = principal->DBGrid1->findRow(QStringLiteral("nrocur"), 1001);
+    const int row = principal->DBGrid1->findRow(QStringLiteral("nrocur"), c.mainCourse);
     ASSERT_GE(row, 0);
     principal->DBGrid1->setCurrentRow(row);
     QPushButton *exit = principal->butsalir;
@@ -618,11 +627,14 @@ TEST_P(PagosProgramEnd, AsksTheWindowThatHoldsALine)
                                          : qobject_cast<faltalum *>(other)->butsalir;
     }
     showActive(other);
+    ASSERT_FALSE(w->isActiveWindow());
     script().clearShown();
     script().answer(c.answer);
     QTest::mouseClick(exit, Qt::LeftButton);
     settle();
     EXPECT_EQ(asked(), question());
+    ASSERT_FALSE(script().shown().isEmpty());
+    EXPECT_EQ(script().shown().constFirst().activeWindow, QStringLiteral("fasist"));
     if (c.answer == ui::Answer::Yes) {
         EXPECT_EQ(ends, QList<int>{0});
         EXPECT_TRUE(ui::loadedForms().isEmpty());
@@ -634,10 +646,12 @@ TEST_P(PagosProgramEnd, AsksTheWindowThatHoldsALine)
     EXPECT_TRUE(other->isLoaded());
     EXPECT_TRUE(principal->isLoaded());
     EXPECT_TRUE(Module1::baseDatos && Module1::baseDatos->isOpen());
-    // The cursor waits on the line in the class-day window, which the user
-    // takes up again.
+    // The class-day window stays in front, on its course, the cursor waiting
+    // on the line, which the user takes up again there.
+    EXPECT_TRUE(w->isActiveWindow());
+    EXPECT_EQ(ui::currentForm(), w);
+    EXPECT_EQ(w->Combo1[0]->itemData(w->Combo1[0]->listIndex()).toInt(), 1001);
     EXPECT_TRUE(w->DBGrid4->isAncestorOf(w->focusWidget()) || w->focusWidget() == w->DBGrid4);
-    showActive(w);
     if (c.refused) {
         expectRefusedLineKept();
         retypeDateAndSave();
@@ -671,4 +685,111 @@ TEST_F(PagosPendingTest, TheMainWindowsCloseBoxLeavesTheLineWaiting)
     EXPECT_EQ(asked(), question());
     EXPECT_EQ(ends, QList<int>{0});
     EXPECT_EQ(payments(), 0);
+}
+
+namespace {
+
+// Where `window` and `other` overlap and draw differently, the share of
+// those pixels that the screen shows as `window` draws them, leaving out
+// `covered` (a box over it): 1 when the user sees `window` there whole, 0
+// when `other` hides it.
+double shownOver(QWidget *window, QWidget *other, const QRect &covered = QRect())
+{
+    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage theirs = other->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = window->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = window->geometry().topLeft();
+    const QPoint otherOrigin = other->geometry().topLeft();
+    qint64 same = 0;
+    qint64 all = 0;
+    for (int y = 0; y < own.height(); y += 2) {
+        for (int x = 0; x < own.width(); x += 2) {
+            const QPoint at = origin + QPoint(x, y);
+            const QPoint inOther = at - otherOrigin;
+            if (!screen.rect().contains(at) || covered.contains(at) || !theirs.rect().contains(inOther)
+                || own.pixel(x, y) == theirs.pixel(inOther))
+                continue;
+            ++all;
+            if (own.pixel(x, y) == screen.pixel(at))
+                ++same;
+        }
+    }
+    return all ? double(same) / double(all) : 0.0;
+}
+
+// What the real question's box met on the screen.
+struct SeenAtTheQuestion
+{
+    QString text;
+    bool overTheClassDay = false;   // the box belongs to the class-day window
+    double classDayShown = 0;       // of the class-day window, round the box
+};
+
+} // namespace
+
+// As the user meets it on a screen with a window manager: the main window
+// over the class-day window, covering it whole, and "&Salir de la
+// Aplicación" pressed there. The class-day window comes to the front with
+// the question's box over it, and after "No" it stays in front, active, the
+// line waiting as typed. The real box is shown and answered with its button.
+TEST_F(PagosPendingTest, OnScreenTheAskedWindowComesToTheFrontAndStaysThere)
+{
+    if (!window_manager::onRealDisplay())
+        GTEST_SKIP() << "needs a window manager: PagosOnScreen runs it on one";
+    openPayments();
+    typeHalfLine();
+    // The main window, larger than the class-day window, over it.
+    principal->move(w->frameGeometry().center() - principal->rect().center());
+    showActive(principal);
+    window_manager::waitForFrame(principal);
+    ASSERT_TRUE(principal->frameGeometry().contains(w->frameGeometry()))
+        << "the main window is smaller than the class-day window";
+    ASSERT_LT(shownOver(w, principal), 0.1) << "the main window does not cover the class-day window";
+
+    script_.reset();   // the real box
+    SeenAtTheQuestion seen;
+    QElapsedTimer sinceShown;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            sinceShown.invalidate();
+            return;
+        }
+        if (!sinceShown.isValid())
+            sinceShown.start();
+        if (sinceShown.elapsed() < 700)   // framed, placed and stacked by the window manager
+            return;
+        answer.stop();
+        seen.text = box->text();
+        seen.overTheClassDay = box->parentWidget() == w;
+        seen.classDayShown = shownOver(w, principal, box->frameGeometry());
+        window_manager::savePicture(w, QStringLiteral("fasist_salir_pregunta.png"));
+        for (QAbstractButton *b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::NoRole)
+                b->click();
+    });
+    answer.start();
+    QTest::mouseClick(principal->butsalir, Qt::LeftButton);
+    answer.stop();
+    script_.emplace();
+
+    EXPECT_EQ(seen.text, question().value(0));
+    EXPECT_TRUE(seen.overTheClassDay);
+    EXPECT_GT(seen.classDayShown, 0.9);
+    EXPECT_TRUE(ends.isEmpty());
+    ASSERT_TRUE(w->isLoaded());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w->isActiveWindow(); }, 5000));
+    QTest::qWait(500);   // the window manager's restacking, if it made one
+    EXPECT_TRUE(w->isActiveWindow());
+    EXPECT_GT(shownOver(w, principal), 0.9);
+    window_manager::savePicture(w, QStringLiteral("fasist_salir_no.png"));
+    expectLineKept();
+    finishLine();
+}
+
+TEST(PagosOnScreen, TheAskedWindowComesToTheFrontUnderAWindowManager)
+{
+    window_manager::runOnDisplay(QStringLiteral("PagosPendingTest.OnScreen*"), 180000);
 }

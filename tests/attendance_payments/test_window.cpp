@@ -70,6 +70,25 @@ TEST_F(PagosTest, ALevelOneUserEntersAPaymentAndTheTotalsFollow)
     expectTidyLayout(w, "fasist_pagos.png");
 }
 
+// A description as long as the field holds, as the staff write them, reads
+// whole in the payments grid, beside the date, the code and the whole amount.
+TEST_F(PagosTest, ADescriptionOfThirtyCharactersReadsWhole)
+{
+    open(1);
+    loadMode();
+    detailView();
+    const QString descripcion = QStringLiteral("PENDIENTE SALDO CUOTA DE MARZO");
+    ASSERT_EQ(descripcion.size(), 30);
+    typeCell(0, 1, QStringLiteral("1"));
+    typeCell(0, 2, descripcion);
+    typeCell(0, 3, QStringLiteral("1500"));
+    ASSERT_EQ(w->DBGrid4->text(0, 2), descripcion);
+    const QRect celda = w->DBGrid4->cellRect(0, 2);
+    EXPECT_GE(celda.width() - 4, w->DBGrid4->fontMetrics().horizontalAdvance(descripcion));
+    EXPECT_LE(w->DBGrid4->cellRect(0, 3).right(), w->DBGrid4->viewport()->width());
+    expectTidyLayout(w, "fasist_descripcion.png");
+}
+
 // A payment saved while another workstation holds the file past the wait:
 // the user is told, the line stays as typed, and Enter again stores it.
 TEST_F(PagosTest, APaymentTheFileIsTooBusyForStaysTypedAndIsStoredAgain)

@@ -5,9 +5,19 @@
 
 #include "database/fbac.h"
 #include "resources/strings.h"
+#include "shell/forms.h"
+#include "support/other_workstation.h"
+#include "support/param_name.h"
+#include "support/window_manager.h"
+#include "support/wait_limits.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTextLayout>
+#include <QTimer>
 #include <cstring>
 
 using namespace backup_test;
@@ -156,7 +166,7 @@ TEST_F(BackupFlowTest, ReadOnlyBackupFileShowsTheErrorAndReopens)
 
     EXPECT_EQ(script().messageTexts(),
               QStringList{QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas "
-                                         "abiertas. (Error 13: %1)")
+                                         "abiertas. (Error 13: %1).")
                               .arg(QStringLiteral("permiso denegado"))});
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_EQ(bytes(old.fileName()), QByteArray("protected"));
@@ -184,7 +194,7 @@ TEST_F(BackupFlowTest, DatabaseHeldByAnotherProgram)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).startsWith(res(342) + QStringLiteral(" (Error %1: el archivo ").arg(EWOULDBLOCK)))
         << messages.at(0).toStdString();
-    EXPECT_TRUE(messages.at(0).endsWith(QLatin1Char(')')));
+    EXPECT_TRUE(messages.at(0).endsWith(QStringLiteral(").")));
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_TRUE(destinationEntries().isEmpty());
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
@@ -270,4 +280,163 @@ TEST_F(BackupFlowTest, ActivationQueuedBeforeTheJobReopensOnlyAfterIt)
     EXPECT_EQ(host.mensajesAntesDeAbrir, 1);
     ASSERT_TRUE(Module1::baseDatos);
     EXPECT_EQ(Module1::reabrirBase, 0);
+}
+
+namespace {
+
+struct LostBackupAnswer
+{
+    const char *name;
+    bool ends;   // "Sí" to the first question (else "No" twice)
+};
+
+class BackupLostTest : public BackupFlowTest, public ::testing::WithParamInterface<LostBackupAnswer>
+{
+protected:
+    void SetUp() override
+    {
+        BackupFlowTest::SetUp();
+        shell::registerAllForms();   // the end of the program as the shell makes it
+    }
+};
+
+} // namespace
+
+// Another workstation's backup wins the file and keeps it past the wait.
+// After each wait the user is asked whether to end the program: "No" waits
+// on, asked again after the next wait, until the other backup lets the file
+// go; then the connection opens and this backup's failure is told. "Sí" ends
+// the program as its exit button does: every window unloaded, the database
+// closed, nothing more asked or reopened.
+TEST_P(BackupLostTest, AfterEachWaitTheUserWaitsOnOrEndsTheProgram)
+{
+    const LostBackupAnswer &c = GetParam();
+    WaitLimitsFor limits(db::WaitLimits{1000, 1000});
+    OtherWorkstation other(base1(), kKey, OtherWorkstation::Holds::Exclusive);
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!c.ends && !other.released() && script().messageTexts().count(backup::preguntaBaseOcupada()) == 2)
+            other.release();
+    });
+    script().saveFile(inDestination(QStringLiteral("BACKUP")))
+        .modal(QStringLiteral("fbac"), [&](ui::Form &form) {
+            ASSERT_TRUE(other.holding()) << other.failure().toStdString();
+            watch.start();
+            drive()(form);
+        });
+    if (c.ends) {
+        script().answer(ui::Answer::Yes);
+    } else {
+        script().answer(ui::Answer::No).answer(ui::Answer::No).answer(ui::Answer::Ok);
+    }
+    start();
+    watch.stop();
+    limits.restore();
+
+    const QList<ui::ShownDialog> &shown = script().shown();
+    ASSERT_GE(shown.size(), 3);
+    const ui::ShownDialog &question = shown.at(2);
+    EXPECT_EQ(question.text, backup::preguntaBaseOcupada());
+    EXPECT_EQ(question.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(question.defaultAnswer, ui::Answer::No);   // Enter waits on
+    EXPECT_EQ(ui::findForm(QStringLiteral("fbac")), nullptr);
+    EXPECT_EQ(Module1::ventanasAbiertas, 0);
+    EXPECT_EQ(Module1::reabrirBase, 0);
+    EXPECT_TRUE(destinationEntries().isEmpty());
+    if (c.ends) {
+        EXPECT_EQ(script().messageTexts(), QStringList{backup::preguntaBaseOcupada()});
+        EXPECT_EQ(ends, QList<int>{0});
+        EXPECT_TRUE(ui::loadedForms().isEmpty());
+        EXPECT_FALSE(Module1::baseDatos);
+        return;
+    }
+    const QStringList messages = script().messageTexts();
+    ASSERT_EQ(messages.size(), 3) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messages.at(1), backup::preguntaBaseOcupada());
+    EXPECT_TRUE(messages.at(2).startsWith(res(342) + QStringLiteral(" (Error %1: ").arg(EWOULDBLOCK)))
+        << messages.at(2).toStdString();
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_EQ(host.filasDeLaGrilla, fixtures::kSampleCourseInstances);
+    ASSERT_TRUE(Module1::baseDatos);
+    EXPECT_FALSE(Module1::baseDatos->isExclusive());
+    EXPECT_EQ(dump(*Module1::baseDatos), original());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BackupLostTest,
+                         ::testing::Values(LostBackupAnswer{"WaitsOn", false}, LostBackupAnswer{"EndsTheProgram", true}),
+                         ParamName{});
+
+namespace {
+
+// The lines in which a label lays out its text (word wrap, its width).
+QStringList shownLines(const QLabel &label)
+{
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(label.contentsRect().width());
+    layout.endLayout();
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        lines << label.text().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength()).remove(QChar(0x2060));
+    return lines;
+}
+
+} // namespace
+
+// With a second program open on the file, the backup is refused; the box
+// that says so, as the user reads it, names the file with its whole path on
+// one line and ends its sentence with a period.
+TEST_F(BackupFlowTest, OnScreenTheRefusalNamesTheFileOnOneLine)
+{
+    if (!window_manager::onRealDisplay())
+        GTEST_SKIP() << "needs a window manager: BackupRefusalOnScreen runs it on one";
+    Module1::baseDatos.reset();
+    auto otherProgram = db::Database::open(base1(), kKey);
+    const backup::Outcome outcome = backup::runBackup(request());
+    ASSERT_FALSE(outcome.ok);
+    const QString message = backup::failureMessage(outcome);
+    ASSERT_TRUE(message.contains(base1()));
+
+    script_.reset();   // the real box
+    QStringList lines;
+    QString text;
+    QTimer answer;
+    answer.setInterval(20);
+    QElapsedTimer sinceShown;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!sinceShown.isValid())
+            sinceShown.start();
+        if (sinceShown.elapsed() < 500)
+            return;
+        answer.stop();
+        if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            lines = shownLines(*label);
+            text = label->text().remove(QChar(0x2060));
+        }
+        window_manager::savePicture(box, QStringLiteral("backup_rechazado.png"));
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().constFirst()->click();
+    });
+    answer.start();
+    ui::msgBox(message);
+    answer.stop();
+    script_.emplace();
+
+    EXPECT_EQ(text, message);
+    EXPECT_TRUE(text.endsWith(QLatin1Char('.'))) << text.toStdString();
+    const auto whole = std::find_if(lines.begin(), lines.end(),
+                                    [this](const QString &line) { return line.contains(base1()); });
+    EXPECT_NE(whole, lines.end()) << lines.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(BackupRefusalOnScreen, NamesTheFileOnOneLine)
+{
+    window_manager::runOnDisplay(QStringLiteral("BackupFlowTest.OnScreenTheRefusalNamesTheFileOnOneLine"), 120000);
 }

@@ -88,11 +88,11 @@ TEST(BackupNames, FailureMessageFormat)
 {
     EXPECT_EQ(backup::failureMessage({false, 13, QStringLiteral("permiso denegado")}),
               QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas."
-                             " (Error 13: permiso denegado)"));
+                             " (Error 13: permiso denegado)."));
     EXPECT_EQ(backup::failureMessage(
                   {false, 11, QStringLiteral("el archivo /datos/base1.mdb está siendo usado por otro programa")}),
               QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas."
-                             " (Error 11: el archivo /datos/base1.mdb está siendo usado por otro programa)"));
+                             " (Error 11: el archivo /datos/base1.mdb está siendo usado por otro programa)."));
 }
 
 TEST_F(BackupJobTest, WritesTheCompactedEncryptedCopyAndKeepsBase1)

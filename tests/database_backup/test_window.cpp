@@ -4,10 +4,14 @@
 #include "backup_test.h"
 
 #include "database/fbac.h"
+#include "platform/ui/dbwait.h"
 #include "resources/strings.h"
+#include "support/window_manager.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 using namespace backup_test;
 
@@ -15,7 +19,7 @@ TEST_F(BackupTest, ProgressWindowLayout)
 {
     Module1::ventanasAbiertas = 1;   // as iniciaBackup leaves it
     int runs = 0;
-    auto *w = new fbac([&runs] { ++runs; return backup::Outcome{}; }, [] {});
+    auto *w = new fbac([&runs] { ++runs; return backup::Outcome{}; }, [] { return true; });
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     w->Timer2->stop();   // only the look is tested here
@@ -52,4 +56,58 @@ TEST_F(BackupTest, ProgressWindowLayout)
     w->unload();
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     EXPECT_EQ(runs, 0);
+}
+
+// A wait for another workstation while the progress window shows (the
+// reopening after the job meets another workstation's write) tells of it
+// beside the panel: the blinking words stay in sight.
+TEST_F(BackupTest, TheWaitNoticeLeavesTheProgressWordsInSight)
+{
+    Module1::ventanasAbiertas = 1;   // as iniciaBackup leaves it
+    auto *w = new fbac([] { return backup::Outcome{}; }, [] { return true; });
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->Timer2->stop();   // no job: only the notice over the panel
+    window_manager::waitForFrame(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    auto other = db::Database::open(base1(), kKey);
+    other->begin();
+    QRect notice;
+    QImage picture;
+    QTimer::singleShot(900, [&] {
+        if (QWidget *n = ui::databaseWaitNotice()) {
+            notice = n->frameGeometry();
+            if (window_manager::onRealDisplay()) {
+                window_manager::savePicture(w, QStringLiteral("fbac_espera.png"));
+            } else {
+                // The screen as the user sees it: the panel and the notice.
+                picture = QImage(w->screen()->geometry().size(), QImage::Format_RGB32);
+                picture.fill(QColor(0, 128, 128));
+                QPainter painter(&picture);
+                painter.drawPixmap(w->pos(), w->grab());
+                painter.drawPixmap(n->pos(), n->grab());
+            }
+        }
+        other->commit();
+    });
+    Module1::baseDatos->begin();
+    Module1::baseDatos->rollback();
+    ASSERT_TRUE(notice.isValid()) << "no notice while the write waited";
+    const QRect words(w->Label1->mapToGlobal(QPoint(0, 0)), w->Label1->size());
+    EXPECT_FALSE(notice.intersects(words));
+    EXPECT_FALSE(notice.intersects(w->frameGeometry()));
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(notice));
+    if (!picture.isNull()) {
+        const QString folder = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/fbac_espera.png")));
+    }
+    w->unload();
+}
+
+TEST(ProgressWindowUnderAWindowManager, TheWaitNoticeLeavesTheWordsInSight)
+{
+    window_manager::runOnDisplay(QStringLiteral("BackupTest.TheWaitNoticeLeavesTheProgressWordsInSight"), 120000);
 }

@@ -161,9 +161,9 @@ class FinicioLostBackupTest : public FinicioActivationTest, public ::testing::Wi
 // Two workstations press "Bac&kup" at the same moment and the other one wins
 // the file: it has base1.mdb to itself from the moment this one lets go. This
 // one's job is refused at once; its reopening waits for the other backup to
-// end (telling the busy words when that takes longer than the wait, and
-// waiting again), never ending the program; message 342 tells the error, and
-// the main window goes on with its data.
+// end (asking whether to end the program when that takes longer than the
+// wait, and waiting again on "No"), never ending the program unasked;
+// message 342 tells the error, and the main window goes on with its data.
 TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
 {
     const LostBackupCase &c = GetParam();
@@ -180,7 +180,7 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto *progress = qobject_cast<fbac *>(ui::findForm(QStringLiteral("fbac")));
         const bool reopening = progress && !progress->Timer2->isActive() && !Module1::baseDatos;
-        const bool told = !c.busyTold || script().messageTexts().contains(db::busyMessage());
+        const bool told = !c.busyTold || script().messageTexts().contains(backup::preguntaBaseOcupada());
         if (reopening && told && !other.released()) {
             other.release();
             releasedWhileReopening = true;
@@ -202,7 +202,7 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
                 QTest::qWait(5);
         });
     if (c.busyTold)
-        script().answer(ui::Answer::Ok);
+        script().answer(ui::Answer::No);
     script().answer(ui::Answer::Ok);
     QTest::mouseClick(w->command1[0], Qt::LeftButton);
     settle();
@@ -213,7 +213,7 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
     const QStringList messages = script().messageTexts();
     ASSERT_EQ(messages.size(), c.busyTold ? 2 : 1) << messages.join(QLatin1Char('\n')).toStdString();
     if (c.busyTold) {
-        EXPECT_EQ(messages.first(), db::busyMessage());
+        EXPECT_EQ(messages.first(), backup::preguntaBaseOcupada());
     }
     EXPECT_TRUE(messages.last().startsWith(res(342) + QStringLiteral(" (Error ") + QString::number(EWOULDBLOCK)
                                            + QLatin1Char(':')))

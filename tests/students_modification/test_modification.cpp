@@ -606,6 +606,36 @@ TEST_F(ModificationTest, SearchDialogLayout)
     click(w->command1[3]);
 }
 
+// The dialog's caption, string 532 and the branch's name (up to forty
+// characters), reads whole in its title bar, beside the icon and the boxes a
+// window manager puts there.
+TEST_F(ModificationTest, TheSearchDialogsCaptionReadsWhole)
+{
+    Module1::datosFilial = QStringLiteral("012") + QStringLiteral("ESCUELA DE PELUQUERIA Y ESTETICA MONTEVI");
+    ASSERT_EQ(Module1::nombreFilial().size(), 40);
+    open();
+    script().modal(QStringLiteral("fbuscaalu"), [](ui::Form &f) {
+        window_manager::waitForFrame(&f);
+        EXPECT_EQ(f.windowTitle(), res(532) + QStringLiteral(" - ESCUELA DE PELUQUERIA Y ESTETICA MONTEVI"));
+        // In the title font of the window manager of the tests (openbox:
+        // sans, 8 points, bold), with its icon, three boxes and borders.
+        QFont title(QStringLiteral("Sans"));
+        title.setPointSizeF(8);
+        title.setBold(true);
+        const QFontMetrics metrics(title);
+        EXPECT_LE(metrics.horizontalAdvance(f.windowTitle()) + 4 * metrics.height() + 16, f.width());
+        expectTidyLayout(&f, QStringLiteral("fbuscaalu_filial_larga.png"));
+        window_manager::savePicture(&f, QStringLiteral("fbuscaalu_titulo.png"));
+        f.unload();
+    });
+    click(w->command1[3]);
+}
+
+TEST(SearchDialogUnderAWindowManager, TheCaptionReadsWhole)
+{
+    window_manager::runOnDisplay(QStringLiteral("ModificationTest.TheSearchDialogsCaptionReadsWhole"), 120000);
+}
+
 // The photo's file dialog, built as "&Asignar foto" builds it for the window
 // it is shown for: centred on that window, wherever the window stands, and
 // on the screen when it belongs to none.

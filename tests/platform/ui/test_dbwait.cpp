@@ -7,12 +7,14 @@
 #include "platform/ui/dbwait.h"
 #include "testwindow.h"
 #include "ui_test.h"
+#include "support/param_name.h"
 #include "support/tempdir.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <sqlite3.h>
 
@@ -245,5 +247,63 @@ TEST_F(DatabaseWaitTest, ARefusalIsToldAndGoesNoFurther)
     button.click();
     EXPECT_EQ(untrapped.texts, QStringList{QStringLiteral("Error 10: disk I/O error")});
 }
+
+enum class Place { Over, Below, Above };
+
+struct NoticePlaceCase
+{
+    const char *name;
+    int height;           // of the window the user works in
+    bool atScreenBottom;  // the window stands on the screen's bottom edge
+    Place place;
+};
+
+class NoticePlace : public DatabaseWaitTest, public ::testing::WithParamInterface<NoticePlaceCase>
+{
+};
+
+// The notice stands over the window the user works in, centred; beside a
+// window too low to show it without hiding its own words: below it, or
+// above it on the screen's bottom edge. Whole on the screen either way.
+TEST_P(NoticePlace, KeepsAWindowsWordsInSight)
+{
+    const NoticePlaceCase &c = GetParam();
+    const QRect screen = window.screen()->availableGeometry();
+    window.resize(320, c.height);
+    window.move(screen.center().x() - 160, c.atScreenBottom ? screen.bottom() - c.height - 30 : screen.top() + 150);
+    ASSERT_TRUE(activate(&window));
+    holder->begin();
+    QRect notice;
+    QTimer::singleShot(700, [&] {
+        if (QWidget *n = ui::databaseWaitNotice())
+            notice = n->geometry();
+        holder->commit();
+    });
+    waiter->begin();
+    waiter->rollback();
+    ASSERT_TRUE(notice.isValid());
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(screen.contains(notice));
+    EXPECT_LE(qAbs(notice.center().x() - frame.center().x()), 1);
+    switch (c.place) {
+    case Place::Over:
+        EXPECT_LE(qAbs(notice.center().y() - frame.center().y()), 1);
+        break;
+    case Place::Below:
+        EXPECT_GT(notice.top(), frame.bottom());
+        EXPECT_LE(notice.top(), frame.bottom() + 10);
+        break;
+    case Place::Above:
+        EXPECT_LT(notice.bottom(), frame.top());
+        EXPECT_GE(notice.bottom(), frame.top() - 10);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, NoticePlace,
+                         ::testing::Values(NoticePlaceCase{"tall", 300, false, Place::Over},
+                                           NoticePlaceCase{"low", 100, false, Place::Below},
+                                           NoticePlaceCase{"low_at_the_bottom", 100, true, Place::Above}),
+                         ParamName{});
 
 } // namespace
