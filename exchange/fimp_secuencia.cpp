@@ -433,20 +433,22 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     try {
         const lectura::AvanceEn conteo([&progreso] { progreso.uno(); });
         db::Transaction t(base, db::Transaction::Import::Write);
-        // Each table's records are freed once written: the memory they held
-        // serves the pages the next tables write.
-        while (!escrituras.isEmpty()) {
-            const lectura::Escritura escritura = escrituras.takeFirst();
-            escritura(base, escritas, tardios);
-        }
-        // A finished first import: the next one is a regular one.
-        if (r.modo == kImportacionInicial)
-            marcaInicial(base, kSinPendiente);
         try {
+            // Each table's records are freed once written: the memory they
+            // held serves the pages the next tables write.
+            while (!escrituras.isEmpty()) {
+                const lectura::Escritura escritura = escrituras.takeFirst();
+                escritura(base, escritas, tardios);
+            }
+            // A finished first import: the next one is a regular one.
+            if (r.modo == kImportacionInicial)
+                marcaInicial(base, kSinPendiente);
             t.commit();
         } catch (const db::Error &e) {
             // This import holds the writers' turn: only another
-            // workstation's read keeps its commit waiting past the limit.
+            // workstation's read keeps it waiting past the limit, where it
+            // puts its changes into the file past what it keeps in memory
+            // and at its commit (one limit for all its waits).
             if (!db::isBusyError(e))
                 throw;
             throw db::Error(e.origin(), e.code(), guardadoRechazado());

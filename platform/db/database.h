@@ -59,7 +59,11 @@ constexpr int kPageCacheKiB = 96 * 1024;
 // (a first import at ten times a large branch writes 460 MB) puts the rest
 // into the file before its commit, and the others' reads wait for the
 // commit as their writes do, so that the program's memory stays bounded.
+// The import's page cache is its bound while it lasts.
 constexpr int kImportInMemoryKiB = 128 * 1024;
+// A bound in place of kImportInMemoryKiB, in KiB (0: that one); returns the
+// previous one. Tests set a small one.
+int setImportInMemoryKiB(int kib);
 
 // The "in use" lock file of the database file `path`: "<name>.lck" beside it
 // (base1.lck for base1.mdb). Lock files are never deleted: another program
@@ -184,6 +188,10 @@ public:
     // the others are told that an import holds the file (they wait longer,
     // and say why), and its changes, up to kImportInMemoryKiB, stay in
     // memory until the commit, so that the others go on reading meanwhile.
+    // Past that bound its changes go into the
+    // file, which another workstation's read keeps it waiting for: its waits
+    // there and at its commit count against one limit together, past which
+    // it is refused (the busy refusal) wherever it is.
     void begin();
     void beginImport();
     void beginTemporary();
