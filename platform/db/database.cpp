@@ -206,7 +206,7 @@ QVariant parseDefault(const char *text)
     return t;
 }
 
-// A test's bound in place of kImportInMemoryKiB (0: none).
+// A test's bound in place of every import's own (0: none).
 int &importInMemoryOverride()
 {
     static int kib = 0;
@@ -416,9 +416,9 @@ void Database::begin()
     beginLevel(Kind::Write);
 }
 
-void Database::beginImport()
+void Database::beginImport(int inMemoryKiB)
 {
-    beginLevel(Kind::Import);
+    beginLevel(Kind::Import, inMemoryKiB);
 }
 
 void Database::beginTemporary()
@@ -431,7 +431,7 @@ void Database::beginRead()
     beginLevel(Kind::Read);
 }
 
-void Database::beginLevel(Kind kind)
+void Database::beginLevel(Kind kind, int inMemoryKiB)
 {
     sqlite3 *db = conn_->checked();
     if (sqlite3_get_autocommit(db) && conn_->transactionDepth != 0) {
@@ -457,7 +457,7 @@ void Database::beginLevel(Kind kind)
             // it (negative sizes count KiB of pages). The page cache is the
             // bound meanwhile: the engine looks for pages to put into the
             // file only once its cache is nearly full of changes.
-            const int bound = importInMemoryOverride() > 0 ? importInMemoryOverride() : kImportInMemoryKiB;
+            const int bound = importInMemoryOverride() > 0 ? importInMemoryOverride() : inMemoryKiB;
             conn_->spillHeld = true;
             execute(QStringLiteral("PRAGMA cache_size = -%1").arg(bound));
             execute(QStringLiteral("PRAGMA cache_spill = -%1").arg(bound));
@@ -550,9 +550,9 @@ Transaction::Transaction(Database &db, Temporary) : db_(db)
     db_.beginTemporary();
 }
 
-Transaction::Transaction(Database &db, Import) : db_(db)
+Transaction::Transaction(Database &db, Import, int inMemoryKiB) : db_(db)
 {
-    db_.beginImport();
+    db_.beginImport(inMemoryKiB);
 }
 
 Transaction::Transaction(Database &db, Read) : db_(db)
