@@ -23,8 +23,26 @@
 //   prepared INSERT a table in one transaction. Three runs of each,
 //   alternately; the fastest of each compared, and the highest peak.
 //
-// Exits with 1 when the import takes more than twice the raw inserts, or when
-// the first import's peak is above 500 MB. Without an option both parts run.
+// Regular import (--regular): a regular import of the same branch at ten
+//   times its size after its first import (import_files.h: MAEALU.TXT with
+//   every tenth student modified since and 1 000 new ones, BASCUR.TXT and the
+//   catalogues as the first import brought them), through the import's run on
+//   the file the first import left, in a process of its own: its time and its
+//   peak. Three runs, each on a copy of that file.
+//
+// While each import runs, another workstation (a thread of this process,
+// with a connection of its own through the program's database layer) reads
+// one student by key every 20 ms, as a window reads: the longest of its
+// reads is how long the import held the others' reads (behind its lock on
+// the file, from its first write into the file, past what it keeps in
+// memory, to its commit).
+//
+// Exits with 1 when an import takes more than twice the raw inserts, when an
+// import's peak is above 500 MB, or when a regular import holds the others'
+// reads for more than 5 s (only its commit may: a regular import is made
+// while the branch works; a first import, made when the branch is set up,
+// may hold them longer, and its figure is printed). Without an option every
+// part runs.
 #include "import_files.h"
 #include "database/makedb.h"
 #include "database/schema_steps.h"
@@ -51,9 +69,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -62,12 +83,16 @@ namespace {
 constexpr int kStudents = 50000;
 constexpr int kRuns = 7;
 constexpr int kRunsFirstImport = 3;
+constexpr int kRunsRegularImport = 3;
 constexpr double kLimit = 2.0;
-// The first import's peak of resident memory, in bytes.
+// An import's peak of resident memory, in bytes.
 constexpr qint64 kPeakLimit = 500LL * 1000 * 1000;
+// The longest a regular import may hold another workstation's read, in ms:
+// its commit's.
+constexpr double kReadHeldLimitMs = 5000;
 constexpr int kBranch = bench::import_files::kBranch;
 const QString kKey = QStringLiteral("clave de prueba");
-const char *const kChildOption = "--importa-inicial";
+const char *const kChildOption = "--importa";
 
 void check(int rc, sqlite3 *h, const char *what)
 {
@@ -302,6 +327,8 @@ bool students(const QTemporaryDir &dir)
     std::printf("    of which reading the lines:  %8.0f ms (%lld fields)\n", parseMs, sum);
     std::printf("  raw prepared INSERTs:          %8.0f ms\n", bestRaw);
     std::printf("  ratio import/raw: %.2f (limit %.1f)\n", ratio, kLimit);
+    if (ratio > kLimit)
+        std::printf("  TOO SLOW: the students' import takes %.2f times the raw inserts\n", ratio);
     return ratio <= kLimit;
 }
 
@@ -332,12 +359,13 @@ void makeEmptyDatabase(const QString &path)
 }
 
 // The archiver and the converters, as far as the import sees them: the
-// archive's files are there, and ORV901 leaves the text files (hard links
+// archive's files are there, and the import's first converter (ORV901 in a
+// first import, ORV902 in a regular one) leaves the text files (hard links
 // to the ones the benchmark wrote, so a run costs no copy).
 class Converters : public fimp_secuencia::PasosExternos
 {
 public:
-    explicit Converters(QString source) : source_(std::move(source)) {}
+    Converters(QString source, int converter) : source_(std::move(source)), converter_(converter) {}
 
     fimp_secuencia::Extraccion descomprimeArchivo(int, const QString &, const fimp_secuencia::Entorno &) override
     {
@@ -345,11 +373,12 @@ public:
     }
     bool convierte(int converter, const QString &folder, const fimp_secuencia::Entorno &) override
     {
-        if (converter != 1)
+        if (converter != converter_)
             return true;
         for (const QString &name : QDir(source_).entryList(QDir::Files)) {
             const QByteArray from = QFile::encodeName(source_ + QLatin1Char('/') + name);
             const QByteArray to = QFile::encodeName(folder + QLatin1Char('/') + name);
+            ::unlink(to.constData());   // the previous import's file
             if (::link(from.constData(), to.constData()) != 0) {
                 std::fprintf(stderr, "cannot link %s\n", to.constData());
                 std::exit(2);
@@ -361,6 +390,7 @@ public:
 
 private:
     QString source_;
+    int converter_;
 };
 
 // This process's peak of resident memory, in bytes.
@@ -375,9 +405,11 @@ qint64 peakResident()
     return -1;
 }
 
-// The child process: the first import of the files of `source` into the
-// program folder `folder` (its base1.mdb ready). Prints its time and peak.
-int runFirstImport(const QString &source, const QString &folder)
+// The child process: an import of mode `mode` (a first or a regular one) of
+// the files of `source` into the program folder `folder` (its base1.mdb
+// ready, and for a regular import the files the first one left in its FILIAL
+// folder). Prints its time and peak.
+int runImport(fimp_secuencia::Modo mode, const QString &source, const QString &folder)
 {
     settings::setProgramFolder(folder);
     settings::Settings s;
@@ -386,7 +418,7 @@ int runFirstImport(const QString &source, const QString &folder)
     settings::setCurrent(s);
     QDir().mkpath(s.filialFolder());
     auto base = db::Database::open(folder + QStringLiteral("/base1.mdb"), kKey);
-    Converters converters(source);
+    Converters converters(source, mode == fimp_secuencia::kImportacionInicial ? 1 : 2);
     int bad = 0;
     fimp_secuencia::Entorno entorno;
     entorno.estado = [](const QString &) {};
@@ -400,39 +432,111 @@ int runFirstImport(const QString &source, const QString &folder)
     const fimp_secuencia::Resultado r = fimp_secuencia::importa(*base, QStringLiteral("12"), QStringLiteral("12"),
                                                                 converters, entorno);
     const double ms = elapsedMs(t);
-    if (r.fin != fimp_secuencia::Fin::Terminada || r.modo != fimp_secuencia::kImportacionInicial || bad != 0) {
-        std::fprintf(stderr, "the first import did not finish as one: end %d, mode %d, %d bad records\n",
-                     int(r.fin), int(r.modo), bad);
+    if (r.fin != fimp_secuencia::Fin::Terminada || r.modo != mode || bad != 0) {
+        std::fprintf(stderr, "the import did not finish as one of mode %d: end %d, mode %d, %d bad records\n",
+                     int(mode), int(r.fin), int(r.modo), bad);
         return 2;
     }
     std::printf("%.0f %lld %lld\n", ms, peakResident(), before);
     return 0;
 }
 
-// What the first import's process tells: its time, its peak of resident
-// memory and its resident memory before the import.
+// Another workstation reading while an import runs: a thread with a
+// connection of its own to the file through the program's database layer,
+// which reads one student by key every 20 ms until it is stopped, and keeps
+// the longest of its reads and when it began.
+class ReadWatch
+{
+public:
+    struct Result
+    {
+        double longestMs = 0;   // the longest read
+        double atMs = 0;        // when it began, from the start of the watch
+        qint64 reads = 0;
+        QString error;          // a read refused or failed
+    };
+
+    explicit ReadWatch(const QString &path) : thread_([this, path] { run(path); }) {}
+    ~ReadWatch() { stop(); }
+    ReadWatch(const ReadWatch &) = delete;
+    ReadWatch &operator=(const ReadWatch &) = delete;
+
+    Result stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return result_;
+    }
+
+private:
+    void run(const QString &path)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            auto base = db::Database::open(path, kKey);
+            for (qint64 k = 0; !stop_; ++k) {
+                const double start = elapsedMs(clock);
+                base->scalar(QStringLiteral("select apellido from maealu where codalu = ?"),
+                             {int(1 + k * 7919 % bench::import_files::kStudents)});
+                const double ms = elapsedMs(clock) - start;
+                if (ms > result_.longestMs) {
+                    result_.longestMs = ms;
+                    result_.atMs = start;
+                }
+                ++result_.reads;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        } catch (const std::exception &e) {
+            result_.error = QString::fromUtf8(e.what());
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    Result result_;
+    std::thread thread_;
+};
+
+// What an import's process tells: its time, its peak of resident memory and
+// its resident memory before the import; and the longest read of another
+// workstation meanwhile.
 struct ChildRun
 {
     double ms = 0;
     qint64 peak = 0;
     qint64 before = 0;
+    ReadWatch::Result reads;
 };
 
-ChildRun firstImportInChild(const QString &source, const QString &folder)
+// An import of mode `mode` of the files of `source` into the program folder
+// `folder`, in a process of its own, while another workstation reads.
+ChildRun importInChild(fimp_secuencia::Modo mode, const QString &source, const QString &folder)
 {
+    ReadWatch watch(folder + QStringLiteral("/base1.mdb"));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildOption), source, folder});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kChildOption), QString::number(int(mode)), source, folder});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        std::fprintf(stderr, "the first import's process failed\n");
+        std::fprintf(stderr, "the import's process failed\n");
+        std::exit(2);
+    }
+    ChildRun run;
+    run.reads = watch.stop();
+    if (!run.reads.error.isEmpty()) {
+        std::fprintf(stderr, "a read beside the import failed: %s\n", qPrintable(run.reads.error));
         std::exit(2);
     }
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
     if (f.size() != 3) {
-        std::fprintf(stderr, "the first import's process said nothing\n");
+        std::fprintf(stderr, "the import's process said nothing\n");
         std::exit(2);
     }
-    return {f[0].toDouble(), f[1].toLongLong(), f[2].toLongLong()};
+    run.ms = f[0].toDouble();
+    run.peak = f[1].toLongLong();
+    run.before = f[2].toLongLong();
+    return run;
 }
 
 // Every row of the tables the import wrote, read back from its file.
@@ -463,30 +567,63 @@ double mib(qint64 bytes)
     return double(bytes) / (1024.0 * 1024.0);
 }
 
+// The longest read of another workstation during an import, and when it
+// began, for a line of a run.
+QString readHeld(const ReadWatch::Result &r)
+{
+    return QStringLiteral("longest read held %1 ms (from %2 s, %3 reads)")
+        .arg(r.longestMs, 0, 'f', 0)
+        .arg(r.atMs / 1000, 0, 'f', 1)
+        .arg(r.reads);
+}
+
+// The first import's files and its empty database, written once in `dir`.
+struct FirstImportFiles
+{
+    QString source;
+    QString empty;
+};
+
+FirstImportFiles firstImportFiles(const QTemporaryDir &dir)
+{
+    FirstImportFiles f{dir.filePath(QStringLiteral("fuente")), dir.filePath(QStringLiteral("vacia.mdb"))};
+    if (QFileInfo::exists(f.empty))
+        return f;
+    QDir().mkpath(f.source);
+    QElapsedTimer writing;
+    writing.start();
+    bench::import_files::writeFirstImport(f.source);
+    makeEmptyDatabase(f.empty);
+    std::printf("files and empty database written in %.1f s\n", elapsedMs(writing) / 1000);
+    return f;
+}
+
+// The program folder that a first import left (its base1.mdb, and the files
+// in its FILIAL folder), which the regular imports start from.
+QString afterFirstImport(const QTemporaryDir &dir)
+{
+    return dir.filePath(QStringLiteral("inicial"));
+}
+
 bool firstImport(const QTemporaryDir &dir)
 {
     namespace f = bench::import_files;
-    const QString source = dir.filePath(QStringLiteral("fuente"));
-    QDir().mkpath(source);
-    QElapsedTimer writing;
-    writing.start();
-    f::writeFirstImport(source);
-    const QString empty = dir.filePath(QStringLiteral("vacia.mdb"));
-    makeEmptyDatabase(empty);
-    std::printf("files and empty database written in %.1f s\n", elapsedMs(writing) / 1000);
+    const FirstImportFiles inputs = firstImportFiles(dir);
 
     std::vector<RawTable> rows;
     std::vector<double> importMs;
     std::vector<double> rawMs;
     qint64 peak = 0;
+    ReadWatch::Result longest;
+    double longestRunMs = 0;
     for (int run = 0; run < kRunsFirstImport; ++run) {
         ChildRun child;
         {
             const QString folder = dir.filePath(QStringLiteral("importacion%1").arg(run));
             QDir().mkpath(folder);
             const QString path = folder + QStringLiteral("/base1.mdb");
-            files::copy(empty, path);
-            child = firstImportInChild(source, folder);
+            files::copy(inputs.empty, path);
+            child = importInChild(fimp_secuencia::kImportacionInicial, inputs.source, folder);
             if (rows.empty()) {
                 rows = importedRows(path);
                 const auto count = [&rows](const char *name) {
@@ -502,21 +639,29 @@ bool firstImport(const QTemporaryDir &dir)
                     return false;
                 }
             }
-            QDir(folder).removeRecursively();
+            if (!QFileInfo::exists(afterFirstImport(dir)))
+                QDir().rename(folder, afterFirstImport(dir));
+            else
+                QDir(folder).removeRecursively();
             importMs.push_back(child.ms);
             peak = std::max(peak, child.peak);
+            if (child.reads.longestMs > longest.longestMs) {
+                longest = child.reads;
+                longestRunMs = child.ms;
+            }
         }
         {
             const QString path = dir.filePath(QStringLiteral("raw%1.mdb").arg(run));
-            files::copy(empty, path);
+            files::copy(inputs.empty, path);
             QElapsedTimer t;
             t.start();
             rawInsert(path, rows);
             rawMs.push_back(elapsedMs(t));
             QFile::remove(path);
         }
-        std::printf("run %d: first import %.0f ms, peak %.0f MiB (%.0f MiB before it); raw %.0f ms\n", run + 1,
-                    child.ms, mib(child.peak), mib(child.before), rawMs.back());
+        std::printf("run %d: first import %.0f ms, peak %.0f MiB (%.0f MiB before it), %s; raw %.0f ms\n",
+                    run + 1, child.ms, mib(child.peak), mib(child.before), qPrintable(readHeld(child.reads)),
+                    rawMs.back());
         std::fflush(stdout);
     }
     qint64 rowsWritten = 0;
@@ -532,7 +677,84 @@ bool firstImport(const QTemporaryDir &dir)
     std::printf("  ratio import/raw: %.2f (limit %.1f)\n", ratio, kLimit);
     std::printf("  peak resident memory of the import's process: %.0f MiB = %.0f MB (limit %.0f MB)\n", mib(peak),
                 double(peak) / 1e6, double(kPeakLimit) / 1e6);
+    std::printf("  another workstation's read held the longest: %.1f s, from %.1f s into an import of %.1f s "
+                "(no limit: a first import is made when the branch is set up)\n",
+                longest.longestMs / 1000, longest.atMs / 1000, longestRunMs / 1000);
+    if (ratio > kLimit)
+        std::printf("  TOO SLOW: the first import takes %.2f times the raw inserts\n", ratio);
+    if (peak > kPeakLimit)
+        std::printf("  FAILED: the first import's peak is over its limit\n");
     return ratio <= kLimit && peak <= kPeakLimit;
+}
+
+bool regularImport(const QTemporaryDir &dir)
+{
+    namespace f = bench::import_files;
+    const FirstImportFiles inputs = firstImportFiles(dir);
+    const QString first = afterFirstImport(dir);
+    if (!QFileInfo::exists(first)) {
+        QDir().mkpath(first);
+        files::copy(inputs.empty, first + QStringLiteral("/base1.mdb"));
+        const ChildRun child = importInChild(fimp_secuencia::kImportacionInicial, inputs.source, first);
+        std::printf("first import made in %.0f ms\n", child.ms);
+    }
+    const QString source = dir.filePath(QStringLiteral("regular"));
+    QDir().mkpath(source);
+    f::writeRegularImport(source);
+
+    std::vector<double> importMs;
+    qint64 peak = 0;
+    ReadWatch::Result longest;
+    double longestRunMs = 0;
+    for (int run = 0; run < kRunsRegularImport; ++run) {
+        const QString folder = dir.filePath(QStringLiteral("regular%1").arg(run));
+        QDir().mkpath(folder + QStringLiteral("/FILIAL"));
+        const QString path = folder + QStringLiteral("/base1.mdb");
+        files::copy(first + QStringLiteral("/base1.mdb"), path);
+        // What the first import left in the FILIAL folder that tells a
+        // regular import and its branch.
+        for (const char *name : {"TATITULO.TXT", "MAEFIL.TXT"})
+            files::copy(first + QStringLiteral("/FILIAL/") + QLatin1String(name),
+                        folder + QStringLiteral("/FILIAL/") + QLatin1String(name));
+        const ChildRun child = importInChild(fimp_secuencia::kImportacionRegular, source, folder);
+        if (run == 0) {
+            auto base = db::Database::open(path, kKey);
+            const int students = base->scalar(QStringLiteral("select count(*) from maealu")).toInt();
+            const int changed =
+                base->scalar(QStringLiteral("select count(*) from maealu where telefono like '4666-%'")).toInt();
+            if (students != f::kStudents + f::kNewStudents || changed != f::kStudents / f::kChangedEvery) {
+                std::fprintf(stderr, "the regular import wrote other students than its file holds: %d, %d changed\n",
+                             students, changed);
+                return false;
+            }
+        }
+        QDir(folder).removeRecursively();
+        importMs.push_back(child.ms);
+        peak = std::max(peak, child.peak);
+        if (child.reads.longestMs > longest.longestMs) {
+            longest = child.reads;
+            longestRunMs = child.ms;
+        }
+        std::printf("run %d: regular import %.0f ms, peak %.0f MiB (%.0f MiB before it), %s\n", run + 1, child.ms,
+                    mib(child.peak), mib(child.before), qPrintable(readHeld(child.reads)));
+        std::fflush(stdout);
+    }
+    const double bestImport = *std::min_element(importMs.begin(), importMs.end());
+    std::printf("\nregular import at ten times a large branch (%d students, every %dth modified, %d new; "
+                "%d course instances; fastest of %d runs):\n",
+                f::kStudents + f::kNewStudents, f::kChangedEvery, f::kNewStudents, f::kInstances,
+                kRunsRegularImport);
+    std::printf("  regular import (read, check, write): %8.0f ms\n", bestImport);
+    std::printf("  peak resident memory of the import's process: %.0f MiB = %.0f MB (limit %.0f MB)\n", mib(peak),
+                double(peak) / 1e6, double(kPeakLimit) / 1e6);
+    std::printf("  another workstation's read held the longest: %.0f ms, from %.1f s into an import of %.1f s "
+                "(limit %.0f ms)\n",
+                longest.longestMs, longest.atMs / 1000, longestRunMs / 1000, kReadHeldLimitMs);
+    if (peak > kPeakLimit)
+        std::printf("  FAILED: the regular import's peak is over its limit\n");
+    if (longest.longestMs > kReadHeldLimitMs)
+        std::printf("  FAILED: the regular import held another workstation's read past its limit\n");
+    return peak <= kPeakLimit && longest.longestMs <= kReadHeldLimitMs;
 }
 
 } // namespace
@@ -541,11 +763,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 3 && args[0] == QLatin1String(kChildOption))
-        return runFirstImport(args[1], args[2]);
+    if (args.size() == 4 && args[0] == QLatin1String(kChildOption))
+        return runImport(fimp_secuencia::Modo(args[1].toInt()), args[2], args[3]);
     const bool all = args.isEmpty();
-    if (!all && args != QStringList{QStringLiteral("--alumnos")} && args != QStringList{QStringLiteral("--inicial")}) {
-        std::fprintf(stderr, "usage: filial_bench_import [--alumnos | --inicial]\n");
+    const QStringList parts{QStringLiteral("--alumnos"), QStringLiteral("--inicial"), QStringLiteral("--regular")};
+    if (!all && (args.size() != 1 || !parts.contains(args[0]))) {
+        std::fprintf(stderr, "usage: filial_bench_import [--alumnos | --inicial | --regular]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -558,6 +781,11 @@ int main(int argc, char **argv)
         if (all)
             std::printf("\n");
         within = firstImport(dir) && within;
+    }
+    if (all || args[0] == QLatin1String("--regular")) {
+        if (all)
+            std::printf("\n");
+        within = regularImport(dir) && within;
     }
     return within ? 0 : 1;
 }

@@ -11,6 +11,10 @@
 //   INTCUR.TXT    20 000 prospects with two courses each
 //   MAECUR.TXT, MAEPRO.TXT, MAEACT.TXT, PROCUR.TXT: the catalogues
 //   MAEFIL.TXT, TATITULO.TXT, TANUMERO.TXT: the branch's set-up
+//
+// And those of a regular import of the same branch afterwards: MAEFIL.TXT,
+// MAEALU.TXT (every tenth student modified since, 1 000 new ones),
+// BASCUR.TXT and the catalogues.
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
@@ -33,6 +37,10 @@ inline constexpr int kCourses = 300;
 inline constexpr int kTeachers = 200;
 inline constexpr int kActivities = 50;
 inline constexpr int kCounters = 20;
+// A regular import: every tenth student modified since the first import, and
+// 1 000 students more.
+inline constexpr int kChangedEvery = 10;
+inline constexpr int kNewStudents = 1000;
 
 // The lines of the first import's BASASI.TXT: an enrolment row and its class days.
 inline constexpr qint64 kAttendanceLines = qint64(kEnrolments) * (1 + kAttendedDays);
@@ -151,7 +159,9 @@ private:
 };
 
 // Line `i` (1-based) of MAEALU.TXT: every field of the student at its place.
-inline void studentLine(LineWriter &w, int i, quint32 &seed)
+// `changed`: the student as a later file brings it, modified since (another
+// telephone, a later modification date).
+inline void studentLine(LineWriter &w, int i, quint32 &seed, bool changed = false)
 {
     using detail::pick;
     w.num(1, 6, i);
@@ -165,7 +175,7 @@ inline void studentLine(LineWriter &w, int i, quint32 &seed)
     w.put(105, "CABALLITO");
     w.put(120, "C");
     w.put(121, "BUENOS AIRES");
-    w.put(141, "4555-" + QByteArray::number(1000 + i % 9000));
+    w.put(141, (changed ? "4666-" : "4555-") + QByteArray::number(1000 + i % 9000));
     w.put(161, "ACOYTE");
     w.put(181, "DOBLAS");
     w.put(201, "TARDE");
@@ -177,7 +187,7 @@ inline void studentLine(LineWriter &w, int i, quint32 &seed)
     w.put(251, "ARGENTINA");
     w.put(271, "1990" + QByteArray::number(101 + i % 12).right(2) + QByteArray::number(110 + i % 28).right(2));
     w.put(279, "20240315");
-    w.put(287, "20250210");
+    w.put(287, changed ? "20250915" : "20250210");
     w.put(295, "FSA010203040506");
     w.put(310, "SIN OBSERVACIONES");
     w.put(370, "CURSO DE PEINADO");
@@ -203,19 +213,21 @@ inline void writeStudents(const QString &path, int students)
         studentLine(w, i, seed);
 }
 
-// Every file of a first import at ten times a large branch, into `folder`.
-inline void writeFirstImport(const QString &folder)
-{
-    using detail::classDay;
-    using detail::ddmmyyyy;
-    using detail::yyyymmdd;
-    auto in = [&folder](const char *name) { return folder + QLatin1Char('/') + QLatin1String(name); };
+namespace detail {
 
-    {
-        LineWriter w(in("TATITULO.TXT"), 128);
-        w.put(1, "ESCUELA DE PELUQUERIA Y BELLEZA - FILIAL CENTRO");
-        w.end();
-    }
+inline QString in(const QString &folder, const char *name)
+{
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+// The files every import brings, into `folder`: the branch (MAEFIL.TXT),
+// its students, its course instances and the catalogues. `regular`: as a
+// regular import brings them later, every kChangedEvery-th student modified
+// since and kNewStudents students more.
+inline void writeMasters(const QString &folder, bool regular)
+{
+    auto in = [&folder](const char *name) { return detail::in(folder, name); };
+
     {
         LineWriter w(in("MAEFIL.TXT"), 468);
         w.num(1, 3, kBranch);
@@ -224,15 +236,11 @@ inline void writeFirstImport(const QString &folder)
         w.end();
     }
     {
-        LineWriter w(in("TANUMERO.TXT"), 9);
-        for (int i = 0; i < kCounters; ++i) {
-            w.put(1, QByteArray(1, char('A' + i % 4)));
-            w.num(2, 2, 10 + i);
-            w.num(4, 6, 1000 * i);
-            w.end();
-        }
+        LineWriter w(in("MAEALU.TXT"), 684);
+        quint32 seed = 11;
+        for (int i = 1; i <= kStudents + (regular ? kNewStudents : 0); ++i)
+            studentLine(w, i, seed, regular && i <= kStudents && i % kChangedEvery == 0);
     }
-    writeStudents(in("MAEALU.TXT"), kStudents);
     {
         LineWriter w(in("BASCUR.TXT"), 3825);
         for (int n = 1; n <= kInstances; ++n) {
@@ -244,7 +252,7 @@ inline void writeFirstImport(const QString &folder)
             w.put(196, "A");
             w.num(197, 2, 8);
             w.put(199, "000150050");
-            w.put(208, yyyymmdd(detail::instanceStart(n).addDays(-10)));
+            w.put(208, yyyymmdd(instanceStart(n).addDays(-10)));
             w.put(216, yyyymmdd(detail::instanceStart(n)));
             w.num(224, 2, 1);
             w.put(226, yyyymmdd(classDay(n, kClassDays - 1)));
@@ -261,49 +269,6 @@ inline void writeFirstImport(const QString &folder)
             w.num(3816, 3, kClassDays);
             w.put(3819, "1200000");
             w.end();
-        }
-    }
-    {
-        LineWriter w(in("BASASI.TXT"), 30);
-        for (int k = 0; k < kEnrolments; ++k) {
-            const int n = 1 + k % kInstances;
-            const int alumno = detail::enrolledStudent(k);
-            w.num(1, 6, n);
-            w.num(7, 6, alumno);
-            w.put(13, "19000101");
-            w.put(30, "P");
-            w.end();
-            for (int d = 0; d < kAttendedDays; ++d) {
-                w.num(1, 6, n);
-                w.num(7, 6, alumno);
-                w.put(13, yyyymmdd(classDay(n, d)));
-                if (d < kPaidQuotas) {
-                    w.num(21, 2, d + 1);
-                    w.put(23, "0150000");
-                }
-                w.put(30, (k + d) % 5 == 0 ? "A" : "P");
-                w.end();
-            }
-        }
-    }
-    {
-        LineWriter w(in("INTCUR.TXT"), 275);
-        for (int i = 1; i <= kProspects; ++i) {
-            for (int c = 0; c < 2; ++c) {
-                w.num(1, 3, 1 + (i + 7 * c) % kCourses);
-                w.num(4, 3, kBranch);
-                w.num(7, 1, 1);
-                w.num(8, 8, 30000000 + i);
-                w.put(16, yyyymmdd(QDate(2024, 1, 1).addDays(i % 700)));
-                w.put(24, "LLAMAR POR LA TARDE");
-                w.put(144, "S");
-                w.put(145, "A");
-                w.put(146, "INTERESADA " + QByteArray::number(i));
-                w.put(176, "SAN MARTIN " + QByteArray::number(i % 3000));
-                w.put(216, "4777-" + QByteArray::number(1000 + i % 9000));
-                w.put(246, "interesada" + QByteArray::number(i) + "@example.com");
-                w.end();
-            }
         }
     }
     // The catalogues: each line's code and name, then the fields every line
@@ -357,6 +322,84 @@ inline void writeFirstImport(const QString &folder)
             }
         }
     }
+}
+
+} // namespace detail
+
+// Every file of a first import at ten times a large branch, into `folder`.
+inline void writeFirstImport(const QString &folder)
+{
+    using detail::classDay;
+    using detail::yyyymmdd;
+    auto in = [&folder](const char *name) { return detail::in(folder, name); };
+
+    {
+        LineWriter w(in("TATITULO.TXT"), 128);
+        w.put(1, "ESCUELA DE PELUQUERIA Y BELLEZA - FILIAL CENTRO");
+        w.end();
+    }
+    {
+        LineWriter w(in("TANUMERO.TXT"), 9);
+        for (int i = 0; i < kCounters; ++i) {
+            w.put(1, QByteArray(1, char('A' + i % 4)));
+            w.num(2, 2, 10 + i);
+            w.num(4, 6, 1000 * i);
+            w.end();
+        }
+    }
+    {
+        LineWriter w(in("BASASI.TXT"), 30);
+        for (int k = 0; k < kEnrolments; ++k) {
+            const int n = 1 + k % kInstances;
+            const int alumno = detail::enrolledStudent(k);
+            w.num(1, 6, n);
+            w.num(7, 6, alumno);
+            w.put(13, "19000101");
+            w.put(30, "P");
+            w.end();
+            for (int d = 0; d < kAttendedDays; ++d) {
+                w.num(1, 6, n);
+                w.num(7, 6, alumno);
+                w.put(13, yyyymmdd(classDay(n, d)));
+                if (d < kPaidQuotas) {
+                    w.num(21, 2, d + 1);
+                    w.put(23, "0150000");
+                }
+                w.put(30, (k + d) % 5 == 0 ? "A" : "P");
+                w.end();
+            }
+        }
+    }
+    {
+        LineWriter w(in("INTCUR.TXT"), 275);
+        for (int i = 1; i <= kProspects; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                w.num(1, 3, 1 + (i + 7 * c) % kCourses);
+                w.num(4, 3, kBranch);
+                w.num(7, 1, 1);
+                w.num(8, 8, 30000000 + i);
+                w.put(16, yyyymmdd(QDate(2024, 1, 1).addDays(i % 700)));
+                w.put(24, "LLAMAR POR LA TARDE");
+                w.put(144, "S");
+                w.put(145, "A");
+                w.put(146, "INTERESADA " + QByteArray::number(i));
+                w.put(176, "SAN MARTIN " + QByteArray::number(i % 3000));
+                w.put(216, "4777-" + QByteArray::number(1000 + i % 9000));
+                w.put(246, "interesada" + QByteArray::number(i) + "@example.com");
+                w.end();
+            }
+        }
+    }
+    detail::writeMasters(folder, false);
+}
+
+// Every file of a regular import of the same branch, into `folder`: the
+// files of every import (MAEFIL.TXT, MAEALU.TXT, BASCUR.TXT and the
+// catalogues), as the head office sends them after the first import, every
+// kChangedEvery-th student modified since and kNewStudents new students.
+inline void writeRegularImport(const QString &folder)
+{
+    detail::writeMasters(folder, true);
 }
 
 } // namespace bench::import_files

@@ -171,6 +171,22 @@ void quitaArchivo(const QString &carpeta, int nroFilial, const Entorno &entorno)
 constexpr int kSinPendiente = 0;
 constexpr int kInicialPendiente = 1;
 
+// What an import keeps of its changes in memory until its commit, in KiB of
+// pages (see db::kImportInMemoryKiB). A regular import is made while the
+// branch works: its changes (at ten times a large branch some 170 MiB of
+// pages: every student's row rewritten, the calendar rebuilt) stay in
+// memory to its commit, so that the others' reads wait for its commit alone;
+// beside its records its process stays under 500 MB (bench/, the import
+// benchmark). A first import, made when the branch is set up, writes far
+// more (460 MB at ten times a large branch) beside far larger records: it
+// keeps the usual bound and puts the rest into the file before its commit.
+constexpr int kEnMemoriaRegularKiB = 256 * 1024;
+
+int enMemoriaKiB(Modo modo)
+{
+    return modo == kImportacionInicial ? db::kImportInMemoryKiB : kEnMemoriaRegularKiB;
+}
+
 void marcaInicial(db::Database &base, int marca)
 {
     // A pragma takes no bound value; the mark is one of two constants.
@@ -426,27 +442,29 @@ Resultado importa(db::Database &base, const QString &codigo, const QString &conf
     // and an import run again after a failure ends as one run once. The
     // other workstations' writes wait for it, told that an import holds the
     // file; their reads go on, unless the import is larger than what it
-    // keeps in memory (db::kImportInMemoryKiB): then they wait for it too.
+    // keeps in memory (enMemoriaKiB()): then they wait for it too.
     progreso.fase(res(502), QString(), lineas);
     lectura::Cuentas escritas;
     QList<int> tardios;
     try {
         const lectura::AvanceEn conteo([&progreso] { progreso.uno(); });
-        db::Transaction t(base, db::Transaction::Import::Write);
-        // Each table's records are freed once written: the memory they held
-        // serves the pages the next tables write.
-        while (!escrituras.isEmpty()) {
-            const lectura::Escritura escritura = escrituras.takeFirst();
-            escritura(base, escritas, tardios);
-        }
-        // A finished first import: the next one is a regular one.
-        if (r.modo == kImportacionInicial)
-            marcaInicial(base, kSinPendiente);
+        db::Transaction t(base, db::Transaction::Import::Write, enMemoriaKiB(r.modo));
         try {
+            // Each table's records are freed once written: the memory they
+            // held serves the pages the next tables write.
+            while (!escrituras.isEmpty()) {
+                const lectura::Escritura escritura = escrituras.takeFirst();
+                escritura(base, escritas, tardios);
+            }
+            // A finished first import: the next one is a regular one.
+            if (r.modo == kImportacionInicial)
+                marcaInicial(base, kSinPendiente);
             t.commit();
         } catch (const db::Error &e) {
             // This import holds the writers' turn: only another
-            // workstation's read keeps its commit waiting past the limit.
+            // workstation's read keeps it waiting past the limit, where it
+            // puts its changes into the file past what it keeps in memory
+            // and at its commit (one limit for all its waits).
             if (!db::isBusyError(e))
                 throw;
             throw db::Error(e.origin(), e.code(), guardadoRechazado());

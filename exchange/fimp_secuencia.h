@@ -167,9 +167,11 @@ QString textoSinLeer(const QString &archivo, const lectura::SinLeer &sinLeer);
 // The summary's text.
 QString resumen(const lectura::Cuentas &cuentas);
 
-// What the user is told when the commit of the import's writes is refused:
-// the import holds the writers' turn, so only another workstation's read,
-// longer than the wait, can keep it from committing. Nothing was imported.
+// What the user is told when the import's writes are refused: the import
+// holds the writers' turn, so only another workstation's read, longer than
+// the wait, can keep it from putting its changes into the file (at its
+// commit, or before it once it holds more than it keeps in memory; all its
+// waits count against one limit). Nothing was imported.
 QString guardadoRechazado();
 
 // How a run ended.
@@ -197,10 +199,10 @@ struct Resultado
 // (icon Information, title 507) and "Importación terminada" (499). The
 // summary and 499 are told, the archive deleted and Module1::datosImportados
 // set to the mode only when it ends with Terminada. An unexpected error (the
-// database's; a refused commit of the writes as the busy refusal with the
-// words of guardadoRechazado()) goes on to the caller after the writes have
-// been rolled back
-// (and, in a first import, TATITULO.TXT removed). A reader of
+// database's; the writes refused past the wait, at their commit or before
+// it, as the busy refusal with the words of guardadoRechazado()) goes on to
+// the caller after the writes have been rolled back (and, in a first import,
+// TATITULO.TXT removed). A reader of
 // entorno.lectores named for no step throws std::invalid_argument before
 // anything is done.
 Resultado importa(db::Database &base, const QString &codigo, const QString &confirmacion,

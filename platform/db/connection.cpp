@@ -56,6 +56,8 @@ void Connection::close()
     }
     turn.reset();
     spillHeld = false;
+    importWaits = false;
+    importWaitedMs_ = 0;
     transactionDepth = 0;
 }
 
@@ -63,8 +65,12 @@ void Connection::transactionEnded()
 {
     if (turn)
         turn->release();
+    importWaits = false;
+    importWaitedMs_ = 0;
     if (spillHeld && db_) {
         spillHeld = false;
+        const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(kPageCacheKiB);
+        sqlite3_exec(db_, cache.constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "PRAGMA cache_spill = 1", nullptr, nullptr, nullptr);
     }
 }
@@ -97,15 +103,27 @@ int Connection::busyHandler(void *connection, int count)
     if (count == 0 || !conn->engineWait_.isValid()) {
         // Started by the events of another wait of this thread: refused at
         // once, as a write's turn is.
-        if (waitingOnThisThread())
+        if (waitingOnThisThread()) {
+            conn->engineWaitImporting_ = conn->turn && conn->turn->otherImporting();
+            conn->engineRefused_ = true;
             return 0;
+        }
+        // Another lock asked for within the same call: an import's wait
+        // before it counts all the same.
+        if (conn->engineWait_.isValid() && conn->importWaits)
+            conn->importWaitedMs_ += conn->engineWait_.elapsed();
         conn->engineWait_.start();
         conn->engineWaitImporting_ = false;
     }
     conn->engineWaitImporting_ = conn->engineWaitImporting_ || (conn->turn && conn->turn->otherImporting());
-    const qint64 waited = conn->engineWait_.elapsed();
-    if (waited >= waitLimitMs(conn->engineWaitImporting_))
-        return 0;   // the statement fails with SQLITE_BUSY: the busy refusal
+    const qint64 waited = conn->importWaitedMs_ + conn->engineWait_.elapsed();
+    if (waited >= waitLimitMs(conn->engineWaitImporting_)) {
+        // The statement fails with SQLITE_BUSY, or, where the engine goes on
+        // without the lock (an import's changes past what it keeps in memory
+        // stay there), is refused once the engine returns: the busy refusal.
+        conn->engineRefused_ = true;
+        return 0;
+    }
     conn->inBusyHandler_ = true;
     try {
         tellWait({waited, conn->engineWaitImporting_, false});
@@ -128,17 +146,26 @@ int Connection::busyHandler(void *connection, int count)
 
 void Connection::endEngineWait()
 {
-    const WaitState end{engineWait_.elapsed(), engineWaitImporting_, true};
-    engineWait_.invalidate();
+    const bool refused = std::exchange(engineRefused_, false);
+    const bool importing = engineWaitImporting_;
     const std::exception_ptr error = std::exchange(observerError_, nullptr);
-    try {
-        tellWait(end);
-    } catch (...) {
-        if (!error)
-            throw;
+    if (engineWait_.isValid()) {
+        const qint64 waited = engineWait_.elapsed();
+        engineWait_.invalidate();
+        const WaitState end{importWaitedMs_ + waited, importing, true};
+        if (importWaits)
+            importWaitedMs_ += waited;
+        try {
+            tellWait(end);
+        } catch (...) {
+            if (!error)
+                throw;
+        }
     }
     if (error)
         std::rethrow_exception(error);
+    if (refused)
+        refuseBusy(importing);
 }
 
 sqlite3_stmt *Connection::acquire(const QString &sql, Entry **entry)

@@ -44,13 +44,16 @@ public:
     // workstation's commit, a commit while others read, a write where no
     // turn can be taken). It waits as a writer waits for its turn: up to the
     // limits, reported to the observer (database.h), and refused at once
-    // when this thread is already waiting.
+    // when this thread is already waiting. Inside an import's write
+    // transaction (importWaits) its waits count against one limit together.
     static int busyHandler(void *connection, int count);
     // To be called after every call into the engine that may have waited:
-    // tells the observer that the wait is over.
+    // tells the observer that the wait is over, and throws the busy refusal
+    // when the wait was refused, also where the engine went on without the
+    // lock (an import's changes past what it keeps in memory, left there).
     void engineCallEnded()
     {
-        if (engineWait_.isValid())
+        if (engineWait_.isValid() || engineRefused_)
             endEngineWait();
     }
 
@@ -66,7 +69,7 @@ public:
     void release(sqlite3_stmt *stmt, Entry *entry);
 
     // The outermost transaction has ended (or the engine ended it): the
-    // writers' turn goes, and an import's page cache spills again.
+    // writers' turn goes, and an import's page cache is the usual one again.
     void transactionEnded();
 
     QString path;
@@ -77,7 +80,12 @@ public:
     // The writers' turn of a shared connection (a read-only one only asks
     // it whether another connection imports); null for an exclusive one.
     std::unique_ptr<WriterTurn> turn;
-    bool spillHeld = false;             // an import keeps its changes in memory
+    bool spillHeld = false;             // an import keeps its changes in memory (its page cache)
+    // An import's write transaction: every wait of the engine for the others
+    // (its changes put into the file past what it keeps in memory, its
+    // commit) counts against one limit with the waits before it, as one
+    // wait. Cleared when the transaction ends.
+    bool importWaits = false;
     sqlite3 *db_ = nullptr;
     // Called now and then while a statement runs (Database::setProgressHandler).
     std::function<void()> progress;
@@ -87,6 +95,8 @@ private:
 
     QElapsedTimer engineWait_;          // valid while the engine waits in busyHandler
     bool engineWaitImporting_ = false;  // another connection was seen importing meanwhile
+    bool engineRefused_ = false;        // busyHandler refused the engine's wait
+    qint64 importWaitedMs_ = 0;         // the import's earlier waits (importWaits)
     bool inBusyHandler_ = false;        // the observer runs inside busyHandler
     std::exception_ptr observerError_;  // what the observer threw inside busyHandler
     std::unordered_map<QString, Entry> cache_;

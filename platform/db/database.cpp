@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -205,12 +206,24 @@ QVariant parseDefault(const char *text)
     return t;
 }
 
+// A test's bound in place of every import's own (0: none).
+int &importInMemoryOverride()
+{
+    static int kib = 0;
+    return kib;
+}
+
 QString text(sqlite3_stmt *stmt, int col)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)));
 }
 
 } // namespace
+
+int setImportInMemoryKiB(int kib)
+{
+    return std::exchange(importInMemoryOverride(), kib);
+}
 
 QString lockFilePath(const QString &path)
 {
@@ -403,9 +416,9 @@ void Database::begin()
     beginLevel(Kind::Write);
 }
 
-void Database::beginImport()
+void Database::beginImport(int inMemoryKiB)
 {
-    beginLevel(Kind::Import);
+    beginLevel(Kind::Import, inMemoryKiB);
 }
 
 void Database::beginTemporary()
@@ -418,7 +431,7 @@ void Database::beginRead()
     beginLevel(Kind::Read);
 }
 
-void Database::beginLevel(Kind kind)
+void Database::beginLevel(Kind kind, int inMemoryKiB)
 {
     sqlite3 *db = conn_->checked();
     if (sqlite3_get_autocommit(db) && conn_->transactionDepth != 0) {
@@ -441,11 +454,18 @@ void Database::beginLevel(Kind kind)
         if (kind == Kind::Import) {
             // The changes wait in memory for the commit, up to a bound: the
             // file is locked against the others' reads before it only past
-            // it (a negative spill size counts KiB of pages).
-            execute(QStringLiteral("PRAGMA cache_spill = -%1").arg(kImportInMemoryKiB));
+            // it (negative sizes count KiB of pages). The page cache is the
+            // bound meanwhile: the engine looks for pages to put into the
+            // file only once its cache is nearly full of changes.
+            const int bound = importInMemoryOverride() > 0 ? importInMemoryOverride() : inMemoryKiB;
             conn_->spillHeld = true;
+            execute(QStringLiteral("PRAGMA cache_size = -%1").arg(bound));
+            execute(QStringLiteral("PRAGMA cache_spill = -%1").arg(bound));
         }
         execute(QStringLiteral("BEGIN IMMEDIATE"));
+        // Its waits for the others' reads, where its changes go into the
+        // file and at its commit, are one wait within one limit.
+        conn_->importWaits = kind == Kind::Import;
     } catch (...) {
         conn_->transactionEnded();
         throw;
@@ -530,9 +550,9 @@ Transaction::Transaction(Database &db, Temporary) : db_(db)
     db_.beginTemporary();
 }
 
-Transaction::Transaction(Database &db, Import) : db_(db)
+Transaction::Transaction(Database &db, Import, int inMemoryKiB) : db_(db)
 {
-    db_.beginImport();
+    db_.beginImport(inMemoryKiB);
 }
 
 Transaction::Transaction(Database &db, Read) : db_(db)

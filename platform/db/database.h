@@ -54,12 +54,17 @@ enum class Access { ReadWrite, ReadOnly };
 // memory is taken only as pages are read.
 constexpr int kPageCacheKiB = 96 * 1024;
 // How much of an import's changes waits in memory for its commit, in KiB of
-// pages: the whole import of a branch (a large branch's first import writes
-// some 50 MB), while the others go on reading. An import larger than that
-// (a first import at ten times a large branch writes 460 MB) puts the rest
+// pages, unless the import asks for another bound (beginImport()): the
+// whole import of a branch (a large branch's first import writes some 50
+// MB), while the others go on reading. An import larger than its bound (a
+// first import at ten times a large branch writes 460 MB) puts the rest
 // into the file before its commit, and the others' reads wait for the
 // commit as their writes do, so that the program's memory stays bounded.
+// The import's page cache is its bound while it lasts.
 constexpr int kImportInMemoryKiB = 128 * 1024;
+// A bound in place of every import's own, in KiB (0: each import's own);
+// returns the previous one. Tests set a small one.
+int setImportInMemoryKiB(int kib);
 
 // The "in use" lock file of the database file `path`: "<name>.lck" beside it
 // (base1.lck for base1.mdb). Lock files are never deleted: another program
@@ -182,10 +187,14 @@ public:
     // WaitLimits), and throws the busy refusal when the wait runs out.
     // beginImport() is begin() for the head office import's one long write:
     // the others are told that an import holds the file (they wait longer,
-    // and say why), and its changes, up to kImportInMemoryKiB, stay in
-    // memory until the commit, so that the others go on reading meanwhile.
+    // and say why), and its changes, up to `inMemoryKiB` (see
+    // kImportInMemoryKiB), stay in memory until the commit, so that the
+    // others go on reading meanwhile. Past that bound its changes go into the
+    // file, which another workstation's read keeps it waiting for: its waits
+    // there and at its commit count against one limit together, past which
+    // it is refused (the busy refusal) wherever it is.
     void begin();
-    void beginImport();
+    void beginImport(int inMemoryKiB = kImportInMemoryKiB);
     void beginTemporary();
     void commit();
     void rollback();
@@ -271,7 +280,7 @@ private:
     // outermost level starts a transaction, a write one after taking the
     // writers' turn, a temporary or read one deferred.
     enum class Kind { Write, Import, Temporary, Read };
-    void beginLevel(Kind kind);
+    void beginLevel(Kind kind, int inMemoryKiB = 0);
     std::shared_ptr<detail::Connection> conn_;
 };
 
@@ -292,7 +301,7 @@ public:
     Transaction(Database &db, Temporary);
     // A transaction of Database::beginImport().
     enum class Import { Write };
-    Transaction(Database &db, Import);
+    Transaction(Database &db, Import, int inMemoryKiB = kImportInMemoryKiB);
     // A read transaction (Database::beginRead()).
     enum class Read { Only };
     Transaction(Database &db, Read);

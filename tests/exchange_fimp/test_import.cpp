@@ -3,6 +3,7 @@
 // branch checks, the files of the mode, a bad record and the summary.
 #include "fimp_test.h"
 #include "support/busy_file.h"
+#include "support/import_bound.h"
 #include "support/other_workstation.h"
 
 #include "platform/fs/cp1252.h"
@@ -115,6 +116,11 @@ struct BusyCase
     const char *name;
     Holder holder;
     QString (*told)();
+    // What the import keeps in memory (0: its own bound, which holds this
+    // import whole until its commit).
+    int boundKiB;
+    // Whether the writes of the last table ran before the refusal.
+    bool lastWritesRan;
 };
 
 class FimpBusy : public FimpTest, public ::testing::WithParamInterface<BusyCase>
@@ -123,17 +129,30 @@ class FimpBusy : public FimpTest, public ::testing::WithParamInterface<BusyCase>
 
 } // namespace
 
-// Another workstation holds the file past the wait: the user is told (a
-// commit that another's read refuses in the import's own words, not that
-// another import holds the file), nothing is imported, the archive and the
-// window stay; started again once the file is free, the import completes.
+// Another workstation holds the file past the wait: the user is told (an
+// import that another's read keeps from writing into the file, at its
+// commit or before it once past what it keeps in memory, in the import's own
+// words, not that another import holds the file), nothing is imported, the
+// archive and the window stay; started again once the file is free, the
+// import completes.
 TEST_P(FimpBusy, IsToldAndRunsAgain)
 {
     prepare(false);
+    bool lastWritesRan = false;
+    readers.insert(QStringLiteral("importaProcur"), [&](fimp_secuencia::Contexto &c, const fimp_secuencia::Paso &paso) {
+        const lectura::Escritura writes = paso.lee(c, paso.archivo);
+        return lectura::Escritura([&lastWritesRan, writes](db::Database &base, lectura::Cuentas &cuentas,
+                                                           QList<int> &tardios) {
+            lastWritesRan = true;
+            if (writes)
+                writes(base, cuentas, tardios);
+        });
+    });
     open();
     typeCodes(QStringLiteral("12"), QStringLiteral("12"));
     {
         WaitLimitsFor limits(db::waitLimits());
+        ImportBoundFor bound(GetParam().boundKiB);
         std::optional<BusyFile> writer;
         std::optional<OtherWorkstation> reader;
         if (GetParam().holder == Holder::Write) {
@@ -146,6 +165,7 @@ TEST_P(FimpBusy, IsToldAndRunsAgain)
         expectMessages(1);
         start();
         EXPECT_EQ(script().messageTexts(), QStringList{GetParam().told()});
+        EXPECT_EQ(lastWritesRan, GetParam().lastWritesRan);
     }
     EXPECT_TRUE(ends.isEmpty());
     EXPECT_EQ(Module1::baseDatos->transactionDepth(), 0);
@@ -163,8 +183,11 @@ TEST_P(FimpBusy, IsToldAndRunsAgain)
 }
 
 const BusyCase kBusyCases[] = {
-    {"AnotherWrite", Holder::Write, [] { return db::busyMessage(); }},
-    {"AnotherReadAtTheCommit", Holder::Read, fimp_secuencia::guardadoRechazado},
+    {"AnotherWrite", Holder::Write, [] { return db::busyMessage(); }, 0, false},
+    {"AnotherReadAtTheCommit", Holder::Read, fimp_secuencia::guardadoRechazado, 0, true},
+    // Its first changes already past what it keeps in memory: refused where
+    // it must put them into the file, its later tables never written.
+    {"AnotherReadPastWhatItKeepsInMemory", Holder::Read, fimp_secuencia::guardadoRechazado, 4, false},
 };
 INSTANTIATE_TEST_SUITE_P(Import, FimpBusy, ::testing::ValuesIn(kBusyCases), ParamName{});
 

@@ -3,14 +3,18 @@
 // start until it goes on, and they are refused with the busy words at the
 // limit; another user of the folder takes the same writers' turn, or waits
 // with the same limits where the turn file is not theirs to write; a turn
-// file deleted while programs run is made again and is the one they all use.
+// file deleted while programs run is made again and is the one they all use;
+// an import past what it keeps in memory waits one limit in all beside
+// another's read, and is refused.
 #include "dbtest.h"
+#include "support/import_bound.h"
 #include "support/other_station.h"
 #include "support/param_name.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -216,6 +220,64 @@ TEST_F(Workstations, ADeletedTurnFileIsMadeAgainAndEveryProgramUsesTheOneOnDisk)
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.back().importing);
     EXPECT_TRUE(importer.finish().startsWith("hecho"));
+}
+
+// --- An import past what it keeps in memory --------------------------------
+
+// An import's changes past its bound in memory must go into the file, which
+// another workstation's read keeps it from: all its waits for that read
+// count against one limit (not one a statement), then the import is refused
+// with the busy words where it had to write, holding no more than its bound
+// in memory, and nothing of it is written; once the read has ended, the
+// same import runs whole.
+TEST_F(Workstations, AnImportPastItsBoundInMemoryWaitsOneLimitBesideAReadAndIsRefused)
+{
+    constexpr int kBoundKiB = 1024;
+    constexpr int kRows = 256;   // 16 KiB each: four times the bound
+    constexpr int kLimitMs = 400;
+    ImportBoundFor bound(kBoundKiB);
+    db::setWaitLimits({kLimitMs, 2 * kLimitMs});
+    auto d = makeDb();
+    d->execute("CREATE TABLE filas (n LONG INTEGER, texto MEMO TEXT COLLATE NOCASE)");
+    const QString text(16 * 1024, QLatin1Char('x'));
+    // Every row in one import; *written counts the rows in before a
+    // refusal, and *cacheBytes is the page cache's size at the refusal.
+    const auto importAll = [&](int *written, int *cacheBytes) {
+        db::Transaction t(*d, db::Transaction::Import::Write);
+        try {
+            for (*written = 0; *written < kRows; ++*written)
+                d->execute("INSERT INTO filas VALUES (?, ?)", {*written, text});
+            t.commit();
+        } catch (const db::Error &) {
+            int highest = 0;
+            sqlite3_db_status(d->connection()->handle(), SQLITE_DBSTATUS_CACHE_USED, cacheBytes, &highest, 0);
+            throw;
+        }
+    };
+
+    OtherStation reader(file(), kKey, QStringLiteral("lee"));
+    ASSERT_TRUE(reader.waitForLine("listo")) << reader.errors().constData();
+    int written = 0;
+    int cacheBytes = 0;
+    const db::Error e = errorOf([&] { importAll(&written, &cacheBytes); });
+    EXPECT_TRUE(db::isBusyError(e)) << e.what();
+    EXPECT_EQ(e.message(), db::busyMessage());
+    EXPECT_LT(written, kRows) << "refused only at its commit";
+    const auto waits = std::count_if(seen.begin(), seen.end(), [](const db::WaitState &w) { return w.finished; });
+    EXPECT_EQ(waits, 1) << "every statement past the bound waited anew";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.back().waitedMs, kLimitMs);
+    EXPECT_GT(cacheBytes, 0);
+    EXPECT_LT(cacheBytes, 2 * kBoundKiB * 1024) << "the changes grew past the bound";
+    EXPECT_EQ(d->transactionDepth(), 0);
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM filas").toInt(), 0);
+
+    reader.letGo();
+    reader.finish();
+    seen.clear();
+    EXPECT_NO_THROW(importAll(&written, &cacheBytes));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM filas").toInt(), kRows);
 }
 
 // --- A workstation frozen inside its commit -------------------------------
