@@ -131,9 +131,13 @@ std::unique_ptr<db::Database> abreBase(const QString &carpeta, const QString &cl
                                        const std::function<void()> &esperando)
 {
     constexpr int kPausaMs = 100;
-    QElapsedTimer reloj;
-    reloj.start();
+    // The start's one wait: the engine's waits inside the opens and the
+    // pauses between them count together.
+    db::ActionWait espera;
     for (;;) {
+        QElapsedTimer vuelta;
+        vuelta.start();
+        const qint64 antes = espera.waitedMs();
         const bool retenida = rotaClave(carpeta, claveAnterior, claveActual);
         try {
             return db::Database::open(rutaBase(carpeta), claveActual);
@@ -141,12 +145,16 @@ std::unique_ptr<db::Database> abreBase(const QString &carpeta, const QString &cl
             // Held by another program; or it held the file during the
             // rotation and left it still under the older password (another
             // start that has migrated it and rotates it next): both pass.
-            if (!(enUso(error) || retenida) || reloj.elapsed() >= esperaMs)
+            // Another workstation's write kept busy past the wait: the
+            // engine has waited what the start had left.
+            if (!(enUso(error) || retenida) || db::isBusyError(error) || espera.waitedMs() >= esperaMs)
                 throw;
         }
         if (esperando)
             esperando();
         QThread::msleep(kPausaMs);
+        // What the engine waited meanwhile is counted already.
+        espera.add(vuelta.elapsed() - (espera.waitedMs() - antes));
     }
 }
 

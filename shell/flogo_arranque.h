@@ -82,7 +82,10 @@ inline constexpr int kEsperaBaseMs = 30000;
 // start waits for it: it calls `esperando` (to show that it waits), pauses a
 // moment and tries both again, for up to `esperaMs`. A hold longer than that
 // ends with the error of the last open ("in use"). Throws db::Error as
-// db::Database::open does.
+// db::Database::open does. Its pauses and the engine's waits inside its
+// opens are one wait of the start (db::ActionWait): the pauses count against
+// the limits of the start's later waits, and what the engine waited against
+// `esperaMs`.
 std::unique_ptr<db::Database> abreBase(const QString &carpeta, const QString &claveAnterior,
                                        const QString &claveActual, int esperaMs = kEsperaBaseMs,
                                        const std::function<void()> &esperando = {});

@@ -96,6 +96,30 @@ struct WaitLimits
 WaitLimits setWaitLimits(WaitLimits limits);
 WaitLimits waitLimits();
 
+// One user action waits one limit in all, however many statements or opens
+// it takes: while an ActionWait lives on this thread, each wait for another
+// workstation may last only what the action's earlier waits left of the
+// limits (WaitLimits, the import's as well), and the observer is told the
+// time waited by the whole action, so that its notice counts on from one
+// wait to the next. A wait the action makes by its own means (a lock it
+// polls) counts in through add(). An ActionWait made while another lives
+// on the thread is part of the outer one's action.
+class ActionWait
+{
+public:
+    ActionWait();
+    ~ActionWait();
+    ActionWait(const ActionWait &) = delete;
+    ActionWait &operator=(const ActionWait &) = delete;
+
+    // What the action has waited so far, in ms.
+    qint64 waitedMs() const;
+    void add(qint64 ms);
+
+private:
+    qint64 waited_ = 0;
+};
+
 // What a wait for another workstation tells, on its own thread, about every
 // 50 ms while it waits and once more when the wait ends (`finished`, granted
 // or refused): how long it has waited and whether another workstation is
