@@ -141,6 +141,20 @@ QString busyMessage(bool importing = false);
 // was written, and the same work may be tried again.
 bool isBusyError(const std::exception &error);
 
+// A write refused because the folder of the database file cannot be written
+// by this user: the engine cannot make the rollback journal beside the file
+// (its "unable to open database file"). Thrown as db::Error with this code
+// (the engine's later code for a read-only folder) and
+// folderNotWritableMessage() of the file's folder. Nothing was written.
+inline constexpr int kFolderNotWritable = 8 /* SQLITE_READONLY */ | (6 << 8);   // SQLITE_READONLY_DIRECTORY
+QString folderNotWritableMessage(const QString &folder);
+// Whether an error of the engine with `code`, or `error`, is a refused write:
+// the busy refusal or the folder that cannot be written. Nothing was
+// written; the window keeps what was typed, and the same work may be tried
+// again once the other workstation lets go or the folder may be written.
+bool isRefusedWriteCode(int code);
+bool isRefusedWrite(const std::exception &error);
+
 class Database
 {
 public:

@@ -164,6 +164,28 @@ bool isBusyError(const std::exception &error)
     return e && e->origin() == Error::Origin::Engine && (e->code() & 0xFF) == SQLITE_BUSY;
 }
 
+QString folderNotWritableMessage(const QString &folder)
+{
+    return QStringLiteral("No se puede escribir en la carpeta de la base de datos (%1); pida al administrador "
+                          "permiso de escritura en esa carpeta e intente nuevamente.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+#ifdef SQLITE_READONLY_DIRECTORY
+static_assert(kFolderNotWritable == SQLITE_READONLY_DIRECTORY);
+#endif
+
+bool isRefusedWriteCode(int code)
+{
+    return (code & 0xFF) == SQLITE_BUSY || code == kFolderNotWritable;
+}
+
+bool isRefusedWrite(const std::exception &error)
+{
+    const auto *e = dynamic_cast<const Error *>(&error);
+    return e && e->origin() == Error::Origin::Engine && isRefusedWriteCode(e->code());
+}
+
 namespace detail {
 
 bool waitingOnThisThread()
@@ -194,6 +216,12 @@ qint64 waitLimitMs(bool importing)
 void refuseBusy(bool importing)
 {
     throw Error(Error::Origin::Engine, SQLITE_BUSY, busyMessage(importing));
+}
+
+void refuseUnwritableFolder(const QString &databasePath)
+{
+    throw Error(Error::Origin::Engine, kFolderNotWritable,
+                folderNotWritableMessage(QFileInfo(databasePath).absolutePath()));
 }
 
 WriterTurn::~WriterTurn()
