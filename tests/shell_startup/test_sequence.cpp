@@ -149,6 +149,60 @@ TEST_F(Startup, V001WithDuplicatesUnderTheSpanishEqualityIsNotInstalled)
     EXPECT_FALSE(QFile::exists(base()));
 }
 
+// A shipped working database V001.ORV that cannot be used is not installed:
+// installed, it would take the working database's name, and the sound file
+// the head office sends again would be dropped as an update whose target is
+// there. The start ends with a message that names it and says what to do.
+TEST_F(Startup, AV001ThatCannotBeUsedIsNamedAndNotInstalled)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> damage;
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"damaged past its schema",
+         [](const QString &path) {
+             addProcurRows(path, kAnterior);
+             damagePastItsSchema(path, kAnterior);
+         },
+         "está dañado"},
+        {"cut at its half",
+         [](const QString &path) {
+             const QByteArray whole = readFile(path);
+             writeFile(path, whole.left(whole.size() / 2));
+         },
+         "está dañado"},
+        {"no bytes", [](const QString &path) { writeFile(path, QByteArray()); }, "está vacío"},
+        {"random bytes", [](const QString &path) { writeFile(path, fixtures::noise(8192)); },
+         "no es una base de datos de este programa o tiene otra contraseña"},
+    };
+    const QString v001 = dir.file(QStringLiteral("V001.ORV"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(v001);
+        creaBase(v001, kAnterior, false);
+        c.damage(v001);
+        const QByteArray damaged = readFile(v001);
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok);
+
+        EXPECT_EQ(arranca(), nullptr);
+        ASSERT_EQ(script.shown().size(), 1);
+        EXPECT_EQ(script.shown()[0].text,
+                  QStringLiteral("No se puede instalar la base de datos nueva: el archivo %1 %2. Pida a casa central "
+                                 "un nuevo archivo V001.ORV.")
+                      .arg(v001, QString::fromUtf8(c.problem)));
+        EXPECT_EQ(script.shown()[0].icon, ui::Icon::Critical);
+        EXPECT_EQ(ends, QList<int>{1});
+        EXPECT_EQ(readFile(v001), damaged);
+        EXPECT_FALSE(QFile::exists(base()));
+        unloadProgram();
+        ends.clear();
+    }
+}
+
 TEST_F(Startup, WithoutAnyDatabaseItEndsWithAMessageAndCreatesNoFile)
 {
     ui::DialogScript script;
