@@ -90,8 +90,9 @@ QString migrationMessage(const MigrationOutcome &outcome);
 // Returns with base1.mdb in the folder and no connection open, and shows
 // nothing: the caller shows migrationMessage() of the outcome. Throws
 // db::Error when the working database cannot be opened with the current
-// password (or has no bascur.nrocur) or is found damaged, and files::FileError when a kept file
-// cannot be put back after a failed swap; the caller reports it and ends.
+// password (or has no bascur.nrocur) or is found damaged, and
+// files::FileError when a kept file cannot be put back after a failed swap;
+// the caller reports it and ends.
 MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &password,
                                 const QString &oldPassword);
 

@@ -110,13 +110,14 @@ QString catalogueImportMessage(const CatalogueImport &outcome);
 // When the file cannot be opened (another password, damaged, not a database,
 // in use) nothing is added and the file stays for the next start; the
 // outcome (found, not opened) gives the caller catalogueImportMessage() to
-// show. Damage that the engine finds only once it reads past the file's
-// first pages is the same: the file cannot be used, whatever the moment the
-// engine finds it. The step itself shows nothing. Any other failure to
-// rebuild or read the file (a UNIQUE index holding two values equal for this
-// program) or of the merge itself is thrown (db::Error): nothing is added
-// and the file stays as it was. The file is deleted only after the rows are committed; a
-// failed deletion is thrown (files::FileError), and the next start finds nothing
+// show. Damage past the pages its open reads is the same: every page is
+// checked before the file is reindexed, and the file cannot be used, nothing
+// written into it, whatever the moment the engine finds the damage. The step
+// itself shows nothing. Any other failure to rebuild or read the file (a
+// UNIQUE index holding two values equal for this program) or of the merge
+// itself is thrown (db::Error): nothing is added and the file stays as it
+// was. The file is deleted only after the rows are committed; a failed
+// deletion is thrown (files::FileError), and the next start finds nothing
 // left to add. A file already gone at that point (another workstation
 // merged it too) counts as deleted.
 CatalogueImport importaCatalogo(db::Database &database, const QString &programFolder,
