@@ -655,7 +655,7 @@ void fasist::cambiaFecha()
                 fasist_asistencia::generaAsistencia(base, cursoActual, fecha);
             }
         } catch (const db::Error &e) {
-            if (!db::isBusyError(e))
+            if (!db::isRefusedWrite(e))
                 throw;
             rechazo = e;   // told below, once the date's roll as stored is shown
         }
@@ -663,7 +663,7 @@ void fasist::cambiaFecha()
     muestraCursoYAlumnos();
     cuentaAsistencia();
     totalesRecaudacion();
-    // The roll shown is the date's, as far as it was made; the busy file is
+    // The roll shown is the date's, as far as it was made; the refusal is
     // told, and choosing the date again completes it.
     if (rechazo)
         throw *rechazo;

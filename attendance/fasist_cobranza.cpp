@@ -374,7 +374,7 @@ void fasist::errorDePago(const ui::DataGrid::Error &error)
     if (error.cause == Error::Cause::Cancelled) {
         ui::msgBox(error.message);
     } else if (error.operation == Error::Operation::CellValue
-               || (error.cause == Error::Cause::Database && (error.code & 0xFF) == SQLITE_BUSY)) {
+               || (error.cause == Error::Cause::Database && db::isRefusedWriteCode(error.code))) {
         ui::msgBox(error.message);
     } else {
         ui::msgBox(res(632) + QLatin1Char('(') + QString::number(error.code) + QLatin1Char(')'));

@@ -56,6 +56,39 @@ QString reasonOf(const files::FileError &e)
     return e.detail();
 }
 
+// Damage found in the working database while its rows are read for the
+// copy: the working file is the one that cannot be used, not the shipped
+// one, which stays as it came for a start on a sound working file.
+struct WorkingFileDamaged
+{
+    db::Error error;
+};
+
+// The rows of the working file that `sql` reads.
+db::Snapshot readWorking(db::Database &working, const QString &sql)
+{
+    try {
+        return working.snapshot(sql);
+    } catch (const db::Error &e) {
+        if (db::fileProblem(e) == db::FileProblem::None)
+            throw;
+        throw WorkingFileDamaged{e};
+    }
+}
+
+// A shipped file that cannot be used is said by its own name, with what to
+// do, not by the name of the private copy, whether its open or a later read
+// found it so. Any other error is thrown as it is.
+[[noreturn]] void throwAsShipped(const db::Error &e)
+{
+    const db::FileProblem problem = db::fileProblem(e);
+    if (problem == db::FileProblem::None)
+        throw e;
+    throw db::Error(db::Error::Origin::Engine, e.code(),
+                    QStringLiteral("el archivo %1 %2; pida a casa central una nueva %1")
+                        .arg(QString::fromLatin1(kNewDatabaseFile), db::fileProblemText(problem)));
+}
+
 // The start-up's rotation, every failure ignored: open exclusively with the
 // older password, change it to the current one, close. True when the open was
 // refused because another program holds the file.
@@ -123,9 +156,9 @@ void copyRows(db::Database &from, db::Database &to, const QString &sourceTable,
                                .arg(db::quoteIdentifier(targetTable),
                                     targetColumns.join(QStringLiteral(", ")),
                                     marks.join(QStringLiteral(", ")));
-    db::Snapshot rows = from.snapshot(QStringLiteral("select %1 from %2 order by rowid")
-                                          .arg(sourceColumns.join(QStringLiteral(", ")),
-                                               db::quoteIdentifier(sourceTable)));
+    db::Snapshot rows = readWorking(from, QStringLiteral("select %1 from %2 order by rowid")
+                                              .arg(sourceColumns.join(QStringLiteral(", ")),
+                                                   db::quoteIdentifier(sourceTable)));
     QVariantList values;
     for (; !rows.eof(); rows.moveNext()) {
         values.clear();
@@ -185,42 +218,39 @@ QString freshCopy(const QString &newPath, const QString &folder)
 // The whole copy, in one transaction on the private copy: all of it or nothing.
 void copyInto(db::Database &source, const QString &copyPath, const QString &oldPassword)
 {
-    std::unique_ptr<db::Database> target;
     try {
-        target = db::Database::open(copyPath, oldPassword, db::Sharing::Exclusive);
+        std::unique_ptr<db::Database> target = db::Database::open(copyPath, oldPassword, db::Sharing::Exclusive);
         // The head office wrote the file: its text indexes are ordered for
         // another collation until they are rebuilt.
         target->reindex();
+        // Every page of the shipped file read once, while it holds little
+        // more than its tables: damage past the pages read so far is found
+        // before the branch's rows go in, not once it is the working file.
+        if (target->integrityCheck() != QLatin1String("ok"))
+            throw db::Error(db::Error::Origin::Engine, SQLITE_CORRUPT, QStringLiteral("integrity check failed"));
+        db::Transaction transaction(*target);
+
+        // The shift columns hold what the prospects said; the schema step gives
+        // the new file's intcur the same columns before the rows come.
+        if (source.hasField(kIntcur, QStringLiteral("lma2")))
+            actualizaDeudasYTurnos(*target);
+
+        for (const MigratedTable &t : migratedTables()) {
+            const QString from = t.name == QLatin1String(kUsuarios) ? sourceUsersTable(source) : t.name;
+            copyRows(source, *target, from, t.name, t.fields);
+        }
+
+        carryOverWhole(source, *target, maecerti().name);
+        carryOverWhole(source, *target, certiemitidos().name);
+
+        if (markerSaysUpgraded(*target))
+            recreateStoredQueries(*target);
+
+        transaction.commit();
+        target->close();
     } catch (const db::Error &e) {
-        // A shipped file that cannot be used is said by its own name, with
-        // what to do, not by the name of the private copy.
-        const db::FileProblem problem = db::fileProblem(e);
-        if (problem == db::FileProblem::None)
-            throw;
-        throw db::Error(db::Error::Origin::Engine, e.code(),
-                        QStringLiteral("el archivo %1 %2; pida a casa central una nueva %1")
-                            .arg(QString::fromLatin1(kNewDatabaseFile), db::fileProblemText(problem)));
+        throwAsShipped(e);
     }
-    db::Transaction transaction(*target);
-
-    // The shift columns hold what the prospects said; the schema step gives
-    // the new file's intcur the same columns before the rows come.
-    if (source.hasField(kIntcur, QStringLiteral("lma2")))
-        actualizaDeudasYTurnos(*target);
-
-    for (const MigratedTable &t : migratedTables()) {
-        const QString from = t.name == QLatin1String(kUsuarios) ? sourceUsersTable(source) : t.name;
-        copyRows(source, *target, from, t.name, t.fields);
-    }
-
-    carryOverWhole(source, *target, maecerti().name);
-    carryOverWhole(source, *target, certiemitidos().name);
-
-    if (markerSaysUpgraded(*target))
-        recreateStoredQueries(*target);
-
-    transaction.commit();
-    target->close();
 }
 
 // "baseant" + the first free number + ".mdb"; a name taken in any letter
@@ -419,6 +449,12 @@ MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &pas
     try {
         copyPath = freshCopy(newPath, programFolder);
         copyInto(*source, copyPath, oldPassword);
+    } catch (const WorkingFileDamaged &damaged) {
+        // Said as the start-up says a working database that cannot be used;
+        // the shipped file stays for the start after the file is restored.
+        source->close();
+        discardCopy(files::joinPath(programFolder, kPrivateCopy));
+        throw damaged.error;
     } catch (const db::Error &e) {
         source->close();
         return failure(programFolder, reasonOf(e));

@@ -16,7 +16,8 @@
 //    message says so); the start goes on with the working database as it is.
 // 4. BASEN.MDB itself is never written: it is copied to a hidden private
 //    copy in the program folder, whose text indexes are rebuilt in this
-//    program's order (a UNIQUE index that cannot be, fails the migration).
+//    program's order (a UNIQUE index that cannot be, fails the migration)
+//    and whose integrity is checked (a damaged page fails it).
 //    Then, in one transaction on that copy, the rows of the fourteen tables
 //    of migratedTables() are copied field by field by position (the users from
 //    "usuarios", or "usuarios_1" where the start-up has renamed it, into
@@ -41,7 +42,11 @@
 // ".failed2", ... when that name is taken), so the next start does not fail
 // the same way. The outcome (Failed) carries the reason and the name given,
 // for the message the start-up shows; the start then goes on with the working
-// database. The migration itself shows nothing.
+// database. The migration itself shows nothing. A shipped file that cannot be
+// used (empty, damaged, under another key) is named so in the reason, whether
+// its open or the copy found it. The exception is a working database found
+// damaged while its rows are read: that error is thrown as the engine gave
+// it (db::fileProblem), the copy discarded and BASEN.MDB left as it came.
 //
 // After a migration base1.mdb is the new file under the older password (the
 // start-up's rotation that follows gives it the current one) and the kept
@@ -85,8 +90,9 @@ QString migrationMessage(const MigrationOutcome &outcome);
 // Returns with base1.mdb in the folder and no connection open, and shows
 // nothing: the caller shows migrationMessage() of the outcome. Throws
 // db::Error when the working database cannot be opened with the current
-// password (or has no bascur.nrocur), and files::FileError when a kept file
-// cannot be put back after a failed swap; the caller reports it and ends.
+// password (or has no bascur.nrocur) or is found damaged, and
+// files::FileError when a kept file cannot be put back after a failed swap;
+// the caller reports it and ends.
 MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &password,
                                 const QString &oldPassword);
 

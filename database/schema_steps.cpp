@@ -411,8 +411,27 @@ QString catalogueUpdateOpenFailedText()
 
 QString catalogueImportMessage(const CatalogueImport &outcome)
 {
-    return outcome.found && !outcome.opened ? catalogueUpdateOpenFailedText() : QString();
+    if (!outcome.found || outcome.opened)
+        return QString();
+    if (outcome.problem.isEmpty())
+        return catalogueUpdateOpenFailedText();
+    return catalogueUpdateOpenFailedText() + QLatin1Char('\n') + outcome.problem;
 }
+
+namespace {
+
+// What is wrong with the update file `path` and what to do, when `error`
+// says that the file itself cannot be used; empty otherwise.
+QString catalogueFileProblem(const QString &path, const db::Error &error)
+{
+    const db::FileProblem problem = db::fileProblem(error);
+    if (problem == db::FileProblem::None)
+        return QString();
+    return QStringLiteral("El archivo %1 %2; pida a casa central un nuevo archivo %3.")
+        .arg(path, db::fileProblemText(problem), QString::fromLatin1(kCatalogueUpdateFile));
+}
+
+} // namespace
 
 CatalogueImport importaCatalogo(db::Database &database, const QString &programFolder,
                                 const QString &password)
@@ -431,17 +450,32 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
     std::unique_ptr<db::Database> file;
     try {
         file = db::Database::open(path, password);
-    } catch (const db::Error &) {
+    } catch (const db::Error &e) {
+        result.problem = catalogueFileProblem(path, e);
+        return result;
+    }
+    const QString types[] = {QStringLiteral("A"), QStringLiteral("T")};
+    QList<FileRow> rows[2];
+    try {
+        // Every page read once before anything is written into it (the quick
+        // check leaves aside whether the indexes match the rows, which
+        // another program's order of text would fail until the reindex).
+        if (file->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
+            throw db::Error(db::Error::Origin::Engine, SQLITE_CORRUPT, QStringLiteral("quick check failed"));
+        // The head office wrote the file: its text indexes are ordered for
+        // another collation until they are rebuilt, and would miss rows.
+        file->reindex();
+        for (int i = 0; i < 2; ++i)
+            rows[i] = readFileRows(*file, types[i]);
+    } catch (const db::Error &e) {
+        // Damaged past the pages its open reads: the file is what cannot be
+        // used, not the working database, and the start goes on without it.
+        result.problem = catalogueFileProblem(path, e);
+        if (result.problem.isEmpty())
+            throw;
         return result;
     }
     result.opened = true;
-    // The head office wrote the file: its text indexes are ordered for
-    // another collation until they are rebuilt, and would miss rows.
-    file->reindex();
-    const QString types[] = {QStringLiteral("A"), QStringLiteral("T")};
-    QList<FileRow> rows[2];
-    for (int i = 0; i < 2; ++i)
-        rows[i] = readFileRows(*file, types[i]);
     file->close();
     file.reset();
 

@@ -82,13 +82,18 @@ QString catalogueUpdateOpenFailedText();
 struct CatalogueImport
 {
     bool found = false;    // the program folder held the update file
-    bool opened = false;   // it opened with the database password
+    bool opened = false;   // it opened with the database password and could be read
     int added = 0;         // catalogue rows added to maecerti
     int skipped = 0;       // rows of the file that could not be added
+    // Not opened because the file itself cannot be used (empty, damaged, no
+    // database of this program or under another key, db::fileProblem): the
+    // file named, what is wrong with it and what to do. Empty otherwise.
+    QString problem;
 };
 
 // The message box text for an outcome: catalogueUpdateOpenFailedText() when
-// the file was there and did not open; empty otherwise.
+// the file was there and did not open, followed on a line of its own by the
+// outcome's problem when it has one; empty otherwise.
 QString catalogueImportMessage(const CatalogueImport &outcome);
 
 // Catalogue update file. When the program folder holds V009.ORV, opens it
@@ -105,11 +110,14 @@ QString catalogueImportMessage(const CatalogueImport &outcome);
 // When the file cannot be opened (another password, damaged, not a database,
 // in use) nothing is added and the file stays for the next start; the
 // outcome (found, not opened) gives the caller catalogueImportMessage() to
-// show. The step itself shows nothing. A failure to rebuild or read
-// the file (a UNIQUE index holding two values equal for this program) or of
-// the merge itself is thrown (db::Error): nothing is added and the file
-// stays as it was. The file is deleted only after the rows are committed; a
-// failed deletion is thrown (files::FileError), and the next start finds nothing
+// show. Damage past the pages its open reads is the same: every page is
+// checked before the file is reindexed, and the file cannot be used, nothing
+// written into it, whatever the moment the engine finds the damage. The step
+// itself shows nothing. Any other failure to rebuild or read the file (a
+// UNIQUE index holding two values equal for this program) or of the merge
+// itself is thrown (db::Error): nothing is added and the file stays as it
+// was. The file is deleted only after the rows are committed; a failed
+// deletion is thrown (files::FileError), and the next start finds nothing
 // left to add. A file already gone at that point (another workstation
 // merged it too) counts as deleted.
 CatalogueImport importaCatalogo(db::Database &database, const QString &programFolder,

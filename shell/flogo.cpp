@@ -144,6 +144,10 @@ std::optional<int> flogo::arranca()
         return 0;
     }
 
+    // However many opens and statements the start makes, it waits for
+    // other workstations one limit in all.
+    const db::ActionWait espera;
+
     flogo_arranque::reindexaBaseEntregada(carpeta, valores.password, valores.oldPassword);
     flogo_arranque::instalaActualizaciones(carpeta);
 

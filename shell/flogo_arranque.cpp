@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
 #include <sqlite3.h>
+#include <stdexcept>
 
 namespace flogo_arranque {
 
@@ -57,6 +59,22 @@ void instalaActualizaciones(const QString &carpeta)
     }
 }
 
+namespace {
+
+// The refusal of a shipped working database that cannot be used, by its own
+// name and with what to do: installed, it would take the working
+// database's name, and a sound one sent again would then be dropped as an
+// update whose target is there.
+[[noreturn]] void entregadaInutilizable(const QString &archivo, db::FileProblem problema)
+{
+    throw std::runtime_error(QStringLiteral("No se puede instalar la base de datos nueva: el archivo %1 %2. Pida a "
+                                            "casa central un nuevo archivo %3.")
+                                 .arg(archivo, db::fileProblemText(problema), QFileInfo(archivo).fileName())
+                                 .toStdString());
+}
+
+} // namespace
+
 void reindexaBaseEntregada(const QString &carpeta, const QString &clave, const QString &claveAnterior)
 {
     const QDir dir(carpeta);
@@ -64,21 +82,47 @@ void reindexaBaseEntregada(const QString &carpeta, const QString &clave, const Q
     const auto archivo = files::resolve(dir.filePath(base.archivo));
     if (!archivo || !files::fileExists(*archivo) || files::fileExists(dir.filePath(base.destino)))
         return;
+    // Refused only while it is still there: another start switched on at
+    // the same moment may have installed it meanwhile and be changing its
+    // key, and what this one reads of it then is no measure of the file.
+    const auto inutilizable = [&archivo](db::FileProblem problema) {
+        if (files::fileExists(*archivo))
+            entregadaInutilizable(*archivo, problema);
+    };
     std::unique_ptr<db::Database> entregada;
+    // Under the key it carries, a damaged or empty file says so; under the
+    // other it is no database at all.
+    db::FileProblem problema = db::FileProblem::None;
     for (const QString &k : {clave, claveAnterior}) {
         try {
             entregada = db::Database::open(*archivo, k);
             break;
-        } catch (const db::Error &) {
+        } catch (const db::Error &e) {
+            const db::FileProblem este = db::fileProblem(e);
+            if (problema == db::FileProblem::None || este == db::FileProblem::Damaged
+                || este == db::FileProblem::Empty)
+                problema = este;
         }
     }
-    if (!entregada)
-        return;
+    if (!entregada) {
+        if (problema != db::FileProblem::None)
+            inutilizable(problema);
+        return;   // gone by now: another start installed it
+    }
     try {
+        // Every page read once before anything is written into it (the
+        // quick check leaves aside whether the indexes match the rows, which
+        // another program's order of text would fail until the reindex).
+        if (entregada->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok")) {
+            inutilizable(db::FileProblem::Damaged);
+            return;
+        }
         entregada->reindex();
     } catch (const db::Error &e) {
         if (e.origin() == db::Error::Origin::Engine && e.code() == SQLITE_CONSTRAINT)
             throw;
+        if (const db::FileProblem p = db::fileProblem(e); p != db::FileProblem::None)
+            inutilizable(p);
         // Busy or gone: another start is installing the same file.
     }
 }
@@ -131,9 +175,13 @@ std::unique_ptr<db::Database> abreBase(const QString &carpeta, const QString &cl
                                        const std::function<void()> &esperando)
 {
     constexpr int kPausaMs = 100;
-    QElapsedTimer reloj;
-    reloj.start();
+    // The start's one wait: the engine's waits inside the opens and the
+    // pauses between them count together.
+    db::ActionWait espera;
     for (;;) {
+        QElapsedTimer vuelta;
+        vuelta.start();
+        const qint64 antes = espera.waitedMs();
         const bool retenida = rotaClave(carpeta, claveAnterior, claveActual);
         try {
             return db::Database::open(rutaBase(carpeta), claveActual);
@@ -141,12 +189,16 @@ std::unique_ptr<db::Database> abreBase(const QString &carpeta, const QString &cl
             // Held by another program; or it held the file during the
             // rotation and left it still under the older password (another
             // start that has migrated it and rotates it next): both pass.
-            if (!(enUso(error) || retenida) || reloj.elapsed() >= esperaMs)
+            // Another workstation's write kept busy past the wait: the
+            // engine has waited what the start had left.
+            if (!(enUso(error) || retenida) || db::isBusyError(error) || espera.waitedMs() >= esperaMs)
                 throw;
         }
         if (esperando)
             esperando();
         QThread::msleep(kPausaMs);
+        // What the engine waited meanwhile is counted already.
+        espera.add(vuelta.elapsed() - (espera.waitedMs() - antes));
     }
 }
 

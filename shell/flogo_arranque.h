@@ -48,12 +48,14 @@ void instalaActualizaciones(const QString &carpeta);
 // which order its text indexes for another collation: when `carpeta` holds
 // it and no working database (so that instalaActualizaciones will install
 // it), its text indexes are rebuilt in this program's order under whichever
-// of the two passwords opens it. Done before the installation, so a start
-// that stops in between does it again. A file that does not open (gone by
-// now, under another password) is passed over, and so is one that another
-// start is working on at the same moment; the start-up meets them at its own
-// open. A UNIQUE index that cannot be rebuilt is thrown (db::Error, naming
-// the table) and the file stays as it was, not installed.
+// of the two passwords opens it, and the whole file is checked. Done before
+// the installation, so a start that stops in between does it again. A file
+// gone by now is passed over, and so is one that another start is working
+// on at the same moment; the start-up meets them at its own open. A UNIQUE
+// index that cannot be rebuilt is thrown (db::Error, naming the table), and
+// a file that cannot be used (empty, damaged, under neither password) is
+// thrown as std::runtime_error whose text names it and says what to do:
+// either way the file stays as it was, not installed.
 void reindexaBaseEntregada(const QString &carpeta, const QString &clave, const QString &claveAnterior);
 
 // True when `carpeta` holds BASEN.MDB (in any letter case).
@@ -82,7 +84,10 @@ inline constexpr int kEsperaBaseMs = 30000;
 // start waits for it: it calls `esperando` (to show that it waits), pauses a
 // moment and tries both again, for up to `esperaMs`. A hold longer than that
 // ends with the error of the last open ("in use"). Throws db::Error as
-// db::Database::open does.
+// db::Database::open does. Its pauses and the engine's waits inside its
+// opens are one wait of the start (db::ActionWait): the pauses count against
+// the limits of the start's later waits, and what the engine waited against
+// `esperaMs`.
 std::unique_ptr<db::Database> abreBase(const QString &carpeta, const QString &claveAnterior,
                                        const QString &claveActual, int esperaMs = kEsperaBaseMs,
                                        const std::function<void()> &esperando = {});

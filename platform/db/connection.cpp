@@ -298,6 +298,10 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
+    // The file a statement of an open connection makes is the rollback
+    // journal beside the database file: that folder cannot be written.
+    if ((rc & 0xFF) == SQLITE_CANTOPEN)
+        refuseUnwritableFolder(conn_.path);
     conn_.fail(rc);
 }
 

@@ -101,6 +101,30 @@ struct WaitLimits
 WaitLimits setWaitLimits(WaitLimits limits);
 WaitLimits waitLimits();
 
+// One user action waits one limit in all, however many statements or opens
+// it takes: while an ActionWait lives on this thread, each wait for another
+// workstation may last only what the action's earlier waits left of the
+// limits (WaitLimits, the import's as well), and the observer is told the
+// time waited by the whole action, so that its notice counts on from one
+// wait to the next. A wait the action makes by its own means (a lock it
+// polls) counts in through add(). An ActionWait made while another lives
+// on the thread is part of the outer one's action.
+class ActionWait
+{
+public:
+    ActionWait();
+    ~ActionWait();
+    ActionWait(const ActionWait &) = delete;
+    ActionWait &operator=(const ActionWait &) = delete;
+
+    // What the action has waited so far, in ms.
+    qint64 waitedMs() const;
+    void add(qint64 ms);
+
+private:
+    qint64 waited_ = 0;
+};
+
 // What a wait for another workstation tells, on its own thread, about every
 // 50 ms while it waits and once more when the wait ends (`finished`, granted
 // or refused): how long it has waited and whether another workstation is
@@ -121,6 +145,20 @@ QString busyMessage(bool importing = false);
 // Whether `error` is such a refusal (any SQLITE_BUSY of the engine): nothing
 // was written, and the same work may be tried again.
 bool isBusyError(const std::exception &error);
+
+// A write refused because the folder of the database file cannot be written
+// by this user: the engine cannot make the rollback journal beside the file
+// (its "unable to open database file"). Thrown as db::Error with this code
+// (the engine's later code for a read-only folder) and
+// folderNotWritableMessage() of the file's folder. Nothing was written.
+inline constexpr int kFolderNotWritable = 8 /* SQLITE_READONLY */ | (6 << 8);   // SQLITE_READONLY_DIRECTORY
+QString folderNotWritableMessage(const QString &folder);
+// Whether an error of the engine with `code`, or `error`, is a refused write:
+// the busy refusal or the folder that cannot be written. Nothing was
+// written; the window keeps what was typed, and the same work may be tried
+// again once the other workstation lets go or the folder may be written.
+bool isRefusedWriteCode(int code);
+bool isRefusedWrite(const std::exception &error);
 
 class Database
 {

@@ -80,8 +80,20 @@ void waitInSystem(const std::shared_ptr<Request> &r)
     r->granted.notify_all();
 }
 
-void tell(const WaitState &state)
+// What the user action under way on this thread has waited (ActionWait);
+// null outside one.
+thread_local qint64 *actionWaited = nullptr;
+
+// Every report of a wait passes here: within an action its time is the
+// action's, and a wait that ends adds its own to it.
+void tell(WaitState state)
 {
+    if (actionWaited) {
+        const qint64 own = state.waitedMs;
+        state.waitedMs += *actionWaited;
+        if (state.finished)
+            *actionWaited += own;
+    }
     if (const WaitObserver &o = observer())
         o(state);
 }
@@ -116,6 +128,28 @@ WaitObserver setWaitObserver(WaitObserver o)
     return previous;
 }
 
+ActionWait::ActionWait()
+{
+    if (!actionWaited)
+        actionWaited = &waited_;
+}
+
+ActionWait::~ActionWait()
+{
+    if (actionWaited == &waited_)
+        actionWaited = nullptr;
+}
+
+qint64 ActionWait::waitedMs() const
+{
+    return actionWaited ? *actionWaited : waited_;
+}
+
+void ActionWait::add(qint64 ms)
+{
+    (actionWaited ? *actionWaited : waited_) += qMax<qint64>(ms, 0);
+}
+
 QString busyMessage(bool importing)
 {
     if (importing)
@@ -128,6 +162,28 @@ bool isBusyError(const std::exception &error)
 {
     const auto *e = dynamic_cast<const Error *>(&error);
     return e && e->origin() == Error::Origin::Engine && (e->code() & 0xFF) == SQLITE_BUSY;
+}
+
+QString folderNotWritableMessage(const QString &folder)
+{
+    return QStringLiteral("No se puede escribir en la carpeta de la base de datos (%1); pida al administrador "
+                          "permiso de escritura en esa carpeta e intente nuevamente.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+#ifdef SQLITE_READONLY_DIRECTORY
+static_assert(kFolderNotWritable == SQLITE_READONLY_DIRECTORY);
+#endif
+
+bool isRefusedWriteCode(int code)
+{
+    return (code & 0xFF) == SQLITE_BUSY || code == kFolderNotWritable;
+}
+
+bool isRefusedWrite(const std::exception &error)
+{
+    const auto *e = dynamic_cast<const Error *>(&error);
+    return e && e->origin() == Error::Origin::Engine && isRefusedWriteCode(e->code());
 }
 
 namespace detail {
@@ -152,12 +208,20 @@ qint64 waitLimitMs(bool importing)
     // Once an import was seen ahead, a wait stays an import's: the moment
     // the import lets the file go, before this wait ends, must not shorten
     // it to the ordinary limit long since passed.
-    return importing ? qMax(limits().importMs, limits().ordinaryMs) : limits().ordinaryMs;
+    const qint64 limit = importing ? qMax(limits().importMs, limits().ordinaryMs) : limits().ordinaryMs;
+    // Within a user action, what its earlier waits left of it.
+    return qMax<qint64>(limit - (actionWaited ? *actionWaited : 0), 0);
 }
 
 void refuseBusy(bool importing)
 {
     throw Error(Error::Origin::Engine, SQLITE_BUSY, busyMessage(importing));
+}
+
+void refuseUnwritableFolder(const QString &databasePath)
+{
+    throw Error(Error::Origin::Engine, kFolderNotWritable,
+                folderNotWritableMessage(QFileInfo(databasePath).absolutePath()));
 }
 
 WriterTurn::~WriterTurn()

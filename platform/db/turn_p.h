@@ -44,10 +44,14 @@ bool waitingOnThisThread();
 // Reports `state` to the observer (database.h); meanwhile the thread counts
 // as waiting.
 void tellWait(const WaitState &state);
-// How long a wait may last: behind an import, or not.
+// How long a wait may last: behind an import, or not; within a user action
+// (ActionWait), what the action's earlier waits left of that.
 qint64 waitLimitMs(bool importing);
 // The busy refusal (db::Error SQLITE_BUSY with busyMessage()).
 [[noreturn]] void refuseBusy(bool importing);
+// The refusal of a write whose rollback journal the engine could not make
+// beside the database file `databasePath` (db::kFolderNotWritable).
+[[noreturn]] void refuseUnwritableFolder(const QString &databasePath);
 
 class WriterTurn
 {

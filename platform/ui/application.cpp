@@ -99,9 +99,10 @@ bool useSpanish()
 
 QString errorText(const std::exception &error)
 {
-    // Another workstation held the file past the wait: words alone, the
-    // engine's number tells the user nothing.
-    if (db::isBusyError(error))
+    // A refused write (another workstation held the file past the wait, or
+    // its folder cannot be written): words alone, the engine's number tells
+    // the user nothing.
+    if (db::isRefusedWrite(error))
         return static_cast<const db::Error &>(error).message();
     if (const auto *e = dynamic_cast<const db::Error *>(&error))
         return files::errorText(e->code(), e->message());
@@ -135,9 +136,10 @@ UntrappedHandler setUntrappedHandler(UntrappedHandler h)
 
 void reportUntrapped(const std::exception &error)
 {
-    // Another workstation held the file past the wait: nothing was written,
-    // the window keeps what the user typed, and the work may be tried again.
-    if (db::isBusyError(error)) {
+    // A refused write (another workstation held the file past the wait, or
+    // its folder cannot be written): nothing was written, the window keeps
+    // what the user typed, and the work may be tried again.
+    if (db::isRefusedWrite(error)) {
         const auto &e = dynamic_cast<const db::Error &>(error);
         msgBox(e.message(), Buttons::Ok, Icon::Warning);
         return;

@@ -11,11 +11,13 @@
 // error text in a message box and ends the program; main() then closes the
 // database. Tests install their own handler to see the error instead.
 //
-// One kind of error is not the handler's: a write refused because another
-// workstation held the database file past the wait (db::isBusyError). It
-// ends nothing: reportUntrapped() tells the user so in a message box
-// (db::busyMessage()) and the window stays as it was, with what the user
-// typed, to try again; its transaction has been rolled back on the way out.
+// One kind of error is not the handler's: a refused write (db::isRefusedWrite),
+// because another workstation held the database file past the wait or
+// because the file's folder cannot be written. It ends nothing:
+// reportUntrapped() tells the user so in a message box (db::busyMessage(),
+// db::folderNotWritableMessage()) and the window stays as it was, with what
+// the user typed, to try again; its transaction has been rolled back on the
+// way out.
 // The application also shows the wait itself (dbwait.h).
 #include <QApplication>
 #include <QLocale>
@@ -30,8 +32,8 @@ namespace ui {
 
 // The text shown for an error: "Error <number>: <text>" for a database error
 // (the engine's code) and for a file error (errno, with the operation and the
-// path), the busy refusal's words alone (db::busyMessage()), otherwise the
-// error's own text.
+// path), a refused write's words alone (db::busyMessage(),
+// db::folderNotWritableMessage()), otherwise the error's own text.
 QString errorText(const std::exception &error);
 
 using UntrappedHandler = std::function<void(const std::exception &error)>;

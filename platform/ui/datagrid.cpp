@@ -972,9 +972,9 @@ void DataGrid::report(const Error &error)
         return;
     }
     QString text = error.message;
-    // A busy file is said in words alone (db::busyMessage()): nothing is
-    // wrong, the change may be made again.
-    if (error.cause == Error::Cause::Database && (error.code & 0xFF) != SQLITE_BUSY)
+    // A refused write (a busy file, a folder that cannot be written) is said
+    // in words alone: the change may be made again.
+    if (error.cause == Error::Cause::Database && !db::isRefusedWriteCode(error.code))
         text = QStringLiteral("%1 (%2)").arg(error.message).arg(error.code);
     msgBox(text, Buttons::Ok, Icon::Critical);
 }

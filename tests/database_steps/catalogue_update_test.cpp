@@ -224,7 +224,10 @@ TEST(CatalogueUpdate, AFileThatDoesNotOpenStaysAndTheStartGoesOn)
     EXPECT_TRUE(result.found);
     EXPECT_FALSE(result.opened);
     EXPECT_EQ(datamodel::catalogueImportMessage(result),
-              QStringLiteral("Problemas al abrir la base de talleres/atelieres"));
+              QStringLiteral("Problemas al abrir la base de talleres/atelieres\nEl archivo %1 no es una base de "
+                             "datos de este programa o tiene otra contraseña; pida a casa central un nuevo "
+                             "archivo V009.ORV.")
+                  .arg(path));
     EXPECT_EQ(totalChanges(*database), before);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -62,6 +62,40 @@ inline QStringList fileNames(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// Fills the last pages of the file `path` with `rows` course lines of
+// prospects (procur, a table the migration copies), so that damage to those
+// pages is damage past the file's schema.
+inline void addProcurRows(const QString &path, const QString &key, int rows = 3000)
+{
+    auto d = db::Database::open(path, key);
+    db::Transaction t(*d);
+    for (int i = 1; i <= rows; ++i)
+        d->execute(QStringLiteral("insert into procur (codpro, codcur, observ) values (?, 1, ?)"),
+                   {50000 + i, QStringLiteral("OBSERVACION %1").arg(i).leftJustified(60, QLatin1Char('x'))});
+    t.commit();
+}
+
+// Overwrites the last `part` of the whole pages of the file `path` with
+// bytes that are no page (as a copy stopped half-way leaves a file of the
+// right size): its schema, in the first pages, reads as before; the engine
+// finds the damage only when it reads the rows past it.
+inline void damagePastItsSchema(const QString &path, const QString &key, double part = 0.25)
+{
+    qint64 pageSize = 0;
+    {
+        auto d = db::Database::open(path, key);
+        pageSize = d->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    QFile::remove(db::lockFilePath(path));   // left by the open above
+    QFile f(path);
+    ASSERT_TRUE(pageSize > 0 && f.open(QIODevice::ReadWrite)) << path.toStdString();
+    const qint64 pages = f.size() / pageSize;
+    ASSERT_GE(pages, 8) << "too small a file to damage past its schema";
+    const qint64 damaged = qint64(double(pages) * part);
+    ASSERT_TRUE(f.seek((pages - damaged) * pageSize));
+    ASSERT_EQ(f.write(fixtures::noise(damaged * pageSize)), damaged * pageSize);
+}
+
 struct Cuenta
 {
     const char *nombre;

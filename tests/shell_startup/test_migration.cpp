@@ -74,6 +74,10 @@ TEST_F(Startup, AMigrationThatCannotBeDoneIsToldAndTheStartGoesOn)
     TestDir shippedFolder;
     fixtures::createNewLayoutFile(shippedFolder.file(QStringLiteral("BASEN.MDB")), kAnterior);
     const QByteArray whole = readFile(shippedFolder.file(QStringLiteral("BASEN.MDB")));
+    // Damaged past the pages its open reads: found before the file is taken in.
+    addProcurRows(shippedFolder.file(QStringLiteral("BASEN.MDB")), kAnterior);
+    damagePastItsSchema(shippedFolder.file(QStringLiteral("BASEN.MDB")), kAnterior);
+    const QByteArray pastItsSchema = readFile(shippedFolder.file(QStringLiteral("BASEN.MDB")));
     const QString setAside = QStringLiteral("La base nueva quedó con el nombre BASEN.MDB.failed.");
     const Case cases[] = {
         {"working database in use", true, {}, datamodel::migrationInUseText(),
@@ -87,6 +91,11 @@ TEST_F(Startup, AMigrationThatCannotBeDoneIsToldAndTheStartGoesOn)
              .arg(SQLITE_EMPTY),
          setAside, QStringLiteral("BASEN.MDB.failed")},
         {"new file cut short", false, whole.left(whole.size() / 2),
+         QStringLiteral("No se pudo incorporar la base nueva BASEN.MDB.\nError %1: el archivo BASEN.MDB está dañado; "
+                        "pida a casa central una nueva BASEN.MDB\n")
+             .arg(SQLITE_CORRUPT),
+         setAside, QStringLiteral("BASEN.MDB.failed")},
+        {"new file damaged past its schema", false, pastItsSchema,
          QStringLiteral("No se pudo incorporar la base nueva BASEN.MDB.\nError %1: el archivo BASEN.MDB está dañado; "
                         "pida a casa central una nueva BASEN.MDB\n")
              .arg(SQLITE_CORRUPT),

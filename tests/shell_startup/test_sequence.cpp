@@ -149,6 +149,60 @@ TEST_F(Startup, V001WithDuplicatesUnderTheSpanishEqualityIsNotInstalled)
     EXPECT_FALSE(QFile::exists(base()));
 }
 
+// A shipped working database V001.ORV that cannot be used is not installed:
+// installed, it would take the working database's name, and the sound file
+// the head office sends again would be dropped as an update whose target is
+// there. The start ends with a message that names it and says what to do.
+TEST_F(Startup, AV001ThatCannotBeUsedIsNamedAndNotInstalled)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> damage;
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"damaged past its schema",
+         [](const QString &path) {
+             addProcurRows(path, kAnterior);
+             damagePastItsSchema(path, kAnterior);
+         },
+         "está dañado"},
+        {"cut at its half",
+         [](const QString &path) {
+             const QByteArray whole = readFile(path);
+             writeFile(path, whole.left(whole.size() / 2));
+         },
+         "está dañado"},
+        {"no bytes", [](const QString &path) { writeFile(path, QByteArray()); }, "está vacío"},
+        {"random bytes", [](const QString &path) { writeFile(path, fixtures::noise(8192)); },
+         "no es una base de datos de este programa o tiene otra contraseña"},
+    };
+    const QString v001 = dir.file(QStringLiteral("V001.ORV"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(v001);
+        creaBase(v001, kAnterior, false);
+        c.damage(v001);
+        const QByteArray damaged = readFile(v001);
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok);
+
+        EXPECT_EQ(arranca(), nullptr);
+        ASSERT_EQ(script.shown().size(), 1);
+        EXPECT_EQ(script.shown()[0].text,
+                  QStringLiteral("No se puede instalar la base de datos nueva: el archivo %1 %2. Pida a casa central "
+                                 "un nuevo archivo V001.ORV.")
+                      .arg(v001, QString::fromUtf8(c.problem)));
+        EXPECT_EQ(script.shown()[0].icon, ui::Icon::Critical);
+        EXPECT_EQ(ends, QList<int>{1});
+        EXPECT_EQ(readFile(v001), damaged);
+        EXPECT_FALSE(QFile::exists(base()));
+        unloadProgram();
+        ends.clear();
+    }
+}
+
 TEST_F(Startup, WithoutAnyDatabaseItEndsWithAMessageAndCreatesNoFile)
 {
     ui::DialogScript script;
@@ -212,6 +266,112 @@ TEST_F(Startup, AWorkingDatabaseThatCannotBeUsedIsToldAndLeftAsItWas)
         unloadProgram();
         ends.clear();
     }
+}
+
+// A catalogue update file that cannot be used, whether its open or only the
+// reading of its rows finds it so: the message names that file with what to
+// do about it, the file stays as it came, and the start goes on to the log-in
+// on the sound working database.
+TEST_F(Startup, ACatalogueFileThatCannotBeUsedIsNamedAndTheStartGoesOn)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> damage;
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"damaged past its schema", [](const QString &path) { damagePastItsSchema(path, kClave, 0.5); },
+         "está dañado"},
+        {"cut at its half", [](const QString &path) {
+             const QByteArray whole = readFile(path);
+             writeFile(path, whole.left(whole.size() / 2));
+         }, "está dañado"},
+        {"no bytes", [](const QString &path) { writeFile(path, QByteArray()); }, "está vacío"},
+        {"under another key", [](const QString &path) {
+             QFile::remove(path);
+             auto file = db::Database::create(path, QStringLiteral("Clave de otra filial"));
+             file->execute(QStringLiteral("create table maecerti (CERT_COD DOUBLE, CERT_TIPO TEXT(1), "
+                                          "CERT_DESCRI TEXT(150))"));
+         }, "no es una base de datos de este programa o tiene otra contraseña"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(base());
+        creaBase();
+        const QString catalogue = dir.file(QStringLiteral("V009.ORV"));
+        QFile::remove(catalogue);
+        {
+            auto file = db::Database::create(catalogue, kClave);
+            file->execute(QStringLiteral("create table maecerti (CERT_COD DOUBLE, CERT_TIPO TEXT(1) COLLATE NOCASE, "
+                                         "CERT_DESCRI TEXT(150) COLLATE NOCASE)"));
+            db::Transaction t(*file);
+            for (int i = 1; i <= 3000; ++i)
+                file->execute(QStringLiteral("insert into maecerti values (?, 'T', ?)"),
+                              {1000 + i, QStringLiteral("TALLER NUEVO %1").arg(i).leftJustified(100, QLatin1Char('.'))});
+            t.commit();
+        }
+        c.damage(catalogue);
+        const QByteArray damaged = readFile(catalogue);
+
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok);
+        flogo *w = arranca();
+
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->esperaIngreso());
+        EXPECT_TRUE(ends.isEmpty());
+        ASSERT_EQ(script.shown().size(), 1);
+        EXPECT_EQ(script.shown()[0].text,
+                  QStringLiteral("Problemas al abrir la base de talleres/atelieres\n"
+                                 "El archivo %1 %2; pida a casa central un nuevo archivo V009.ORV.")
+                      .arg(catalogue, QString::fromUtf8(c.problem)));
+        EXPECT_EQ(script.shown()[0].buttons, ui::Buttons::Ok);
+        EXPECT_TRUE(script.shown()[0].title.isEmpty());
+        EXPECT_EQ(readFile(catalogue), damaged);
+        EXPECT_EQ(count(*Module1::baseDatos,
+                        QStringLiteral("select count(*) from maecerti where CERT_DESCRI like 'TALLER NUEVO%'")),
+                  0);
+        unloadProgram();
+    }
+}
+
+// A working database damaged past its schema beside a newly shipped file:
+// the migration, which reads every row, finds it so; the start ends naming
+// the working database, and the shipped file stays as it came for the start
+// after the working database is restored.
+TEST_F(Startup, AWorkingDatabaseDamagedPastItsSchemaIsNamedBesideANewFile)
+{
+    {
+        auto d = fixtures::createEarlierDatabase(base(), kClave, fixtures::EarlierLayout::Upgraded200);
+        fixtures::addSampleData(*d);
+        d->execute(QStringLiteral("update tatitulomaefil set maefil1 = ?, maefil2 = ''"), {kFilial});
+    }
+    addProcurRows(base(), kClave);
+    damagePastItsSchema(base(), kClave);
+    const QByteArray damaged = readFile(base());
+    fixtures::createNewLayoutFile(dir.file(QStringLiteral("BASEN.MDB")), kAnterior);
+    QFile::remove(dir.file(QStringLiteral("BASEN.lck")));   // left by the test's own open
+    const QByteArray shipped = readFile(dir.file(QStringLiteral("BASEN.MDB")));
+
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok);
+    EXPECT_EQ(arranca(), nullptr);
+
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].text,
+              QStringLiteral("No se puede usar la base de datos: el archivo %1 está dañado. Restaure la última copia "
+                             "de seguridad o pida la base de datos a casa central.")
+                  .arg(base()));
+    EXPECT_EQ(script.shown()[0].icon, ui::Icon::Critical);
+    EXPECT_EQ(ends, QList<int>{1});
+    EXPECT_FALSE(Module1::baseDatos);
+    EXPECT_EQ(readFile(base()), damaged);
+    EXPECT_EQ(readFile(dir.file(QStringLiteral("BASEN.MDB"))), shipped);
+    const QStringList names = fileNames(dir.path());
+    EXPECT_TRUE(names.filter(QStringLiteral("baseant")).isEmpty()) << qPrintable(names.join(' '));
+    EXPECT_TRUE(names.filter(QStringLiteral("failed")).isEmpty()) << qPrintable(names.join(' '));
+    EXPECT_TRUE(names.filter(QStringLiteral("copia")).isEmpty()) << qPrintable(names.join(' '));
 }
 
 // An error the start-up does not expect: its message, then the end with the
@@ -394,7 +554,10 @@ TEST_F(Startup, ACatalogueFileThatDoesNotOpenIsToldBeforeTheUpgrade)
     ASSERT_NE(arranca(), nullptr);
 
     EXPECT_EQ(script.messageTexts(),
-              (QStringList{QStringLiteral("Problemas al abrir la base de talleres/atelieres"),
+              (QStringList{QStringLiteral("Problemas al abrir la base de talleres/atelieres\nEl archivo %1 no es una "
+                                          "base de datos de este programa o tiene otra contraseña; pida a casa "
+                                          "central un nuevo archivo V009.ORV.")
+                               .arg(catalogue),
                            datamodel::upgradeNoticeText(),
                            QStringLiteral("Actualización a version 2.0.0 terminada. Puede operar")}));
     ASSERT_FALSE(script.shown().isEmpty());

@@ -6,6 +6,7 @@
 #include "startup_test.h"
 #include "support/layout_check.h"
 #include "support/other_station.h"
+#include "support/other_workstation.h"
 #include "support/param_name.h"
 #include "support/wait_limits.h"
 
@@ -172,6 +173,54 @@ const FrozenStartCase kFrozenStarts[] = {
     {"frozen_past_the_limit", false},
 };
 INSTANTIATE_TEST_SUITE_P(Startup, FrozenWorkstationAtStart, ::testing::ValuesIn(kFrozenStarts), ParamName{});
+
+// Another workstation holds a write past the limit while this one starts:
+// however many of the start's opens and statements meet it, the start waits
+// one limit in all, with one notice whose seconds count on, and is then
+// refused with the busy words; the program ends cleanly.
+TEST_F(Startup, AStartBehindAHeldWriteWaitsOneLimitInAll)
+{
+    creaBase();
+    OtherWorkstation other(base(), kClave, OtherWorkstation::Holds::Write);
+    ASSERT_TRUE(other.holding()) << qPrintable(other.failure());
+    // Long enough beside what the start itself takes, under the sanitizers
+    // on a loaded machine too, that one limit and two are told apart.
+    constexpr int kLimiteMs = 4000;
+    WaitLimitsFor limits({kLimiteMs, 2 * kLimiteMs});
+    const int previousWait = flogo::setEsperaBase(kLimiteMs);
+    // The seconds the notice shows, looked at every 100 ms while the start waits.
+    QList<int> segundos;
+    QTimer mira;
+    mira.setInterval(100);
+    QObject::connect(&mira, &QTimer::timeout, [&] {
+        const auto *label = qobject_cast<QLabel *>(ui::databaseWaitNotice());
+        if (!label)
+            return;
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\((\\d+) s\\)")).match(label->text());
+        segundos << (m.hasMatch() ? m.captured(1).toInt() : 0);
+    });
+    mira.start();
+    ui::DialogScript script;
+    script.answer(ui::Answer::Ok);
+    QElapsedTimer clock;
+    clock.start();
+    flogo *w = arranca();
+    const qint64 took = clock.elapsed();
+    mira.stop();
+    flogo::setEsperaBase(previousWait);
+    limits.restore();
+
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(script.messageTexts(), QStringList{db::busyMessage()});
+    EXPECT_EQ(ends, QList<int>{1});
+    EXPECT_FALSE(Module1::baseDatos);
+    EXPECT_GE(took, kLimiteMs);
+    EXPECT_LT(took, kLimiteMs * 8 / 5) << "waited more than one limit";
+    ASSERT_FALSE(segundos.isEmpty());
+    for (qsizetype i = 1; i < segundos.size(); ++i)
+        EXPECT_GE(segundos[i], segundos[i - 1]) << "the notice's seconds went back at " << i;
+    EXPECT_GE(segundos.last(), kLimiteMs / 1000 - 1);
+}
 
 // Two whole starts, each a program of its own, let go at the same moment on
 // one program folder that holds every update file, the database among them

@@ -4,6 +4,9 @@
 #include "support/busy_file.h"
 #include "support/param_name.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 using namespace registration_test;
 
 namespace {
@@ -246,6 +249,41 @@ TEST_F(RegistrationTest, ABusyFileIsToldAndTheFormKept)
         EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
         EXPECT_EQ(script().shown().at(0).icon, ui::Icon::Warning);
     }
+    EXPECT_EQ(w->text1[0]->text(), QStringLiteral("ROMERO"));
+    EXPECT_EQ(w->text1[1]->text(), QStringLiteral("LUCIA"));
+    EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000004"));
+    EXPECT_EQ(studentCount(), 3);
+    EXPECT_EQ(counter().toInt(), 3);
+    EXPECT_TRUE(ends.isEmpty());
+
+    script().clearShown();
+    saveAnsweringNo();
+    EXPECT_EQ(student(4).value(QStringLiteral("apellido")).toString(), QStringLiteral("ROMERO"));
+    EXPECT_EQ(counter().toInt(), 4);
+}
+
+// The workstation cannot write the database's folder (the engine cannot make
+// its rollback journal beside the file): the save is refused like a busy
+// one, in words that name the folder and what to ask for; the form keeps
+// what was typed, nothing is stored and the program goes on; once the
+// folder can be written, saving again registers the student.
+TEST_F(RegistrationTest, AFolderThatCannotBeWrittenIsToldAndTheFormKept)
+{
+    open();
+    fillRequired(QStringLiteral("ROMERO"), QStringLiteral("LUCIA"));
+    // The journal's name a link to a folder that does not exist: no user,
+    // root included, can make the journal there.
+    const QString journal = base1() + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent-folder-of-filial/journal"), journal));
+    script().answer(ui::Answer::Ok);
+    click(w->command1[1]);
+    QFile::remove(journal);
+
+    EXPECT_EQ(script().messageTexts(),
+              QStringList{QStringLiteral("No se puede escribir en la carpeta de la base de datos (%1); pida al "
+                                         "administrador permiso de escritura en esa carpeta e intente nuevamente.")
+                              .arg(QFileInfo(base1()).absolutePath())});
+    EXPECT_EQ(script().shown().value(0).icon, ui::Icon::Warning);
     EXPECT_EQ(w->text1[0]->text(), QStringLiteral("ROMERO"));
     EXPECT_EQ(w->text1[1]->text(), QStringLiteral("LUCIA"));
     EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000004"));

@@ -1,11 +1,16 @@
 // Opening, creating, keys, the "in use" lock and closing.
 #include "dbtest.h"
 #include "support/fixtures_database.h"
+#include "support/param_name.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <sqlite3.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dbtest;
 using db::Access;
@@ -179,6 +184,92 @@ TEST_F(OpenTest, ReadOnlyOpenRefusesWrites)
     db->close();
     EXPECT_EQ(fileBytes(file()), before);
 }
+
+// How a workstation's write meets a folder it cannot write: the rollback
+// journal cannot be made beside the file.
+struct UnwritableFolderCase
+{
+    const char *name;
+    // Makes the folder of `path` unwritable for this connection's writes
+    // (false: not possible here, the reason in *why), and undoes it.
+    std::function<bool(const QString &path, QString *why)> make;
+    std::function<void(const QString &path)> undo;
+};
+
+class UnwritableFolder : public OpenTest, public ::testing::WithParamInterface<UnwritableFolderCase>
+{
+};
+
+// The write is refused in words that name the folder and what to ask for,
+// as a refused write (nothing written, to be tried again); reads go on, and
+// once the folder can be written the same write is made.
+TEST_P(UnwritableFolder, AWriteIsRefusedInWordsNamingTheFolder)
+{
+    const UnwritableFolderCase &c = GetParam();
+    makeDb()->close();
+    auto db = Database::open(file(), kKey);
+    QString why;
+    if (!c.make(file(), &why))
+        GTEST_SKIP() << why.toStdString();
+    // Undone however the test ends: the folder must be removable.
+    struct Undo
+    {
+        const UnwritableFolderCase &c;
+        QString path;
+        bool done = false;
+        void operator()()
+        {
+            if (!done)
+                c.undo(path);
+            done = true;
+        }
+        ~Undo() { (*this)(); }
+    } undo{c, file()};
+    const QByteArray before = fileBytes(file());
+
+    const db::Error plain = errorOf([&] { db->execute("DELETE FROM t WHERE id = 3"); });
+    EXPECT_EQ(plain.code(), db::kFolderNotWritable);
+    EXPECT_EQ(plain.message(),
+              QStringLiteral("No se puede escribir en la carpeta de la base de datos (%1); pida al administrador "
+                             "permiso de escritura en esa carpeta e intente nuevamente.")
+                  .arg(QFileInfo(file()).absolutePath()));
+    EXPECT_TRUE(db::isRefusedWrite(plain));
+    EXPECT_FALSE(db::isBusyError(plain));
+    {
+        db::Transaction t(*db);
+        const db::Error inside = errorOf([&] { db->execute("INSERT INTO t VALUES (4, 'cuatro')"); });
+        EXPECT_EQ(inside.code(), db::kFolderNotWritable);
+    }
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
+    EXPECT_EQ(fileBytes(file()), before);
+
+    undo();
+    db->execute("DELETE FROM t WHERE id = 3");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 2);
+}
+
+const UnwritableFolderCase kUnwritableFolders[] = {
+    // Works for every user, root included: the journal's name is a link to
+    // a folder that does not exist, so the engine cannot make the journal.
+    {"journal_name_a_link_to_nowhere",
+     [](const QString &path, QString *) {
+         return QFile::link(QStringLiteral("/nonexistent-folder-of-filial/journal"), path + QStringLiteral("-journal"));
+     },
+     [](const QString &path) { QFile::remove(path + QStringLiteral("-journal")); }},
+    // The folder's permissions, which stop every user but root (another
+    // user's workstation meets them in Workstations.AnotherUserWhoCannotWriteTheFolderIsRefusedInWords).
+    {"folder_without_write_permission",
+     [](const QString &path, QString *why) {
+         if (::geteuid() == 0) {
+             *why = QStringLiteral("permissions do not stop root from writing");
+             return false;
+         }
+         return ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0555) == 0;
+     },
+     [](const QString &path) { ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0755); }},
+};
+INSTANTIATE_TEST_SUITE_P(OpenTest, UnwritableFolder, ::testing::ValuesIn(kUnwritableFolders), ParamName{});
 
 TEST_F(OpenTest, InUseLockBesideTheFile)
 {

@@ -116,6 +116,51 @@ TEST_F(TurnTest, AWaitThatRunsOutIsTheBusyRefusalAndLeavesTheConnectionWhole)
     EXPECT_EQ(holder->scalar("SELECT count(*) FROM t").toInt(), 2);
 }
 
+// One user action waits one limit in all: its engine waits and its turns
+// share what the first left, its own waits (add) count too, the reports of
+// its waits count on, and the next action waits a whole limit again.
+TEST_F(TurnTest, TheWaitsOfOneActionShareOneLimit)
+{
+    // Long enough beside the few milliseconds of a refusal to tell one
+    // limit from two on a loaded machine.
+    db::setWaitLimits({1000, 3000});
+    makeDb()->close();
+    auto holder = Database::open(file(), kKey);
+    auto waiter = Database::open(file(), kKey);
+    holder->begin();
+    {
+        db::ActionWait action;
+        QElapsedTimer clock;
+        clock.start();
+        // A statement of its own, met in the engine: the whole limit.
+        EXPECT_EQ(waiter->tryExecute("DELETE FROM t WHERE id = 3").code, SQLITE_BUSY);
+        EXPECT_GE(clock.elapsed(), 1000);
+        // Then the turn of a write: nothing is left.
+        EXPECT_EQ(timedBegin(*waiter), -1);
+        EXPECT_LT(clock.elapsed(), 1600);
+        EXPECT_GE(action.waitedMs(), 1000);
+        ASSERT_GE(seen.size(), 2u);
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            EXPECT_GE(seen[i].waitedMs, seen[i - 1].waitedMs) << i;
+    }
+    {
+        // A wait of the action's own counts against the limit.
+        db::ActionWait action;
+        action.add(1000);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(timedBegin(*waiter), -1);
+        EXPECT_LT(clock.elapsed(), 600);
+        EXPECT_GE(action.waitedMs(), 1000);
+    }
+    // Outside an action each wait has the whole limit.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(timedBegin(*waiter), -1);
+    EXPECT_GE(clock.elapsed(), 1000);
+    holder->rollback();
+}
+
 // Another connection commits one short write after another, as several
 // busy workstations do: the engine's own wait (polling) would seldom find
 // the file free; the turn is granted as soon as the current writer ends.

@@ -131,6 +131,25 @@ TEST_F(Workstations, AnotherUserTakesTheSameTurn)
     EXPECT_EQ(d->scalar("SELECT count(*) FROM estacion").toInt(), 1);
 }
 
+// A workstation run by another user of the machine who may write the
+// database file but not its folder: its write is refused in words that name
+// the folder and what to ask for, and nothing is written.
+TEST_F(Workstations, AnotherUserWhoCannotWriteTheFolderIsRefusedInWords)
+{
+    SKIP_UNLESS_OTHER_USER_POSSIBLE();
+    makeDb()->close();
+    const QString folder = QFileInfo(file()).absolutePath();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), 0666), 0);
+
+    OtherStation other(file(), kKey, QStringLiteral("escribe"), 0, {}, true);
+    ASSERT_TRUE(other.started());
+    const QByteArray last = other.finish();
+    EXPECT_TRUE(last.startsWith("rechazo")) << last.constData() << other.errors().constData();
+    EXPECT_TRUE(last.endsWith(db::folderNotWritableMessage(folder).toUtf8())) << last.constData();
+    EXPECT_FALSE(Database::open(file(), kKey)->hasTable(QStringLiteral("estacion")));
+}
+
 struct UnusableTurnCase
 {
     const char *name;
