@@ -13,11 +13,18 @@
 // alternately; the fastest runs are compared. Exits with 1 when the export
 // takes more than twice the raw writer.
 //
-// Then the export's read of the enrolment rows alone, on a copy of the file
-// without the enrolment index, with the one an earlier version made, and as
-// the start-up leaves it now; exits with 1 when the present one is slower
-// than without the index or does not read the rows from the index alone. With --base FILE the same on a copy of the
-// large-file benchmark's file.
+// Then the export's read of the enrolment rows alone, on a file where each
+// enrolment has a year of weekly class days beside it (40 rows of basasi to
+// one enrolment row, as a branch keeps them), so that a read that scans
+// basasi instead of the enrolment index takes several times as long: without
+// the enrolment index, with the one an earlier version made, and as the
+// start-up leaves it now; exits with 1 when the present one does not read the
+// rows from the index alone, or takes more than half the time of the read
+// without the index. (On the export's own file, whose enrolments and class
+// days are as many, the two reads are nearly tied, whatever the plan.) With
+// --base FILE the same on a copy of the large-file benchmark's file, whose
+// enrolments have 13 class days each: there the present read must not take
+// longer than the one without the index (5 % allowed for the timer).
 #include "raw_read.h"
 #include "database/schema_steps.h"
 #include "database/shipped_tables.h"
@@ -45,6 +52,9 @@ constexpr int kEnrolments = 200000;
 constexpr int kProspects = 20000;
 constexpr int kRuns = 5;
 constexpr double kLimit = 2.0;
+constexpr int kReadEnrolments = 40000;   // the file of the enrolment read
+constexpr int kReadClassDays = 40;       // a year of weekly classes
+constexpr double kReadLimit = 0.5;       // the indexed read against the scan, there
 const QString kKey = QStringLiteral("clave de prueba");
 const QDate kToday(2025, 2, 20);
 
@@ -99,6 +109,29 @@ void fill(const QString &path)
                                      "values (12, 1, ?, ?, ?, '2024-05-06 00:00:00', 'Llamar a la tarde', 'S', "
                                      "'A', 'PEÑA ANA', 'Calle 123', '4444', 'a@b.c', '1', '0')"),
                       {30000000 + i, 1 + i % 300, 301 + i % 300});
+    tx.commit();
+}
+
+// The file of the enrolment read: kReadEnrolments enrolment rows, each with
+// kReadClassDays class days beside it in basasi, written by the engine itself.
+void fillForRead(const QString &path)
+{
+    auto base = db::Database::create(path, kKey);
+    for (const db::TableDef &t : {datamodel::maealu(), datamodel::basasi(), datamodel::intcur()})
+        base->createTable(t);
+    db::Transaction tx(*base);
+    base->execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste, ini, fin) "
+                                 "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?) "
+                                 "select 1000 + i / 50, 1 + i, '1900-01-01 00:00:00', i % 10, (i % 100000) / 100.0, "
+                                 "i % 3, '240301', null from n"),
+                  {kReadEnrolments});
+    base->execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, cuopag, imppag, asiste) "
+                                 "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?), "
+                                 "d(k) as (select 0 union all select k + 1 from d where k + 1 < ?) "
+                                 "select 1000 + i / 50, 1 + i, "
+                                 "strftime('%Y-%m-%d 00:00:00', '2024-03-04', '+' || (7 * k) || ' days'), 0, 0, "
+                                 "(i + k) % 2 from n, d"),
+                  {kReadEnrolments, kReadClassDays});
     tx.commit();
 }
 
@@ -319,8 +352,10 @@ QString enrolmentPlan(const QString &path, const QString &key)
 // enrolment index (before the start-up made it), with the index an earlier
 // version made (without cuopag and imppag, so every row is looked up in the
 // table), and as the start-up leaves the file now. Prints each time, its
-// plan, and the ratios of the present one to the two others.
-bool enrolmentReads(const QString &source, const QString &key, const QString &copy)
+// plan, and the ratios of the present one to the two others; true when the
+// present one reads from the index alone within `limit` times the read
+// without the index.
+bool enrolmentReads(const QString &source, const QString &key, const QString &copy, double limit)
 {
     QFile::remove(copy);
     if (!QFile::copy(source, copy))
@@ -361,8 +396,9 @@ bool enrolmentReads(const QString &source, const QString &key, const QString &co
     const bool porIndice = plan.contains(QStringLiteral("COVERING INDEX basasi__feccla"));
     if (!porIndice)
         std::printf("  the enrolment read: FAILED: its plan does not read from the index basasi__feccla alone\n");
-    std::printf("  ratio now/without the index: %.2f, now/earlier index: %.2f (limit 1.0) %s\n", ms[2] / ms[0],
-                ms[2] / ms[1], ms[2] <= ms[0] * 1.05 ? "ok" : "TOO SLOW");
+    const bool pronto = ms[2] <= ms[0] * limit;
+    std::printf("  ratio now/without the index: %.2f (limit %.2f) %s; now/earlier index: %.2f\n", ms[2] / ms[0],
+                limit, pronto ? "ok" : "TOO SLOW", ms[2] / ms[1]);
     // The three files in one read transaction: what a workstation that
     // commits meanwhile waits for, at most.
     QTemporaryDir ocen;
@@ -376,7 +412,7 @@ bool enrolmentReads(const QString &source, const QString &key, const QString &co
     }
     std::printf("  the export's text files (their one read transaction): %.0f ms\n", exportMs);
     QFile::remove(copy);
-    return porIndice && ms[2] <= ms[0] * 1.05;
+    return porIndice && pronto;
 }
 
 } // namespace
@@ -430,11 +466,14 @@ int main(int argc, char **argv)
     std::printf("  raw queries, same bytes:      %8.0f ms\n", bestRaw);
     std::printf("  ratio export/raw: %.2f (limit %.1f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "TOO SLOW");
 
-    std::printf("\nthe enrolment read (fastest of %d runs):\n", kRuns);
-    bool enrolmentsOk = enrolmentReads(dbPath, kKey, dir.filePath(QStringLiteral("indices.mdb")));
+    std::printf("\nthe enrolment read, %d enrolments with %d class days each (fastest of %d runs):\n",
+                kReadEnrolments, kReadClassDays, kRuns);
+    const QString readPath = dir.filePath(QStringLiteral("lectura.mdb"));
+    fillForRead(readPath);
+    bool enrolmentsOk = enrolmentReads(readPath, kKey, dir.filePath(QStringLiteral("indices.mdb")), kReadLimit);
     if (!historia.isEmpty()) {
         std::printf("the enrolment read on %s:\n", qPrintable(historia));
-        enrolmentsOk = enrolmentReads(historia, QStringLiteral("clave de prueba"), historia + QStringLiteral(".export.mdb"))
+        enrolmentsOk = enrolmentReads(historia, QStringLiteral("clave de prueba"), historia + QStringLiteral(".export.mdb"), 1.05)
                        && enrolmentsOk;
     }
     return ratio <= kLimit && enrolmentsOk ? 0 : 1;

@@ -21,10 +21,14 @@
 // Both read the same number of rows; both run several times, alternately,
 // after a warm-up; the fastest runs are compared per combination. Prints
 // each and its ratio, and exits with 1 when the window takes more than 1.5
-// times the raw statements and more than 5 ms for any of them. A short list
-// is read raw in a fraction of a millisecond, where the ratio measures the
-// timer and the grid's fixed work, not the plan; 5 ms is far below what a
-// scan of the students or of basasi costs here, so a slow plan still fails.
+// times the raw statements and more than a quarter of the slow path's time
+// for any of them. The slow path is what the plans guard against: reading
+// every student, or scanning basasi for the enrolment rows; both are timed
+// raw on the same file in the same run, and any window that takes either
+// takes at least that long. A short list is read raw in a few milliseconds,
+// where the ratio measures the timer, the machine's other work and the grid's
+// fixed work, not the plan; a quarter of the slower path's cheaper read is
+// far above that, and far below what a window that took a slow path costs.
 #include "program_context.h"
 #include "raw_read.h"
 #include "statements.h"
@@ -62,7 +66,7 @@ constexpr int kTeachers = 120;
 constexpr int kClassDays = 8;   // class days of an enrolment
 constexpr int kRuns = 9;
 constexpr double kLimit = 1.5;
-constexpr double kNoiseMs = 5.0;   // a window this quick passes whatever its ratio
+constexpr double kSlowShare = 0.25;   // of the slow path: a window this quick passes whatever its ratio
 const QString kKey = QStringLiteral("clave de prueba");
 
 void fill(db::Database &db)
@@ -205,6 +209,27 @@ int main(int argc, char **argv)
     sqlite3 *raw = bench::openRaw(path, kKey);
     bool todoBien = true;
     qint64 check = 0;
+    // The slow paths, raw: every student read, and basasi scanned for the
+    // enrolment rows (its index set aside); the fastest of kRuns each.
+    const QString todosLosAlumnos = kColumnas + QStringLiteral(" from maealu ma");
+    const QString inscripcionesRecorriendo =
+        QStringLiteral("select ba.nrocur, ba.codalu from basasi ba not indexed"
+                       " where ba.feccla = '1900-01-01 00:00:00'");
+    double alumnosMs = 1e18;
+    double recorridoMs = 1e18;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer t;
+        t.start();
+        check += bench::readChecksum(raw, todosLosAlumnos, {});
+        alumnosMs = std::min(alumnosMs, t.nsecsElapsed() / 1e6);
+        t.start();
+        check += bench::readChecksum(raw, inscripcionesRecorriendo, {});
+        recorridoMs = std::min(recorridoMs, t.nsecsElapsed() / 1e6);
+    }
+    const double pisoMs = kSlowShare * std::min(alumnosMs, recorridoMs);
+    std::printf("the slow paths, raw: every student read %.1f ms, basasi scanned for the enrolment rows %.1f ms;"
+                " a window within %.1f ms passes whatever its ratio\n",
+                alumnosMs, recorridoMs, pisoMs);
     std::printf("%-28s %8s %10s %10s %7s\n", "filters", "rows", "raw ms", "window ms", "ratio");
     for (const Caso &caso : casos) {
         Filtros f;
@@ -224,10 +249,10 @@ int main(int argc, char **argv)
             return qint64(w->cantidadListada());
         }, check);
         const double ratio = g / r;
-        const bool ok = ratio <= kLimit || g <= kNoiseMs;
+        const bool ok = ratio <= kLimit || g <= pisoMs;
         todoBien = todoBien && ok;
         std::printf("%-28s %8d %10.1f %10.1f %7.2f %s\n", caso.nombre, filasRaw, r, g, ratio,
-                    !ok ? "TOO SLOW" : ratio <= kLimit ? "ok" : "ok (within 5 ms)");
+                    !ok ? "TOO SLOW" : ratio <= kLimit ? "ok" : "ok (far below the slow path)");
         todoBien = bench::planReads(raw, QStringLiteral("the reference"), caso.referencia, caso.indices,
                                     {QStringLiteral("SCAN TABLE basasi")})
                    && todoBien;
@@ -254,7 +279,7 @@ int main(int argc, char **argv)
     ui::unloadAll();
     Module1::baseDatos.reset();
     std::printf("students: %d (checksum %lld); limit: the window within %.2f times the raw statements or"
-                " within %.0f ms, each reference read through its indexes: %s\n",
-                kStudents, static_cast<long long>(check), kLimit, kNoiseMs, todoBien ? "ok" : "TOO SLOW");
+                " within %.1f ms, each reference read through its indexes: %s\n",
+                kStudents, static_cast<long long>(check), kLimit, pisoMs, todoBien ? "ok" : "TOO SLOW");
     return todoBien ? 0 : 1;
 }
