@@ -235,10 +235,32 @@ TEST_F(RegistrationTest, WithoutAPrinterTheCardIsSkippedAndTheSaveGoesOn)
     EXPECT_FALSE(student(4).isEmpty());
 }
 
+// After a refused save: the form keeps what was typed and its code, nothing
+// is stored and the program goes on; saving again once the file can be
+// written registers the student.
+class RefusedSaveTest : public RegistrationTest
+{
+protected:
+    void expectKeptThenStoredOnceFree()
+    {
+        EXPECT_EQ(w->text1[0]->text(), QStringLiteral("ROMERO"));
+        EXPECT_EQ(w->text1[1]->text(), QStringLiteral("LUCIA"));
+        EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000004"));
+        EXPECT_EQ(studentCount(), 3);
+        EXPECT_EQ(counter().toInt(), 3);
+        EXPECT_TRUE(ends.isEmpty());
+
+        script().clearShown();
+        saveAnsweringNo();
+        EXPECT_EQ(student(4).value(QStringLiteral("apellido")).toString(), QStringLiteral("ROMERO"));
+        EXPECT_EQ(counter().toInt(), 4);
+    }
+};
+
 // Another workstation holds the file past the wait: the user is told, the
 // form keeps what was typed and its code, nothing is stored and the program
 // goes on; saving again once the file is free registers the student.
-TEST_F(RegistrationTest, ABusyFileIsToldAndTheFormKept)
+TEST_F(RefusedSaveTest, ABusyFileIsToldAndTheFormKept)
 {
     open();
     fillRequired(QStringLiteral("ROMERO"), QStringLiteral("LUCIA"));
@@ -249,17 +271,7 @@ TEST_F(RegistrationTest, ABusyFileIsToldAndTheFormKept)
         EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
         EXPECT_EQ(script().shown().at(0).icon, ui::Icon::Warning);
     }
-    EXPECT_EQ(w->text1[0]->text(), QStringLiteral("ROMERO"));
-    EXPECT_EQ(w->text1[1]->text(), QStringLiteral("LUCIA"));
-    EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000004"));
-    EXPECT_EQ(studentCount(), 3);
-    EXPECT_EQ(counter().toInt(), 3);
-    EXPECT_TRUE(ends.isEmpty());
-
-    script().clearShown();
-    saveAnsweringNo();
-    EXPECT_EQ(student(4).value(QStringLiteral("apellido")).toString(), QStringLiteral("ROMERO"));
-    EXPECT_EQ(counter().toInt(), 4);
+    expectKeptThenStoredOnceFree();
 }
 
 // The workstation cannot write the database's folder (the engine cannot make
@@ -267,7 +279,7 @@ TEST_F(RegistrationTest, ABusyFileIsToldAndTheFormKept)
 // one, in words that name the folder and what to ask for; the form keeps
 // what was typed, nothing is stored and the program goes on; once the
 // folder can be written, saving again registers the student.
-TEST_F(RegistrationTest, AFolderThatCannotBeWrittenIsToldAndTheFormKept)
+TEST_F(RefusedSaveTest, AFolderThatCannotBeWrittenIsToldAndTheFormKept)
 {
     open();
     fillRequired(QStringLiteral("ROMERO"), QStringLiteral("LUCIA"));
@@ -284,17 +296,7 @@ TEST_F(RegistrationTest, AFolderThatCannotBeWrittenIsToldAndTheFormKept)
                                          "administrador permiso de escritura en esa carpeta e intente nuevamente.")
                               .arg(QFileInfo(base1()).absolutePath())});
     EXPECT_EQ(script().shown().value(0).icon, ui::Icon::Warning);
-    EXPECT_EQ(w->text1[0]->text(), QStringLiteral("ROMERO"));
-    EXPECT_EQ(w->text1[1]->text(), QStringLiteral("LUCIA"));
-    EXPECT_EQ(w->text1[32]->text(), QStringLiteral("000004"));
-    EXPECT_EQ(studentCount(), 3);
-    EXPECT_EQ(counter().toInt(), 3);
-    EXPECT_TRUE(ends.isEmpty());
-
-    script().clearShown();
-    saveAnsweringNo();
-    EXPECT_EQ(student(4).value(QStringLiteral("apellido")).toString(), QStringLiteral("ROMERO"));
-    EXPECT_EQ(counter().toInt(), 4);
+    expectKeptThenStoredOnceFree();
 }
 
 // A typed number the head office's export cannot carry is refused at the
