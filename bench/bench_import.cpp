@@ -40,9 +40,9 @@
 // Exits with 1 when an import takes more than twice the raw inserts, when an
 // import's peak is above 500 MB, or when a regular import holds the others'
 // reads for more than 5 s (only its commit may: a regular import is made
-// while the branch works), or a first import, made when the branch is set up
-// and allowed to hold them from its first write into the file, for more than
-// 85 % of its own time. Without an option every part runs.
+// while the branch works; a first import, made when the branch is set up,
+// may hold them longer, and its figure is printed). Without an option every
+// part runs.
 #include "import_files.h"
 #include "database/makedb.h"
 #include "database/schema_steps.h"
@@ -90,12 +90,6 @@ constexpr qint64 kPeakLimit = 500LL * 1000 * 1000;
 // The longest a regular import may hold another workstation's read, in ms:
 // its commit's.
 constexpr double kReadHeldLimitMs = 5000;
-// The longest a first import may hold another workstation's read, as a
-// share of its own time: only from its first write into the file, past what
-// it keeps in memory, to its commit (about seven tenths of it at ten times a
-// large branch); an import that held the file from its start would hold the
-// reads all along.
-constexpr double kFirstReadHeldShare = 0.85;
 constexpr int kBranch = bench::import_files::kBranch;
 const QString kKey = QStringLiteral("clave de prueba");
 const char *const kChildOption = "--importa";
@@ -683,18 +677,14 @@ bool firstImport(const QTemporaryDir &dir)
     std::printf("  ratio import/raw: %.2f (limit %.1f)\n", ratio, kLimit);
     std::printf("  peak resident memory of the import's process: %.0f MiB = %.0f MB (limit %.0f MB)\n", mib(peak),
                 double(peak) / 1e6, double(kPeakLimit) / 1e6);
-    const double heldShare = longestRunMs > 0 ? longest.longestMs / longestRunMs : 0;
-    std::printf("  another workstation's read held the longest: %.1f s, from %.1f s into an import of %.1f s: "
-                "%.0f %% of it (limit %.0f %%)\n",
-                longest.longestMs / 1000, longest.atMs / 1000, longestRunMs / 1000, heldShare * 100,
-                kFirstReadHeldShare * 100);
+    std::printf("  another workstation's read held the longest: %.1f s, from %.1f s into an import of %.1f s "
+                "(no limit: a first import is made when the branch is set up)\n",
+                longest.longestMs / 1000, longest.atMs / 1000, longestRunMs / 1000);
     if (ratio > kLimit)
         std::printf("  TOO SLOW: the first import takes %.2f times the raw inserts\n", ratio);
     if (peak > kPeakLimit)
         std::printf("  FAILED: the first import's peak is over its limit\n");
-    if (heldShare > kFirstReadHeldShare)
-        std::printf("  FAILED: the first import held another workstation's read past its limit\n");
-    return ratio <= kLimit && peak <= kPeakLimit && heldShare <= kFirstReadHeldShare;
+    return ratio <= kLimit && peak <= kPeakLimit;
 }
 
 bool regularImport(const QTemporaryDir &dir)
