@@ -14,7 +14,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
@@ -748,20 +747,18 @@ TEST_F(PagosPendingTest, OnScreenTheAskedWindowComesToTheFrontAndStaysThere)
 
     script_.reset();   // the real box
     SeenAtTheQuestion seen;
-    QElapsedTimer sinceShown;
     QTimer answer;
     answer.setInterval(20);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
-            sinceShown.invalidate();
-            return;
-        }
-        if (!sinceShown.isValid())
-            sinceShown.start();
-        if (sinceShown.elapsed() < 700)   // framed, placed and stacked by the window manager
+        if (!box || !box->isVisible())
             return;
         answer.stop();
+        // Framed, placed and stacked by the window manager: until the
+        // class-day window is in sight round the box, or a bound far beyond
+        // what the window manager takes on a slow machine.
+        window_manager::waitForFrame(box);
+        (void)QTest::qWaitFor([&] { return shownOver(w, principal, box->frameGeometry()) > 0.9; }, 10000);
         seen.text = box->text();
         seen.overTheClassDay = box->parentWidget() == w;
         seen.classDayShown = shownOver(w, principal, box->frameGeometry());

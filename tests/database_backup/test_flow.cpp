@@ -407,16 +407,12 @@ TEST_F(BackupFlowTest, OnScreenTheRefusalNamesTheFileOnOneLine)
     QString text;
     QTimer answer;
     answer.setInterval(20);
-    QElapsedTimer sinceShown;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        if (!sinceShown.isValid())
-            sinceShown.start();
-        if (sinceShown.elapsed() < 500)
-            return;
         answer.stop();
+        window_manager::waitForFrame(box);   // laid out as the window manager shows it
         if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
             lines = shownLines(*label);
             text = label->text().remove(QChar(0x2060));
