@@ -4,7 +4,8 @@
 // the command is named, and the command runs as its user in folders of its
 // own. Each case runs with the guard this machine allows (a namespace where
 // one can be made) and again without any namespace (unshare failing), where
-// only the checkout and the command's own folders are watched.
+// only the checkout and the command's own folders are watched. The machine's
+// temporary folder the guard watches is a folder of the test's own too.
 #include "support/param_name.h"
 #include "support/tempdir.h"
 
@@ -41,13 +42,14 @@ struct GuardResult
 };
 
 // A user's folders in the test's own: a home with a file, a temporary folder,
-// a checkout with a file, its history and its build folder.
+// the machine's temporary folder, a checkout with a file, its history and its
+// build folder.
 class GuardedFolders
 {
 public:
     GuardedFolders()
     {
-        for (const QString &d : {home(), tmp(), checkout() + QStringLiteral("/build"),
+        for (const QString &d : {home(), tmp(), systemTmp(), checkout() + QStringLiteral("/build"),
                                  checkout() + QStringLiteral("/.git"), stubs()})
             QDir().mkpath(d);
         writeText(home() + QStringLiteral("/.profile"), "perfil");
@@ -59,6 +61,7 @@ public:
     }
     QString home() const { return dir_.file(QStringLiteral("home")); }
     QString tmp() const { return dir_.file(QStringLiteral("tmp")); }
+    QString systemTmp() const { return dir_.file(QStringLiteral("systmp")); }
     QString checkout() const { return dir_.file(QStringLiteral("checkout")); }
     QString build() const { return checkout() + QStringLiteral("/build"); }
     QString stubs() const { return dir_.file(QStringLiteral("stubs")); }
@@ -68,6 +71,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home());
         env.insert(QStringLiteral("TMPDIR"), tmp());
+        env.insert(QStringLiteral("FILIAL_GUARD_SYSTEM_TMP"), systemTmp());
         if (withoutNamespace)
             env.insert(QStringLiteral("PATH"), stubs() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         return env;
@@ -88,7 +92,8 @@ public:
     }
 
     // `script` (sh) under the guard, watching the checkout, its build folder
-    // allowed; its arguments: the checkout, the home and the temporary folder.
+    // allowed; its arguments: the checkout, the home, the temporary folder and
+    // the machine's.
     GuardResult run(const QString &script, bool withoutNamespace) const
     {
         const QString report = dir_.file(QStringLiteral("report.txt"));
@@ -98,7 +103,7 @@ public:
         p.start(QStringLiteral("/bin/bash"),
                 {kFolderGuard, QStringLiteral("--watch"), checkout(), QStringLiteral("--allow"), build(),
                  QStringLiteral("--report"), report, QStringLiteral("--"), QStringLiteral("/bin/sh"),
-                 QStringLiteral("-c"), script, QStringLiteral("_"), checkout(), home(), tmp()});
+                 QStringLiteral("-c"), script, QStringLiteral("_"), checkout(), home(), tmp(), systemTmp()});
         GuardResult r;
         if (!p.waitForFinished(120000)) {
             p.kill();
@@ -121,6 +126,7 @@ class FolderGuard : public ::testing::TestWithParam<bool>
 protected:
     bool withoutNamespace() const { return GetParam(); }
     bool namespaced() const { return folders.mode(withoutNamespace()) != QLatin1String("none"); }
+    QString notWatched() const { return QStringLiteral("not the real ") + folders.systemTmp(); }
     GuardedFolders folders;
 };
 
@@ -167,10 +173,10 @@ TEST_P(FolderGuard, ACleanRunPassesWhileAnotherProgramWritesBesideIt)
     EXPECT_EQ(contentsOf(folders.tmp() + QStringLiteral("/agente.log")), "registro\n");
     EXPECT_EQ(contentsOf(folders.build() + QStringLiteral("/test.log")), "log\n");
     if (withoutNamespace() || !namespaced()) {
-        EXPECT_TRUE(r.output.contains(QStringLiteral("not the real /tmp"))) << qPrintable(r.output);
-        EXPECT_EQ(r.output.count(QStringLiteral("not the real /tmp")), 1) << qPrintable(r.output);
+        EXPECT_TRUE(r.output.contains(notWatched())) << qPrintable(r.output);
+        EXPECT_EQ(r.output.count(notWatched()), 1) << qPrintable(r.output);
     } else {
-        EXPECT_FALSE(r.output.contains(QStringLiteral("not the real /tmp"))) << qPrintable(r.output);
+        EXPECT_FALSE(r.output.contains(notWatched())) << qPrintable(r.output);
     }
 }
 
@@ -210,20 +216,20 @@ INSTANTIATE_TEST_SUITE_P(Guard, FolderGuard, ::testing::Values(false, true),
 struct BadWrite
 {
     const char *name;
-    const char *script;       // $1 the checkout, $2 the home, $3 the temporary folder
-    const char *named;        // the line of the report that names it, the folders as {checkout} {home} {tmp}
+    // $1 the checkout, $2 the home, $3 the temporary folder, $4 the machine's
+    const char *script;
+    // the line of the report that names it, the folders as {checkout} {home} {tmp} {systmp}
+    const char *named;
     bool withoutNamespace;    // watched, and so named, where no namespace can be made
-    bool realTmp;             // writes in the real /tmp: only where a namespace keeps it there
 };
 
 const BadWrite kBadWrites[] = {
-    {"rewritten checkout file", "echo cambiado > \"$1/README\"", "{checkout}/README", true, false},
-    {"new file in the checkout", "echo nuevo > \"$1/nuevo.txt\"", "made:      {checkout}/nuevo.txt", true, false},
-    {"folder three levels down in the home", "mkdir -p \"$2/a/b/c\"", "made:      {home}/a/b/c/", false, false},
-    {"removed file in the home", "rm \"$2/.profile\"", "removed:   {home}/.profile", false, false},
-    {"file in the temporary folder", "echo x > \"$3/suelto\"", "made:      {tmp}/suelto", false, false},
-    {"file in the real tmp", "echo x > /tmp/filial-guard-test-suelto", "made:      /tmp/filial-guard-test-suelto",
-     false, true},
+    {"rewritten checkout file", "echo cambiado > \"$1/README\"", "{checkout}/README", true},
+    {"new file in the checkout", "echo nuevo > \"$1/nuevo.txt\"", "made:      {checkout}/nuevo.txt", true},
+    {"folder three levels down in the home", "mkdir -p \"$2/a/b/c\"", "made:      {home}/a/b/c/", false},
+    {"removed file in the home", "rm \"$2/.profile\"", "removed:   {home}/.profile", false},
+    {"file in the temporary folder", "echo x > \"$3/suelto\"", "made:      {tmp}/suelto", false},
+    {"file in the real tmp", "echo x > \"$4/suelto\"", "made:      {systmp}/suelto", false},
 };
 
 class FolderGuardBadWrite : public ::testing::TestWithParam<BadWrite>
@@ -234,7 +240,8 @@ protected:
         return QString::fromUtf8(GetParam().named)
             .replace(QStringLiteral("{checkout}"), folders.checkout())
             .replace(QStringLiteral("{home}"), folders.home())
-            .replace(QStringLiteral("{tmp}"), folders.tmp());
+            .replace(QStringLiteral("{tmp}"), folders.tmp())
+            .replace(QStringLiteral("{systmp}"), folders.systemTmp());
     }
     GuardedFolders folders;
 };
@@ -252,15 +259,13 @@ TEST_P(FolderGuardBadWrite, IsNamedWhereANamespaceCanBeMade)
     EXPECT_EQ(contentsOf(folders.home() + QStringLiteral("/.profile")), "perfil");
     EXPECT_FALSE(QFile::exists(folders.home() + QStringLiteral("/a")));
     EXPECT_FALSE(QFile::exists(folders.tmp() + QStringLiteral("/suelto")));
-    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/filial-guard-test-suelto")));
+    EXPECT_FALSE(QFile::exists(folders.systemTmp() + QStringLiteral("/suelto")));
 }
 
 // Without one, a bad write in the checkout is named still; the home and the
 // temporary folders are not watched, which the guard says.
 TEST_P(FolderGuardBadWrite, WithoutANamespaceIsNamedInTheCheckoutOnly)
 {
-    if (GetParam().realTmp)
-        GTEST_SKIP() << "without a namespace it would write in the real /tmp";
     const GuardResult r = folders.run(QString::fromUtf8(GetParam().script), true);
     EXPECT_EQ(r.status, 0) << qPrintable(r.output);
     if (GetParam().withoutNamespace) {
@@ -269,7 +274,7 @@ TEST_P(FolderGuardBadWrite, WithoutANamespaceIsNamedInTheCheckoutOnly)
     } else {
         EXPECT_EQ(r.report, QString()) << qPrintable(r.output);
     }
-    EXPECT_TRUE(r.output.contains(QStringLiteral("not the real /tmp"))) << qPrintable(r.output);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("not the real ") + folders.systemTmp())) << qPrintable(r.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Guard, FolderGuardBadWrite, ::testing::ValuesIn(kBadWrites), ParamName{});
