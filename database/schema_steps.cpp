@@ -457,11 +457,7 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
     const QString types[] = {QStringLiteral("A"), QStringLiteral("T")};
     QList<FileRow> rows[2];
     try {
-        // Every page read once before anything is written into it (the quick
-        // check leaves aside whether the indexes match the rows, which
-        // another program's order of text would fail until the reindex).
-        if (file->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
-            throw db::Error(db::Error::Origin::Engine, SQLITE_CORRUPT, QStringLiteral("quick check failed"));
+        file->checkPages();
         // The head office wrote the file: its text indexes are ordered for
         // another collation until they are rebuilt, and would miss rows.
         file->reindex();

@@ -110,13 +110,7 @@ void reindexaBaseEntregada(const QString &carpeta, const QString &clave, const Q
         return;   // gone by now: another start installed it
     }
     try {
-        // Every page read once before anything is written into it (the
-        // quick check leaves aside whether the indexes match the rows, which
-        // another program's order of text would fail until the reindex).
-        if (entregada->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok")) {
-            inutilizable(db::FileProblem::Damaged);
-            return;
-        }
+        entregada->checkPages();
         entregada->reindex();
     } catch (const db::Error &e) {
         if (e.origin() == db::Error::Origin::Engine && e.code() == SQLITE_CONSTRAINT)

@@ -979,6 +979,12 @@ QString Database::integrityCheck()
     return lines.join(QLatin1Char('\n'));
 }
 
+void Database::checkPages()
+{
+    if (scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
+        throw Error(Error::Origin::Engine, SQLITE_CORRUPT, QStringLiteral("quick check failed"));
+}
+
 void Database::reindex()
 {
     conn_->checked();

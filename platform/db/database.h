@@ -288,6 +288,12 @@ public:
     // --- Upkeep ---------------------------------------------------------------
     // "ok", or the engine's findings one per line.
     QString integrityCheck();
+    // Every page of the file read once, as before anything is written into a
+    // file another program made: a damaged one is thrown as db::Error
+    // (SQLITE_CORRUPT: fileProblem() says Damaged). Whether the indexes match
+    // the rows is left aside: another program's order of text fails that
+    // until reindex().
+    void checkPages();
     // Rebuilds every index that orders text by the NOCASE collation, in one
     // write transaction (a savepoint inside an open one). Another program
     // that wrote the file (the standard sqlcipher shell, the head office's
