@@ -577,6 +577,32 @@ QString readHeld(const ReadWatch::Result &r)
         .arg(r.reads);
 }
 
+// The runs of one kind of import: their times, the highest peak, and the
+// longest read of another workstation with the time of its run.
+struct ImportRuns
+{
+    std::vector<double> ms;
+    qint64 peak = 0;
+    ReadWatch::Result longest;
+    double longestRunMs = 0;
+
+    void add(const ChildRun &child)
+    {
+        ms.push_back(child.ms);
+        peak = std::max(peak, child.peak);
+        if (child.reads.longestMs > longest.longestMs) {
+            longest = child.reads;
+            longestRunMs = child.ms;
+        }
+    }
+    double fastest() const { return *std::min_element(ms.begin(), ms.end()); }
+    void printPeak() const
+    {
+        std::printf("  peak resident memory of the import's process: %.0f MiB = %.0f MB (limit %.0f MB)\n", mib(peak),
+                    double(peak) / 1e6, double(kPeakLimit) / 1e6);
+    }
+};
+
 // The first import's files and its empty database, written once in `dir`.
 struct FirstImportFiles
 {
@@ -611,11 +637,8 @@ bool firstImport(const QTemporaryDir &dir)
     const FirstImportFiles inputs = firstImportFiles(dir);
 
     std::vector<RawTable> rows;
-    std::vector<double> importMs;
+    ImportRuns imports;
     std::vector<double> rawMs;
-    qint64 peak = 0;
-    ReadWatch::Result longest;
-    double longestRunMs = 0;
     for (int run = 0; run < kRunsFirstImport; ++run) {
         ChildRun child;
         {
@@ -643,12 +666,7 @@ bool firstImport(const QTemporaryDir &dir)
                 QDir().rename(folder, afterFirstImport(dir));
             else
                 QDir(folder).removeRecursively();
-            importMs.push_back(child.ms);
-            peak = std::max(peak, child.peak);
-            if (child.reads.longestMs > longest.longestMs) {
-                longest = child.reads;
-                longestRunMs = child.ms;
-            }
+            imports.add(child);
         }
         {
             const QString path = dir.filePath(QStringLiteral("raw%1.mdb").arg(run));
@@ -667,7 +685,7 @@ bool firstImport(const QTemporaryDir &dir)
     qint64 rowsWritten = 0;
     for (const RawTable &t : rows)
         rowsWritten += t.rows();
-    const double bestImport = *std::min_element(importMs.begin(), importMs.end());
+    const double bestImport = imports.fastest();
     const double bestRaw = *std::min_element(rawMs.begin(), rawMs.end());
     const double ratio = bestImport / bestRaw;
     std::printf("\nfirst import at ten times a large branch, %lld rows (fastest of %d runs each):\n", rowsWritten,
@@ -675,16 +693,15 @@ bool firstImport(const QTemporaryDir &dir)
     std::printf("  first import (read, check, write): %8.0f ms\n", bestImport);
     std::printf("  raw prepared INSERTs:              %8.0f ms\n", bestRaw);
     std::printf("  ratio import/raw: %.2f (limit %.1f)\n", ratio, kLimit);
-    std::printf("  peak resident memory of the import's process: %.0f MiB = %.0f MB (limit %.0f MB)\n", mib(peak),
-                double(peak) / 1e6, double(kPeakLimit) / 1e6);
+    imports.printPeak();
     std::printf("  another workstation's read held the longest: %.1f s, from %.1f s into an import of %.1f s "
                 "(no limit: a first import is made when the branch is set up)\n",
-                longest.longestMs / 1000, longest.atMs / 1000, longestRunMs / 1000);
+                imports.longest.longestMs / 1000, imports.longest.atMs / 1000, imports.longestRunMs / 1000);
     if (ratio > kLimit)
         std::printf("  TOO SLOW: the first import takes %.2f times the raw inserts\n", ratio);
-    if (peak > kPeakLimit)
+    if (imports.peak > kPeakLimit)
         std::printf("  FAILED: the first import's peak is over its limit\n");
-    return ratio <= kLimit && peak <= kPeakLimit;
+    return ratio <= kLimit && imports.peak <= kPeakLimit;
 }
 
 bool regularImport(const QTemporaryDir &dir)
@@ -702,10 +719,7 @@ bool regularImport(const QTemporaryDir &dir)
     QDir().mkpath(source);
     f::writeRegularImport(source);
 
-    std::vector<double> importMs;
-    qint64 peak = 0;
-    ReadWatch::Result longest;
-    double longestRunMs = 0;
+    ImportRuns imports;
     for (int run = 0; run < kRunsRegularImport; ++run) {
         const QString folder = dir.filePath(QStringLiteral("regular%1").arg(run));
         QDir().mkpath(folder + QStringLiteral("/FILIAL"));
@@ -729,32 +743,27 @@ bool regularImport(const QTemporaryDir &dir)
             }
         }
         QDir(folder).removeRecursively();
-        importMs.push_back(child.ms);
-        peak = std::max(peak, child.peak);
-        if (child.reads.longestMs > longest.longestMs) {
-            longest = child.reads;
-            longestRunMs = child.ms;
-        }
+        imports.add(child);
         std::printf("run %d: regular import %.0f ms, peak %.0f MiB (%.0f MiB before it), %s\n", run + 1, child.ms,
                     mib(child.peak), mib(child.before), qPrintable(readHeld(child.reads)));
         std::fflush(stdout);
     }
-    const double bestImport = *std::min_element(importMs.begin(), importMs.end());
+    const double bestImport = imports.fastest();
     std::printf("\nregular import at ten times a large branch (%d students, every %dth modified, %d new; "
                 "%d course instances; fastest of %d runs):\n",
                 f::kStudents + f::kNewStudents, f::kChangedEvery, f::kNewStudents, f::kInstances,
                 kRunsRegularImport);
     std::printf("  regular import (read, check, write): %8.0f ms\n", bestImport);
-    std::printf("  peak resident memory of the import's process: %.0f MiB = %.0f MB (limit %.0f MB)\n", mib(peak),
-                double(peak) / 1e6, double(kPeakLimit) / 1e6);
+    imports.printPeak();
     std::printf("  another workstation's read held the longest: %.0f ms, from %.1f s into an import of %.1f s "
                 "(limit %.0f ms)\n",
-                longest.longestMs, longest.atMs / 1000, longestRunMs / 1000, kReadHeldLimitMs);
-    if (peak > kPeakLimit)
+                imports.longest.longestMs, imports.longest.atMs / 1000, imports.longestRunMs / 1000,
+                kReadHeldLimitMs);
+    if (imports.peak > kPeakLimit)
         std::printf("  FAILED: the regular import's peak is over its limit\n");
-    if (longest.longestMs > kReadHeldLimitMs)
+    if (imports.longest.longestMs > kReadHeldLimitMs)
         std::printf("  FAILED: the regular import held another workstation's read past its limit\n");
-    return peak <= kPeakLimit && longest.longestMs <= kReadHeldLimitMs;
+    return imports.peak <= kPeakLimit && imports.longest.longestMs <= kReadHeldLimitMs;
 }
 
 } // namespace
