@@ -344,38 +344,59 @@ TEST_F(FimpTest, ABadRecordIsToldByItsNumberAndCounted)
     EXPECT_EQ(students(*Module1::baseDatos), 4);
 }
 
-// A file converted on another system ends its lines with LF alone: every
-// record is read, stored and counted.
-TEST_F(FimpTest, AFileWhoseLinesEndInLfAloneIsReadWhole)
+namespace {
+
+// Three students in a file whose lines end in some way, the second one's
+// surname as stored.
+struct ThreeLinesCase
+{
+    std::string name;
+    QByteArray (*content)(const QByteArray &first, const QByteArray &second, const QByteArray &third);
+    const char *secondSurname;   // nullptr: the one studentLine() writes
+};
+
+class FimpLineEnds : public FimpTest, public ::testing::WithParamInterface<ThreeLinesCase>
+{
+};
+
+const ThreeLinesCase kThreeLinesCases[] = {
+    // A file converted on another system ends its lines with LF alone.
+    {"lines_ending_in_lf_alone",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return a + '\n' + b + '\n' + c + '\n'; },
+     nullptr},
+    // In a file whose lines end in CR LF, a line feed alone inside a field is
+    // the field's.
+    {"lf_alone_inside_a_field_of_a_crlf_file",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         QByteArray second = b;
+         second.replace(7 - 1, 9, "NUEVA\nLEY");   // apellido
+         return cp1252::joinLines({a, second, c});
+     },
+     "NUEVA\nLEY"},
+};
+
+} // namespace
+
+// Every record is read, stored and counted, each field with what it holds.
+TEST_P(FimpLineEnds, EveryRecordIsReadWhole)
 {
     prepare(false);
-    fake.drops[2][QStringLiteral("MAEALU.TXT")] = studentLine(345) + '\n' + studentLine(346) + '\n' + studentLine(347) + '\n';
+    fake.drops[2][QStringLiteral("MAEALU.TXT")] =
+        GetParam().content(studentLine(345), studentLine(346), studentLine(347));
     open();
     typeCodes(QStringLiteral("12"), QStringLiteral("12"));
     expectMessages(2);
     start();
     EXPECT_EQ(script().messageTexts(), (QStringList{summary(3, 3, 0, 0), res(499)}));
     EXPECT_EQ(students(*Module1::baseDatos), 6);
+    if (GetParam().secondSurname) {
+        EXPECT_EQ(
+            Module1::baseDatos->scalar(QStringLiteral("select apellido from maealu where codalu = 346")).toString(),
+            QString::fromLatin1(GetParam().secondSurname));
+    }
 }
 
-// In a file whose lines end in CR LF, a line feed alone inside a field is
-// the field's: the three students are read, counted and stored, the field
-// with what it holds.
-TEST_F(FimpTest, ALineFeedInsideAFieldOfACrLfFileIsPartOfItsRecord)
-{
-    prepare(false);
-    QByteArray second = studentLine(346);
-    second.replace(7 - 1, 9, "NUEVA\nLEY");   // apellido
-    fake.drops[2][QStringLiteral("MAEALU.TXT")] = cp1252::joinLines({studentLine(345), second, studentLine(347)});
-    open();
-    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
-    expectMessages(2);
-    start();
-    EXPECT_EQ(script().messageTexts(), (QStringList{summary(3, 3, 0, 0), res(499)}));
-    EXPECT_EQ(students(*Module1::baseDatos), 6);
-    EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select apellido from maealu where codalu = 346")).toString(),
-              QStringLiteral("NUEVA\nLEY"));
-}
+INSTANTIATE_TEST_SUITE_P(Import, FimpLineEnds, ::testing::ValuesIn(kThreeLinesCases), ParamName{});
 
 // A blank line ends the reading of a master file; the records after it are
 // told, and counted as read and with errors, before the summary.
