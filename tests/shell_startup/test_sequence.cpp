@@ -12,6 +12,30 @@ namespace {
 
 using namespace startup_test;
 
+// A way a file that the start meets cannot be used, and what the start says
+// of it.
+struct FileDamage
+{
+    const char *name;
+    std::function<void(const QString &)> damage;
+    const char *problem;
+};
+
+FileDamage cutAtItsHalf()
+{
+    return {"cut at its half",
+            [](const QString &path) {
+                const QByteArray whole = readFile(path);
+                writeFile(path, whole.left(whole.size() / 2));
+            },
+            "está dañado"};
+}
+
+FileDamage leftWithNoBytes()
+{
+    return {"no bytes", [](const QString &path) { writeFile(path, QByteArray()); }, "está vacío"};
+}
+
 TEST_F(Startup, LeavesTheDatabaseOpenAndTheLogInWaiting)
 {
     creaBase();
@@ -155,31 +179,20 @@ TEST_F(Startup, V001WithDuplicatesUnderTheSpanishEqualityIsNotInstalled)
 // there. The start ends with a message that names it and says what to do.
 TEST_F(Startup, AV001ThatCannotBeUsedIsNamedAndNotInstalled)
 {
-    struct Case
-    {
-        const char *name;
-        std::function<void(const QString &)> damage;
-        const char *problem;
-    };
-    const Case cases[] = {
+    const FileDamage cases[] = {
         {"damaged past its schema",
          [](const QString &path) {
              addProcurRows(path, kAnterior);
              damagePastItsSchema(path, kAnterior);
          },
          "está dañado"},
-        {"cut at its half",
-         [](const QString &path) {
-             const QByteArray whole = readFile(path);
-             writeFile(path, whole.left(whole.size() / 2));
-         },
-         "está dañado"},
-        {"no bytes", [](const QString &path) { writeFile(path, QByteArray()); }, "está vacío"},
+        cutAtItsHalf(),
+        leftWithNoBytes(),
         {"random bytes", [](const QString &path) { writeFile(path, fixtures::noise(8192)); },
          "no es una base de datos de este programa o tiene otra contraseña"},
     };
     const QString v001 = dir.file(QStringLiteral("V001.ORV"));
-    for (const Case &c : cases) {
+    for (const FileDamage &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(v001);
         creaBase(v001, kAnterior, false);
@@ -274,20 +287,11 @@ TEST_F(Startup, AWorkingDatabaseThatCannotBeUsedIsToldAndLeftAsItWas)
 // on the sound working database.
 TEST_F(Startup, ACatalogueFileThatCannotBeUsedIsNamedAndTheStartGoesOn)
 {
-    struct Case
-    {
-        const char *name;
-        std::function<void(const QString &)> damage;
-        const char *problem;
-    };
-    const Case cases[] = {
+    const FileDamage cases[] = {
         {"damaged past its schema", [](const QString &path) { damagePastItsSchema(path, kClave, 0.5); },
          "está dañado"},
-        {"cut at its half", [](const QString &path) {
-             const QByteArray whole = readFile(path);
-             writeFile(path, whole.left(whole.size() / 2));
-         }, "está dañado"},
-        {"no bytes", [](const QString &path) { writeFile(path, QByteArray()); }, "está vacío"},
+        cutAtItsHalf(),
+        leftWithNoBytes(),
         {"under another key", [](const QString &path) {
              QFile::remove(path);
              auto file = db::Database::create(path, QStringLiteral("Clave de otra filial"));
@@ -295,7 +299,7 @@ TEST_F(Startup, ACatalogueFileThatCannotBeUsedIsNamedAndTheStartGoesOn)
                                           "CERT_DESCRI TEXT(150))"));
          }, "no es una base de datos de este programa o tiene otra contraseña"},
     };
-    for (const Case &c : cases) {
+    for (const FileDamage &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(base());
         creaBase();
