@@ -56,8 +56,7 @@ void Connection::close()
     }
     turn.reset();
     spillHeld = false;
-    importWaits = false;
-    importWaitedMs_ = 0;
+    importWait.reset();
     transactionDepth = 0;
 }
 
@@ -65,8 +64,7 @@ void Connection::transactionEnded()
 {
     if (turn)
         turn->release();
-    importWaits = false;
-    importWaitedMs_ = 0;
+    importWait.reset();
     if (spillHeld && db_) {
         spillHeld = false;
         const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(kPageCacheKiB);
@@ -108,15 +106,15 @@ int Connection::busyHandler(void *connection, int count)
             conn->engineRefused_ = true;
             return 0;
         }
-        // Another lock asked for within the same call: an import's wait
-        // before it counts all the same.
-        if (conn->engineWait_.isValid() && conn->importWaits)
-            conn->importWaitedMs_ += conn->engineWait_.elapsed();
+        // Another lock asked for within the same call: within a user action
+        // (an import's write) the wait before it counts all the same.
+        if (conn->engineWait_.isValid())
+            ActionWait::addToCurrent(conn->engineWait_.elapsed());
         conn->engineWait_.start();
         conn->engineWaitImporting_ = false;
     }
     conn->engineWaitImporting_ = conn->engineWaitImporting_ || (conn->turn && conn->turn->otherImporting());
-    const qint64 waited = conn->importWaitedMs_ + conn->engineWait_.elapsed();
+    const qint64 waited = conn->engineWait_.elapsed();
     if (waited >= waitLimitMs(conn->engineWaitImporting_)) {
         // The statement fails with SQLITE_BUSY, or, where the engine goes on
         // without the lock (an import's changes past what it keeps in memory
@@ -152,9 +150,7 @@ void Connection::endEngineWait()
     if (engineWait_.isValid()) {
         const qint64 waited = engineWait_.elapsed();
         engineWait_.invalidate();
-        const WaitState end{importWaitedMs_ + waited, importing, true};
-        if (importWaits)
-            importWaitedMs_ += waited;
+        const WaitState end{waited, importing, true};
         try {
             tellWait(end);
         } catch (...) {

@@ -3,6 +3,7 @@
 // file, its cache of prepared statements and its transaction depth. Shared by
 // the Database and the recordsets opened on it, so a recordset that outlives
 // its Database fails cleanly instead of touching a closed handle.
+#include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/turn_p.h"
 #include "platform/db/values_p.h"
@@ -15,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -44,8 +46,9 @@ public:
     // workstation's commit, a commit while others read, a write where no
     // turn can be taken). It waits as a writer waits for its turn: up to the
     // limits, reported to the observer (database.h), and refused at once
-    // when this thread is already waiting. Inside an import's write
-    // transaction (importWaits) its waits count against one limit together.
+    // when this thread is already waiting. Within a user action (ActionWait:
+    // an import's write transaction, importWait) its waits count against one
+    // limit together.
     static int busyHandler(void *connection, int count);
     // To be called after every call into the engine that may have waited:
     // tells the observer that the wait is over, and throws the busy refusal
@@ -81,11 +84,11 @@ public:
     // it whether another connection imports); null for an exclusive one.
     std::unique_ptr<WriterTurn> turn;
     bool spillHeld = false;             // an import keeps its changes in memory (its page cache)
-    // An import's write transaction: every wait of the engine for the others
-    // (its changes put into the file past what it keeps in memory, its
-    // commit) counts against one limit with the waits before it, as one
-    // wait. Cleared when the transaction ends.
-    bool importWaits = false;
+    // An import's write transaction is one user action: every wait of the
+    // engine for the others (its changes put into the file past what it
+    // keeps in memory, its commit) counts against one limit with the waits
+    // before it, as one wait. Ends with the transaction.
+    std::optional<ActionWait> importWait;
     sqlite3 *db_ = nullptr;
     // Called now and then while a statement runs (Database::setProgressHandler).
     std::function<void()> progress;
@@ -96,7 +99,6 @@ private:
     QElapsedTimer engineWait_;          // valid while the engine waits in busyHandler
     bool engineWaitImporting_ = false;  // another connection was seen importing meanwhile
     bool engineRefused_ = false;        // busyHandler refused the engine's wait
-    qint64 importWaitedMs_ = 0;         // the import's earlier waits (importWaits)
     bool inBusyHandler_ = false;        // the observer runs inside busyHandler
     std::exception_ptr observerError_;  // what the observer threw inside busyHandler
     std::unordered_map<QString, Entry> cache_;

@@ -465,7 +465,8 @@ void Database::beginLevel(Kind kind, int inMemoryKiB)
         execute(QStringLiteral("BEGIN IMMEDIATE"));
         // Its waits for the others' reads, where its changes go into the
         // file and at its commit, are one wait within one limit.
-        conn_->importWaits = kind == Kind::Import;
+        if (kind == Kind::Import)
+            conn_->importWait.emplace();
     } catch (...) {
         conn_->transactionEnded();
         throw;

@@ -120,6 +120,8 @@ public:
     // What the action has waited so far, in ms.
     qint64 waitedMs() const;
     void add(qint64 ms);
+    // Adds to the action under way on this thread, if any.
+    static void addToCurrent(qint64 ms);
 
 private:
     qint64 waited_ = 0;

@@ -150,6 +150,12 @@ void ActionWait::add(qint64 ms)
     (actionWaited ? *actionWaited : waited_) += qMax<qint64>(ms, 0);
 }
 
+void ActionWait::addToCurrent(qint64 ms)
+{
+    if (actionWaited)
+        *actionWaited += qMax<qint64>(ms, 0);
+}
+
 QString busyMessage(bool importing)
 {
     if (importing)
