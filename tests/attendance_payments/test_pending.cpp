@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTimer>
 
 using namespace pagos_test;
 
@@ -747,17 +746,10 @@ TEST_F(PagosPendingTest, OnScreenTheAskedWindowComesToTheFrontAndStaysThere)
 
     script_.reset();   // the real box
     SeenAtTheQuestion seen;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        answer.stop();
-        // Framed, placed and stacked by the window manager: until the
-        // class-day window is in sight round the box, or a bound far beyond
-        // what the window manager takes on a slow machine.
-        window_manager::waitForFrame(box);
+    const auto answerNo = [&](QMessageBox *box) {
+        // Placed and stacked by the window manager: until the class-day
+        // window is in sight round the box, or a bound far beyond what the
+        // window manager takes on a slow machine.
         (void)QTest::qWaitFor([&] { return shownOver(w, principal, box->frameGeometry()) > 0.9; }, 10000);
         seen.text = box->text();
         seen.overTheClassDay = box->parentWidget() == w;
@@ -766,10 +758,8 @@ TEST_F(PagosPendingTest, OnScreenTheAskedWindowComesToTheFrontAndStaysThere)
         for (QAbstractButton *b : box->buttons())
             if (box->buttonRole(b) == QMessageBox::NoRole)
                 b->click();
-    });
-    answer.start();
-    QTest::mouseClick(principal->butsalir, Qt::LeftButton);
-    answer.stop();
+    };
+    window_manager::answerRealBox([this] { QTest::mouseClick(principal->butsalir, Qt::LeftButton); }, answerNo);
     script_.emplace();
 
     EXPECT_EQ(seen.text, question().value(0));

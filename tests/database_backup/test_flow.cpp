@@ -405,14 +405,7 @@ TEST_F(BackupFlowTest, OnScreenTheRefusalNamesTheFileOnOneLine)
     script_.reset();   // the real box
     QStringList lines;
     QString text;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        answer.stop();
-        window_manager::waitForFrame(box);   // laid out as the window manager shows it
+    window_manager::answerRealBox([&] { ui::msgBox(message); }, [&](QMessageBox *box) {
         if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
             lines = shownLines(*label);
             text = label->text().remove(QChar(0x2060));
@@ -420,9 +413,6 @@ TEST_F(BackupFlowTest, OnScreenTheRefusalNamesTheFileOnOneLine)
         window_manager::savePicture(box, QStringLiteral("backup_rechazado.png"));
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().constFirst()->click();
     });
-    answer.start();
-    ui::msgBox(message);
-    answer.stop();
     script_.emplace();
 
     EXPECT_EQ(text, message);

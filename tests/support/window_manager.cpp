@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -77,6 +80,23 @@ void waitForFrame(QWidget *window)
         QTest::qWait(100);
         return still;
     }, 5000);
+}
+
+void answerRealBox(const std::function<void()> &act, const std::function<void(QMessageBox *box)> &answer)
+{
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        waitForFrame(box);
+        answer(box);
+    });
+    poll.start();
+    act();
+    poll.stop();
 }
 
 bool showFramed(QWidget *window)

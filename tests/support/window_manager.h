@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace window_manager {
@@ -40,6 +42,11 @@ void waitForFrame(QWidget *window);
 // Shows `window` and waits until it is on the screen with its frame and the
 // events of its showing are handled; false when it never came on the screen.
 bool showFramed(QWidget *window);
+
+// Runs `act`, which brings up a real message box, and answers that box: once
+// it is on the screen and the window manager has framed it, `answer` looks
+// at it and presses one of its buttons.
+void answerRealBox(const std::function<void()> &act, const std::function<void(QMessageBox *box)> &answer);
 
 // Writes a picture of `window` as the user sees it into the build's
 // screenshots folder, for a look: on a real display the whole screen, with
