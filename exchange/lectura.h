@@ -91,10 +91,10 @@ private:
     QByteArray bytes_;
 };
 
-// The records of a file's content: its lines (ended at CR LF, at a lone CR or
-// at a lone LF, the one the file holds most of: cp1252::LineReader; a last
-// line without terminator counts)
-// up to the first line that is blank after trimming, which ends the reading.
+// The records of a file's content: its lines (ended at CR LF where the file
+// holds one, else at the lone CR or LF that ends its first line:
+// cp1252::LineReader; a last line without terminator counts) up to the first
+// line that is blank after trimming, which ends the reading.
 // An empty content has none. The lines share the content's bytes: it must
 // outlive them.
 QList<QByteArray> registros(const QByteArray &contenido);

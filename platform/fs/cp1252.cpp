@@ -1,7 +1,5 @@
 #include "platform/fs/cp1252.h"
 
-#include <algorithm>
-
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -221,45 +219,27 @@ const char *firstCrLf(const char *data, qsizetype from, qsizetype size)
     return nullptr;
 }
 
-// How many times `c` occurs in data[0, size). By memchr, which is many
-// times faster than a byte-by-byte count over a file of long lines.
-qsizetype occurrences(const char *data, qsizetype size, char c)
-{
-    qsizetype n = 0;
-    const char *end = data + size;
-    for (const char *p = data; p < end; ++p, ++n) {
-        p = static_cast<const char *>(std::memchr(p, c, std::size_t(end - p)));
-        if (!p)
-            break;
-    }
-    return n;
-}
-
 } // namespace
 
 LineEnding lineEnding(QByteArrayView content)
 {
-    const char *data = content.data();
-    const qsizetype size = content.size();
-    qsizetype pairs = 0;
-    for (const char *p = firstCrLf(data, 0, size); p; p = firstCrLf(data, (p - data) + 2, size))
-        ++pairs;
-    const qsizetype loneCrs = occurrences(data, size, '\r') - pairs;
-    const qsizetype loneLfs = occurrences(data, size, '\n') - pairs;
-    if (pairs == 0 && loneCrs == 0 && loneLfs == 0)
-        return LineEnding::CrLf;   // no line end at all: one line, whatever the convention
-    // The line end the file holds most of: a stray CR or LF inside a field,
-    // in the first record as in any other, is outnumbered by the line ends.
-    const qsizetype most = std::max({pairs, loneCrs, loneLfs});
-    if (pairs == most)
-        return LineEnding::CrLf;   // the head office's own line end wins a tie
-    if (loneCrs != loneLfs)
-        return loneCrs > loneLfs ? LineEnding::Cr : LineEnding::Lf;
-    // As many lone CRs as lone LFs (a file of a line or two): the one that
-    // ends the file, else the first one met.
-    if (content.endsWith('\r') || content.endsWith('\n'))
-        return content.endsWith('\r') ? LineEnding::Cr : LineEnding::Lf;
-    return content.indexOf('\r') < content.indexOf('\n') ? LineEnding::Cr : LineEnding::Lf;
+    // The head office writes CR LF: one anywhere makes the file a CR LF file,
+    // however many lone CRs or LFs its fields hold (a field typed over
+    // several lines can hold more of them than the file has records).
+    if (firstCrLf(content.data(), 0, content.size()))
+        return LineEnding::CrLf;
+    // A file converted on another system: its lines end the way its first
+    // line ends. A file with no line end at all is one line, whatever the
+    // convention.
+    const qsizetype cr = content.indexOf('\r');
+    const qsizetype lf = content.indexOf('\n');
+    if (cr < 0 && lf < 0)
+        return LineEnding::CrLf;
+    if (cr < 0)
+        return LineEnding::Lf;
+    if (lf < 0)
+        return LineEnding::Cr;
+    return cr < lf ? LineEnding::Cr : LineEnding::Lf;
 }
 
 LineReader::LineReader(QByteArrayView content)

@@ -78,18 +78,14 @@ QByteArray field(const QString &text, qsizetype width);
 // The lines joined into the content of a file, each line ended by CR LF.
 QByteArray joinLines(const QList<QByteArray> &lines);
 
-// The one reading of line ends of every text file the program reads: a
-// file's lines end the way its first line ends, at CR LF, at a lone CR or at
-// a lone LF (a file converted on another system ends its lines so), and the
-// other line-end characters are part of the line (a lone LF in a field of a
-// CR LF file is the field's). As a lone CR or LF may lie in a field of the
-// first line too, the file as a whole tells how its lines end: at the one of
-// CR LF, lone CR and lone LF that it holds most of (a stray in a field is
-// outnumbered by the line ends; with as many CR LF as the most of the others,
-// at CR LF; with as many lone CRs as lone LFs, at the one that ends the file,
-// else at the first one met). A file with neither is one line. The
-// terminator is not part of the line; a last line without terminator counts;
-// an empty content has no line.
+// The one reading of line ends of every text file the program reads: a file
+// that holds a CR LF anywhere is a CR LF file, and its lone CRs and LFs are
+// part of their lines (a field typed over several lines keeps its line
+// feeds, however many); a file without one (converted on another system)
+// ends its lines the way its first line ends, at a lone CR or at a lone LF,
+// and the other character is part of its line. No count decides. A file with
+// neither is one line. The terminator is not part of the line; a last line
+// without terminator counts; an empty content has no line.
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` end.

@@ -346,13 +346,13 @@ TEST_F(FimpTest, ABadRecordIsToldByItsNumberAndCounted)
 
 namespace {
 
-// Three students in a file whose lines end in some way, the second one's
-// surname as stored.
+// Three students in a file whose lines end in some way, a surname as stored.
 struct ThreeLinesCase
 {
     std::string name;
     QByteArray (*content)(const QByteArray &first, const QByteArray &second, const QByteArray &third);
-    const char *secondSurname;   // nullptr: the one studentLine() writes
+    const char *surname;   // nullptr: the one studentLine() writes
+    int surnameOf = 346;   // the student whose surname it is
 };
 
 class FimpLineEnds : public FimpTest, public ::testing::WithParamInterface<ThreeLinesCase>
@@ -373,6 +373,15 @@ const ThreeLinesCase kThreeLinesCases[] = {
          return cp1252::joinLines({a, second, c});
      },
      "NUEVA\nLEY"},
+    // ... however many more of them a field typed over several lines holds
+    // than the file has records.
+    {"four_lfs_alone_inside_a_field_of_a_crlf_file",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         QByteArray first = a;
+         first.replace(7 - 1, 9, "A\nB\nC\nD\nE");   // apellido
+         return cp1252::joinLines({first, b, c});
+     },
+     "A\nB\nC\nD\nE", 345},
 };
 
 } // namespace
@@ -389,10 +398,11 @@ TEST_P(FimpLineEnds, EveryRecordIsReadWhole)
     start();
     EXPECT_EQ(script().messageTexts(), (QStringList{summary(3, 3, 0, 0), res(499)}));
     EXPECT_EQ(students(*Module1::baseDatos), 6);
-    if (GetParam().secondSurname) {
-        EXPECT_EQ(
-            Module1::baseDatos->scalar(QStringLiteral("select apellido from maealu where codalu = 346")).toString(),
-            QString::fromLatin1(GetParam().secondSurname));
+    if (GetParam().surname) {
+        EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select apellido from maealu where codalu = ?"),
+                                             {GetParam().surnameOf})
+                      .toString(),
+                  QString::fromLatin1(GetParam().surname));
     }
 }
 

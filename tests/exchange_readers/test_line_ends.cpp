@@ -2,13 +2,16 @@
 // a lone CR or a lone LF (a file converted on another system), the last line
 // with or without its end, or followed by an empty line. A lone CR or LF
 // inside a field of a file whose lines end otherwise is the field's: it ends
-// no line, and the field keeps it as read.
+// no line, and the field keeps it as read, however many of them a field
+// typed over several lines holds.
 #include "readers_test.h"
 
 #include "exchange/fimp_secuencia.h"
 #include "support/param_name.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,7 +70,10 @@ struct Ends
     const char *end;            // after each line
     const char *last;           // after the last line, in its place
     int lines = 3;              // the lines of the file, as the import counts them for its progress
-    char stray = 0;             // a lone line-end character inside a field of the first record; 0: none
+    char stray = 0;             // a lone line-end character inside a field of a record; 0: none
+    int records = 3;            // the reader's records the file holds, from its first
+    int strays = 1;             // how many strays the field holds, side by side
+    int strayRecord = 0;        // the record whose field holds them
 };
 
 const Ends kEnds[] = {
@@ -81,8 +87,19 @@ const Ends kEnds[] = {
     {"crlf_lone_lf_inside_a_field", "\r\n", "\r\n", 3, '\n'},
     {"crlf_lone_cr_inside_a_field", "\r\n", "\r\n", 3, '\r'},
     {"crlf_last_without_end_lone_lf_inside_a_field", "\r\n", "", 3, '\n'},
-    {"lone_cr_lone_lf_inside_a_field", "\r", "\r", 3, '\n'},
-    {"lone_lf_lone_cr_inside_a_field", "\n", "\n", 3, '\r'},
+    // A file without CR LF ends its lines the way its first line ends: the
+    // other character lies in a later record.
+    {"lone_cr_lone_lf_inside_a_field", "\r", "\r", 3, '\n', 3, 1, 1},
+    {"lone_lf_lone_cr_inside_a_field", "\n", "\n", 3, '\r', 3, 1, 1},
+    // A field typed over several lines: more lone LFs or CRs in one field
+    // than the CR LF file has records.
+    {"crlf_1_record_2_lone_lfs_inside_a_field", "\r\n", "\r\n", 1, '\n', 1, 2},
+    {"crlf_2_records_4_lone_lfs_inside_a_field", "\r\n", "\r\n", 2, '\n', 2, 4},
+    {"crlf_3_records_6_lone_lfs_inside_a_field", "\r\n", "\r\n", 3, '\n', 3, 6},
+    {"crlf_1_record_2_lone_crs_inside_a_field", "\r\n", "\r\n", 1, '\r', 1, 2},
+    {"crlf_2_records_4_lone_crs_inside_a_field", "\r\n", "\r\n", 2, '\r', 2, 4},
+    {"crlf_3_records_6_lone_crs_inside_a_field", "\r\n", "\r\n", 3, '\r', 3, 6},
+    {"crlf_last_without_end_3_records_6_lone_lfs_inside_a_field", "\r\n", "", 3, '\n', 3, 6, 1},
 };
 
 void PrintTo(const Reader &r, std::ostream *os)
@@ -99,13 +116,13 @@ class LineEnds : public ReadersTest,
                  public ::testing::WithParamInterface<std::tuple<Reader, Ends>>
 {
 protected:
-    // The fixture file: the reader's three records with these line ends.
+    // The fixture file: the reader's records with these line ends.
     QByteArray fixture() const
     {
         const auto &[reader, ends] = GetParam();
-        QList<Line> lines = reader.records();
+        QList<Line> lines = reader.records().first(ends.records);
         if (ends.stray)
-            lines[0].put(reader.strayAt, strayText());
+            lines[ends.strayRecord].put(reader.strayAt, strayText());
         QByteArray content;
         for (qsizetype i = 0; i < lines.size(); ++i)
             content += lines[i].bytes() + (i + 1 < lines.size() ? ends.end : ends.last);
@@ -128,8 +145,12 @@ protected:
                 lectura::escribeSola(*base, paso.lee(contexto, paso.archivo), counts, teller());
     }
 
-    // What the test puts at the reader's strayAt: the stray between two letters.
-    static QString strayText() { return QStringLiteral("A%1B").arg(QLatin1Char(std::get<1>(GetParam()).stray)); }
+    // What the test puts at the reader's strayAt: the strays between two letters.
+    static QString strayText()
+    {
+        const Ends &ends = std::get<1>(GetParam());
+        return QStringLiteral("A%1B").arg(QString(ends.strays, QLatin1Char(ends.stray)));
+    }
 
     QStringList told;
     qint64 counted = 0;   // the lines the import counted in the file
@@ -144,14 +165,15 @@ TEST_P(LineEnds, EveryRecordIsReadAndOnlyItsOwnBytesAreStored)
     EXPECT_TRUE(bad.isEmpty());
     EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
     EXPECT_EQ(counted, std::get<1>(GetParam()).lines);
-    EXPECT_EQ(rows(QString::fromLatin1(reader.table)), reader.rows);
-    if (reader.countsRecords) {
-        EXPECT_EQ(counts.leidos, 3);
-        EXPECT_EQ(counts.altas, 3);
-    }
-    // No line end is stored with a record; a field stores the stray read in it.
     const Ends &ends = std::get<1>(GetParam());
-    const bool stored = ends.stray && reader.strayColumn;
+    EXPECT_EQ(rows(QString::fromLatin1(reader.table)), std::min(reader.rows, ends.records));
+    if (reader.countsRecords) {
+        EXPECT_EQ(counts.leidos, ends.records);
+        EXPECT_EQ(counts.altas, ends.records);
+    }
+    // No line end is stored with a record; a field stores the strays read in
+    // it (a reader of one record reads only the first).
+    const bool stored = ends.stray && reader.strayColumn && ends.strayRecord < reader.rows;
     if (stored) {
         EXPECT_EQ(value(QStringLiteral("select count(*) from %1 where %2 like ?")
                             .arg(QLatin1String(reader.table), QLatin1String(reader.strayColumn)),

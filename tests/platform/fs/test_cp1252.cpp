@@ -120,8 +120,9 @@ TEST(Cp1252, LinesEndWithCrLf)
     EXPECT_EQ(cp1252::joinLines({"A", "", "B  "}), QByteArray("A\r\n\r\nB  \r\n"));
 }
 
-// A file's lines end the way its first line ends; the other line-end
-// characters are part of the line, also when one lies in the first line.
+// A file that holds a CR LF anywhere ends its lines there, however many lone
+// CRs and LFs its fields hold; any other ends them the way its first line
+// ends. The other line-end characters are part of the line.
 TEST(Cp1252, LinesAreSplitAtTheLineEndOfTheFile)
 {
     const struct
@@ -138,6 +139,7 @@ TEST(Cp1252, LinesAreSplitAtTheLineEndOfTheFile)
         {"A\nB\nC\n", {"A", "B", "C"}},
         {"\r\n", {""}},
         {"\n", {""}},
+        {"\r", {""}},
         // CR LF: a lone LF or CR is part of its line, wherever it lies.
         {"A\nB\r\nC\r\n", {"A\nB", "C"}},
         {"A\r\nB\nC\r\nD", {"A", "B\nC", "D"}},
@@ -147,20 +149,22 @@ TEST(Cp1252, LinesAreSplitAtTheLineEndOfTheFile)
         {"A\r\n\nB\r\n", {"A", "\nB"}},
         {"A\r\nB\r", {"A", "B\r"}},
         {"A\nB\r\n", {"A\nB"}},
-        // A lone CR: a lone LF is part of its line.
-        {"A\nB\rC\rD\r", {"A\nB", "C", "D"}},
+        // ... however many more of them than line ends: a field typed over
+        // several lines.
+        {"A\nB\nC\nD\nE\r\nF\r\n", {"A\nB\nC\nD\nE", "F"}},
+        {"A\r\nB\rC\rD\rE\rF\r\nG", {"A", "B\rC\rD\rE\rF", "G"}},
+        {"A\n\n\n\n\n\nB\r\n", {"A\n\n\n\n\n\nB"}},
+        {"A\r\nB\nC\n", {"A", "B\nC\n"}},
+        {"A\r\nB\rC\r", {"A", "B\rC\r"}},
+        // A lone CR: a lone LF after the first line's end is part of its line.
         {"A\rB\nC\rD", {"A", "B\nC", "D"}},
-        {"A\nB\r", {"A\nB"}},
-        // A lone LF: a lone CR is part of its line.
-        {"A\rB\nC\nD\n", {"A\rB", "C", "D"}},
+        {"A\rB\n\n\nC\rD\r", {"A", "B\n\n\nC", "D"}},
+        {"A\rB\n", {"A", "B\n"}},
+        // A lone LF: a lone CR after the first line's end is part of its line.
         {"A\nB\rC\nD", {"A", "B\rC", "D"}},
         {"A\n\rB\n", {"A", "\rB"}},
-        {"A\rB\n", {"A\rB"}},
-        // A stray CR LF (a CR at the end of a field) in a file of lone line
-        // ends: outnumbered, it is a CR of its line.
-        {"A\r\nB\nC\n", {"A\r", "B", "C"}},
-        {"A\r\nB\rC\r", {"A", "\nB", "C"}},
-        // As many of each and no end at the end: the first one met.
+        {"A\nB\r\r\rC\nD\n", {"A", "B\r\r\rC", "D"}},
+        {"A\nB\r", {"A", "B\r"}},
         {"A\nB\rC", {"A", "B\rC"}},
     };
     for (const auto &c : cases) {
