@@ -4,7 +4,9 @@
 // the command is named, and the command runs as its user in folders of its
 // own. Each case runs with the guard this machine allows (a namespace where
 // one can be made) and again without any namespace (unshare failing), where
-// only the checkout and the command's own folders are watched. The machine's
+// only the checkout and the command's own folders are watched (run as root,
+// the first is the guard's namespace of root; as any other user, its user
+// namespace). The machine's
 // temporary folder the guard watches is a folder of the test's own too.
 #include "support/param_name.h"
 #include "support/tempdir.h"
@@ -194,18 +196,23 @@ TEST_P(FolderGuard, TheCommandRunsAsItsUserInFoldersOfItsOwn)
     EXPECT_EQ(QDir(folders.tmp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
-// What the command leaves in its own temporary folder or home counts too
-// where they are what the guard watches (no namespace).
-TEST_P(FolderGuard, WithoutANamespaceWhatTheCommandLeavesInItsOwnFoldersIsNamed)
+// What the command leaves in its own home, temporary or run-time folder is
+// named whatever the guard's mode: one verdict on every machine.
+TEST_P(FolderGuard, WhatTheCommandLeavesInItsOwnFoldersIsNamed)
 {
-    if (!withoutNamespace())
-        GTEST_SKIP() << "with a namespace the command's own folders are its to use";
-    const GuardResult r = folders.run(QStringLiteral("mkdir \"$TMPDIR/quedo\"; touch \"$HOME/.historial\""), true);
+    const GuardResult r = folders.run(QStringLiteral("mkdir \"$TMPDIR/quedo\"; touch \"$HOME/.historial\"\n"
+                                                     "mkdir -p \"$HOME/.cache/a\" && touch \"$HOME/.cache/a/b\"\n"
+                                                     "touch \"$XDG_RUNTIME_DIR/socket\""),
+                                      withoutNamespace());
     EXPECT_EQ(r.status, 0) << qPrintable(r.output);
-    EXPECT_TRUE(r.report.contains(QRegularExpression(QStringLiteral("made: +.*/scratch/tmp/quedo\n"))))
-        << qPrintable(r.report);
-    EXPECT_TRUE(r.report.contains(QRegularExpression(QStringLiteral("made: +.*/scratch/home/.historial\n"))))
-        << qPrintable(r.report);
+    for (const char *left : {"tmp/quedo/", "home/.historial", "home/.cache/", "home/.cache/a/", "home/.cache/a/b",
+                             "runtime/socket"}) {
+        EXPECT_TRUE(r.report.contains(QRegularExpression(
+            QStringLiteral("made: +.*/scratch/%1\n").arg(QRegularExpression::escape(QString::fromLatin1(left))))))
+            << left << "\n"
+            << qPrintable(r.report) << qPrintable(r.output);
+    }
+    EXPECT_EQ(r.report.count(QLatin1Char('\n')), 6) << qPrintable(r.report);
 }
 
 INSTANTIATE_TEST_SUITE_P(Guard, FolderGuard, ::testing::Values(false, true),
