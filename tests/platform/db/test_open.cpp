@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +197,24 @@ TEST_F(OpenTest, ReadOnlyOpenRefusesWrites)
     EXPECT_EQ(fileBytes(file()), before);
 }
 
+// Runs `undo` once: when called, or else when the test ends, however it ends.
+class UndoOnce
+{
+public:
+    explicit UndoOnce(std::function<void()> undo) : undo_(std::move(undo)) {}
+    ~UndoOnce() { (*this)(); }
+    UndoOnce(const UndoOnce &) = delete;
+    UndoOnce &operator=(const UndoOnce &) = delete;
+    void operator()()
+    {
+        if (undo_)
+            std::exchange(undo_, nullptr)();
+    }
+
+private:
+    std::function<void()> undo_;
+};
+
 // How a workstation's write meets a folder it cannot write: the rollback
 // journal cannot be made beside the file.
 struct UnwritableFolderCase
@@ -223,19 +242,7 @@ TEST_P(UnwritableFolder, AWriteIsRefusedInWordsNamingTheFolder)
     if (!c.make(file(), &why))
         GTEST_SKIP() << why.toStdString();
     // Undone however the test ends: the folder must be removable.
-    struct Undo
-    {
-        const UnwritableFolderCase &c;
-        QString path;
-        bool done = false;
-        void operator()()
-        {
-            if (!done)
-                c.undo(path);
-            done = true;
-        }
-        ~Undo() { (*this)(); }
-    } undo{c, file()};
+    UndoOnce undo([&] { c.undo(file()); });
     const QByteArray before = fileBytes(file());
 
     const db::Error plain = errorOf([&] { db->execute("DELETE FROM t WHERE id = 3"); });
@@ -323,19 +330,7 @@ TEST_P(UnwritableFile, AWriteIsRefusedInWordsNamingTheFile)
     QString why;
     if (!c.make(file(), &why))
         GTEST_SKIP() << why.toStdString();
-    struct Undo
-    {
-        const UnwritableFileCase &c;
-        QString path;
-        bool done = false;
-        void operator()()
-        {
-            if (!done)
-                c.undo(path);
-            done = true;
-        }
-        ~Undo() { (*this)(); }
-    } undo{c, file()};
+    UndoOnce undo([&] { c.undo(file()); });
     if (c.beforeOpening)
         db = Database::open(file(), kKey);
     const QByteArray before = fileBytes(file());
@@ -410,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(OpenTest, UnwritableFile, ::testing::ValuesIn(kUnwritab
 // maker's permissions) and this one cannot write: the write is refused in
 // words that name it; the engine removes it on the way out, as the folder
 // lets it, and the same write is then made.
-TEST_F(OpenTest, AnEmptyJournalThisUserCannotWriteIsNamedOnce)
+TEST_F(OpenTest, AnEmptyJournalThisUserCannotWriteIsNamedAndTheNextWriteMade)
 {
     QString why;
     if (skipAsRoot(&why))
