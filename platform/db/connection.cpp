@@ -5,14 +5,19 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QTime>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <exception>
 #include <thread>
 #include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db::detail {
@@ -73,13 +78,101 @@ void Connection::transactionEnded()
     }
 }
 
-void Connection::fail(int rc) const
+namespace {
+
+// Asked of the file system by this process's effective user, as the engine's
+// own opening is.
+bool existsOnDisk(const QByteArray &path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0;
+}
+
+bool allows(const QByteArray &path, int mode)
+{
+    return ::faccessat(AT_FDCWD, path.constData(), mode, AT_EACCESS) == 0;
+}
+
+} // namespace
+
+void Connection::refuseUnwritable(int rc, Work work) const
+{
+    const int code = rc & 0xFF;
+    if (code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_IOERR)
+        return;
+    // Only once the engine holds the database file: a file that cannot be
+    // opened at all is no refused write.
+    if (!db_ || !sqlite3_db_filename(db_, "main"))
+        return;
+    int extended = sqlite3_extended_errcode(db_);
+    if ((extended & 0xFF) != code)
+        extended = code;   // the connection's last error is another call's
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray journal = file + "-journal";
+    // A file the engine keeps beside the database that exists and cannot be
+    // written (one another user left: the engine gives it its maker's
+    // permissions).
+    const auto refuseCompanion = [&] {
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            const QByteArray companion = file + suffix;
+            if (existsOnDisk(companion) && !allows(companion, W_OK))
+                throw Error(Error::Origin::Engine, kFileNotWritable,
+                            companionNotWritableMessage(QFile::decodeName(companion)));
+        }
+    };
+    const auto folderWritable = [&] {
+        return allows(QFile::encodeName(QFileInfo(path).absolutePath()), W_OK | X_OK);
+    };
+    switch (code) {
+    case SQLITE_READONLY:
+        if (extended == SQLITE_READONLY_DBMOVED)
+            throw Error(Error::Origin::Engine, kFileNotWritable, movedMessage(path));
+        // The engine opens a file this user may not write read-only, and
+        // keeps it so: it refuses every write, and every read that would
+        // first have to finish another workstation's interrupted write.
+        if (sqlite3_db_readonly(db_, "main") == 1)
+            throw Error(Error::Origin::Engine, kFileNotWritable,
+                        readOnly ? readOnlyMessage(path) : fileNotWritableMessage(path));
+        refuseCompanion();
+        if (!folderWritable())
+            refuseUnwritableFolder(path);
+        return;
+    case SQLITE_CANTOPEN: {
+        // An interrupted write's journal that this user cannot finish (a
+        // read meets it too), or the journal a write makes beside the file.
+        refuseCompanion();
+        if (work == Work::Reads)
+            return;
+        // Something that is no file under the journal's name (a link to a
+        // folder that does not exist) keeps it from being made as well.
+        struct stat st;
+        const bool journalNameTaken = ::lstat(journal.constData(), &st) == 0
+                                      && (::stat(journal.constData(), &st) != 0 || !S_ISREG(st.st_mode));
+        if (!folderWritable() || journalNameTaken)
+            refuseUnwritableFolder(path);
+        return;
+    }
+    case SQLITE_IOERR:
+        // A write on a file the engine could open only for reading: a journal
+        // that another user left, which the engine then removed on the way
+        // out where the folder let it.
+        if (sqlite3_system_errno(db_) == EBADF)
+            throw Error(Error::Origin::Engine, kFileNotWritable,
+                        companionNotWritableMessage(QFile::decodeName(journal)));
+        return;
+    default:
+        return;
+    }
+}
+
+void Connection::fail(int rc, Work work) const
 {
     const int code = rc & 0xFF;
     // Another workstation held the file past every wait: said as the user
     // reads it, whatever statement met it.
     if (code == SQLITE_BUSY)
         throw Error(Error::Origin::Engine, code, busyMessage(turn && turn->otherImporting()));
+    refuseUnwritable(rc, work);
     QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
                           : QString::fromUtf8(sqlite3_errstr(code));
     throw Error(Error::Origin::Engine, code, message);
@@ -193,7 +286,7 @@ sqlite3_stmt *Connection::acquire(const QString &sql, Entry **entry)
     const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, &tail);
     engineCallEnded();   // reading the schema may have waited
     if (rc != SQLITE_OK)
-        fail(rc);
+        fail(rc, Work::Reads);
     if (!stmt)
         throw Error(Error::Origin::Engine, SQLITE_MISUSE, QStringLiteral("no SQL statement given"));
     if (!onlySeparators(tail)) {
@@ -294,11 +387,7 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    // The file a statement of an open connection makes is the rollback
-    // journal beside the database file: that folder cannot be written.
-    if ((rc & 0xFF) == SQLITE_CANTOPEN)
-        refuseUnwritableFolder(conn_.path);
-    conn_.fail(rc);
+    conn_.fail(rc, sqlite3_stmt_readonly(stmt_) ? Connection::Work::Reads : Connection::Work::MayWrite);
 }
 
 // --- values ------------------------------------------------------------------

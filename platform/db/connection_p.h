@@ -34,8 +34,14 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     void close();
 
-    // Throws db::Error for the connection's last error (rc is the result code).
-    [[noreturn]] void fail(int rc) const;
+    // What the call that failed does to the file: only a call that may write
+    // makes a rollback journal.
+    enum class Work { MayWrite, Reads };
+    // Throws db::Error for the connection's last error (rc is the result
+    // code): the busy refusal, a refused write in words that name the file
+    // or folder that cannot be written (refuseUnwritable()), or the engine's
+    // code and message.
+    [[noreturn]] void fail(int rc, Work work = Work::MayWrite) const;
     // Throws when the connection has been closed, and the busy refusal when
     // it is used by the events of its own wait for another workstation
     // (which the engine does not allow).
@@ -95,6 +101,11 @@ public:
 
 private:
     void endEngineWait();
+    // Throws the refusal of a write that a file or folder this user cannot
+    // write stopped (database.h: kFileNotWritable, kFolderNotWritable), found
+    // by what the engine holds and what the file system allows now; returns
+    // when the error is none of these, or when it cannot tell which file.
+    void refuseUnwritable(int rc, Work work) const;
 
     QElapsedTimer engineWait_;          // valid while the engine waits in busyHandler
     bool engineWaitImporting_ = false;  // another connection was seen importing meanwhile

@@ -118,7 +118,7 @@ void verifyKey(Connection &conn)
         throw Error(Error::Origin::Engine, SQLITE_CORRUPT,
                     QStringLiteral("el archivo %1 %2").arg(conn.path, fileProblemText(FileProblem::Damaged)));
     if (rc != SQLITE_OK)
-        conn.fail(rc);
+        conn.fail(rc, Connection::Work::Reads);
 }
 
 void configure(Connection &conn)
@@ -443,7 +443,12 @@ void Database::beginLevel(Kind kind, int inMemoryKiB)
         ++conn_->transactionDepth;
         return;
     }
-    if (kind == Kind::Temporary || kind == Kind::Read) {
+    // A file the engine holds read-only (this user may not write it, or it
+    // was opened so) can have no writer's transaction: what the transaction
+    // reads is read as in any other, and each write in it is refused by the
+    // engine where it is made (kFileNotWritable). A transaction that finds
+    // nothing to write (the start's steps, once done) so goes through.
+    if (kind == Kind::Temporary || kind == Kind::Read || sqlite3_db_readonly(db, "main") == 1) {
         execute(QStringLiteral("BEGIN DEFERRED"));
         ++conn_->transactionDepth;
         return;

@@ -155,10 +155,30 @@ bool isBusyError(const std::exception &error);
 // folderNotWritableMessage() of the file's folder. Nothing was written.
 inline constexpr int kFolderNotWritable = 8 /* SQLITE_READONLY */ | (6 << 8);   // SQLITE_READONLY_DIRECTORY
 QString folderNotWritableMessage(const QString &folder);
+
+// A write refused because a file it needs cannot be written: thrown as
+// db::Error with this code (the engine's SQLITE_READONLY, which it gives for
+// every write on a file it holds read-only) and words that name the file:
+// - the database file itself, which this user may read but not write (made
+//   by another user of a shared folder): the engine opened it read-only and
+//   refuses every write, and every read that would first have to finish
+//   another workstation's interrupted write; it stays so until the file is
+//   opened again (fileNotWritableMessage());
+// - a file the engine keeps beside the database, its rollback journal, that
+//   another user left and this one cannot write (companionNotWritableMessage());
+// - the database file moved or deleted while it was open (movedMessage());
+// - a connection opened read-only on purpose (readOnlyMessage()).
+// Nothing was written; reading goes on where the engine can read.
+inline constexpr int kFileNotWritable = 8;   // SQLITE_READONLY
+QString fileNotWritableMessage(const QString &file);
+QString companionNotWritableMessage(const QString &file);
+QString movedMessage(const QString &file);
+QString readOnlyMessage(const QString &file);
+
 // Whether an error of the engine with `code`, or `error`, is a refused write:
-// the busy refusal or the folder that cannot be written. Nothing was
+// the busy refusal, or a file or folder that cannot be written. Nothing was
 // written; the window keeps what was typed, and the same work may be tried
-// again once the other workstation lets go or the folder may be written.
+// again once the other workstation lets go or the file may be written.
 bool isRefusedWriteCode(int code);
 bool isRefusedWrite(const std::exception &error);
 
@@ -224,7 +244,10 @@ public:
     // write lock on the shared file, so another workstation's long write
     // neither waits for it nor makes it fail; inside one a savepoint.
     // The outermost begin() first waits for the writers' turn (see
-    // WaitLimits), and throws the busy refusal when the wait runs out.
+    // WaitLimits), and throws the busy refusal when the wait runs out. On a
+    // file the engine holds read-only (this user may not write it) begin()
+    // and beginImport() start a deferred transaction without a turn: it
+    // reads as any other, and each write in it is refused (kFileNotWritable).
     // beginImport() is begin() for the head office import's one long write:
     // the others are told that an import holds the file (they wait longer,
     // and say why), and its changes, up to `inMemoryKiB` (see

@@ -180,10 +180,41 @@ QString folderNotWritableMessage(const QString &folder)
 #ifdef SQLITE_READONLY_DIRECTORY
 static_assert(kFolderNotWritable == SQLITE_READONLY_DIRECTORY);
 #endif
+static_assert(kFileNotWritable == SQLITE_READONLY);
+
+QString fileNotWritableMessage(const QString &file)
+{
+    // The engine keeps the file read-only for as long as it is open: the
+    // permission helps from the next opening on.
+    return QStringLiteral("No se puede escribir en el archivo de la base de datos (%1); pida al administrador "
+                          "permiso de escritura en ese archivo y vuelva a abrir el programa.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString companionNotWritableMessage(const QString &file)
+{
+    return QStringLiteral("No se puede escribir en el archivo %1, que la base de datos necesita; pida al "
+                          "administrador permiso de escritura en ese archivo e intente nuevamente.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString movedMessage(const QString &file)
+{
+    return QStringLiteral("El archivo de la base de datos (%1) fue movido o borrado mientras el programa lo "
+                          "usaba y ya no se puede escribir en él; vuelva a abrir el programa.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString readOnlyMessage(const QString &file)
+{
+    return QStringLiteral("La base de datos (%1) está abierta solo para lectura; no se puede escribir en ella.")
+        .arg(QDir::toNativeSeparators(file));
+}
 
 bool isRefusedWriteCode(int code)
 {
-    return (code & 0xFF) == SQLITE_BUSY || code == kFolderNotWritable;
+    // The folder's code is of the read-only family too.
+    return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_READONLY;
 }
 
 bool isRefusedWrite(const std::exception &error)

@@ -100,8 +100,8 @@ bool useSpanish()
 QString errorText(const std::exception &error)
 {
     // A refused write (another workstation held the file past the wait, or
-    // its folder cannot be written): words alone, the engine's number tells
-    // the user nothing.
+    // the file or its folder cannot be written): words alone, the engine's
+    // number tells the user nothing.
     if (db::isRefusedWrite(error))
         return static_cast<const db::Error &>(error).message();
     if (const auto *e = dynamic_cast<const db::Error *>(&error))
@@ -137,8 +137,8 @@ UntrappedHandler setUntrappedHandler(UntrappedHandler h)
 void reportUntrapped(const std::exception &error)
 {
     // A refused write (another workstation held the file past the wait, or
-    // its folder cannot be written): nothing was written, the window keeps
-    // what the user typed, and the work may be tried again.
+    // the file or its folder cannot be written): nothing was written, the
+    // window keeps what the user typed, and the work may be tried again.
     if (db::isRefusedWrite(error)) {
         const auto &e = dynamic_cast<const db::Error &>(error);
         msgBox(e.message(), Buttons::Ok, Icon::Warning);

@@ -13,9 +13,10 @@
 //
 // One kind of error is not the handler's: a refused write (db::isRefusedWrite),
 // because another workstation held the database file past the wait or
-// because the file's folder cannot be written. It ends nothing:
-// reportUntrapped() tells the user so in a message box (db::busyMessage(),
-// db::folderNotWritableMessage()) and the window stays as it was, with what
+// because this user cannot write the file, its folder or a file the engine
+// keeps beside it. It ends nothing: reportUntrapped() tells the user so in a
+// message box (db::busyMessage(), db::folderNotWritableMessage(),
+// db::fileNotWritableMessage() ...) and the window stays as it was, with what
 // the user typed, to try again; its transaction has been rolled back on the
 // way out.
 // The application also shows the wait itself (dbwait.h).
@@ -33,7 +34,8 @@ namespace ui {
 // The text shown for an error: "Error <number>: <text>" for a database error
 // (the engine's code) and for a file error (errno, with the operation and the
 // path), a refused write's words alone (db::busyMessage(),
-// db::folderNotWritableMessage()), otherwise the error's own text.
+// db::folderNotWritableMessage(), db::fileNotWritableMessage() ...),
+// otherwise the error's own text.
 QString errorText(const std::exception &error);
 
 using UntrappedHandler = std::function<void(const std::exception &error)>;

@@ -972,8 +972,8 @@ void DataGrid::report(const Error &error)
         return;
     }
     QString text = error.message;
-    // A refused write (a busy file, a folder that cannot be written) is said
-    // in words alone: the change may be made again.
+    // A refused write (a busy file, a file or folder that cannot be written)
+    // is said in words alone: the change may be made again.
     if (error.cause == Error::Cause::Database && !db::isRefusedWriteCode(error.code))
         text = QStringLiteral("%1 (%2)").arg(error.message).arg(error.code);
     msgBox(text, Buttons::Ok, Icon::Critical);

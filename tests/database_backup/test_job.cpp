@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace backup_test;
 
@@ -260,6 +262,52 @@ TEST_F(BackupJobTest, ReadOnlyBackupFileIsNotOverwritten)
     EXPECT_EQ(bytes(existing), QByteArray("protected"));
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_EQ(destinationEntries(), QStringList{"bk012d03.bck"});
+}
+
+// What this user may not write (made by another user of a shared folder):
+// base1.mdb itself, or the destination folder. The job fails in words that
+// name what cannot be written (the backup file, never its temporary one),
+// and leaves the rows as they were (base1.mdb byte for byte where it fails
+// before the repair) and the destination empty.
+TEST_F(BackupJobTest, WhatThisUserCannotWriteIsNamed)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from writing";
+    const struct
+    {
+        const char *name;
+        QString path;
+        mode_t mode;
+        mode_t restore;
+        int code;
+        QString description;
+        bool byteForByte;
+    } cases[] = {
+        {"base1.mdb", base1(), 0444, 0644, SQLITE_READONLY,
+         QStringLiteral("No se puede escribir en el archivo de la base de datos (%1); pida al administrador permiso "
+                        "de escritura en ese archivo y vuelva a abrir el programa.")
+             .arg(QFileInfo(base1()).absoluteFilePath()),
+         true},
+        {"destination folder", destination(), 0555, 0755, EACCES,
+         QStringLiteral("no se puede crear %1: permiso denegado").arg(inDestination(QStringLiteral("bk012d03.bck"))),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = bytes(base1());
+        ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), c.mode), 0);
+        const backup::Outcome outcome = backup::runBackup(request());
+        ::chmod(QFile::encodeName(c.path).constData(), c.restore);
+
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.description, c.description);
+        if (c.byteForByte) {
+            EXPECT_EQ(bytes(base1()), before);
+        }
+        EXPECT_EQ(destinationEntries(), QStringList());
+        EXPECT_EQ(dump(*db::Database::open(base1(), kKey)), original());
+    }
 }
 
 TEST_F(BackupJobTest, IntegrityFindingFailsTheJob)

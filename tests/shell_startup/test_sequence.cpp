@@ -7,6 +7,8 @@
 
 #include <QTimer>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +72,28 @@ TEST_F(Startup, LeavesTheDatabaseOpenAndTheLogInWaiting)
                                      .arg(FILIAL_VERSION_MAJOR)
                                      .arg(FILIAL_VERSION_MINOR)
                                      .arg(FILIAL_VERSION_PATCH));
+}
+
+// A workstation whose user may read base1.mdb but not write it (made by
+// another user of a shared folder) starts on a file that an earlier start
+// set up: there is nothing left for the start to write, and the log-in waits
+// as ever.
+TEST_F(Startup, AFileThisUserCannotWriteStartsOnceSetUp)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from writing";
+    creaBase();
+    ASSERT_NE(arranca(), nullptr);
+    unloadProgram();
+    ASSERT_EQ(::chmod(QFile::encodeName(base()).constData(), 0444), 0);
+
+    flogo *w = arranca();
+    ASSERT_NE(w, nullptr) << script().messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w->esperaIngreso());
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_EQ(Module1::datosFilial, kFilial);
+    ASSERT_TRUE(Module1::tablaUsuarios);
+    EXPECT_EQ(Module1::tablaUsuarios->tableName(), QStringLiteral("usuarios_1"));
 }
 
 // Without the head office's set-up file nothing is installed, opened or

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace registration_test;
 
 namespace {
@@ -241,7 +245,9 @@ TEST_F(RegistrationTest, WithoutAPrinterTheCardIsSkippedAndTheSaveGoesOn)
 class RefusedSaveTest : public RegistrationTest
 {
 protected:
-    void expectKeptThenStoredOnceFree()
+    // `free` lets the file be written again, where that takes more than
+    // the end of what refused the save.
+    void expectKeptThenStoredOnceFree(const std::function<void()> &free = {})
     {
         EXPECT_EQ(w->text1[0]->text(), QStringLiteral("ROMERO"));
         EXPECT_EQ(w->text1[1]->text(), QStringLiteral("LUCIA"));
@@ -250,6 +256,8 @@ protected:
         EXPECT_EQ(counter().toInt(), 3);
         EXPECT_TRUE(ends.isEmpty());
 
+        if (free)
+            free();
         script().clearShown();
         saveAnsweringNo();
         EXPECT_EQ(student(4).value(QStringLiteral("apellido")).toString(), QStringLiteral("ROMERO"));
@@ -297,6 +305,42 @@ TEST_F(RefusedSaveTest, AFolderThatCannotBeWrittenIsToldAndTheFormKept)
                               .arg(QFileInfo(base1()).absolutePath())});
     EXPECT_EQ(script().shown().value(0).icon, ui::Icon::Warning);
     expectKeptThenStoredOnceFree();
+}
+
+// The workstation's user may read the database file but not write it (made
+// by another user of a shared folder, the engine opens it read-only): the
+// window reads it as ever; the save is refused like a busy one, in words
+// that name the file and what to ask for; the form keeps what was typed,
+// nothing is stored and the program goes on, a second save refused alike;
+// once the file may be written and the program has opened it again, saving
+// again registers the student.
+TEST_F(RefusedSaveTest, AFileThatCannotBeWrittenIsToldAndTheFormKept)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from writing";
+    const QByteArray file = QFile::encodeName(base1());
+    // As the program opens it at its start.
+    Module1::baseDatos.reset();
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    Module1::baseDatos = db::Database::open(base1(), values.password);
+    open();
+    fillRequired(QStringLiteral("ROMERO"), QStringLiteral("LUCIA"));
+    const QString refusal = QStringLiteral("No se puede escribir en el archivo de la base de datos (%1); pida al "
+                                           "administrador permiso de escritura en ese archivo y vuelva a abrir el "
+                                           "programa.")
+                                .arg(QFileInfo(base1()).absoluteFilePath());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        script().clearShown();
+        script().answer(ui::Answer::Ok);
+        click(w->command1[1]);
+        EXPECT_EQ(script().messageTexts(), QStringList{refusal}) << "attempt " << attempt;
+        EXPECT_EQ(script().shown().value(0).icon, ui::Icon::Warning);
+    }
+    expectKeptThenStoredOnceFree([&] {
+        Module1::baseDatos.reset();
+        ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+        Module1::baseDatos = db::Database::open(base1(), values.password);
+    });
 }
 
 // A typed number the head office's export cannot carry is refused at the

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace dbtest {
 
@@ -41,6 +42,36 @@ db::Error errorOf(F &&body)
     }
     ADD_FAILURE() << "no db::Error thrown";
     return db::Error(db::Error::Origin::Engine, -1, QString());
+}
+
+inline bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// Leaves beside the database `path` (one of DbTest::makeDb()) the journal of
+// a write interrupted halfway, as a workstation that stopped in the middle of
+// one leaves it, with `mode`: the next connection that reads the file must
+// first undo that write. The database file stays as it was.
+inline bool leaveInterruptedWrite(const QString &path, mode_t mode)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    QByteArray left;
+    {
+        auto writer = db::Database::open(path, kKey);
+        // More changes than its cache holds: the engine completes the
+        // journal and puts changes into the file before the commit, and
+        // from then on the journal must be played back.
+        writer->execute(QStringLiteral("PRAGMA cache_size = 10"));
+        writer->begin();
+        writer->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                                       "INSERT INTO t SELECT 100 + i, hex(randomblob(1000)) FROM n"));
+        left = fileBytes(journal);
+        writer->rollback();
+    }
+    QFile f(journal);
+    return !left.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(left) == left.size() && f.flush()
+           && setMode(journal, mode);
 }
 
 class DbTest : public ::testing::Test

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,10 +181,39 @@ TEST_F(OpenTest, ReadOnlyOpenRefusesWrites)
     auto db = Database::open(file(), kKey, Sharing::Shared, Access::ReadOnly);
     EXPECT_TRUE(db->isReadOnly());
     EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
-    EXPECT_EQ(errorOf([&] { db->execute("DELETE FROM t"); }).code(), SQLITE_READONLY);
+    const db::Error plain = errorOf([&] { db->execute("DELETE FROM t"); });
+    EXPECT_EQ(plain.code(), SQLITE_READONLY);
+    EXPECT_EQ(plain.message(), QStringLiteral("La base de datos (%1) está abierta solo para lectura; no se puede "
+                                              "escribir en ella.")
+                                   .arg(QFileInfo(file()).absoluteFilePath()));
+    // A transaction reads; its write is refused where it is made.
+    {
+        db::Transaction t(*db);
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
+        EXPECT_EQ(errorOf([&] { db->execute("DELETE FROM t"); }).message(), plain.message());
+    }
+    EXPECT_EQ(db->transactionDepth(), 0);
     db->close();
     EXPECT_EQ(fileBytes(file()), before);
 }
+
+// Runs `undo` once: when called, or else when the test ends, however it ends.
+class UndoOnce
+{
+public:
+    explicit UndoOnce(std::function<void()> undo) : undo_(std::move(undo)) {}
+    ~UndoOnce() { (*this)(); }
+    UndoOnce(const UndoOnce &) = delete;
+    UndoOnce &operator=(const UndoOnce &) = delete;
+    void operator()()
+    {
+        if (undo_)
+            std::exchange(undo_, nullptr)();
+    }
+
+private:
+    std::function<void()> undo_;
+};
 
 // How a workstation's write meets a folder it cannot write: the rollback
 // journal cannot be made beside the file.
@@ -212,19 +242,7 @@ TEST_P(UnwritableFolder, AWriteIsRefusedInWordsNamingTheFolder)
     if (!c.make(file(), &why))
         GTEST_SKIP() << why.toStdString();
     // Undone however the test ends: the folder must be removable.
-    struct Undo
-    {
-        const UnwritableFolderCase &c;
-        QString path;
-        bool done = false;
-        void operator()()
-        {
-            if (!done)
-                c.undo(path);
-            done = true;
-        }
-        ~Undo() { (*this)(); }
-    } undo{c, file()};
+    UndoOnce undo([&] { c.undo(file()); });
     const QByteArray before = fileBytes(file());
 
     const db::Error plain = errorOf([&] { db->execute("DELETE FROM t WHERE id = 3"); });
@@ -270,6 +288,147 @@ const UnwritableFolderCase kUnwritableFolders[] = {
      [](const QString &path) { ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0755); }},
 };
 INSTANTIATE_TEST_SUITE_P(OpenTest, UnwritableFolder, ::testing::ValuesIn(kUnwritableFolders), ParamName{});
+
+// Permissions stop every user but root.
+bool skipAsRoot(QString *why)
+{
+    if (::geteuid() != 0)
+        return false;
+    *why = QStringLiteral("permissions do not stop root from writing");
+    return true;
+}
+
+// How a workstation's write meets a file it cannot write in a folder it can:
+// the database file itself, or a file the engine keeps beside it.
+struct UnwritableFileCase
+{
+    const char *name;
+    bool beforeOpening;   // made before the workstation opens the database
+    // Makes the file that cannot be written (false: not possible here, the
+    // reason in *why), and undoes it.
+    std::function<bool(const QString &path, QString *why)> make;
+    std::function<void(const QString &path)> undo;
+    std::function<QString(const QString &path)> refusal;   // the words, of the database's full path
+    bool readsGoOn;
+};
+
+class UnwritableFile : public OpenTest, public ::testing::WithParamInterface<UnwritableFileCase>
+{
+};
+
+// Each write, alone or in a transaction, is refused in words that name the
+// file and what to ask for, as a refused write (nothing written); reads go on
+// where the engine can read; once the file may be written, the workstation
+// that opens the database again writes.
+TEST_P(UnwritableFile, AWriteIsRefusedInWordsNamingTheFile)
+{
+    const UnwritableFileCase &c = GetParam();
+    makeDb()->close();
+    std::unique_ptr<Database> db;
+    if (!c.beforeOpening)
+        db = Database::open(file(), kKey);
+    QString why;
+    if (!c.make(file(), &why))
+        GTEST_SKIP() << why.toStdString();
+    UndoOnce undo([&] { c.undo(file()); });
+    if (c.beforeOpening)
+        db = Database::open(file(), kKey);
+    const QByteArray before = fileBytes(file());
+    const QString refusal = c.refusal(QFileInfo(file()).absoluteFilePath());
+
+    const db::Error plain = errorOf([&] { db->execute("DELETE FROM t WHERE id = 3"); });
+    EXPECT_EQ(plain.code(), db::kFileNotWritable);
+    EXPECT_EQ(plain.message(), refusal);
+    EXPECT_TRUE(db::isRefusedWrite(plain));
+    EXPECT_FALSE(db::isBusyError(plain));
+    const db::Error inside = errorOf([&] {
+        db::Transaction t(*db);
+        db->execute("INSERT INTO t VALUES (4, 'cuatro')");
+        t.commit();
+    });
+    EXPECT_EQ(inside.code(), db::kFileNotWritable);
+    EXPECT_EQ(inside.message(), refusal);
+    EXPECT_EQ(db->transactionDepth(), 0);
+    if (c.readsGoOn) {
+        EXPECT_EQ(db->scalar("SELECT group_concat(id) FROM t").toString(), QStringLiteral("1,2,3"));
+    } else {
+        EXPECT_EQ(errorOf([&] { db->scalar("SELECT count(*) FROM t"); }).message(), refusal);
+    }
+    EXPECT_EQ(fileBytes(file()), before);
+
+    undo();
+    db = Database::open(file(), kKey);
+    EXPECT_EQ(db->scalar("SELECT group_concat(id) FROM t").toString(), QStringLiteral("1,2,3"));
+    db->execute("DELETE FROM t WHERE id = 3");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 2);
+}
+
+const UnwritableFileCase kUnwritableFiles[] = {
+    // Made by another user of a shared folder: the engine opens it read-only.
+    {"database_file",
+     true,
+     [](const QString &path, QString *why) { return !skipAsRoot(why) && setMode(path, 0444); },
+     [](const QString &path) { setMode(path, 0644); },
+     [](const QString &path) {
+         return QStringLiteral("No se puede escribir en el archivo de la base de datos (%1); pida al administrador "
+                               "permiso de escritura en ese archivo y vuelva a abrir el programa.")
+             .arg(path);
+     },
+     true},
+    // Another user's write interrupted halfway left its journal, with that
+    // user's permissions: this one can neither finish it nor read past it.
+    {"journal_of_an_interrupted_write",
+     false,
+     [](const QString &path, QString *why) { return !skipAsRoot(why) && leaveInterruptedWrite(path, 0444); },
+     [](const QString &path) { setMode(path + QStringLiteral("-journal"), 0644); },
+     [](const QString &path) {
+         return QStringLiteral("No se puede escribir en el archivo %1-journal, que la base de datos necesita; pida "
+                               "al administrador permiso de escritura en ese archivo e intente nuevamente.")
+             .arg(path);
+     },
+     false},
+    // Works for every user, root included.
+    {"database_file_moved_away",
+     false,
+     [](const QString &path, QString *) { return QFile::rename(path, path + QStringLiteral(".movida")); },
+     [](const QString &path) { QFile::rename(path + QStringLiteral(".movida"), path); },
+     [](const QString &path) {
+         return QStringLiteral("El archivo de la base de datos (%1) fue movido o borrado mientras el programa lo "
+                               "usaba y ya no se puede escribir en él; vuelva a abrir el programa.")
+             .arg(path);
+     },
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(OpenTest, UnwritableFile, ::testing::ValuesIn(kUnwritableFiles), ParamName{});
+
+// An empty journal that another user left (the engine gives a journal its
+// maker's permissions) and this one cannot write: the write is refused in
+// words that name it; the engine removes it on the way out, as the folder
+// lets it, and the same write is then made.
+TEST_F(OpenTest, AnEmptyJournalThisUserCannotWriteIsNamedAndTheNextWriteMade)
+{
+    QString why;
+    if (skipAsRoot(&why))
+        GTEST_SKIP() << why.toStdString();
+    makeDb()->close();
+    auto db = Database::open(file(), kKey);
+    const QString journal = file() + QStringLiteral("-journal");
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(setMode(journal, 0444));
+
+    const db::Error e = errorOf([&] { db->execute("DELETE FROM t WHERE id = 3"); });
+    EXPECT_EQ(e.code(), db::kFileNotWritable);
+    EXPECT_EQ(e.message(), db::companionNotWritableMessage(QFileInfo(journal).absoluteFilePath()));
+    EXPECT_TRUE(db::isRefusedWrite(e));
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
+
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    db->execute("DELETE FROM t WHERE id = 3");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 2);
+}
 
 TEST_F(OpenTest, InUseLockBesideTheFile)
 {

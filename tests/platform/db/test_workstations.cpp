@@ -150,6 +150,63 @@ TEST_F(Workstations, AnotherUserWhoCannotWriteTheFolderIsRefusedInWords)
     EXPECT_FALSE(Database::open(file(), kKey)->hasTable(QStringLiteral("estacion")));
 }
 
+// A workstation run by another user of the machine who may write the folder
+// but not a file the database needs: the database file itself (made by this
+// user, who alone may write it), or the journal of this user's write
+// interrupted halfway (the engine gives it the database file's permissions).
+struct FileOfThisUserCase
+{
+    const char *name;
+    std::function<bool(const QString &path)> make;
+    std::function<QString(const QString &path)> refusal;   // the words, of the database's full path
+    bool readsGoOn;
+};
+
+class FileOfThisUser : public Workstations, public ::testing::WithParamInterface<FileOfThisUserCase>
+{
+};
+
+// It reads as far as the engine can; each write is refused in words that
+// name the file and what to ask for, and nothing is written.
+TEST_P(FileOfThisUser, AnotherUserWhoCannotWriteItIsRefusedInWordsNamingIt)
+{
+    SKIP_UNLESS_OTHER_USER_POSSIBLE();
+    const FileOfThisUserCase &c = GetParam();
+    makeDb()->close();
+    ASSERT_TRUE(setMode(QFileInfo(file()).absolutePath(), 0777));
+    ASSERT_TRUE(c.make(file()));
+    const QByteArray refusal = c.refusal(QFileInfo(file()).absoluteFilePath()).toUtf8();
+
+    {
+        OtherStation reader(file(), kKey, QStringLiteral("lee"), 0, {}, true);
+        ASSERT_TRUE(reader.started());
+        EXPECT_EQ(reader.waitForLine("listo"), c.readsGoOn) << reader.printed().constData();
+        reader.letGo();
+        const QByteArray last = reader.finish();
+        if (!c.readsGoOn) {
+            EXPECT_TRUE(last.endsWith(refusal)) << last.constData() << reader.errors().constData();
+        }
+    }
+    OtherStation writer(file(), kKey, QStringLiteral("escribe"), 0, {}, true);
+    ASSERT_TRUE(writer.started());
+    const QByteArray last = writer.finish();
+    EXPECT_TRUE(last.startsWith("rechazo")) << last.constData() << writer.errors().constData();
+    EXPECT_TRUE(last.endsWith(refusal)) << last.constData();
+    EXPECT_FALSE(Database::open(file(), kKey)->hasTable(QStringLiteral("estacion")));
+}
+
+const FileOfThisUserCase kFilesOfThisUser[] = {
+    {"database_file",
+     [](const QString &path) { return setMode(path, 0644); },
+     [](const QString &path) { return db::fileNotWritableMessage(path); },
+     true},
+    {"journal_of_an_interrupted_write",
+     [](const QString &path) { return setMode(path, 0666) && leaveInterruptedWrite(path, 0644); },
+     [](const QString &path) { return db::companionNotWritableMessage(path + QStringLiteral("-journal")); },
+     false},
+};
+INSTANTIATE_TEST_SUITE_P(Workstations, FileOfThisUser, ::testing::ValuesIn(kFilesOfThisUser), ParamName{});
+
 struct UnusableTurnCase
 {
     const char *name;
