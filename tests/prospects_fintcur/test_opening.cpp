@@ -5,9 +5,6 @@
 #include "shell/finicio.h"
 #include "support/layout_check.h"
 
-#include <QStyle>
-#include <QStyleOptionComboBox>
-
 namespace {
 
 QStringList entries(const QComboBox *list)
@@ -16,20 +13,6 @@ QStringList entries(const QComboBox *list)
     for (int i = 0; i < list->count(); ++i)
         texts << list->itemText(i);
     return texts;
-}
-
-// Whether a list shows its chosen entry whole: the style's text field, less
-// the pixel the label keeps from each of its sides, holds the whole text.
-bool readsWhole(const QComboBox *list)
-{
-    QStyleOptionComboBox option;
-    option.initFrom(list);
-    option.editable = list->isEditable();
-    option.frame = list->hasFrame();
-    option.currentText = list->currentText();
-    const QRect field =
-        list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
-    return field.width() - 2 >= list->fontMetrics().horizontalAdvance(list->currentText());
 }
 
 } // namespace
@@ -224,7 +207,7 @@ TEST_F(FintcurTest, CourseNamesAsLongAsTheCatalogueHoldsReadWhole)
         const ui::ComboBox *list = w->Combo1[lists[c]];
         SCOPED_TRACE(list->objectName().toStdString());
         EXPECT_EQ(list->currentText(), QStringLiteral("%1 - %2").arg(9001 + c).arg(names[c]));
-        EXPECT_TRUE(readsWhole(list));
+        EXPECT_TRUE(showsChoiceWhole(list));
     }
     expectTidyLayout(w, QStringLiteral("fintcur_cursos_largos.png"));
 
@@ -235,7 +218,7 @@ TEST_F(FintcurTest, CourseNamesAsLongAsTheCatalogueHoldsReadWhole)
         for (int c = 0; c < 6; ++c) {
             list->setListIndex(list->findData(9001 + c));
             EXPECT_TRUE(list->currentText().endsWith(names[c]));
-            EXPECT_TRUE(readsWhole(list)) << names[c].toStdString();
+            EXPECT_TRUE(showsChoiceWhole(list)) << names[c].toStdString();
         }
     }
     expectTidyLayout(w, QStringLiteral("fintcur_cursos_largos_alta.png"));
