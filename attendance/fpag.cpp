@@ -357,9 +357,10 @@ void fpag::disponeControles()
     const int m = 4;
     const int alto = 21;
     const int paso = 22;
-    // As wide as the detailed collections listing, the widest there is on a
-    // course, needs to show every column, the course's name whole, beside
-    // the record selectors and a vertical scroll bar.
+    // The window is as wide as the detailed collections listing needs to
+    // show all its columns, the course's name whole among them, beside the
+    // record selectors and a vertical scroll bar (an amount wider than its
+    // column's twips still widens the column and scrolls the grid).
     int anchoGrilla = DBGrid1->selectorWidth() + DBGrid1->verticalScrollBar()->sizeHint().width()
                       + 2 * DBGrid1->frameWidth();
     for (const fpag_grilla::Columna &c : fpag_grilla::disposicion(Modo::Cobranzas, true, true))
