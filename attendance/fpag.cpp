@@ -23,7 +23,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScrollBar>
 
 using fpag_consulta::Modo;
 
@@ -34,19 +33,9 @@ namespace {
 const char *const kTituloAsistencia = "Listado de Asistencia y Cobranzas";
 const char *const kTodosLosPagos = "Todos los pagos";
 
-// The window's height and its narrowest width, in pixels.
-constexpr int kAnchoMinimo = 640;
+// The window's size and its columns, in pixels.
+constexpr int kAncho = 640;
 constexpr int kAlto = 452;
-
-// The twips a listing's column takes on screen: those of its layout, or
-// more where it shows its widest value whole (a cell's text keeps 2 pixels
-// from each side of its column).
-int anchoEnPantalla(const fpag_grilla::Columna &columna, const QFontMetrics &metrics)
-{
-    if (columna.entero.isEmpty())
-        return columna.ancho;
-    return qMax(columna.ancho, (metrics.horizontalAdvance(columna.entero) + 4) * 15);
-}
 
 void blanco(QWidget *w)
 {
@@ -357,22 +346,13 @@ void fpag::disponeControles()
     const int m = 4;
     const int alto = 21;
     const int paso = 22;
-    // The window is as wide as the detailed collections listing needs to
-    // show all its columns, the course's name whole among them, beside the
-    // record selectors and a vertical scroll bar (an amount wider than its
-    // column's twips still widens the column and scrolls the grid).
-    int anchoGrilla = DBGrid1->selectorWidth() + DBGrid1->verticalScrollBar()->sizeHint().width()
-                      + 2 * DBGrid1->frameWidth();
-    for (const fpag_grilla::Columna &c : fpag_grilla::disposicion(Modo::Cobranzas, true, true))
-        anchoGrilla += DBGrid1->columnPixelsFor(anchoEnPantalla(c, DBGrid1->fontMetrics()), c.titulo);
-    const int anchoVentana = qMax(kAnchoMinimo, anchoGrilla + 2 * m);
 
     // Top: the modes and the document search.
     Frame2->setGeometry(m, 2, 300, 44);
     for (int i = 0; i < 3; ++i)
         Option1[i]->setGeometry(10 + i * 96, 18, 92, 18);
     // The document search: captions above the boxes.
-    Frame4->setGeometry(310, 2, anchoVentana - 310 - m, 44);
+    Frame4->setGeometry(310, 2, kAncho - 310 - m, 44);
     Label1[23]->setGeometry(8, 4, 140, 14);
     Label1[24]->setGeometry(152, 4, 80, 14);
     text1[4]->setGeometry(8, 19, 80, 20);
@@ -384,7 +364,7 @@ void fpag::disponeControles()
     const int anchoLista = 200;
     const int xEtiquetaDerecha = 376;
     const int xListaDerecha = 456;
-    const int anchoListaDerecha = anchoVentana - m - xListaDerecha;
+    const int anchoListaDerecha = kAncho - m - xListaDerecha;
     auto etiqueta = [&](int i, int x, int y, int ancho) {
         Label1[i]->setGeometry(x, y, ancho, alto);
         Label1[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -415,7 +395,7 @@ void fpag::disponeControles()
 
     // The grid.
     const int yAbajo = kAlto - 4 - 3 * 46;
-    DBGrid1->setGeometry(m, y, anchoVentana - 2 * m, yAbajo - y - 6);
+    DBGrid1->setGeometry(m, y, kAncho - 2 * m, yAbajo - y - 6);
 
     // Below: the totals at the left, the code help or the debts in the
     // middle, the buttons at the right.
@@ -425,7 +405,7 @@ void fpag::disponeControles()
         Label1[i]->setGeometry(m, yl, anchoTotales, 18);
         yl += 20;
     }
-    const int xBotones = anchoVentana - m - 104;
+    const int xBotones = kAncho - m - 104;
     const int xMedio = m + anchoTotales + 4;
     const int anchoMedio = xBotones - 6 - xMedio;
     Frame1->setGeometry(xMedio, yAbajo - 4, anchoMedio, kAlto - yAbajo);
@@ -454,7 +434,7 @@ void fpag::disponeControles()
     command1[3]->setGeometry(xBotones, yAbajo + 46, 104, 42);
     command1[0]->setGeometry(xBotones, yAbajo + 92, 104, 42);
 
-    setFixedSize(anchoVentana, kAlto);
+    setFixedSize(kAncho, kAlto);
 }
 
 // ---------------------------------------------------------------- filters
@@ -741,7 +721,7 @@ void fpag::disponeGrilla(const fpag_consulta::Filtros &f)
     const QList<fpag_grilla::Columna> columnas = fpag_grilla::disposicion(m, det, todos);
     for (int c = 0; c < columnas.size(); ++c) {
         DBGrid1->setColumnCaption(c, columnas[c].titulo);
-        DBGrid1->setColumnWidth(c, anchoEnPantalla(columnas[c], DBGrid1->fontMetrics()));
+        DBGrid1->setColumnWidth(c, columnas[c].ancho);
         DBGrid1->setColumnAlignment(c, columnas[c].alineacion);
         DBGrid1->setColumnFormat(c, columnas[c].formato);
         DBGrid1->setColumnVisible(c, columnas[c].visible);

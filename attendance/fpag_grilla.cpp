@@ -2,7 +2,6 @@
 
 #include "attendance/codigos_pago.h"
 #include "platform/ui/numbers.h"
-#include "program/cursos.h"
 #include "resources/strings.h"
 
 #include <cmath>
@@ -25,11 +24,6 @@ QString tituloNombre(int blancos)
 
 } // namespace
 
-QString cursoMasLargo()
-{
-    return QStringLiteral("99999 ") + cursos::nombreMasLargo();
-}
-
 QString dosDecimales(double valor)
 {
     return ui::formatNumber(valor, QStringLiteral("0.00"));
@@ -41,10 +35,9 @@ QList<Columna> disposicion(fpag_consulta::Modo modo, bool detallado, bool todosL
     const QString impo = res(474) + espacios(5);
     switch (modo) {
     case Modo::Cobranzas:
-        // The course, number and name: a name cut short reads as another course.
         if (detallado)
             return {{res(332), 1000, kCentro, {}, true},
-                    {QStringLiteral("Curso"), 700, {}, {}, true, cursoMasLargo()},
+                    {QStringLiteral("Curso"), 700, {}, {}, true},
                     {QStringLiteral("Cod. Alu"), 700, kCentro, {}, true},
                     {tituloNombre(5), 1800, {}, {}, true},
                     {espacios(12) + res(282), 2000, {}, {}, true},
@@ -54,7 +47,7 @@ QList<Columna> disposicion(fpag_consulta::Modo modo, bool detallado, bool todosL
                 {tituloNombre(5), 1800, {}, {}, true},
                 {res(578), 450, kCentro, {}, true},
                 {impo, 1000, {}, QStringLiteral("0.00"), true},
-                {QStringLiteral("Curso"), 2800, {}, {}, true, cursoMasLargo()}};
+                {QStringLiteral("Curso"), 2800, {}, {}, true}};
     case Modo::Asistencia:
         if (detallado)
             return {{res(332), 1000, kCentro, {}, true},

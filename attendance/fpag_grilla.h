@@ -18,15 +18,7 @@ struct Columna
     Qt::Alignment alineacion;                     // empty: general (texts left, numbers right)
     QString formato;                              // empty: none
     bool visible = true;
-    // A value as wide as the column's values can be, which the column shows
-    // whole: on screen it widens to it where its twips are narrower. Empty:
-    // the twips alone.
-    QString entero = {};
 };
-
-// The course of a collections listing at its widest: a course number of five
-// digits and a name as long as the catalogue holds.
-QString cursoMasLargo();
 
 // The layout of the listing of `modo` and type. `todosLosCursos`: the
 // course-number list is on its first entry (or none), which shows the course

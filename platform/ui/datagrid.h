@@ -245,9 +245,6 @@ public:
     // are): a width in twips measured in a narrower font than the program's
     // widens as little as its caption needs; columnWidth() keeps the twips set.
     void setColumnsFitCaptions(bool fit);
-    // The pixels a column set to `twipsWidth` under `caption` takes on
-    // screen before any value widens it: what a window lays itself out for.
-    int columnPixelsFor(int twipsWidth, const QString &caption) const;
 
     // ---- editing
     void setWriteTarget(const QString &table, const QStringList &keyColumns = {});
@@ -391,7 +388,6 @@ private:
     // The width it takes from its settings, caption and values shown.
     int fittedPixels(int col, const QFontMetrics &metrics) const;
     int captionFit(int col, const QFontMetrics &metrics) const;
-    static int captionPixels(const QString &caption, const QFontMetrics &metrics);
     // The settings of the columns, the font or the grid's size changed, or
     // the rows were read: every width is worked out again.
     void fitColumns();

@@ -165,19 +165,8 @@ void DataGrid::setColumnsFitCaptions(bool fit)
 
 int DataGrid::captionFit(int col, const QFontMetrics &metrics) const
 {
-    return captionPixels(columnCaption(col), metrics);
-}
-
-int DataGrid::captionPixels(const QString &caption, const QFontMetrics &metrics)
-{
     // The caption is drawn 2 pixels in from each side of its header.
-    return metrics.horizontalAdvance(caption) + 5;
-}
-
-int DataGrid::columnPixelsFor(int twipsWidth, const QString &caption) const
-{
-    const int pixels = twips(twipsWidth);
-    return captionsFit_ ? std::max(pixels, captionPixels(caption, fontMetrics())) : pixels;
+    return metrics.horizontalAdvance(columnCaption(col)) + 5;
 }
 
 void DataGrid::forgetShownValues()

@@ -12,8 +12,6 @@
 #include "shell/finicio.h"
 #include "support/layout_check.h"
 
-#include <QScrollBar>
-
 #include <QDir>
 
 using namespace listings_test;
@@ -554,55 +552,6 @@ TEST_F(FpagTest, MainWindowButtonOpensTheWindow)
     fpag *listing = ui::loadedForm<fpag>();
     ASSERT_NE(listing, nullptr);
     EXPECT_TRUE(listing->isVisible());
-}
-
-// Courses as long as they can be, a course number of five digits and a name
-// as long as the catalogue holds, read whole in the detailed collections
-// listing beside every other column, without scrolling sideways, and in the
-// summary one; the window stays whole.
-TEST_F(FpagTest, CoursesAsLongAsTheyCanBeReadWholeInTheCollectionsListings)
-{
-    const QStringList names{QStringLiteral("MASAJE DESCONTRACTURANTE Y MODELADO"),
-                            QStringLiteral("CORTE DE CABELLO Y PEINADO AVANZADO"),
-                            QStringLiteral("COLORIMETRIA AVANZADA Y MECHAS MODA"),
-                            QStringLiteral("MAQUILLAJE PROFESIONAL PARA MODELOS")};
-    for (int i = 0; i < names.size(); ++i) {
-        ASSERT_EQ(names[i].size(), 35) << names[i].toStdString();
-        Module1::baseDatos->execute(QStringLiteral("insert into maecur (codcur, descri) values (?, ?)"),
-                                    {901 + i, names[i]});
-        Module1::baseDatos->execute(QStringLiteral("insert into bascur (nrocur, codcur) values (?, ?)"),
-                                    {99991 + i, 901 + i});
-        Module1::baseDatos->execute(
-            QStringLiteral("insert into pagos (fechahora, curso, alu, descrip, codpag, importe, aux1) "
-                           "values (?, ?, 1, 'pago', 1, 1500, 'ADMIN     ')"),
-            {stamp(year(), 3, 1 + i), 99991 + i});
-    }
-    open();
-    ui::DataGrid *g = w->DBGrid1;
-    const QFontMetrics metrics(g->font());
-    // The detailed listing's course is its column 1, the summary's its column 4.
-    for (const auto &[type, course] : {std::pair{0, 1}, std::pair{1, 4}}) {
-        SCOPED_TRACE(type);
-        choose(1, type);
-        QStringList shown;
-        for (int r = 0; r < g->recordCount(); ++r) {
-            const QString text = g->text(r, course);
-            if (!text.startsWith(QStringLiteral("9999")))
-                continue;
-            shown << text;
-            g->setCurrentRow(r);
-            EXPECT_GE(g->cellRect(r, course).width() - 4, metrics.horizontalAdvance(text)) << text.toStdString();
-            EXPECT_EQ(ui::fitCellText(metrics, text, g->cellRect(r, course).width() - 4), text);
-        }
-        EXPECT_EQ(shown.size(), names.size());
-        for (int i = 0; i < names.size(); ++i)
-            EXPECT_TRUE(shown.contains(QStringLiteral("%1 %2").arg(99991 + i).arg(names[i]))) << i;
-        // Every column in sight: the amount beside the course.
-        EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0);
-        EXPECT_LE(g->cellRect(0, g->fieldCount() - 1).right(), g->viewport()->width());
-    }
-    choose(1, 0);
-    expectTidyLayout(w, QStringLiteral("fpag_cursos_largos.png"), 400);
 }
 
 TEST_F(FpagTest, Layout)

@@ -331,7 +331,6 @@ TEST_F(ControlsTest, SelectingByKeyData)
     EXPECT_EQ(clicks.count(), 1);
 }
 
-// A list filled only when first needed: "(todos)" first, the rest later.
 // A list as wide as widthFor() gives an entry shows that entry whole once it
 // is chosen, as wide as the list's own measure of its entries asks.
 TEST_F(ControlsTest, AListAsWideAsAnEntryNeedsShowsItWhole)
@@ -349,6 +348,7 @@ TEST_F(ControlsTest, AListAsWideAsAnEntryNeedsShowsItWhole)
     }
 }
 
+// A list filled only when first needed: "(todos)" first, the rest later.
 struct DeferredBox
 {
     ui::ComboBox box;
