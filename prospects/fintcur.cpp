@@ -8,6 +8,7 @@
 #include "platform/ui/flexgrid.h"
 #include "program/Module1.h"
 #include "program/aplicacion.h"
+#include "program/cursos.h"
 #include "program/principal.h"
 #include "resources/strings.h"
 
@@ -69,8 +70,8 @@ fintcur::fintcur()
     for (int i : {13, 14, 18, 0, 10, 11, 32, 26, 7, 2, 1, 31, 3})
         Label1.create(i, this);
 
-    // Tab order: the key, the date, the texts, the courses row by row, the
-    // availability, the buttons, the list.
+    // Tab order as the window reads from the top: the key, the date, the
+    // texts, the availability, the courses row by row, the buttons, the list.
     Combo1.create(2, this)->setSorted(true);
     text1.create(1, this)->setMaxLength(8);
     MaskEdBox1.create(0, this);
@@ -82,11 +83,6 @@ fintcur::fintcur()
     text1_5->setObjectName(QStringLiteral("text1(5)"));
     text1_5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text1_5->setTabChangesFocus(true);
-    for (int i : {0, 1, 4, 3, 5, 6})
-        Combo1.create(i, this);
-    Combo1.create(7, this)->setSorted(true);
-    Combo1[7]->setVisible(false);
-    Label1[2]->setVisible(false);
 
     MSFlexGrid1 = new ui::FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
@@ -99,6 +95,12 @@ fintcur::fintcur()
     for (QPalette::ColorRole papel : {QPalette::Text, QPalette::ButtonText, QPalette::Button, QPalette::Base})
         celdas.setColor(QPalette::Disabled, papel, celdas.color(QPalette::Active, papel));
     MSFlexGrid1->setPalette(celdas);
+
+    for (int i : {0, 1, 4, 3, 5, 6})
+        Combo1.create(i, this);
+    Combo1.create(7, this)->setSorted(true);
+    Combo1[7]->setVisible(false);
+    Label1[2]->setVisible(false);
 
     for (int i : {3, 2, 1, 0, 6, 5, 4})
         command1.create(i, this);
@@ -308,7 +310,12 @@ void fintcur::disponeControles()
     for (int i : {13, 0, 10, 11, 32, 26})
         anchoEtiqueta = qMax(anchoEtiqueta, fm.horizontalAdvance(Label1[i]->text()) + 8);
     const int xCampo = m + anchoEtiqueta;
-    const int anchoIzquierda = 450;
+    // As wide as the availability grid, which stands under the data.
+    int anchoGrilla = 0;
+    for (int c = 0; c <= 6; ++c)
+        anchoGrilla += MSFlexGrid1->colWidth(c);
+    anchoGrilla += 2 * MSFlexGrid1->frameWidth() + 2;
+    const int anchoIzquierda = qMax(450, anchoGrilla);
     const int finIzquierda = m + anchoIzquierda;
     const int anchoCampo = finIzquierda - xCampo;
 
@@ -347,40 +354,43 @@ void fintcur::disponeControles()
     text1_5->setGeometry(xCampo, y, anchoCampo, 2 * alto + 6);
     y += 2 * alto + 6 + gap;
 
-    etiqueta(7, m, y, anchoIzquierda);
-    y += paso;
-    const int anchoCurso = (anchoIzquierda - 2 * gap) / 3;
-    static const int filas[2][3] = {{0, 1, 4}, {3, 5, 6}};
-    for (int f = 0; f < 2; ++f) {
-        for (int c = 0; c < 3; ++c)
-            Combo1[filas[f][c]]->setGeometry(m + c * (anchoCurso + gap), y, anchoCurso, alto);
-        y += paso;
-    }
     Label1[2]->setGeometry(m, y, anchoEtiqueta, alto);
     Combo1[7]->setGeometry(xCampo, y, 100, alto);
     etiqueta(31, m, y, anchoIzquierda);
     const int finDatos = y + alto;
 
-    // Right: the list above, the availability below.
-    const int xDerecha = finIzquierda + 2 * m;
-    int anchoGrilla = 0;
-    for (int c = 1; c <= 6; ++c)
-        anchoGrilla += MSFlexGrid1->colWidth(c);
-    anchoGrilla += MSFlexGrid1->colWidth(0) + 2 * MSFlexGrid1->frameWidth() + 2;
-    const int anchoDerecha = qMax(anchoGrilla, 480);
-    const int altoLista = 170;
-    DBGrid1->setGeometry(xDerecha, m, anchoDerecha, altoLista);
-    const int yEtiquetaGrilla = m + altoLista + gap;
-    Label1[1]->setGeometry(xDerecha, yEtiquetaGrilla, anchoDerecha, alto);
+    // Under the data, the availability; at the right, the list of prospects
+    // as tall as both.
+    const int yEtiquetaGrilla = finDatos + gap;
+    Label1[1]->setGeometry(m, yEtiquetaGrilla, anchoIzquierda, alto);
     Label1[1]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     int altoFlex = 2 * MSFlexGrid1->frameWidth() + 2;
     for (int f = 0; f < 13; ++f)
         altoFlex += MSFlexGrid1->rowHeight(f);
-    MSFlexGrid1->setGeometry(xDerecha, yEtiquetaGrilla + alto, anchoGrilla, altoFlex);
+    MSFlexGrid1->setGeometry(m, yEtiquetaGrilla + alto, anchoGrilla, altoFlex);
     const int finGrilla = yEtiquetaGrilla + alto + altoFlex;
 
-    const int ancho = xDerecha + anchoDerecha + m;
-    const int yLinea = qMax(finDatos, finGrilla) + 2 * gap;
+    // Below them, across the window, the courses of interest, three to a
+    // row: each list shows whole the longest name the catalogue can hold,
+    // also in view mode, where it cannot drop down.
+    const int anchoCurso =
+        Combo1[0]->widthFor(fintcur_pantalla::entradaCurso(9999, cursos::nombreMasLargo()));
+    const int xDerecha = finIzquierda + 2 * m;
+    const int ancho = qMax(xDerecha + 480 + m, 2 * m + 3 * anchoCurso + 2 * gap);
+    DBGrid1->setGeometry(xDerecha, m, ancho - m - xDerecha, finGrilla - m);
+
+    y = finGrilla + gap;
+    etiqueta(7, m, y, ancho - 2 * m);
+    y += paso;
+    const int anchoFilaCurso = (ancho - 2 * m - 2 * gap) / 3;
+    static const int filas[2][3] = {{0, 1, 4}, {3, 5, 6}};
+    for (int f = 0; f < 2; ++f) {
+        for (int c = 0; c < 3; ++c)
+            Combo1[filas[f][c]]->setGeometry(m + c * (anchoFilaCurso + gap), y, anchoFilaCurso, alto);
+        y += paso;
+    }
+
+    const int yLinea = y - paso + alto + 2 * gap;
     Line1->setGeometry(m, yLinea, ancho - 2 * m, 2);
 
     // Buttons in two rows; the exit button at the right of the second.

@@ -9,6 +9,8 @@
 #include <QListView>
 #include <QProxyStyle>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -157,6 +159,18 @@ void ComboBox::ensureFilled()
         }
         setCurrentIndex(again);
     }
+}
+
+int ComboBox::widthFor(const QString &entry) const
+{
+    // As the box measures its entries for its size hint; the advance, which
+    // the painted text takes, where it is wider than the ink.
+    const QFontMetrics metrics = fontMetrics();
+    const int text = qMax(metrics.boundingRect(entry).width(), metrics.horizontalAdvance(entry));
+    const QSize contents(text, qMax(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this).width();
 }
 
 void ComboBox::showPopup()

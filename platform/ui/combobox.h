@@ -73,6 +73,11 @@ public:
     // Whether a deferred fill is still waiting.
     bool fillPending() const { return bool(deferredFill_); }
 
+    // The width at which the box shows `entry` whole when it is chosen:
+    // the text with the frame, margins and arrow the style puts round it.
+    // A window sizes a list of data for the longest entry the data can give.
+    int widthFor(const QString &entry) const;
+
     void showPopup() override;
 
 signals:

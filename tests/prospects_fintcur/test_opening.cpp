@@ -176,9 +176,52 @@ TEST_F(FintcurTest, ListColourFollowsTheMainWindow)
 TEST_F(FintcurTest, LayoutInViewAndAddMode)
 {
     open();
-    expectTidyLayout(w, QStringLiteral("fintcur_view.png"), 60);
+    expectTidyLayout(w, QStringLiteral("fintcur_view.png"));
     click(w->command1[3]);
-    expectTidyLayout(w, QStringLiteral("fintcur_add.png"), 60);
+    expectTidyLayout(w, QStringLiteral("fintcur_add.png"));
+}
+
+// Course names as long as the catalogue's field holds read whole in each of
+// the six course lists: viewing a prospect, where the lists cannot drop
+// down, and choosing them while adding one; every list is as wide as its
+// widest entry and the window stays whole.
+TEST_F(FintcurTest, CourseNamesAsLongAsTheCatalogueHoldsReadWhole)
+{
+    const QStringList names{QStringLiteral("MASAJE DESCONTRACTURANTE Y MODELADO"),
+                            QStringLiteral("CORTE DE CABELLO Y PEINADO AVANZADO"),
+                            QStringLiteral("COLORIMETRIA AVANZADA Y MECHAS MODA"),
+                            QStringLiteral("MAQUILLAJE PROFESIONAL PARA MODELOS"),
+                            QStringLiteral("MANICURIA Y PEDICURIA PROFESIONALES"),
+                            QStringLiteral("DEPILACION DEFINITIVA CON DESCARGAS")};
+    // The lists of codcur1 to codcur6.
+    const int lists[6] = {0, 1, 3, 4, 5, 6};
+    for (int c = 0; c < 6; ++c) {
+        ASSERT_EQ(names[c].size(), 35) << names[c].toStdString();
+        Module1::baseDatos->execute(QStringLiteral("insert into maecur (codcur, descri) values (?, ?)"),
+                                    {9001 + c, names[c]});
+        Module1::baseDatos->execute(
+            QStringLiteral("update intcur set codcur%1 = ? where nrodni = 30111222").arg(c + 1), {9001 + c});
+    }
+    open();
+    for (int c = 0; c < 6; ++c) {
+        const ui::ComboBox *list = w->Combo1[lists[c]];
+        SCOPED_TRACE(list->objectName().toStdString());
+        EXPECT_EQ(list->currentText(), QStringLiteral("%1 - %2").arg(9001 + c).arg(names[c]));
+        EXPECT_TRUE(showsChoiceWhole(list));
+    }
+    expectTidyLayout(w, QStringLiteral("fintcur_cursos_largos.png"));
+
+    click(w->command1[3]);
+    for (int l : lists) {
+        ui::ComboBox *list = w->Combo1[l];
+        SCOPED_TRACE(list->objectName().toStdString());
+        for (int c = 0; c < 6; ++c) {
+            list->setListIndex(list->findData(9001 + c));
+            EXPECT_TRUE(list->currentText().endsWith(names[c]));
+            EXPECT_TRUE(showsChoiceWhole(list)) << names[c].toStdString();
+        }
+    }
+    expectTidyLayout(w, QStringLiteral("fintcur_cursos_largos_alta.png"));
 }
 
 TEST_F(FintcurTest, ShowsSixCoursesAndEverySlotInItsCell)

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -39,4 +41,16 @@ void expectTidyLayout(QWidget *window, const QString &picture, int comboSlack)
     const QString dir = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(window->grab().save(dir + QLatin1Char('/') + picture));
+}
+
+bool showsChoiceWhole(const QComboBox *list)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.frame = list->hasFrame();
+    option.currentText = list->currentText();
+    const QRect field =
+        list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+    return field.width() - 2 >= list->fontMetrics().horizontalAdvance(list->currentText());
 }

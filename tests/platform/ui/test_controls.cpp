@@ -5,6 +5,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "support/layout_check.h"
 #include "support/tempdir.h"
 
 #include <QElapsedTimer>
@@ -328,6 +329,23 @@ TEST_F(ControlsTest, SelectingByKeyData)
     EXPECT_FALSE(box.selectData(4));
     EXPECT_EQ(box.currentText(), QStringLiteral("LE"));
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// A list as wide as widthFor() gives an entry shows that entry whole once it
+// is chosen, as wide as the list's own measure of its entries asks.
+TEST_F(ControlsTest, AListAsWideAsAnEntryNeedsShowsItWhole)
+{
+    for (const QString &entry : {QStringLiteral("0101 - PEINADO"),
+                                 QStringLiteral("9999 - MASAJE DESCONTRACTURANTE Y MODELADO"),
+                                 QStringLiteral("0105 - ÑANDÚ, ÁGUILA Y ÜÑAS"), QStringLiteral("W")}) {
+        SCOPED_TRACE(entry.toStdString());
+        ui::ComboBox box;
+        box.addEntry(entry);
+        box.setListIndex(0);
+        box.resize(box.widthFor(entry), box.sizeHint().height());
+        EXPECT_TRUE(showsChoiceWhole(&box));
+        EXPECT_LE(box.sizeHint().width(), box.width());
+    }
 }
 
 // A list filled only when first needed: "(todos)" first, the rest later.
