@@ -94,8 +94,12 @@ void observe(const db::WaitState &state)
     if (n.repainting > 0)
         return;   // a wait that began while another one repaints the windows
     if (state.finished) {
-        if (n.label)
-            n.label->close();
+        // Hidden, not closed: long work under way (ui::LongWork) drops the
+        // close a window system delivers, and the notice would stay.
+        if (n.label) {
+            n.label->hide();
+            n.label->deleteLater();
+        }
         n.label = nullptr;
         n.pointer.reset();
         return;

@@ -404,6 +404,9 @@ TEST_P(BackupLostTest, AfterEachWaitTheUserWaitsOnOrEndsTheProgram)
     }
     EXPECT_TRUE(told.last().state.finished);
     EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
+    for (const QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->objectName() == QLatin1String("esperaBase") && window->isVisible())
+            << "a notice stayed on the screen";
 
     if (c.ends) {
         EXPECT_EQ(script().messageTexts(), QStringList{backup::preguntaBaseOcupada()});

@@ -9,6 +9,7 @@
 #include "support/window_manager.h"
 
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 
 #include <cerrno>
@@ -162,6 +163,14 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
     WaitLimitsFor limits(c.waitMs ? db::WaitLimits{c.waitMs, c.waitMs} : db::waitLimits());
     QDir().mkpath(dir.file(QStringLiteral("copias")));
     open();
+    // Out of the screen's middle, where the progress window stood: the
+    // notice over the main window is told from one in the middle.
+    window_manager::waitForFrame(w);
+    w->move(w->pos() + QPoint(0, -40));
+    (void)QTest::qWaitFor([this] { return w->frameGeometry().center() != w->screen()->availableGeometry().center(); },
+                          2000);
+    window_manager::waitForFrame(w);
+    ASSERT_GE((w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength(), 20);
     OtherWorkstation other(base1(), settings::current().password, OtherWorkstation::Holds::Exclusive);
 
     // The other backup ends once this one's reopening has met it (and, in
