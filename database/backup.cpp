@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -198,8 +199,13 @@ Outcome runBackup(const Request &request)
 
 QString failureMessage(const Outcome &outcome)
 {
-    return res(342) + QStringLiteral(" (") + files::errorText(outcome.code, outcome.description)
-           + QStringLiteral(").");
+    // The number is one the user can look up: an extended code of the engine
+    // (the refusal of a folder that cannot be written is one) shows its
+    // primary code, which it carries in its low byte, as the engine's other
+    // refusals do. No errno reaches past that byte, so a file error keeps
+    // its number.
+    const int number = outcome.code & 0xFF;
+    return res(342) + QStringLiteral(" (") + files::errorText(number, outcome.description) + QStringLiteral(").");
 }
 
 QString folderOf(const QString &chosenPath)
@@ -240,18 +246,49 @@ bool reabrePendiente(BackupHost &host)
         return true;
     Module1::reabrirBase = 0;
     constexpr int kPausaMs = 50;
-    QElapsedTimer clock;
-    clock.start();
+    // The wait is told as every wait for another workstation is: the notice
+    // over the window, naming the other workstation and counting the seconds
+    // waited, the time of the questions left out.
+    struct Aviso
+    {
+        qint64 antes = 0;   // waited before the last question
+        QElapsedTimer vuelta;
+        bool dicho = false;
+        qint64 esperado() const { return antes + vuelta.elapsed(); }
+        void cuenta()
+        {
+            dicho = true;
+            db::reportWait({.waitedMs = esperado(), .heldExclusively = true});
+        }
+        void termina()
+        {
+            if (std::exchange(dicho, false))
+                db::reportWait({.waitedMs = esperado(), .finished = true, .heldExclusively = true});
+        }
+        ~Aviso()
+        {
+            // Left by another error: that error goes on, and the notice's
+            // end may not replace it.
+            try {
+                termina();
+            } catch (...) {
+            }
+        }
+    } aviso;
+    aviso.vuelta.start();
     std::optional<ui::LongWork> espera;
     for (;;) {
         try {
             host.activa();
+            aviso.termina();
             return true;
         } catch (const db::Error &e) {
             if (!tomadaPorOtro(e))
                 throw;
         }
-        if (clock.elapsed() >= db::waitLimits().ordinaryMs) {
+        if (aviso.vuelta.elapsed() >= db::waitLimits().ordinaryMs) {
+            aviso.termina();
+            aviso.antes += aviso.vuelta.elapsed();
             espera.reset();
             // Ending the program is the answer to say: Enter and Esc wait on.
             if (ui::msgBox(preguntaBaseOcupada(), ui::Buttons::YesNo, ui::Icon::Warning, QString(),
@@ -263,12 +300,13 @@ bool reabrePendiente(BackupHost &host)
                 // A window kept the program running: without its database
                 // it can only wait on.
             }
-            clock.restart();
+            aviso.vuelta.restart();
             continue;
         }
         if (!espera)
             espera.emplace(nullptr);
         QThread::msleep(kPausaMs);
+        aviso.cuenta();
         espera->keepPainting();
     }
 }
@@ -308,8 +346,17 @@ void iniciaBackup(BackupHost &host)
         r.password = settings::current().password;
         return backup::runBackup(r);
     };
+    // Once the job has run and its window is gone: the connection reopened
+    // (by the main window's activation as the progress window went, or
+    // here), then the word of how it went, over the main window, when the
+    // main window can go on with its data.
+    auto done = [&host](const backup::Outcome &outcome) {
+        if (!backup::reabrePendiente(host) || !Module1::baseDatos)
+            return;   // the user ended the program while the file stayed taken
+        ui::msgBox(outcome.ok ? res(316) : backup::failureMessage(outcome));
+    };
     backup::jobWaiting() = true;
-    auto *window = new fbac(job, [&host] { return backup::reabrePendiente(host); });
+    auto *window = new fbac(job, done);
     window->showModal();
     backup::jobWaiting() = false;   // also when the window closed before the job
     backup::reabrePendiente(host);

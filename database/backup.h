@@ -71,7 +71,8 @@ Outcome runBackup(const Request &request);
 // The text of the message box after a failed job: string 342, then in
 // parentheses the error's number and description as every message words
 // them ("Error 11: el archivo … está siendo usado por otro programa"), and
-// the final period.
+// the final period. The number of an engine's error is its primary code
+// (8 for a folder that cannot be written), never an extended one.
 QString failureMessage(const Outcome &outcome);
 
 // "/a/b/BACKUP" -> "/a/b/": the folder of a path chosen in the dialog, with
@@ -105,9 +106,12 @@ public:
 // or a cancelled dialog, takes it off), asks for the destination (title 312,
 // filter 313 "(*.bck)", the program folder, proposed name 314), and on a
 // chosen path sets cadenafile, closes the connections and shows fbac
-// modally. Returns when fbac has closed, with the connection reopened
-// exactly once (host.activa(), through reabrePendiente()), whether the job
-// succeeded or failed. A cancelled dialog changes nothing.
+// modally. Once the job has run and fbac has gone, the connection is
+// reopened exactly once (host.activa(), through reabrePendiente(): the main
+// window's activation as fbac goes, or this), whether the job succeeded or
+// failed, and then message 316, or 342 with the error, tells how it went,
+// over the main window. Returns when all that is done. A cancelled dialog
+// changes nothing.
 void iniciaBackup(BackupHost &host);
 
 namespace backup {
@@ -120,7 +124,10 @@ namespace backup {
 //
 // While another program has the file to itself (another workstation's backup
 // that won it over this one's) the reopening waits for it, the windows
-// painting and the user's clicks dropped, trying again every moment; after
+// painting and the user's clicks dropped, trying again every moment, and
+// tells the wait as every wait for another workstation is told (db::
+// reportWait(): the wait notice names the other workstation and counts the
+// seconds waited, the questions' time left out); after
 // each ordinary wait (db::waitLimits()) the user is asked whether to end the
 // program (preguntaBaseOcupada(), Enter and Esc answering "No"): "No" waits
 // on, the same again, until the file opens; "Sí" ends the program the way

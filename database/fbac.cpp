@@ -1,7 +1,6 @@
 #include "database/fbac.h"
 
 #include "platform/ui/application.h"
-#include "platform/ui/dialogs.h"
 #include "resources/strings.h"
 #include "program/Module1.h"
 
@@ -17,9 +16,9 @@ constexpr int kBlinkMs = 400;
 constexpr int kTickMs = 1000;
 } // namespace
 
-fbac::fbac(std::function<backup::Outcome()> job, std::function<bool()> reopen)
+fbac::fbac(std::function<backup::Outcome()> job, std::function<void(const backup::Outcome &)> done)
     : job_(std::move(job))
-    , reopen_(std::move(reopen))
+    , done_(std::move(done))
 {
     setObjectName(QStringLiteral("fbac"));
     // No title bar, no border, no entry in the task bar.
@@ -99,15 +98,11 @@ void fbac::hazBackup()
     // The job runs once: the tick counter no longer matters afterwards.
     Timer2->stop();
     const backup::Outcome outcome = job_();
-    if (outcome.ok) {
-        ui::msgBox(res(316));
-        unload();
-        return;
-    }
-    const QString message = backup::failureMessage(outcome);
-    if (reopen_ && !reopen_())
-        return;   // the program was ended meanwhile, this window with it
+    // Nothing is copied any more: the window goes before anything else is
+    // shown or waited for, and what follows belongs to the window beneath.
+    const auto done = done_;
     unload();
     // The window is gone (deleted later): only locals from here on.
-    ui::msgBox(message);
+    if (done)
+        done(outcome);
 }

@@ -7,11 +7,11 @@
 // Timer1 (400 ms) blinks the label between normal and greyed. Timer2
 // (1000 ms) counts ticks; on the second one (about two seconds after the
 // window appeared, so the user sees it before the work freezes the screen)
-// it stops and runs the job, in the user-interface thread. Success: message
-// 316 over the window, then the window unloads. Failure: the connection is
-// reopened (waiting, the window still blinking, while another workstation's
-// backup has the file to itself, or until the user ends the program there),
-// the window unloads, then message 342 with the error.
+// it stops and runs the job, in the user-interface thread. Then the window
+// unloads at once, whatever the outcome, and hands it on: the reopening
+// (which may wait for another workstation's backup, told by the wait
+// notice) and the message, 316 or 342 with the error, stand over the main
+// window, never over a panel that would still say a backup is being made.
 //
 // Its load sets Module1::reabrirBase to 1 (the connection is to be reopened);
 // its unload takes the backup off Module1::ventanasAbiertas, which
@@ -29,10 +29,9 @@ class fbac : public ui::Form
 {
     Q_OBJECT
 public:
-    // `job` runs on the second tick; `reopen` serves the reopening request
-    // before a failure is shown (false: the user ended the program meanwhile,
-    // and nothing more is shown).
-    fbac(std::function<backup::Outcome()> job, std::function<bool()> reopen);
+    // `job` runs on the second tick; once the window has unloaded itself
+    // after it, `done` gets its outcome (the reopening and the message).
+    fbac(std::function<backup::Outcome()> job, std::function<void(const backup::Outcome &)> done);
 
     ui::ControlArray<QFrame> Shape1{QStringLiteral("Shape1")};
     QLabel *Label1 = nullptr;
@@ -50,6 +49,6 @@ private:
     void hazBackup();
 
     std::function<backup::Outcome()> job_;
-    std::function<bool()> reopen_;
+    std::function<void(const backup::Outcome &)> done_;
     int ticks_ = 0;
 };

@@ -130,15 +130,27 @@ private:
 // What a wait for another workstation tells, on its own thread, about every
 // 50 ms while it waits and once more when the wait ends (`finished`, granted
 // or refused): how long it has waited and whether another workstation is
-// importing. The window layer shows it and keeps the windows painting.
+// importing, or has the file to itself. The window layer shows it and keeps
+// the windows painting.
 struct WaitState
 {
     qint64 waitedMs = 0;
     bool importing = false;
     bool finished = false;
+    // Another workstation holds the "in use" lock exclusively (its backup):
+    // no open can reach the file, and the program waits by opening it again
+    // and again (a wait of its own, told through reportWait()).
+    bool heldExclusively = false;
 };
 using WaitObserver = std::function<void(const WaitState &)>;
 WaitObserver setWaitObserver(WaitObserver observer);   // returns the previous one
+// A wait for another workstation that the program makes by its own means
+// (trying again to open a file another workstation has to itself) is told
+// like the layer's own: through here, about every 50 ms while it waits and
+// once more when it ends. Within a user action (ActionWait) its time counts
+// as the action's, and while the observer runs this thread counts as
+// waiting (a write started meanwhile is refused at once).
+void reportWait(const WaitState &state);
 
 // The text of a refused write: the file busy ("La base de datos está ocupada
 // por otra estación; intente nuevamente."), or held by another

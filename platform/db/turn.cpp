@@ -128,6 +128,11 @@ WaitObserver setWaitObserver(WaitObserver o)
     return previous;
 }
 
+void reportWait(const WaitState &state)
+{
+    detail::tellWait(state);
+}
+
 ActionWait::ActionWait()
 {
     if (!actionWaited)

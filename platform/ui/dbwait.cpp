@@ -94,8 +94,12 @@ void observe(const db::WaitState &state)
     if (n.repainting > 0)
         return;   // a wait that began while another one repaints the windows
     if (state.finished) {
-        if (n.label)
-            n.label->close();
+        // Hidden, not closed: long work under way (ui::LongWork) drops the
+        // close a window system delivers, and the notice would stay.
+        if (n.label) {
+            n.label->hide();
+            n.label->deleteLater();
+        }
         n.label = nullptr;
         n.pointer.reset();
         return;
@@ -104,7 +108,7 @@ void observe(const db::WaitState &state)
         const bool fresh = !n.label;
         if (fresh)
             n.label = makeLabel();
-        const QString text = databaseWaitText(state.waitedMs / 1000, state.importing);
+        const QString text = databaseWaitText(state.waitedMs / 1000, state.importing, state.heldExclusively);
         if (n.label->text() != text) {
             n.label->setText(text);
             n.label->adjustSize();
@@ -125,11 +129,15 @@ void observe(const db::WaitState &state)
 
 } // namespace
 
-QString databaseWaitText(qint64 seconds, bool importing)
+QString databaseWaitText(qint64 seconds, bool importing, bool heldExclusively)
 {
     const QString waited = seconds > 0 ? QStringLiteral(" (%1 s)").arg(seconds) : QString();
     if (importing)
         return QStringLiteral("Otra estación está importando los datos de la casa central.\n"
+                              "Esperando la base de datos…")
+               + waited;
+    if (heldExclusively)
+        return QStringLiteral("Otra estación tiene la base de datos en uso exclusivo.\n"
                               "Esperando la base de datos…")
                + waited;
     return QStringLiteral("Esperando la base de datos…") + waited;

@@ -5,7 +5,8 @@
 // A wait of less than 400 ms shows nothing. After that (at once when the
 // other workstation is importing) a small notice over the current window
 // says why: "Esperando la base de datos…", or that another workstation is
-// importing the head office's data, with the seconds waited (beside a window
+// importing the head office's data, or has the database to itself (its
+// backup), with the seconds waited (beside a window
 // too low to show it without hiding its own words); the busy
 // pointer shows, and every window keeps painting (the user's clicks and keys
 // wait until the write is done, as in any work that takes a moment). The
@@ -31,7 +32,8 @@ QWidget *databaseWaitNotice();
 // Whether the events being processed now are those of a wait for another
 // workstation (work they would start waits for its end).
 bool databaseWaitUnderWay();
-// Its text for a wait of `seconds` (another workstation importing or not).
-QString databaseWaitText(qint64 seconds, bool importing);
+// Its text for a wait of `seconds` (another workstation importing or not,
+// or holding the file to itself).
+QString databaseWaitText(qint64 seconds, bool importing, bool heldExclusively = false);
 
 } // namespace ui

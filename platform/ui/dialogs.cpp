@@ -110,6 +110,8 @@ ShownDialog comingUp(ShownDialog::Kind kind)
     shown.busyPointer = busyPointerShown();
     if (const QWidget *active = QApplication::activeWindow())
         shown.activeWindow = active->objectName();
+    if (const QWidget *owner = dialogParent())
+        shown.owner = owner->window()->objectName();
     return shown;
 }
 

@@ -77,6 +77,7 @@ struct ShownDialog
     bool unexpected = false;        // no matching answer was queued
     bool busyPointer = false;       // the dialog showed the busy pointer (it never should)
     QString activeWindow;           // objectName of the program's active window as it came up
+    QString owner;                  // objectName of the window it belongs to and stands over
 };
 
 // Test scripting. Creating a DialogScript puts it in place (the previous one,

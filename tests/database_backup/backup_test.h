@@ -53,6 +53,7 @@ public:
     bool baseAbiertaAlCerrar = false;   // baseDatos was still open when its data let go
     int aperturas = 0;
     int mensajesAntesDeAbrir = -1;      // messages shown when activa ran
+    bool progresoAlAbrir = false;       // the progress window was still loaded then
     int filasDeLaGrilla = -1;
     const ui::DialogScript *script = nullptr;
 
@@ -68,6 +69,7 @@ public:
         ++aperturas;
         if (script)
             mensajesAntesDeAbrir = int(script->messageTexts().size());
+        progresoAlAbrir = ui::findForm(QStringLiteral("fbac")) != nullptr;
         Module1::baseDatos = db::Database::open(
             QDir(settings::programFolder()).filePath(QStringLiteral("base1.mdb")),
             settings::current().password);

@@ -4,6 +4,7 @@
 #include "backup_test.h"
 
 #include "database/fbac.h"
+#include "platform/ui/dbwait.h"
 #include "resources/strings.h"
 #include "shell/forms.h"
 #include "support/other_workstation.h"
@@ -138,10 +139,12 @@ TEST_F(BackupFlowTest, SuccessfulBackup)
     }
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("base2.mdb"))));
 
-    // Back in the main window: counter at 0, reopened once, after the message.
+    // Back in the main window: counter at 0, reopened once, the progress
+    // window gone by then, and then told that the user may go on.
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     EXPECT_EQ(host.aperturas, 1);
-    EXPECT_EQ(host.mensajesAntesDeAbrir, 1);
+    EXPECT_FALSE(host.progresoAlAbrir);
+    EXPECT_EQ(host.mensajesAntesDeAbrir, 0);
     EXPECT_EQ(host.filasDeLaGrilla, fixtures::kSampleCourseInstances);
     ASSERT_TRUE(Module1::baseDatos);
     EXPECT_FALSE(Module1::baseDatos->isExclusive());
@@ -174,6 +177,7 @@ TEST_F(BackupFlowTest, ReadOnlyBackupFileShowsTheErrorAndReopens)
 
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     EXPECT_EQ(host.aperturas, 1);
+    EXPECT_FALSE(host.progresoAlAbrir);         // the progress window gone first
     EXPECT_EQ(host.mensajesAntesDeAbrir, 0);   // reopened before the message
     EXPECT_EQ(host.filasDeLaGrilla, fixtures::kSampleCourseInstances);
     ASSERT_TRUE(Module1::baseDatos);
@@ -277,7 +281,7 @@ TEST_F(BackupFlowTest, ActivationQueuedBeforeTheJobReopensOnlyAfterIt)
     EXPECT_EQ(script().messageTexts(), QStringList{res(316)});
     EXPECT_EQ(destinationEntries().size(), 1);
     EXPECT_EQ(host.aperturas, 1);
-    EXPECT_EQ(host.mensajesAntesDeAbrir, 1);
+    EXPECT_EQ(host.mensajesAntesDeAbrir, 0);
     ASSERT_TRUE(Module1::baseDatos);
     EXPECT_EQ(Module1::reabrirBase, 0);
 }
@@ -303,20 +307,57 @@ protected:
 } // namespace
 
 // Another workstation's backup wins the file and keeps it past the wait.
-// After each wait the user is asked whether to end the program: "No" waits
-// on, asked again after the next wait, until the other backup lets the file
-// go; then the connection opens and this backup's failure is told. "Sí" ends
-// the program as its exit button does: every window unloaded, the database
-// closed, nothing more asked or reopened.
+// The progress window goes at once: nothing is copied any more. The
+// reopening's wait is told as every wait for another workstation is: the
+// notice names the other workstation and counts the seconds waited, on from
+// one wait to the next, and goes while the user is asked. After each wait
+// the user is asked whether to end the program: "No" waits on, asked again
+// after the next wait, until the other backup lets the file go; then the
+// connection opens and this backup's failure is told. "Sí" ends the program
+// as its exit button does: every window unloaded, the database closed,
+// nothing more asked or reopened.
 TEST_P(BackupLostTest, AfterEachWaitTheUserWaitsOnOrEndsTheProgram)
 {
     const LostBackupAnswer &c = GetParam();
     WaitLimitsFor limits(db::WaitLimits{1000, 1000});
     OtherWorkstation other(base1(), kKey, OtherWorkstation::Holds::Exclusive);
+
+    // What the wait told the window layer, and how many questions had been
+    // asked by then; the notice itself goes on showing it.
+    struct Told
+    {
+        db::WaitState state;
+        qsizetype questions;
+    };
+    QList<Told> told;
+    const auto questions = [this] { return script().messageTexts().count(backup::preguntaBaseOcupada()); };
+    const db::WaitObserver notice = db::setWaitObserver({});
+    struct PutBack
+    {
+        db::WaitObserver observer;
+        ~PutBack() { db::setWaitObserver(observer); }
+    } putBack{notice};
+    db::setWaitObserver([&](const db::WaitState &s) {
+        told.append({s, questions()});
+        notice(s);
+    });
+
+    QStringList noticeTexts;   // each text the notice showed, in order
+    bool progressWhileWaiting = false;
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!c.ends && !other.released() && script().messageTexts().count(backup::preguntaBaseOcupada()) == 2)
+        if (auto *shown = qobject_cast<QLabel *>(ui::databaseWaitNotice()); shown && shown->isVisible()) {
+            if (noticeTexts.isEmpty() || noticeTexts.last() != shown->text()) {
+                noticeTexts << shown->text();
+                if (noticeTexts.size() == 2) {
+                    QDir().mkpath(QStringLiteral(FILIAL_BINARY_DIR "/screenshots"));
+                    shown->grab().save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/backup_espera_reapertura.png"));
+                }
+            }
+            progressWhileWaiting = progressWhileWaiting || ui::findForm(QStringLiteral("fbac"));
+        }
+        if (!c.ends && !other.released() && questions() == 2)
             other.release();
     });
     script().saveFile(inDestination(QStringLiteral("BACKUP")))
@@ -344,6 +385,29 @@ TEST_P(BackupLostTest, AfterEachWaitTheUserWaitsOnOrEndsTheProgram)
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     EXPECT_EQ(Module1::reabrirBase, 0);
     EXPECT_TRUE(destinationEntries().isEmpty());
+
+    // The wait as the user saw it: the notice over the program, naming the
+    // other workstation, the progress window gone; its seconds count on
+    // after each "No"; it is gone while the user is asked, and at the end.
+    ASSERT_FALSE(noticeTexts.isEmpty()) << "no notice while the reopening waited";
+    EXPECT_EQ(noticeTexts.first(), QStringLiteral("Otra estación tiene la base de datos en uso exclusivo.\n"
+                                                  "Esperando la base de datos…"));
+    EXPECT_FALSE(progressWhileWaiting);
+    ASSERT_FALSE(told.isEmpty());
+    for (qsizetype i = 0; i < told.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(told.at(i).state.heldExclusively);
+        if (i > 0 && told.at(i).questions != told.at(i - 1).questions) {
+            EXPECT_TRUE(told.at(i - 1).state.finished) << "the notice stayed while the user was asked";
+            EXPECT_GE(told.at(i).state.waitedMs, told.at(i - 1).state.waitedMs) << "the seconds began again";
+        }
+    }
+    EXPECT_TRUE(told.last().state.finished);
+    EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
+    for (const QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->objectName() == QLatin1String("esperaBase") && window->isVisible())
+            << "a notice stayed on the screen";
+
     if (c.ends) {
         EXPECT_EQ(script().messageTexts(), QStringList{backup::preguntaBaseOcupada()});
         EXPECT_EQ(ends, QList<int>{0});
@@ -351,6 +415,9 @@ TEST_P(BackupLostTest, AfterEachWaitTheUserWaitsOnOrEndsTheProgram)
         EXPECT_FALSE(Module1::baseDatos);
         return;
     }
+    EXPECT_TRUE(noticeTexts.contains(QStringLiteral("Otra estación tiene la base de datos en uso exclusivo.\n"
+                                                    "Esperando la base de datos… (1 s)")))
+        << noticeTexts.join(QLatin1Char('|')).toStdString();
     const QStringList messages = script().messageTexts();
     ASSERT_EQ(messages.size(), 3) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(messages.at(1), backup::preguntaBaseOcupada());

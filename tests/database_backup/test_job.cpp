@@ -85,16 +85,36 @@ TEST(BackupNames, FolderOfTheChosenPath)
 }
 
 // The error's number and its words stand apart from each other and from the
-// sentence, as in every other message.
+// sentence, as in every other message. The number is one the user can look
+// up: errno for a file error, the engine's primary code for a database
+// error, never an extended code of the engine.
 TEST(BackupNames, FailureMessageFormat)
 {
-    EXPECT_EQ(backup::failureMessage({false, 13, QStringLiteral("permiso denegado")}),
-              QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas."
-                             " (Error 13: permiso denegado)."));
-    EXPECT_EQ(backup::failureMessage(
-                  {false, 11, QStringLiteral("el archivo /datos/base1.mdb está siendo usado por otro programa")}),
-              QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas."
-                             " (Error 11: el archivo /datos/base1.mdb está siendo usado por otro programa)."));
+    const QString folderRefusal = db::folderNotWritableMessage(QStringLiteral("/datos"));
+    const struct
+    {
+        const char *name;
+        backup::Outcome outcome;
+        QString inParentheses;
+    } cases[] = {
+        {"file error", {false, 13, QStringLiteral("permiso denegado")}, QStringLiteral("Error 13: permiso denegado")},
+        {"file in use",
+         {false, 11, QStringLiteral("el archivo /datos/base1.mdb está siendo usado por otro programa")},
+         QStringLiteral("Error 11: el archivo /datos/base1.mdb está siendo usado por otro programa")},
+        {"engine error", {false, SQLITE_CORRUPT, QStringLiteral("database disk image is malformed")},
+         QStringLiteral("Error 11: database disk image is malformed")},
+        {"engine error of an extended code", {false, SQLITE_IOERR_WRITE, QStringLiteral("disk I/O error")},
+         QStringLiteral("Error 10: disk I/O error")},
+        {"busy refusal", {false, SQLITE_BUSY, db::busyMessage()}, QStringLiteral("Error 5: ") + db::busyMessage()},
+        {"folder that cannot be written", {false, db::kFolderNotWritable, folderRefusal},
+         QStringLiteral("Error 8: ") + folderRefusal},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(backup::failureMessage(c.outcome),
+                  QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas. (")
+                      + c.inParentheses + QStringLiteral(")."));
+    }
 }
 
 TEST_F(BackupJobTest, WritesTheCompactedEncryptedCopyAndKeepsBase1)
@@ -393,4 +413,27 @@ TEST_F(BackupJobTest, AnErrorOfTheCopyNamesTheBackupFile)
     EXPECT_FALSE(outcome.description.contains(QStringLiteral(".tmp"))) << outcome.description.toStdString();
     EXPECT_EQ(dump(*db::Database::open(base1(), kKey)), original());
     QDir(destination()).removeRecursively();
+}
+
+// A program folder in which the engine cannot make its rollback journal (a
+// workstation whose user may not write there; a journal name that is a link
+// to nowhere stops root as well): the repair's write is refused in the
+// words of every refused write, with the engine's own number for a
+// read-only database, and base1.mdb stays as it was.
+TEST_F(BackupJobTest, AProgramFolderThatCannotBeWrittenIsToldWithTheEnginesNumber)
+{
+    const QString journal = base1() + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("no-existe/diario")), journal));
+    const QByteArray before = bytes(base1());
+
+    const backup::Outcome outcome = backup::runBackup(request());
+    QFile::remove(journal);
+
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.description, db::folderNotWritableMessage(dir.path()));
+    EXPECT_EQ(backup::failureMessage(outcome),
+              QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas. (Error 8: ")
+                  + db::folderNotWritableMessage(dir.path()) + QStringLiteral(")."));
+    EXPECT_EQ(bytes(base1()), before);
+    EXPECT_TRUE(destinationEntries().isEmpty());
 }

@@ -19,7 +19,7 @@ TEST_F(BackupTest, ProgressWindowLayout)
 {
     Module1::ventanasAbiertas = 1;   // as iniciaBackup leaves it
     int runs = 0;
-    auto *w = new fbac([&runs] { ++runs; return backup::Outcome{}; }, [] { return true; });
+    auto *w = new fbac([&runs] { ++runs; return backup::Outcome{}; }, {});
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     w->Timer2->stop();   // only the look is tested here
@@ -58,13 +58,13 @@ TEST_F(BackupTest, ProgressWindowLayout)
     EXPECT_EQ(runs, 0);
 }
 
-// A wait for another workstation while the progress window shows (the
-// reopening after the job meets another workstation's write) tells of it
-// beside the panel: the blinking words stay in sight.
+// A wait for another workstation while the progress window shows tells of
+// it beside the panel, a window too low to hold the notice: the blinking
+// words stay in sight.
 TEST_F(BackupTest, TheWaitNoticeLeavesTheProgressWordsInSight)
 {
     Module1::ventanasAbiertas = 1;   // as iniciaBackup leaves it
-    auto *w = new fbac([] { return backup::Outcome{}; }, [] { return true; });
+    auto *w = new fbac([] { return backup::Outcome{}; }, {});
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     w->Timer2->stop();   // no job: only the notice over the panel

@@ -1,6 +1,42 @@
 #include "finicio_test.h"
 
+#include "database/fbac.h"
+#include "support/window_manager.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+
 namespace finicio_test {
+
+// The screen as the user would see it: each visible program window drawn at
+// its place, the one opened last on top, with a rule where its frame lies.
+// On a real display, the screen itself, with the window manager's frames.
+void saveScreen(const QList<QWidget *> &windows, const QString &picture)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QImage image;
+    if (window_manager::onRealDisplay()) {
+        image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    } else {
+        image = QImage(screen.size(), QImage::Format_RGB32);
+        image.fill(QColor(0, 128, 128));
+        QPainter painter(&image);
+        for (QWidget *window : windows) {
+            painter.drawPixmap(window->geometry().topLeft() - screen.topLeft(), window->grab());
+            painter.setPen(QPen(Qt::yellow, 2));
+            painter.drawRect(window->frameGeometry().translated(-screen.topLeft()).adjusted(0, 0, -1, -1));
+        }
+    }
+    const QString dir = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(image.save(dir + QLatin1Char('/') + (window_manager::onRealDisplay() ? QStringLiteral("wm-") : QString())
+                           + picture));
+}
+
 
 void FinicioTest::addData(db::Database &database)
 {
@@ -21,6 +57,19 @@ void FinicioTest::addData(db::Database &database)
 finicio *FinicioTest::open(int level)
 {
     return w = showLoggedIn<finicio>(QStringLiteral("ADMIN"), level);
+}
+
+void FinicioTest::letTheBackupRun(ui::Form &progress, int limitMs)
+{
+    auto *window = qobject_cast<fbac *>(&progress);
+    ASSERT_NE(window, nullptr);
+    window->Timer1->setInterval(5);
+    window->Timer2->setInterval(20);
+    QPointer<ui::Form> p(window);
+    QElapsedTimer clock;
+    clock.start();
+    while (p && p->isLoaded() && clock.elapsed() < limitMs)
+        QTest::qWait(5);
 }
 
 QList<int> FinicioTest::listed() const

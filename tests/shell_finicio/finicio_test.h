@@ -21,6 +21,12 @@
 
 namespace finicio_test {
 
+// Writes a picture of the screen with `windows` into the build's screenshots
+// folder, for a look: offscreen each window drawn at its place, the last on
+// top, with a rule where its frame lies; on a real display the screen
+// itself, with the window manager's frames ("wm-" before the name).
+void saveScreen(const QList<QWidget *> &windows, const QString &picture);
+
 // A window that a button opens by name: it tells the test each time it is
 // shown (activated).
 class fvisita : public ui::Form
@@ -67,6 +73,9 @@ protected:
     void registerVisit(const QString &name, bool counted = false);
 
     void key(QWidget *target, int k);
+    // The backup's progress window, shown modally: its timers shortened, it
+    // runs its job and is waited for until it has gone (at most `limitMs`).
+    static void letTheBackupRun(ui::Form &progress, int limitMs = 15000);
     QString focusName() const;
 
     finicio *w = nullptr;

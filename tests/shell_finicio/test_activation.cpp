@@ -2,13 +2,14 @@
 // reload after an import, and a backup started from its button.
 #include "finicio_test.h"
 
-#include "database/fbac.h"
+#include "platform/ui/dbwait.h"
 #include "support/other_workstation.h"
 #include "support/param_name.h"
 #include "support/wait_limits.h"
+#include "support/window_manager.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include <cerrno>
@@ -115,17 +116,9 @@ TEST_F(FinicioActivationTest, ABackupFromTheMainWindowLeavesTheGridFilledAgain)
         .saveFile(dir.file(QStringLiteral("copias/BACKUP")))
         .modal(QStringLiteral("fbac"),
                [&](ui::Form &form) {
-                   auto *progress = qobject_cast<fbac *>(&form);
-                   ASSERT_NE(progress, nullptr);
                    closedMeanwhile = !Module1::baseDatos;
                    rowsMeanwhile = w->DBGrid1->recordCount();
-                   progress->Timer1->setInterval(5);
-                   progress->Timer2->setInterval(20);
-                   QPointer<ui::Form> p(progress);
-                   QElapsedTimer clock;
-                   clock.start();
-                   while (p && p->isLoaded() && clock.elapsed() < 15000)
-                       QTest::qWait(5);
+                   letTheBackupRun(form);
                })
         .answer(ui::Answer::Ok);
     QTest::mouseClick(w->command1[0], Qt::LeftButton);
@@ -170,18 +163,36 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
     WaitLimitsFor limits(c.waitMs ? db::WaitLimits{c.waitMs, c.waitMs} : db::waitLimits());
     QDir().mkpath(dir.file(QStringLiteral("copias")));
     open();
+    // Out of the screen's middle, where the progress window stood: the
+    // notice over the main window is told from one in the middle.
+    window_manager::waitForFrame(w);
+    w->move(w->pos() + QPoint(0, -40));
+    (void)QTest::qWaitFor([this] { return w->frameGeometry().center() != w->screen()->availableGeometry().center(); },
+                          2000);
+    window_manager::waitForFrame(w);
+    ASSERT_GE((w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength(), 20);
     OtherWorkstation other(base1(), settings::current().password, OtherWorkstation::Holds::Exclusive);
 
     // The other backup ends once this one's reopening has met it (and, in
-    // the long case, has told the busy words).
+    // the long case, has told the busy words): its wait is told by the
+    // notice over the main window, the progress window gone. The notice is
+    // looked at once it has stood there a moment (painted on a real display).
     bool releasedWhileReopening = false;
+    bool progressWhileReopening = false;
+    QRect notice;
+    QElapsedTimer noticeShown;
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto *progress = qobject_cast<fbac *>(ui::findForm(QStringLiteral("fbac")));
-        const bool reopening = progress && !progress->Timer2->isActive() && !Module1::baseDatos;
+        QWidget *shown = ui::databaseWaitNotice();
+        const bool reopening = shown && shown->isVisible() && !Module1::baseDatos;
         const bool told = !c.busyTold || script().messageTexts().contains(backup::preguntaBaseOcupada());
-        if (reopening && told && !other.released()) {
+        if (reopening && told && !noticeShown.isValid())
+            noticeShown.start();
+        if (reopening && told && noticeShown.elapsed() >= 500 && !other.released()) {
+            notice = shown->frameGeometry();
+            progressWhileReopening = ui::findForm(QStringLiteral("fbac")) != nullptr;
+            saveScreen({w, shown}, QStringLiteral("backup_reapertura_%1.png").arg(QString::fromLatin1(c.name)));
             other.release();
             releasedWhileReopening = true;
         }
@@ -189,17 +200,9 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
     script()
         .saveFile(dir.file(QStringLiteral("copias/BACKUP")))
         .modal(QStringLiteral("fbac"), [&](ui::Form &form) {
-            auto *progress = qobject_cast<fbac *>(&form);
-            ASSERT_NE(progress, nullptr);
             ASSERT_TRUE(other.holding()) << other.failure().toStdString();
-            progress->Timer1->setInterval(5);
-            progress->Timer2->setInterval(20);
             watch.start();
-            QPointer<ui::Form> p(progress);
-            QElapsedTimer clock;
-            clock.start();
-            while (p && p->isLoaded() && clock.elapsed() < 60000)
-                QTest::qWait(5);
+            letTheBackupRun(form, 60000);
         });
     if (c.busyTold)
         script().answer(ui::Answer::No);
@@ -210,6 +213,9 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
     limits.restore();
 
     EXPECT_TRUE(releasedWhileReopening);
+    EXPECT_FALSE(progressWhileReopening);
+    EXPECT_LE((notice.center() - w->frameGeometry().center()).manhattanLength(), 2)
+        << "the notice stood at " << notice.x() << "," << notice.y();
     const QStringList messages = script().messageTexts();
     ASSERT_EQ(messages.size(), c.busyTold ? 2 : 1) << messages.join(QLatin1Char('\n')).toStdString();
     if (c.busyTold) {
@@ -232,3 +238,11 @@ const LostBackupCase kLostBackups[] = {
     {"TellsTheBusyWordsAfterTheWait", 2000, true},
 };
 INSTANTIATE_TEST_SUITE_P(Backup, FinicioLostBackupTest, ::testing::ValuesIn(kLostBackups), ParamName{});
+
+// The notice once more on a virtual display with a real window manager.
+TEST(LostBackupUnderAWindowManager, TheWaitIsToldOverTheMainWindow)
+{
+    window_manager::runOnDisplay(QStringLiteral("Backup/FinicioLostBackupTest.IsToldAndTheProgramGoesOn/"
+                                                "ReopensOnceTheOtherEnds"),
+                                 120000);
+}

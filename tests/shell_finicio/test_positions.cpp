@@ -11,37 +11,13 @@
 #include "shell/forms.h"
 #include "support/window_manager.h"
 
-#include <QPainter>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 using namespace finicio_test;
 
 namespace {
-
-// The screen as the user would see it: each visible program window drawn at
-// its place, the one opened last on top, with a rule where its frame lies.
-// On a real display, the screen itself, with the window manager's frames.
-void saveScreen(const QList<QWidget *> &windows, const QString &picture)
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QImage image;
-    if (window_manager::onRealDisplay()) {
-        image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    } else {
-        image = QImage(screen.size(), QImage::Format_RGB32);
-        image.fill(QColor(0, 128, 128));
-        QPainter painter(&image);
-        for (QWidget *window : windows) {
-            painter.drawPixmap(window->geometry().topLeft() - screen.topLeft(), window->grab());
-            painter.setPen(QPen(Qt::yellow, 2));
-            painter.drawRect(window->frameGeometry().translated(-screen.topLeft()).adjusted(0, 0, -1, -1));
-        }
-    }
-    const QString dir = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(image.save(dir + QLatin1Char('/') + (window_manager::onRealDisplay() ? QStringLiteral("wm-") : QString())
-                           + picture));
-}
 
 int distance(const QPoint &a, const QPoint &b)
 {
@@ -87,6 +63,22 @@ protected:
         d.execute(QStringLiteral("alter table usuarios rename to usuarios_1"));
     }
 
+    // Shows the main window out of the screen's centre, so that centred on
+    // it and centred on the screen are told apart, and near enough to the
+    // centre that each window, centred on the main window, is still whole
+    // on the screen. The screen's available area.
+    QRect openOffCentre()
+    {
+        open();
+        window_manager::waitForFrame(w);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect wanted = w->frameGeometry();
+        wanted.moveCenter(screen.center() + QPoint(-45, -30));
+        moveByUser(w, wanted);
+        settle();
+        return screen;
+    }
+
     // Opens the window `name` with the main window's button `button`, as the
     // user does, and waits until it stands in its frame; nullptr when it is
     // not shown.
@@ -110,16 +102,7 @@ TEST_F(WindowPositions, TheWorkWindowsOpenCentredOnTheMainWindow)
         {1, "faltalum"}, {2, "flistalum"}, {3, "fmodalu"},   {4, "fasist"},  {7, "fintcur"},
         {8, "fcursos"},  {10, "fprof"},    {11, "fmaecur"},  {12, "fpag"},   {13, "flistacertificado"},
     };
-    open();
-    window_manager::waitForFrame(w);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    // Out of the screen's centre, so that centred on the owner and centred on
-    // the screen are told apart, and near enough to it that each window,
-    // centred on the main window, is still whole on the screen.
-    QRect wanted = w->frameGeometry();
-    wanted.moveCenter(screen.center() + QPoint(-45, -30));
-    moveByUser(w, wanted);
-    settle();
+    const QRect screen = openOffCentre();
     ASSERT_GT(distance(w->frameGeometry().center(), screen.center()), 40);
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.window);
@@ -147,6 +130,67 @@ TEST_F(WindowPositions, TheWorkWindowsOpenCentredOnTheMainWindow)
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// After a backup its word ("Backup realizado. Puede continuar.") stands
+// where every other box stands, over the main window, once the progress
+// window, a panel in the middle of the screen, has gone.
+TEST_F(WindowPositions, AfterABackupItsWordStandsOverTheMainWindow)
+{
+    QDir().mkpath(dir.file(QStringLiteral("copias")));
+    const QRect screen = openOffCentre();
+    // Offscreen no real box is shown: the dialog seam says which window the
+    // box belongs to. On a real display the box itself is looked at.
+    const bool realBox = window_manager::onRealDisplay();
+    script()
+        .saveFile(dir.file(QStringLiteral("copias/BACKUP")))
+        .modal(QStringLiteral("fbac"), [&](ui::Form &form) {
+            if (realBox)
+                script_.reset();
+            letTheBackupRun(form);
+        });
+    if (!realBox)
+        script().answer(ui::Answer::Ok);
+    QRect box;
+    QString text;
+    bool progressShown = true;
+    window_manager::answerRealBox([&] { QTest::mouseClick(w->command1[0], Qt::LeftButton); },
+                                  [&](QMessageBox *shown) {
+                                      box = shown->frameGeometry();
+                                      text = shown->text();
+                                      const ui::Form *progress = ui::findForm(QStringLiteral("fbac"));
+                                      progressShown = progress && progress->isVisible();
+                                      saveScreen({w, shown}, QStringLiteral("backup_realizado.png"));
+                                      shown->buttons().constFirst()->click();
+                                  });
+    settle();
+    if (!realBox) {
+        ASSERT_EQ(script().messageTexts(), QStringList{res(316)});
+        EXPECT_EQ(script().shown().constLast().owner, QStringLiteral("finicio"));
+        ASSERT_NE(Module1::baseDatos, nullptr);
+        EXPECT_EQ(listed(), (QList<int>{1002, 1009, 1001, 1008}));
+        return;
+    }
+    // Where a box of the main window stands: the same words asked of the
+    // main window itself.
+    QRect usual;
+    window_manager::answerRealBox([] { ui::msgBox(res(316)); }, [&](QMessageBox *shown) {
+        usual = shown->frameGeometry();
+        shown->buttons().constFirst()->click();
+    });
+    script_.emplace();
+    ASSERT_TRUE(box.isValid()) << "no box after the backup";
+    EXPECT_EQ(text, res(316));
+    EXPECT_FALSE(progressShown);
+    EXPECT_LE(distance(box.center(), usual.center()), 2)
+        << "at " << box.x() << "," << box.y() << ", a box of the main window at " << usual.x() << "," << usual.y();
+    // Over the main window, not in the middle of the screen nor in a corner.
+    const QRect onOwner = window_manager::centredWhole(w->frameGeometry(), box.size(), screen);
+    const QRect onScreen = window_manager::centredWhole(screen, box.size(), screen);
+    ASSERT_GT(distance(onOwner.center(), onScreen.center()), 40) << "the test cannot tell the owner from the screen";
+    EXPECT_LT(distance(box.center(), onOwner.center()), distance(box.center(), onScreen.center()));
+    ASSERT_NE(Module1::baseDatos, nullptr);
+    EXPECT_EQ(listed(), (QList<int>{1002, 1009, 1001, 1008}));
 }
 
 TEST_F(WindowPositions, WithoutAVisibleOwnerAWindowOpensCentredOnTheScreen)

@@ -161,6 +161,35 @@ TEST_F(TurnTest, TheWaitsOfOneActionShareOneLimit)
     holder->rollback();
 }
 
+// A wait the program makes by its own means (opening again a file that
+// another workstation has to itself) is told as the layer's own: the
+// observer hears it, within an action on from the action's earlier waits,
+// and the action counts it once it ends; while the observer runs, a write
+// that its events start is refused at once.
+TEST_F(TurnTest, AWaitOfTheProgramsOwnIsToldAsTheLayersOwn)
+{
+    auto d = makeDb();
+    QString refusal;
+    db::setWaitObserver([&](const db::WaitState &s) {
+        seen.push_back(s);
+        if (!s.finished)
+            refusal = errorOf([&] { d->begin(); }).message();
+    });
+    db::ActionWait action;
+    action.add(300);
+    db::reportWait({100, false, false, true});
+    db::reportWait({200, false, true, true});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].waitedMs, 400);
+    EXPECT_TRUE(seen[0].heldExclusively);
+    EXPECT_FALSE(seen[0].finished);
+    EXPECT_EQ(seen[1].waitedMs, 500);
+    EXPECT_TRUE(seen[1].finished);
+    EXPECT_EQ(action.waitedMs(), 500);
+    EXPECT_EQ(refusal, db::busyMessage());
+    EXPECT_EQ(d->transactionDepth(), 0);
+}
+
 // Another connection commits one short write after another, as several
 // busy workstations do: the engine's own wait (polling) would seldom find
 // the file free; the turn is granted as soon as the current writer ends.

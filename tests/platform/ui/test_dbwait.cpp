@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbwait.h"
+#include "platform/ui/long_work.h"
 #include "testwindow.h"
 #include "ui_test.h"
 #include "support/param_name.h"
@@ -99,6 +100,31 @@ TEST_F(DatabaseWaitTest, ANoticeSaysWhyWhileAWriteWaitsAndTheWindowsPaint)
     EXPECT_GE(paintsDuring, 1) << "the window did not paint while the write waited";
     EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
     EXPECT_EQ(holder->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+}
+
+// A wait met by long work (an import, the backup's reopening), which drops
+// what the user does meanwhile: the notice goes from the screen all the
+// same when the wait ends.
+TEST_F(DatabaseWaitTest, TheNoticeGoesWhenTheWaitEndsDuringLongWork)
+{
+    const auto noticesOnScreen = [] {
+        int shown = 0;
+        for (const QWidget *w : QApplication::topLevelWidgets())
+            shown += w->objectName() == QLatin1String("esperaBase") && w->isVisible();
+        return shown;
+    };
+    ui::LongWork work(&window);
+    holder->begin();
+    int duringTheWait = 0;
+    QTimer::singleShot(700, [&] {
+        duringTheWait = noticesOnScreen();
+        holder->commit();
+    });
+    waiter->begin();
+    waiter->rollback();
+    EXPECT_EQ(duringTheWait, 1);
+    EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
+    EXPECT_EQ(noticesOnScreen(), 0);
 }
 
 TEST_F(DatabaseWaitTest, BehindAnImportTheNoticeSaysSoAtOnce)
