@@ -265,49 +265,48 @@ bool reabrePendiente(BackupHost &host)
             if (std::exchange(dicho, false))
                 db::reportWait({.waitedMs = esperado(), .finished = true, .heldExclusively = true});
         }
-        ~Aviso()
-        {
-            // Left by another error: that error goes on, and the notice's
-            // end may not replace it.
-            try {
-                termina();
-            } catch (...) {
-            }
-        }
     } aviso;
     aviso.vuelta.start();
-    std::optional<ui::LongWork> espera;
-    for (;;) {
-        try {
-            host.activa();
-            aviso.termina();
-            return true;
-        } catch (const db::Error &e) {
-            if (!tomadaPorOtro(e))
-                throw;
-        }
-        if (aviso.vuelta.elapsed() >= db::waitLimits().ordinaryMs) {
-            aviso.termina();
-            aviso.antes += aviso.vuelta.elapsed();
-            espera.reset();
-            // Ending the program is the answer to say: Enter and Esc wait on.
-            if (ui::msgBox(preguntaBaseOcupada(), ui::Buttons::YesNo, ui::Icon::Warning, QString(),
-                           ui::DefaultButton::Second)
-                == ui::Answer::Yes) {
-                aplicacion::saleDelPrograma();
-                if (ui::loadedForms().isEmpty())
-                    return false;
-                // A window kept the program running: without its database
-                // it can only wait on.
+    // Whatever ends the wait with an error (the reopening fails otherwise,
+    // a question cannot be asked) takes the notice away and goes on to the
+    // user.
+    try {
+        std::optional<ui::LongWork> espera;
+        for (;;) {
+            try {
+                host.activa();
+                aviso.termina();
+                return true;
+            } catch (const db::Error &e) {
+                if (!tomadaPorOtro(e))
+                    throw;
             }
-            aviso.vuelta.restart();
-            continue;
+            if (aviso.vuelta.elapsed() >= db::waitLimits().ordinaryMs) {
+                aviso.termina();
+                aviso.antes += aviso.vuelta.elapsed();
+                espera.reset();
+                // Ending the program is the answer to say: Enter and Esc wait on.
+                if (ui::msgBox(preguntaBaseOcupada(), ui::Buttons::YesNo, ui::Icon::Warning, QString(),
+                               ui::DefaultButton::Second)
+                    == ui::Answer::Yes) {
+                    aplicacion::saleDelPrograma();
+                    if (ui::loadedForms().isEmpty())
+                        return false;
+                    // A window kept the program running: without its database
+                    // it can only wait on.
+                }
+                aviso.vuelta.restart();
+                continue;
+            }
+            if (!espera)
+                espera.emplace(nullptr);
+            QThread::msleep(kPausaMs);
+            aviso.cuenta();
+            espera->keepPainting();
         }
-        if (!espera)
-            espera.emplace(nullptr);
-        QThread::msleep(kPausaMs);
-        aviso.cuenta();
-        espera->keepPainting();
+    } catch (...) {
+        aviso.termina();
+        throw;
     }
 }
 

@@ -37,7 +37,6 @@ void saveScreen(const QList<QWidget *> &windows, const QString &picture)
                            + picture));
 }
 
-
 void FinicioTest::addData(db::Database &database)
 {
     auto add = [&database](int nrocur, int codcur, int codpro, const QString &estado, const QVariant &fecini,
