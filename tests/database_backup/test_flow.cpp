@@ -19,7 +19,9 @@
 #include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
+#include <cerrno>
 #include <cstring>
+#include <sqlite3.h>
 
 using namespace backup_test;
 
@@ -433,6 +435,40 @@ TEST_P(BackupLostTest, AfterEachWaitTheUserWaitsOnOrEndsTheProgram)
 INSTANTIATE_TEST_SUITE_P(Answers, BackupLostTest,
                          ::testing::Values(LostBackupAnswer{"WaitsOn", false}, LostBackupAnswer{"EndsTheProgram", true}),
                          ParamName{});
+
+// A reopening that fails otherwise while it waits (the file damaged once the
+// other workstation let it go) takes its notice away and hands the error on
+// as it came, for the user to be told.
+TEST_F(BackupFlowTest, AReopeningThatFailsOtherwiseTakesItsNoticeAwayAndPassesTheErrorOn)
+{
+    struct Host : FakeMainWindow
+    {
+        QElapsedTimer clock;
+        bool noticeSeen = false;
+        void activa() override
+        {
+            if (!clock.isValid())
+                clock.start();
+            if (QWidget *shown = ui::databaseWaitNotice(); shown && shown->isVisible())
+                noticeSeen = true;
+            if (!noticeSeen && clock.elapsed() < 5000)
+                throw db::Error(db::Error::Origin::System, EWOULDBLOCK, QStringLiteral("en uso"));
+            throw db::Error(db::Error::Origin::Engine, SQLITE_CORRUPT, QStringLiteral("dañada"));
+        }
+    } failing;
+    Module1::reabrirBase = 1;
+    try {
+        backup::reabrePendiente(failing);
+        ADD_FAILURE() << "the reopening's error did not come out";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.code(), SQLITE_CORRUPT);
+        EXPECT_EQ(e.message(), QStringLiteral("dañada"));
+    }
+    EXPECT_TRUE(failing.noticeSeen);
+    QWidget *shown = ui::databaseWaitNotice();
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_TRUE(script().shown().isEmpty());
+}
 
 namespace {
 
