@@ -73,7 +73,10 @@ void fasist::preparaPagos()
 
 // ---------------------------------------------------------------- collections
 
-// The three collection amounts of the course and date (Label1(3), (5), (4)).
+// The three collection amounts of the course and date (Label1(3), (5), (4)),
+// taken again whenever a class date is applied and after every payment line
+// saved or deleted: the boxes, and the complete attendance list that prints
+// them, always hold what is stored.
 void fasist::totalesRecaudacion()
 {
     const fasist_pagos::Recaudacion r = fasist_pagos::recaudacion(*Module1::baseDatos, cursoActual, fechaConsulta);
@@ -352,6 +355,7 @@ void fasist::despuesDeGuardarPago()
     tomaLineaOriginal();
     DBGrid5->refresh();
     totalesAlumno();
+    totalesRecaudacion();
 }
 
 void fasist::despuesDeEliminarPago()
@@ -362,6 +366,7 @@ void fasist::despuesDeEliminarPago()
     tomaLineaOriginal();
     totalesPendientes = true;
     totalesAlumno();
+    totalesRecaudacion();
 }
 
 void fasist::errorDePago(const ui::DataGrid::Error &error)
