@@ -375,11 +375,12 @@ void fasist::errorDePago(const ui::DataGrid::Error &error)
     // Told once: the line goes to the database again only when it changed.
     if (error.operation == Error::Operation::Save)
         pagoRechazado = true;
-    // A refusal carries the words of the rule that refused.
-    if (error.cause == Error::Cause::Cancelled) {
-        ui::msgBox(error.message);
-    } else if (error.operation == Error::Operation::CellValue
-               || (error.cause == Error::Cause::Database && db::isRefusedWriteCode(error.code))) {
+    // A refusal carries the words of the rule that refused; a write the
+    // database refused (the file busy, a file or folder this user cannot
+    // write) is told as every window tells one.
+    if (error.cause == Error::Cause::Database && db::isRefusedWriteCode(error.code)) {
+        ui::tellRefusedWrite(error.message);
+    } else if (error.cause == Error::Cause::Cancelled || error.operation == Error::Operation::CellValue) {
         ui::msgBox(error.message);
     } else {
         ui::msgBox(res(632) + QLatin1Char('(') + QString::number(error.code) + QLatin1Char(')'));
