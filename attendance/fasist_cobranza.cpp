@@ -73,7 +73,10 @@ void fasist::preparaPagos()
 
 // ---------------------------------------------------------------- collections
 
-// The three collection amounts of the course and date (Label1(3), (5), (4)).
+// The three collection amounts of the course and date (Label1(3), (5), (4)),
+// taken again whenever a class date is applied and after every payment line
+// saved or deleted: the boxes, and the complete attendance list that prints
+// them, always hold what is stored.
 void fasist::totalesRecaudacion()
 {
     const fasist_pagos::Recaudacion r = fasist_pagos::recaudacion(*Module1::baseDatos, cursoActual, fechaConsulta);
@@ -352,6 +355,7 @@ void fasist::despuesDeGuardarPago()
     tomaLineaOriginal();
     DBGrid5->refresh();
     totalesAlumno();
+    totalesRecaudacion();
 }
 
 void fasist::despuesDeEliminarPago()
@@ -362,6 +366,7 @@ void fasist::despuesDeEliminarPago()
     tomaLineaOriginal();
     totalesPendientes = true;
     totalesAlumno();
+    totalesRecaudacion();
 }
 
 void fasist::errorDePago(const ui::DataGrid::Error &error)
@@ -370,11 +375,12 @@ void fasist::errorDePago(const ui::DataGrid::Error &error)
     // Told once: the line goes to the database again only when it changed.
     if (error.operation == Error::Operation::Save)
         pagoRechazado = true;
-    // A refusal carries the words of the rule that refused.
-    if (error.cause == Error::Cause::Cancelled) {
-        ui::msgBox(error.message);
-    } else if (error.operation == Error::Operation::CellValue
-               || (error.cause == Error::Cause::Database && db::isRefusedWriteCode(error.code))) {
+    // A refusal carries the words of the rule that refused; a write the
+    // database refused (the file busy, a file or folder this user cannot
+    // write) is told as every window tells one.
+    if (error.cause == Error::Cause::Database && db::isRefusedWriteCode(error.code)) {
+        ui::tellRefusedWrite(error.message);
+    } else if (error.cause == Error::Cause::Cancelled || error.operation == Error::Operation::CellValue) {
         ui::msgBox(error.message);
     } else {
         ui::msgBox(res(632) + QLatin1Char('(') + QString::number(error.code) + QLatin1Char(')'));

@@ -205,7 +205,11 @@ QString failureMessage(const Outcome &outcome)
     // refusals do. No errno reaches past that byte, so a file error keeps
     // its number.
     const int number = outcome.code & 0xFF;
-    return res(342) + QStringLiteral(" (") + files::errorText(number, outcome.description) + QStringLiteral(").");
+    const QString inner = files::errorText(number, outcome.description.trimmed());
+    // Words that end their sentence keep its period, and the message ends
+    // with the parenthesis: never a second period after it.
+    return res(342) + QStringLiteral(" (") + inner
+           + (inner.endsWith(QLatin1Char('.')) ? QStringLiteral(")") : QStringLiteral(")."));
 }
 
 QString folderOf(const QString &chosenPath)

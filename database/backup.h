@@ -71,7 +71,8 @@ Outcome runBackup(const Request &request);
 // The text of the message box after a failed job: string 342, then in
 // parentheses the error's number and description as every message words
 // them ("Error 11: el archivo … está siendo usado por otro programa"), and
-// the final period. The number of an engine's error is its primary code
+// the final period: after the parenthesis, or inside it where the words in
+// it end their own sentence ("… intente nuevamente.)"). The number of an engine's error is its primary code
 // (8 for a folder that cannot be written), never an extended one.
 QString failureMessage(const Outcome &outcome);
 

@@ -127,6 +127,13 @@ UntrappedHandler &handler()
 
 } // namespace
 
+void tellRefusedWrite(const QString &words)
+{
+    // Nothing was written and the work may be tried again: a warning, not
+    // the critical error that ends the program.
+    msgBox(words, Buttons::Ok, Icon::Warning);
+}
+
 UntrappedHandler setUntrappedHandler(UntrappedHandler h)
 {
     UntrappedHandler previous = std::move(handler());
@@ -140,8 +147,7 @@ void reportUntrapped(const std::exception &error)
     // the file or its folder cannot be written): nothing was written, the
     // window keeps what the user typed, and the work may be tried again.
     if (db::isRefusedWrite(error)) {
-        const auto &e = dynamic_cast<const db::Error &>(error);
-        msgBox(e.message(), Buttons::Ok, Icon::Warning);
+        tellRefusedWrite(dynamic_cast<const db::Error &>(error).message());
         return;
     }
     handler()(error);

@@ -14,8 +14,8 @@
 // One kind of error is not the handler's: a refused write (db::isRefusedWrite),
 // because another workstation held the database file past the wait or
 // because this user cannot write the file, its folder or a file the engine
-// keeps beside it. It ends nothing: reportUntrapped() tells the user so in a
-// message box (db::busyMessage(), db::folderNotWritableMessage(),
+// keeps beside it. It ends nothing: reportUntrapped() tells the user so
+// (tellRefusedWrite(): db::busyMessage(), db::folderNotWritableMessage(),
 // db::fileNotWritableMessage() ...) and the window stays as it was, with what
 // the user typed, to try again; its transaction has been rolled back on the
 // way out.
@@ -37,6 +37,11 @@ namespace ui {
 // db::folderNotWritableMessage(), db::fileNotWritableMessage() ...),
 // otherwise the error's own text.
 QString errorText(const std::exception &error);
+
+// Tells the user of a refused write (see above) in its words alone, in a
+// message box with the warning icon and an OK button: one look for one
+// refusal, wherever it is met (a window's action, a grid's line or cell).
+void tellRefusedWrite(const QString &words);
 
 using UntrappedHandler = std::function<void(const std::exception &error)>;
 // Sets the handler of untrapped errors; returns the previous one. The default

@@ -971,10 +971,14 @@ void DataGrid::report(const Error &error)
         errorHandler_(error);
         return;
     }
-    QString text = error.message;
     // A refused write (a busy file, a file or folder that cannot be written)
-    // is said in words alone: the change may be made again.
-    if (error.cause == Error::Cause::Database && !db::isRefusedWriteCode(error.code))
+    // is told as every window tells one: the change may be made again.
+    if (error.cause == Error::Cause::Database && db::isRefusedWriteCode(error.code)) {
+        tellRefusedWrite(error.message);
+        return;
+    }
+    QString text = error.message;
+    if (error.cause == Error::Cause::Database)
         text = QStringLiteral("%1 (%2)").arg(error.message).arg(error.code);
     msgBox(text, Buttons::Ok, Icon::Critical);
 }

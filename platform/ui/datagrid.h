@@ -47,8 +47,9 @@
 // The Delete key deletes the line selected with its record selector (the
 // button at the left of the row), after the beforeDelete hook. Every refused
 // or failed save and delete goes to the error handler (a message box when the
-// window sets none), a refusal with the hook's words as its message, once per
-// refusal; the line stays in the grid as typed, and the current row
+// window sets none; a write the database refused is told there as every
+// window tells one, ui::tellRefusedWrite()), a refusal with the hook's words
+// as its message, once per refusal; the line stays in the grid as typed, and the current row
 // does not move. So does a cell that cannot take a value because the write
 // target could not be read (another workstation holding the file past the
 // wait): typed into, or set by the window (setCellValue()). A line is written only while the columns it changes still

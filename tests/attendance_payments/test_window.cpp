@@ -292,6 +292,70 @@ TEST_F(PagosTest, CollectionsAndTotalsBesideTheRoll)
     EXPECT_FALSE(w->DBGrid4->isVisible());
 }
 
+// The day's, month's and course's collections follow every payment line
+// saved or deleted, for every student of the course, and the complete
+// attendance list prints them as the boxes show them.
+TEST_F(PagosTest, TheCollectionBoxesFollowEverySavedAndDeletedLine)
+{
+    auto printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},
+                                                               QStringLiteral("Laser"));
+    Module1::setFuenteImpresoras(
+        [printers] { return std::make_unique<printing_test::SharedPrinters>(printers); });
+    pay(QStringLiteral("2024-03-04 09:00:00"), 1001, 2, 1, 200);   // another student, the class day
+    open(1);
+    loadMode();
+    detailView();
+    // Day, month and course.
+    const auto boxes = [this] {
+        return QStringList{w->Label1[3]->text(), w->Label1[5]->text(), w->Label1[4]->text()}
+            .join(QLatin1Char(' '))
+            .toStdString();
+    };
+    ASSERT_EQ(boxes(), "200,00 200,00 200,00");
+
+    // Lines of the class day, of another day of its month, and of today.
+    const struct
+    {
+        const char *date;   // typed; nullptr: the line's own (the operation day)
+        const char *code;
+        const char *amount;
+        const char *boxes;  // day, month, course
+    } lines[] = {
+        {"04/03/2024", "1", "1500", "1700,00 1700,00 1700,00"},
+        {"05/03/2024", "2", "100", "1700,00 1800,00 1800,00"},
+        {nullptr, "3", "50", "1700,00 1800,00 1850,00"},
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        if (lines[row].date)
+            typeCell(row, 0, QString::fromLatin1(lines[row].date));
+        typeCell(row, 1, QString::fromLatin1(lines[row].code));
+        typeCell(row, 3, QString::fromLatin1(lines[row].amount));
+        ASSERT_EQ(count(QStringLiteral("select count(*) from pagos where alu = 1")), row + 1);
+        EXPECT_EQ(boxes(), lines[row].boxes);
+    }
+    EXPECT_TRUE(script().shown().isEmpty());
+
+    // The line of the class day deleted.
+    w->DBGrid4->setCurrentRow(0);
+    ASSERT_EQ(w->DBGrid4->value(0, 3).toDouble(), 1500.0);
+    ASSERT_TRUE(w->DBGrid4->deleteLine());
+    settle();
+    EXPECT_EQ(boxes(), "200,00 300,00 350,00");
+
+    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) {
+        auto *dialog = qobject_cast<fimpr *>(&f);
+        ASSERT_NE(dialog, nullptr);
+        dialog->Combo1[0]->setListIndex(0);
+        QTest::mouseClick(dialog->command1[1], Qt::LeftButton);
+    });
+    click(w->Command2[1]);
+    ASSERT_EQ(printers->recordings().size(), 1u);
+    const QStringList texts = printers->recordings()[0]->texts();
+    EXPECT_TRUE(texts.contains(res(340) + QStringLiteral(": 300,00"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(res(339) + QStringLiteral(": 350,00"))) << texts.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(PagosTest, TheCompleteListPrintsEachStudentsMonthAndCourseAmounts)
 {
     auto printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},

@@ -91,29 +91,39 @@ TEST(BackupNames, FolderOfTheChosenPath)
 TEST(BackupNames, FailureMessageFormat)
 {
     const QString folderRefusal = db::folderNotWritableMessage(QStringLiteral("/datos"));
+    const QString fileRefusal = db::fileNotWritableMessage(QStringLiteral("/datos/base1.mdb"));
+    // The message after string 342: the parenthesis, and one period that
+    // ends the sentence, inside it where the words in it end their own.
     const struct
     {
         const char *name;
         backup::Outcome outcome;
-        QString inParentheses;
+        QString after342;
     } cases[] = {
-        {"file error", {false, 13, QStringLiteral("permiso denegado")}, QStringLiteral("Error 13: permiso denegado")},
+        {"file error", {false, 13, QStringLiteral("permiso denegado")}, QStringLiteral(" (Error 13: permiso denegado).")},
         {"file in use",
          {false, 11, QStringLiteral("el archivo /datos/base1.mdb está siendo usado por otro programa")},
-         QStringLiteral("Error 11: el archivo /datos/base1.mdb está siendo usado por otro programa")},
+         QStringLiteral(" (Error 11: el archivo /datos/base1.mdb está siendo usado por otro programa).")},
         {"engine error", {false, SQLITE_CORRUPT, QStringLiteral("database disk image is malformed")},
-         QStringLiteral("Error 11: database disk image is malformed")},
+         QStringLiteral(" (Error 11: database disk image is malformed).")},
         {"engine error of an extended code", {false, SQLITE_IOERR_WRITE, QStringLiteral("disk I/O error")},
-         QStringLiteral("Error 10: disk I/O error")},
-        {"busy refusal", {false, SQLITE_BUSY, db::busyMessage()}, QStringLiteral("Error 5: ") + db::busyMessage()},
+         QStringLiteral(" (Error 10: disk I/O error).")},
+        {"busy refusal", {false, SQLITE_BUSY, db::busyMessage()},
+         QStringLiteral(" (Error 5: ") + db::busyMessage() + QStringLiteral(")")},
         {"folder that cannot be written", {false, db::kFolderNotWritable, folderRefusal},
-         QStringLiteral("Error 8: ") + folderRefusal},
+         QStringLiteral(" (Error 8: ") + folderRefusal + QStringLiteral(")")},
+        {"file that cannot be written", {false, db::kFileNotWritable, fileRefusal},
+         QStringLiteral(" (Error 8: ") + fileRefusal + QStringLiteral(")")},
+        {"words ending in a period and a blank", {false, 28, QStringLiteral("No queda espacio en el disco. ")},
+         QStringLiteral(" (Error 28: No queda espacio en el disco.)")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(backup::failureMessage(c.outcome),
-                  QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas. (")
-                      + c.inParentheses + QStringLiteral(")."));
+        const QString message = backup::failureMessage(c.outcome);
+        EXPECT_EQ(message, QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas.")
+                               + c.after342);
+        EXPECT_FALSE(message.endsWith(QStringLiteral(".).")));
+        EXPECT_EQ(message.count(QStringLiteral(".)")) + message.count(QStringLiteral(").")), 1);
     }
 }
 
@@ -433,7 +443,7 @@ TEST_F(BackupJobTest, AProgramFolderThatCannotBeWrittenIsToldWithTheEnginesNumbe
     EXPECT_EQ(outcome.description, db::folderNotWritableMessage(dir.path()));
     EXPECT_EQ(backup::failureMessage(outcome),
               QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas. (Error 8: ")
-                  + db::folderNotWritableMessage(dir.path()) + QStringLiteral(")."));
+                  + db::folderNotWritableMessage(dir.path()) + QStringLiteral(")"));
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_TRUE(destinationEntries().isEmpty());
 }

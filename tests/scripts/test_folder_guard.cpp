@@ -215,6 +215,32 @@ TEST_P(FolderGuard, WhatTheCommandLeavesInItsOwnFoldersIsNamed)
     EXPECT_EQ(r.report.count(QLatin1Char('\n')), 6) << qPrintable(r.report);
 }
 
+// A folder the command left read-only, or closed, in its own folders is
+// named like any other leftover, and the guard still removes its folders and
+// gives the command's status: the same verdict for root, whom no rights
+// stop, and for any other user.
+TEST_P(FolderGuard, WhatTheCommandLeavesReadOnlyIsNamedAndRemoved)
+{
+    const GuardResult r = folders.run(
+        QStringLiteral("mkdir -p \"$TMPDIR/solo/dentro\" && touch \"$TMPDIR/solo/dentro/archivo\"\n"
+                       "chmod a-w \"$TMPDIR/solo/dentro\" \"$TMPDIR/solo\"\n"
+                       "mkdir \"$HOME/cerrada\" && touch \"$HOME/cerrada/x\" && chmod 000 \"$HOME/cerrada\""),
+        withoutNamespace());
+    // Whatever became of it, nothing read-only stays in the test's folders.
+    QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwX"), folders.tmp()});
+    EXPECT_EQ(r.status, 0) << qPrintable(r.output);
+    for (const char *left : {"tmp/solo/", "tmp/solo/dentro/", "tmp/solo/dentro/archivo", "home/cerrada/",
+                             "home/cerrada/x"}) {
+        EXPECT_TRUE(r.report.contains(QRegularExpression(
+            QStringLiteral("made: +.*/scratch/%1\n").arg(QRegularExpression::escape(QString::fromLatin1(left))))))
+            << left << "\n"
+            << qPrintable(r.report) << qPrintable(r.output);
+    }
+    EXPECT_EQ(r.report.count(QLatin1Char('\n')), 5) << qPrintable(r.report);
+    EXPECT_FALSE(r.output.contains(QStringLiteral("could not"))) << qPrintable(r.output);
+    EXPECT_EQ(QDir(folders.tmp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(Guard, FolderGuard, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "WithoutNamespace" : "AsTheMachineAllows");

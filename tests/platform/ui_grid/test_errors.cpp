@@ -150,7 +150,8 @@ TEST_F(GridErrorTest, ACellWhoseTargetCannotBeReadIsReportedNotDropped)
     EXPECT_TRUE(untrapped.texts.isEmpty());
 }
 
-// A busy file told by the grid's own message box is said in words alone.
+// A busy file told by the grid's own message box is said in words alone,
+// and looks as a refused write looks in every window.
 TEST_F(GridErrorTest, WithoutAHandlerABusyFileIsSaidInWords)
 {
     paymentsGrid();
@@ -163,6 +164,8 @@ TEST_F(GridErrorTest, WithoutAHandlerABusyFileIsSaidInWords)
         script().answer(ui::Answer::Ok);
         EXPECT_FALSE(g->commitLine());
         EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+        EXPECT_EQ(script().shown().value(0).icon, ui::Icon::Warning);
+        EXPECT_EQ(script().shown().value(0).buttons, ui::Buttons::Ok);
         other->rollback();
     }
     EXPECT_TRUE(g->commitLine());
