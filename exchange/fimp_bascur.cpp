@@ -125,7 +125,7 @@ Curso lee(const Linea &l, int nroFilial)
 QList<Curso> prepara(const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
                      const lectura::AvisoRegistroMalo &registroMalo)
 {
-    const QList<QByteArray> lineas = lectura::registros(contenido);
+    const QList<QByteArray> lineas = lectura::registros(contenido, kLargoLinea);
 
     // Every line read and checked first; bad records told in line order
     // while no transaction is open.
@@ -134,6 +134,12 @@ QList<Curso> prepara(const QByteArray &contenido, int nroFilial, lectura::Cuenta
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         ++cuentas.leidos;
         lectura::avanza();
+        if (!lectura::registroEntero(lineas[i], kLargoLinea)) {
+            // Lines run together: told, whatever their first course number.
+            ++cuentas.errores;
+            registroMalo(int(i + 1));
+            continue;
+        }
         const Linea linea(lineas[i]);
         try {
             linea.entero(1, 6, Entero::Largo);

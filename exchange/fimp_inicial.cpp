@@ -56,22 +56,31 @@ double importePago(const Linea &l)
     return v;
 }
 
-QByteArray primera(const QByteArray &contenido)
+// The first line of a file of records `largo` wide, when there is one and
+// it is one whole record.
+std::optional<QByteArray> primera(const QByteArray &contenido, int largo)
 {
-    return lectura::primeraLinea(contenido);
+    cp1252::LineReader lector(contenido, largo);
+    QByteArrayView linea;
+    if (!lector.next(&linea) || !lectura::registroEntero(linea, largo))
+        return std::nullopt;
+    return linea.toByteArray();
 }
 
 // The records of every valid line of `contenido` as `lee` reads them; an
-// invalid line is skipped without a word. Every line counts as read.
+// invalid line, or one that is not one whole record, is skipped without a
+// word. Every line counts as read.
 template <class Registro>
-QList<Registro> validas(const QByteArray &contenido, std::optional<Registro> (*lee)(const Linea &),
+QList<Registro> validas(const QByteArray &contenido, int largo, std::optional<Registro> (*lee)(const Linea &),
                         lectura::Cuentas &cuentas)
 {
-    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
+    const QList<QByteArray> lineas = cp1252::splitLines(contenido, largo);
     QList<Registro> registros;
     registros.reserve(lineas.size());
     for (const QByteArray &bytes : lineas) {
         lectura::avanza();
+        if (!lectura::registroEntero(bytes, largo))
+            continue;
         if (std::optional<Registro> r = lee(Linea(bytes)))
             registros.append(std::move(*r));
     }
@@ -100,10 +109,10 @@ bool enBlanco(const QByteArray &linea)
 
 std::optional<QString> preparaTatitulo(const QByteArray &contenido)
 {
-    const QList<QByteArray> lineas = cp1252::splitLines(contenido);
-    if (lineas.isEmpty())
+    const std::optional<QByteArray> linea = primera(contenido, kLargoTatitulo);
+    if (!linea)
         return std::nullopt;
-    return lectura::conEnie(Linea(lineas.first()).texto(1, 128));
+    return lectura::conEnie(Linea(*linea).texto(1, 128));
 }
 
 void aplicaTatitulo(db::Database &base, const std::optional<QString> &tatitulo, lectura::Cuentas &, QList<int> &)
@@ -114,9 +123,10 @@ void aplicaTatitulo(db::Database &base, const std::optional<QString> &tatitulo, 
 
 std::optional<Maefil> preparaMaefil(const QByteArray &contenido)
 {
-    if (cp1252::splitLines(contenido).isEmpty())
+    const std::optional<QByteArray> bytes = primera(contenido, kLargoMaefil);
+    if (!bytes)
         return std::nullopt;
-    const Linea linea(primera(contenido));
+    const Linea linea(*bytes);
     return Maefil{lectura::conEnie(linea.texto(1, 255)), lectura::conEnie(linea.texto(256, 213))};
 }
 
@@ -137,10 +147,12 @@ void aplicaMaefil(db::Database &base, const std::optional<Maefil> &maefil, lectu
 QList<Numero> preparaTanumero(const QByteArray &contenido)
 {
     QList<Numero> filas;
-    for (const QByteArray &bytes : cp1252::splitLines(contenido)) {
+    for (const QByteArray &bytes : cp1252::splitLines(contenido, kLargoTanumero)) {
         lectura::avanza();
         if (enBlanco(bytes))
             continue;   // it would only be a row of nothing
+        if (!lectura::registroEntero(bytes, kLargoTanumero))
+            continue;   // lines run together: no counter is made of them
         const Linea l(bytes);
         filas.append({l.texto(1, 1), numeroOCero(l, 2, 2, Entero::Byte), numeroOCero(l, 4, 6, Entero::Largo)});
     }
@@ -197,7 +209,7 @@ std::optional<Asistencia> leeBasasi(const Linea &l)
 
 QList<Asistencia> preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    return validas(contenido, leeBasasi, cuentas);
+    return validas(contenido, kLargoBasasi, leeBasasi, cuentas);
 }
 
 void aplicaBasasi(db::Database &base, const QList<Asistencia> &asistencias, lectura::Cuentas &escritas,
@@ -269,7 +281,7 @@ std::optional<Interesado> leeIntcur(const Linea &l)
 
 QList<Interesado> preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    return validas(contenido, leeIntcur, cuentas);
+    return validas(contenido, kLargoIntcur, leeIntcur, cuentas);
 }
 
 void aplicaIntcur(db::Database &base, const QList<Interesado> &interesados, lectura::Cuentas &escritas,

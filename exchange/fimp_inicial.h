@@ -19,6 +19,9 @@
 //
 // None of them shows a message: the set-up readers count nothing; the
 // BASASI and INTCUR readers count every line read and every row they add.
+// A line that is not one whole record of its file (lectura::registroEntero)
+// is stored by none of them: an invalid line of BASASI and INTCUR, skipped
+// like a blank one by the others.
 // Each reads and checks its whole file first and stages its records, typed
 // (preparaX); the apply step of its table (aplicaX) writes them inside the
 // import's one write transaction, deciding each record there. importaX does
@@ -37,6 +40,13 @@
 namespace db { class Database; }
 
 namespace fimp_inicial {
+
+// The positions of each file's record.
+inline constexpr int kLargoTatitulo = 128;
+inline constexpr int kLargoMaefil = 468;
+inline constexpr int kLargoTanumero = 9;
+inline constexpr int kLargoBasasi = 30;
+inline constexpr int kLargoIntcur = 275;
 
 // The title line of TATITULO.TXT; none when the file is empty.
 std::optional<QString> preparaTatitulo(const QByteArray &contenido);

@@ -221,10 +221,10 @@ Lote prepara(db::Database &base, const QByteArray &contenido, int nroFilial, lec
              const lectura::AvisoRegistroMalo &registroMalo)
 {
     Lote lote{contenido, {}};
-    const QList<QByteArray> lineas = lectura::registros(lote.contenido);
+    const QList<QByteArray> lineas = lectura::registros(lote.contenido, kLargoLinea);
 
-    // Every line read once; one whose key or branch fails is bad whatever
-    // the table holds.
+    // Every line read once; one whose key or branch fails, or that is not
+    // one whole record, is bad whatever the table holds.
     lote.leidos.reserve(lineas.size());
     QList<int> malos;
     for (qsizetype i = 0; i < lineas.size(); ++i) {
@@ -232,6 +232,8 @@ Lote prepara(db::Database &base, const QByteArray &contenido, int nroFilial, lec
         ++cuentas.leidos;
         lectura::avanza();
         try {
+            if (!lectura::registroEntero(lineas[i], kLargoLinea))
+                throw lectura::RegistroMalo();
             lote.leidos.append({numero, lee(Linea(lineas[i]), nroFilial)});
         } catch (const lectura::RegistroMalo &) {
             malos << numero;

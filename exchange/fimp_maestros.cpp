@@ -31,7 +31,8 @@ const lectura::TablaPorClave &tablaMaecur()
     static const lectura::TablaPorClave t{
         QStringLiteral("maecur"), {QStringLiteral("codcur")},
         columnas("descri desext1 desext2 desext3 estado basper cancla vezsem horcla hortot "
-                 "cancuo impcuo certif impcur impder observ tipo")};
+                 "cancuo impcuo certif impcur impder observ tipo"),
+        740};
     return t;
 }
 
@@ -40,7 +41,8 @@ const lectura::TablaPorClave &tablaMaepro()
     static const lectura::TablaPorClave t{
         QStringLiteral("maepro"), {QStringLiteral("codigo")},
         columnas("nombre domici locali codpos codpro telefo celular email obser1 obser2 obser3 "
-                 "estado fecnac fecalt titulo califi")};
+                 "estado fecnac fecalt titulo califi"),
+        465};
     return t;
 }
 
@@ -48,7 +50,7 @@ const lectura::TablaPorClave &tablaMaeact()
 {
     static const lectura::TablaPorClave t{
         QStringLiteral("maeact"), {QStringLiteral("codact")},
-        columnas("descri desext1 desext2 desext3 estado certif horario impact observ fecha codfil")};
+        columnas("descri desext1 desext2 desext3 estado certif horario impact observ fecha codfil"), 781};
     return t;
 }
 
@@ -56,7 +58,8 @@ const lectura::TablaPorClave &tablaProcur()
 {
     static const lectura::TablaPorClave t{QStringLiteral("procur"),
                                           {QStringLiteral("codpro"), QStringLiteral("codcur")},
-                                          {QStringLiteral("observ")}};
+                                          {QStringLiteral("observ")},
+                                          66};
     return t;
 }
 

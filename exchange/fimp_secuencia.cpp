@@ -41,50 +41,60 @@ void compruebaLectores(const Entorno &entorno)
 // import runs in one write transaction once every file has been read.
 lectura::Escritura importaTanumero(Contexto &c, const QString &archivo)
 {
-    return lectura::escritura(fimp_inicial::preparaTanumero(c.contenido(archivo)), fimp_inicial::aplicaTanumero);
+    return lectura::escritura(fimp_inicial::preparaTanumero(c.contenido(archivo, fimp_inicial::kLargoTanumero)),
+                              fimp_inicial::aplicaTanumero);
 }
 
 lectura::Escritura importaTatitulo(Contexto &c, const QString &archivo)
 {
-    return lectura::escritura(fimp_inicial::preparaTatitulo(c.contenido(archivo)), fimp_inicial::aplicaTatitulo);
+    return lectura::escritura(
+        fimp_inicial::preparaTatitulo(c.contenido(archivo, fimp_inicial::kLargoTatitulo, Lineas::LaPrimera)),
+        fimp_inicial::aplicaTatitulo);
 }
 
 lectura::Escritura importaBasasi(Contexto &c, const QString &archivo)
 {
-    return lectura::escritura(fimp_inicial::preparaBasasi(c.contenido(archivo), c.cuentas),
-                              fimp_inicial::aplicaBasasi);
+    return lectura::escritura(
+        fimp_inicial::preparaBasasi(c.contenido(archivo, fimp_inicial::kLargoBasasi), c.cuentas),
+        fimp_inicial::aplicaBasasi);
 }
 
 lectura::Escritura importaIntcur(Contexto &c, const QString &archivo)
 {
-    return lectura::escritura(fimp_inicial::preparaIntcur(c.contenido(archivo), c.cuentas),
-                              fimp_inicial::aplicaIntcur);
+    return lectura::escritura(
+        fimp_inicial::preparaIntcur(c.contenido(archivo, fimp_inicial::kLargoIntcur), c.cuentas),
+        fimp_inicial::aplicaIntcur);
 }
 
 lectura::Escritura importaMaefil(Contexto &c, const QString &archivo)
 {
-    return lectura::escritura(fimp_inicial::preparaMaefil(c.contenido(archivo)), fimp_inicial::aplicaMaefil);
+    return lectura::escritura(
+        fimp_inicial::preparaMaefil(c.contenido(archivo, fimp_inicial::kLargoMaefil, Lineas::LaPrimera)),
+        fimp_inicial::aplicaMaefil);
 }
 
 lectura::Escritura importaMaealu(Contexto &c, const QString &archivo)
 {
     return lectura::escritura(
-        fimp_maealu::prepara(c.base, c.registros(archivo), c.nroFilial, c.cuentas, c.registroMalo),
+        fimp_maealu::prepara(c.base, c.registros(archivo, fimp_maealu::kLargoLinea), c.nroFilial, c.cuentas,
+                             c.registroMalo),
         fimp_maealu::aplica);
 }
 
 lectura::Escritura importaBascur(Contexto &c, const QString &archivo)
 {
-    return lectura::escritura(fimp_bascur::prepara(c.registros(archivo), c.nroFilial, c.cuentas, c.registroMalo),
-                              fimp_bascur::aplica);
+    return lectura::escritura(
+        fimp_bascur::prepara(c.registros(archivo, fimp_bascur::kLargoLinea), c.nroFilial, c.cuentas, c.registroMalo),
+        fimp_bascur::aplica);
 }
 
 // A master file merged into its table by the record's code.
 lectura::Escritura mezcla(Contexto &c, const QString &archivo, const lectura::TablaPorClave &tabla,
                           const lectura::Cargador &cargador)
 {
-    return lectura::escritura(lectura::preparaMezcla(c.registros(archivo), tabla, cargador, c.cuentas, c.registroMalo),
-                              lectura::aplicaMezcla);
+    return lectura::escritura(
+        lectura::preparaMezcla(c.registros(archivo, tabla.largo), tabla, cargador, c.cuentas, c.registroMalo),
+        lectura::aplicaMezcla);
 }
 
 lectura::Escritura importaMaecur(Contexto &c, const QString &archivo)
@@ -206,18 +216,46 @@ bool inicialPendiente(db::Database &base)
     return base.scalar(QStringLiteral("PRAGMA user_version")).toInt() == kInicialPendiente;
 }
 
-QByteArray Contexto::contenido(const QString &archivo) const
+namespace {
+
+// The bytes of a reader's file, its lines told to contexto.alLeer.
+QByteArray leeArchivo(const Contexto &contexto, const QString &archivo, int largo)
 {
-    QByteArray bytes = files::readAll(files::joinPath(carpeta, archivo));
-    if (alLeer)
-        alLeer(cp1252::countLines(bytes));
+    QByteArray bytes = files::readAll(files::joinPath(contexto.carpeta, archivo));
+    if (contexto.alLeer)
+        contexto.alLeer(cp1252::countLines(bytes, largo));
     return bytes;
 }
 
-QByteArray Contexto::registros(const QString &archivo) const
+} // namespace
+
+QByteArray Contexto::contenido(const QString &archivo, int largo, Lineas lineas) const
 {
-    QByteArray bytes = contenido(archivo);
-    const lectura::SinLeer sinLeer = lectura::sinLeer(bytes);
+    QByteArray bytes = leeArchivo(*this, archivo, largo);
+    if (largo > 0 && avisa) {
+        // Its reader tells nothing: the lines it cannot read whole are told
+        // here, so that no record goes missing without a word.
+        qsizetype noEnteras = 0;
+        qsizetype primera = 0;
+        cp1252::LineReader lector(bytes, largo);
+        qsizetype numero = 0;
+        for (QByteArrayView linea; lector.next(&linea);) {
+            ++numero;
+            if (!lectura::registroEntero(linea, largo) && ++noEnteras == 1)
+                primera = numero;
+            if (lineas == Lineas::LaPrimera)
+                break;
+        }
+        if (noEnteras > 0)
+            avisa(textoNoEnteras(archivo, noEnteras, primera));
+    }
+    return bytes;
+}
+
+QByteArray Contexto::registros(const QString &archivo, int largo) const
+{
+    QByteArray bytes = leeArchivo(*this, archivo, largo);
+    const lectura::SinLeer sinLeer = lectura::sinLeer(bytes, largo);
     if (sinLeer.lineas > 0) {
         // Records the reading stops short of: counted among the records of
         // the file and among those with errors, and told, so that the
@@ -277,7 +315,8 @@ std::optional<int> filialDeMaefil(const QString &carpeta)
 {
     QByteArray linea;
     try {
-        linea = lectura::primeraLinea(files::readAll(files::joinPath(carpeta, QStringLiteral("MAEFIL.TXT"))));
+        linea = lectura::primeraLinea(files::readAll(files::joinPath(carpeta, QStringLiteral("MAEFIL.TXT"))),
+                                      fimp_inicial::kLargoMaefil);
     } catch (const files::FileError &) {
         return std::nullopt;
     }
@@ -302,6 +341,20 @@ QString textoSinLeer(const QString &archivo, const lectura::SinLeer &sinLeer)
         .arg(archivo)
         .arg(sinLeer.lineaEnBlanco)
         .arg(despues);
+}
+
+QString textoNoEnteras(const QString &archivo, qsizetype lineas, qsizetype primera)
+{
+    if (lineas == 1)
+        return QStringLiteral("El archivo %1 tiene una línea que junta varios registros sin que se pueda saber "
+                              "dónde termina cada uno (la línea %2): no se importó.")
+            .arg(archivo)
+            .arg(primera);
+    return QStringLiteral("El archivo %1 tiene %2 líneas que juntan varios registros sin que se pueda saber "
+                          "dónde termina cada uno (la primera es la línea %3): no se importaron.")
+        .arg(archivo)
+        .arg(lineas)
+        .arg(primera);
 }
 
 QString resumen(const lectura::Cuentas &c)

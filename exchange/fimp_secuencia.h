@@ -104,6 +104,9 @@ public:
     virtual void borraConvertidos(const QString &carpeta) = 0;
 };
 
+// The lines of its file a reader reads.
+enum class Lineas { Todas, LaPrimera };
+
 // What a reader works with.
 struct Contexto
 {
@@ -117,16 +120,21 @@ struct Contexto
     // step is is counted against it). Empty: nothing.
     std::function<void(qint64 lineas)> alLeer;
     // Tells the user a message of the reading (the lines a blank line left
-    // unread). Empty: nothing is told.
+    // unread, the lines that run several records together). Empty: nothing
+    // is told.
     std::function<void(const QString &texto)> avisa;
 
     // The bytes of the step's file in `carpeta` (name found without regard to
-    // letter case). Throws files::FileError.
-    QByteArray contenido(const QString &archivo) const;
-    // The same for a master file, whose reading stops at its first blank
-    // line: the lines after it that hold anything are counted as read and
-    // as records with errors, and told (textoSinLeer).
-    QByteArray registros(const QString &archivo) const;
+    // letter case), whose lines carry records `largo` wide (0: not known), of
+    // a reader that tells no bad record itself: the lines it reads that run
+    // several records together (lectura::registroEntero), of which it stores
+    // none, are told (textoNoEnteras). Throws files::FileError.
+    QByteArray contenido(const QString &archivo, int largo = 0, Lineas lineas = Lineas::Todas) const;
+    // The same for a master file, whose reader tells such a line as a bad
+    // record, and whose reading stops at its first blank line: the lines
+    // after it that hold anything are counted as read and as records with
+    // errors, and told (textoSinLeer).
+    QByteArray registros(const QString &archivo, int largo) const;
 };
 // A step's reader: reads and checks the step's file `archivo`, stages its
 // records and gives their writes.
@@ -164,6 +172,10 @@ std::optional<int> filialDeMaefil(const QString &carpeta);
 // What a master file's blank line left unread, naming the file.
 QString textoSinLeer(const QString &archivo, const lectura::SinLeer &sinLeer);
 
+// The lines of a file that run several records together, naming the file:
+// `lineas` of them, the first of which is line `primera` (1 for the first).
+QString textoNoEnteras(const QString &archivo, qsizetype lineas, qsizetype primera);
+
 // The summary's text.
 QString resumen(const lectura::Cuentas &cuentas);
 
@@ -194,8 +206,10 @@ struct Resultado
 // The whole run (the Click of "Iniciar &Importación"). Every message goes
 // through entorno.avisa: a stop's message, each bad record's (while the files
 // are read, and the ones found while writing once the transaction has been
-// committed), the records a blank line left unread in a master file (while
-// the files are read: textoSinLeer), a file that cannot be deleted, and at the end the summary
+// committed), the records a blank line left unread in a master file and the
+// lines of another file that run several records together (while the files
+// are read: textoSinLeer, textoNoEnteras), a file that cannot be deleted, and
+// at the end the summary
 // (icon Information, title 507) and "Importación terminada" (499). The
 // summary and 499 are told, the archive deleted and Module1::datosImportados
 // set to the mode only when it ends with Terminada. An unexpected error (the

@@ -271,12 +271,12 @@ bool soloBlancos(QByteArrayView linea)
 
 } // namespace
 
-QList<QByteArray> registros(const QByteArray &contenido)
+QList<QByteArray> registros(const QByteArray &contenido, int largo)
 {
     // The lines of cp1252::splitLines(), as views of the content: a file of
     // tens of thousands of lines is not copied line by line.
     QList<QByteArray> lineas;
-    cp1252::LineReader lector(contenido);
+    cp1252::LineReader lector(contenido, largo);
     for (QByteArrayView linea; lector.next(&linea);) {
         if (soloBlancos(linea))
             break;
@@ -285,10 +285,15 @@ QList<QByteArray> registros(const QByteArray &contenido)
     return lineas;
 }
 
-SinLeer sinLeer(const QByteArray &contenido)
+bool registroEntero(QByteArrayView linea, int largo)
+{
+    return !cp1252::holdsSeveralLines(linea, largo);
+}
+
+SinLeer sinLeer(const QByteArray &contenido, int largo)
 {
     SinLeer sin;
-    cp1252::LineReader lector(contenido);
+    cp1252::LineReader lector(contenido, largo);
     qsizetype numero = 0;
     for (QByteArrayView linea; lector.next(&linea);) {
         ++numero;
@@ -302,9 +307,9 @@ SinLeer sinLeer(const QByteArray &contenido)
     return sin;
 }
 
-QByteArray primeraLinea(const QByteArray &contenido)
+QByteArray primeraLinea(const QByteArray &contenido, int largo)
 {
-    cp1252::LineReader lector(contenido);
+    cp1252::LineReader lector(contenido, largo);
     QByteArrayView linea;
     return lector.next(&linea) ? contenido.left(linea.size()) : QByteArray();
 }
@@ -354,13 +359,15 @@ void escribeSola(db::Database &base, const Escritura &escritura, Cuentas &cuenta
 PorClave preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
                        Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
 {
-    const QList<QByteArray> lineas = registros(contenido);
+    const QList<QByteArray> lineas = registros(contenido, tabla.largo);
     PorClave buenos{tabla, {}};
     buenos.registros.reserve(lineas.size());
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         ++cuentas.leidos;
         avanza();
         try {
+            if (!registroEntero(lineas[i], tabla.largo))
+                throw RegistroMalo();
             buenos.registros.append(cargador(Linea(lineas[i])));
         } catch (const RegistroMalo &) {
             ++cuentas.errores;

@@ -91,13 +91,19 @@ private:
     QByteArray bytes_;
 };
 
-// The records of a file's content: its lines (ended at CR LF where the file
-// holds one, else at the lone CR or LF that ends its first line:
-// cp1252::LineReader; a last line without terminator counts) up to the first
-// line that is blank after trimming, which ends the reading.
+// The records of a file's content: its lines (cp1252::LineReader, which
+// knows the width `largo` of the file's records: a line end right after a
+// record's last position ends it; a last line without terminator counts) up
+// to the first line that is blank after trimming, which ends the reading.
 // An empty content has none. The lines share the content's bytes: it must
 // outlive them.
-QList<QByteArray> registros(const QByteArray &contenido);
+QList<QByteArray> registros(const QByteArray &contenido, int largo = 0);
+
+// Whether a line of registros() can be read as one record of `largo`
+// positions: a line that runs several lines together
+// (cp1252::holdsSeveralLines) is not one whole record, and none of its
+// records is stored as if it were.
+bool registroEntero(QByteArrayView linea, int largo);
 
 // What a blank line left unread in a file: the lines after it that hold
 // anything. None (lineas 0) when the blank line is the file's last or is
@@ -109,10 +115,10 @@ struct SinLeer
 };
 // What registros() leaves unread of `contenido`, counted without keeping its
 // lines.
-SinLeer sinLeer(const QByteArray &contenido);
+SinLeer sinLeer(const QByteArray &contenido, int largo = 0);
 
 // The first line of a file's content, or an empty one.
-QByteArray primeraLinea(const QByteArray &contenido);
+QByteArray primeraLinea(const QByteArray &contenido, int largo = 0);
 
 // How far the import is: every reader calls avanza() for each record it reads
 // and for each one it writes, and the import puts in place, with an
@@ -184,6 +190,7 @@ struct TablaPorClave
     QString nombre;          // fixed table name
     QStringList clave;       // key columns, in the order of Registro::clave
     QStringList columnas;    // the other columns the loader sets, in order
+    int largo = 0;           // the positions of its file's record (0: not known)
 };
 struct Registro
 {
@@ -202,7 +209,8 @@ struct PorClave
 
 // Reads every record of `contenido` with `cargador`, telling each bad one to
 // `registroMalo` in line order (leidos for every record, errores for the bad
-// ones), and stages the good ones for `tabla`.
+// ones; a line that is not one whole record, registroEntero(), is bad), and
+// stages the good ones for `tabla`.
 PorClave preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
                        Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);
 // The apply step of a master file's table: a record whose key is stored

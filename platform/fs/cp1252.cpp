@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
 
 namespace cp1252 {
@@ -242,23 +243,22 @@ LineEnding lineEnding(QByteArrayView content)
     return cr < lf ? LineEnding::Cr : LineEnding::Lf;
 }
 
-LineReader::LineReader(QByteArrayView content)
-    : data_(content.data()), size_(content.size()), ending_(lineEnding(content))
+LineReader::LineReader(QByteArrayView content, qsizetype width)
+    : data_(content.data()), size_(content.size()), width_(qMax<qsizetype>(width, 0)),
+      ending_(lineEnding(content))
 {
 }
 
-bool LineReader::next(QByteArrayView *line)
+void LineReader::findOwnEnd()
 {
-    if (position_ >= size_)
-        return false;
     const char *start = data_ + position_;
     const std::size_t rest = std::size_t(size_ - position_);
     const char *end = nullptr;
-    qsizetype terminator = 1;
+    ownEndLength_ = 1;
     switch (ending_) {
     case LineEnding::CrLf:
         end = firstCrLf(data_, position_, size_);
-        terminator = 2;
+        ownEndLength_ = 2;
         break;
     case LineEnding::Cr:
         end = static_cast<const char *>(std::memchr(start, '\r', rest));
@@ -267,32 +267,71 @@ bool LineReader::next(QByteArrayView *line)
         end = static_cast<const char *>(std::memchr(start, '\n', rest));
         break;
     }
-    if (!end) {   // a last line without its end
-        *line = QByteArrayView(start, qsizetype(rest));
-        position_ = size_;
-        return true;
+    ownEnd_ = end ? end - data_ : size_;
+}
+
+namespace {
+
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+} // namespace
+
+bool LineReader::next(QByteArrayView *line)
+{
+    if (position_ >= size_)
+        return false;
+    if (ownEnd_ < position_)
+        findOwnEnd();
+    qsizetype end = ownEnd_;
+    qsizetype terminator = ownEndLength_;
+    if (end == size_) {
+        // No line end of the file's own follows: what is left that holds
+        // nothing but line-end characters is the file's empty last line,
+        // ended otherwise than its other lines.
+        if (std::all_of(data_ + position_, data_ + size_, isLineEnd)) {
+            position_ = size_;
+            return false;
+        }
+        terminator = 0;
     }
-    *line = QByteArrayView(start, end - start);
-    position_ += (end - start) + terminator;
+    // A line end right after the record's last position ends the record,
+    // whatever the file's own line end.
+    if (width_ > 0 && end - position_ > width_ && isLineEnd(data_[position_ + width_])) {
+        end = position_ + width_;
+        terminator = data_[end] == '\r' && end + 1 < size_ && data_[end + 1] == '\n' ? 2 : 1;
+    }
+    *line = QByteArrayView(data_ + position_, end - position_);
+    position_ = end + terminator;
     return true;
 }
 
-QList<QByteArray> splitLines(const QByteArray &content)
+QList<QByteArray> splitLines(const QByteArray &content, qsizetype width)
 {
     QList<QByteArray> lines;
-    LineReader reader(content);
+    LineReader reader(content, width);
     for (QByteArrayView line; reader.next(&line);)
         lines.append(line.toByteArray());
     return lines;
 }
 
-qsizetype countLines(const QByteArray &content)
+qsizetype countLines(const QByteArray &content, qsizetype width)
 {
     qsizetype count = 0;
-    LineReader reader(content);
+    LineReader reader(content, width);
     for (QByteArrayView line; reader.next(&line);)
         ++count;
     return count;
+}
+
+bool holdsSeveralLines(QByteArrayView line, qsizetype width)
+{
+    if (width <= 0 || line.size() <= width)
+        return false;
+    const void *record = line.data();
+    return std::memchr(record, '\r', std::size_t(width)) || std::memchr(record, '\n', std::size_t(width));
 }
 
 } // namespace cp1252

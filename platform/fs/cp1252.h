@@ -85,34 +85,62 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // ends its lines the way its first line ends, at a lone CR or at a lone LF,
 // and the other character is part of its line. No count decides. A file with
 // neither is one line. The terminator is not part of the line; a last line
-// without terminator counts; an empty content has no line.
+// without terminator counts; an empty content has no line. A last line that
+// holds nothing but CRs and LFs (a lone LF or CR after a CR LF file's last
+// line end) is the file's empty last line, ended some other way: no line.
+//
+// A file of fixed-width records is read knowing their width: a line end (CR
+// LF, a lone CR or a lone LF) right after a record's last position ends that
+// record, whatever ends the file's other lines, since no field lies there.
+// So a file of whole records is read whole however its lines end: an LF or
+// CR file with one CR LF (its last line's end, or a field ending with a stray
+// CR before the LF) as well as a CR LF file whose fields hold line feeds. A
+// line end inside a record is its field's unless it is the file's own; one
+// further on, past the record, belongs to the line (nothing reads it).
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` end.
 LineEnding lineEnding(QByteArrayView content);
 
 // The lines of a content one after another, without copying them. The
-// content must outlive the reader and the lines it gives.
+// content must outlive the reader and the lines it gives. `width`: the
+// width of the records the lines carry; 0 when they carry none.
 class LineReader
 {
 public:
-    explicit LineReader(QByteArrayView content);
+    explicit LineReader(QByteArrayView content, qsizetype width = 0);
 
     // The next line, without its terminator, in *line; false when the
     // content has no more lines.
     bool next(QByteArrayView *line);
 
 private:
+    // The first of the file's own line ends at or after position_, where
+    // it starts (size_ when there is none) and its length.
+    void findOwnEnd();
+
     const char *data_;
     qsizetype size_;
+    qsizetype width_;
     qsizetype position_ = 0;
     LineEnding ending_;
+    // The file's next own line end, found once: a line ended at its
+    // record's width before it does not search it again.
+    qsizetype ownEnd_ = -1;
+    qsizetype ownEndLength_ = 0;
 };
 
 // The lines of a file's content, by LineReader.
-QList<QByteArray> splitLines(const QByteArray &content);
+QList<QByteArray> splitLines(const QByteArray &content, qsizetype width = 0);
 
 // How many lines splitLines() gives, without making them.
-qsizetype countLines(const QByteArray &content);
+qsizetype countLines(const QByteArray &content, qsizetype width = 0);
+
+// Whether a line LineReader gave for records of `width` runs several lines
+// together: it is longer than its record, and a CR or LF lies among the
+// record's positions. Short lines (their trailing blanks left out) of an LF
+// or CR file with one CR LF make such a line, read by that CR LF, and which
+// of its line ends end records no rule can tell: it is no record.
+bool holdsSeveralLines(QByteArrayView line, qsizetype width);
 
 } // namespace cp1252

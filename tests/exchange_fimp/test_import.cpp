@@ -382,6 +382,23 @@ const ThreeLinesCase kThreeLinesCases[] = {
          return cp1252::joinLines({first, b, c});
      },
      "A\nB\nC\nD\nE", 345},
+    // A file whose lines end with LF alone but for one CR LF: the last
+    // line's end, or a student's last field ending with a stray CR.
+    {"lines_ending_in_lf_alone_the_last_in_cr_lf",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return a + '\n' + b + '\n' + c + "\r\n"; },
+     nullptr},
+    {"lines_ending_in_lf_alone_a_last_field_ending_with_a_stray_cr",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         QByteArray second = b;
+         second[second.size() - 1] = '\r';
+         return a + '\n' + second + '\n' + c + '\n';
+     },
+     nullptr},
+    // A lone LF after the last line end of a file whose lines end in CR LF:
+    // its empty last line.
+    {"lf_alone_after_the_last_line_end_of_a_crlf_file",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return cp1252::joinLines({a, b, c}) + '\n'; },
+     nullptr},
 };
 
 } // namespace

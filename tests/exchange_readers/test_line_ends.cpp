@@ -3,7 +3,9 @@
 // with or without its end, or followed by an empty line. A lone CR or LF
 // inside a field of a file whose lines end otherwise is the field's: it ends
 // no line, and the field keeps it as read, however many of them a field
-// typed over several lines holds.
+// typed over several lines holds. A file of whole records whose lines end
+// with a lone LF or CR but for one CR LF is read whole too, and a lone LF or
+// CR after a CR LF file's last line end is its empty last line.
 #include "readers_test.h"
 
 #include "exchange/fimp_secuencia.h"
@@ -26,41 +28,43 @@ struct Reader
     bool countsRecords;               // whether it counts each record in leidos (the master files)
     int strayAt;                      // a position of the first record where a text field stores what is read
     const char *strayColumn;          // that field; nullptr: the position lies past the fields read
+    int width;                        // the positions of its record
 };
 
 const Reader kReaders[] = {
     {"importaTanumero", "TANUMERO.TXT",
      [] { return QList<Line>{Line(0).put(1, QStringLiteral("A99000100")), Line(0).put(1, QStringLiteral("B01000007")), Line(0).put(1, QStringLiteral("C02000003"))}; },
-     "tanumero", 3, false, 10, nullptr},
+     "tanumero", 3, false, 10, nullptr, 9},
     {"importaTatitulo", "TATITULO.TXT",
      [] { return QList<Line>{Line(0).put(1, QStringLiteral("TITULO")), Line(0).put(1, QStringLiteral("SEGUNDA")), Line(0).put(1, QStringLiteral("TERCERA"))}; },
-     "tatitulomaefil", 1, false, 10, "tatitulo"},
+     "tatitulomaefil", 1, false, 10, "tatitulo", 128},
     {"importaBasasi", "BASASI.TXT",
      [] {
          return QList<Line>{attendance("000123", "000456", "20090315", "03", "0001250", "P"),
                             attendance("000123", "000456", "20090316", "03", "0001250", "P"),
                             attendance("000123", "000457", "20090315", "03", "0001250", "A")};
      },
-     "basasi", 3, false, 31, nullptr},
+     "basasi", 3, false, 31, nullptr, 30},
     {"importaIntcur", "INTCUR.TXT",
      [] { return QList<Line>{prospect(12, 30111222), prospect(12, 30111223), prospect(12, 30111224)}; },
-     "intcur", 3, false, 40, "memo"},
+     "intcur", 3, false, 40, "memo", 275},
     {"importaMaefil", "MAEFIL.TXT",
      [] { return QList<Line>{Line(0).put(1, QStringLiteral("012CENTRO")), Line(0).put(1, QStringLiteral("013OTRA")), Line(0).put(1, QStringLiteral("014OTRA"))}; },
-     "tatitulomaefil", 1, false, 20, "maefil1"},
+     "tatitulomaefil", 1, false, 20, "maefil1", 468},
     {"importaMaealu", "MAEALU.TXT",
-     [] { return QList<Line>{studentLine(345), studentLine(346), studentLine(347)}; }, "maealu", 3, true, 30, "nombres"},
+     [] { return QList<Line>{studentLine(345), studentLine(346), studentLine(347)}; }, "maealu", 3, true, 30, "nombres",
+     684},
     {"importaBascur", "BASCUR.TXT", [] { return QList<Line>{course(901), course(902), course(903)}; }, "bascur", 3,
-     true, 40, "observ"},
+     true, 40, "observ", 3825},
     {"importaMaecur", "MAECUR.TXT", [] { return QList<Line>{courseLine(7), courseLine(8), courseLine(9)}; },
-     "maecur", 3, true, 25, "descri"},
+     "maecur", 3, true, 25, "descri", 740},
     {"importaMaepro", "MAEPRO.TXT", [] { return QList<Line>{teacherLine(4), teacherLine(5), teacherLine(6)}; },
-     "maepro", 3, true, 20, "nombre"},
+     "maepro", 3, true, 20, "nombre", 465},
     {"importaMaeact", "MAEACT.TXT", [] { return QList<Line>{activityLine(1), activityLine(2), activityLine(3)}; },
-     "maeact", 3, true, 20, "descri"},
+     "maeact", 3, true, 20, "descri", 781},
     {"importaProcur", "PROCUR.TXT",
      [] { return QList<Line>{Line(0).put(1, QStringLiteral("004120")), Line(0).put(1, QStringLiteral("004121")), Line(0).put(1, QStringLiteral("005120"))}; },
-     "procur", 3, true, 10, "observ"},
+     "procur", 3, true, 10, "observ", 66},
 };
 
 // How a file's lines end.
@@ -74,6 +78,8 @@ struct Ends
     int records = 3;            // the reader's records the file holds, from its first
     int strays = 1;             // how many strays the field holds, side by side
     int strayRecord = 0;        // the record whose field holds them
+    bool whole = false;         // every record written whole, to its last position
+    int crLfAt = -1;            // a record whose line ends with CR LF, whatever the others' end
 };
 
 const Ends kEnds[] = {
@@ -100,6 +106,16 @@ const Ends kEnds[] = {
     {"crlf_2_records_4_lone_crs_inside_a_field", "\r\n", "\r\n", 2, '\r', 2, 4},
     {"crlf_3_records_6_lone_crs_inside_a_field", "\r\n", "\r\n", 3, '\r', 3, 6},
     {"crlf_last_without_end_3_records_6_lone_lfs_inside_a_field", "\r\n", "", 3, '\n', 3, 6, 1},
+    // A file of whole records whose lines end with a lone LF or CR, but for
+    // one CR LF: a record's line end right after its last position ends it.
+    {"lone_lf_the_last_line_ending_in_crlf", "\n", "\r\n", 3, 0, 3, 1, 0, true},
+    {"lone_cr_the_last_line_ending_in_crlf", "\r", "\r\n", 3, 0, 3, 1, 0, true},
+    {"lone_lf_the_second_line_ending_in_crlf", "\n", "\n", 3, 0, 3, 1, 0, true, 1},
+    {"lone_lf_last_without_end_the_first_line_ending_in_crlf", "\n", "", 3, 0, 3, 1, 0, true, 0},
+    // A lone LF or CR after a CR LF file's last line end: its empty last line.
+    {"crlf_then_a_lone_lf", "\r\n", "\r\n\n"},
+    {"crlf_then_a_lone_cr", "\r\n", "\r\n\r"},
+    {"crlf_3_records_6_lone_lfs_inside_a_field_then_a_lone_lf", "\r\n", "\r\n\n", 3, '\n', 3, 6},
 };
 
 void PrintTo(const Reader &r, std::ostream *os)
@@ -112,30 +128,15 @@ void PrintTo(const Ends &e, std::ostream *os)
     *os << e.name;
 }
 
-class LineEnds : public ReadersTest,
-                 public ::testing::WithParamInterface<std::tuple<Reader, Ends>>
+// A reader's import step run on a file of the folder, with its writes.
+class ReaderRun : public ReadersTest
 {
 protected:
-    // The fixture file: the reader's records with these line ends.
-    QByteArray fixture() const
+    void run(const Reader &reader, const QByteArray &content)
     {
-        const auto &[reader, ends] = GetParam();
-        QList<Line> lines = reader.records().first(ends.records);
-        if (ends.stray)
-            lines[ends.strayRecord].put(reader.strayAt, strayText());
-        QByteArray content;
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            content += lines[i].bytes() + (i + 1 < lines.size() ? ends.end : ends.last);
-        return content;
-    }
-
-    // Runs the import step of the reader on the file in the folder, and its writes.
-    void run()
-    {
-        const Reader &reader = std::get<0>(GetParam());
         QFile f(dir.file(QString::fromLatin1(reader.file)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(fixture());
+        f.write(content);
         f.close();
         fimp_secuencia::Contexto contexto{*base, dir.path(), kBranch, fimp_secuencia::kImportacionInicial, counts,
                                           teller(), [this](qint64 n) { counted += n; },
@@ -145,6 +146,46 @@ protected:
                 lectura::escribeSola(*base, paso.lee(contexto, paso.archivo), counts, teller());
     }
 
+    // The reader's records written to their last position.
+    static QList<Line> wholeRecords(const Reader &reader)
+    {
+        QList<Line> lines = reader.records();
+        for (Line &l : lines) {
+            const int written = int(l.bytes().size());
+            if (written < reader.width)
+                l.put(written + 1, QString(reader.width - written, QLatin1Char(' ')));
+        }
+        return lines;
+    }
+
+    QStringList told;
+    qint64 counted = 0;   // the lines the import counted in the file
+};
+
+class LineEnds : public ReaderRun,
+                 public ::testing::WithParamInterface<std::tuple<Reader, Ends>>
+{
+protected:
+    // The fixture file: the reader's records with these line ends.
+    QByteArray fixture() const
+    {
+        const auto &[reader, ends] = GetParam();
+        QList<Line> lines = (ends.whole ? wholeRecords(reader) : reader.records()).first(ends.records);
+        if (ends.stray)
+            lines[ends.strayRecord].put(reader.strayAt, strayText());
+        QByteArray content;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            content += lines[i].bytes();
+            content += i == ends.crLfAt ? "\r\n" : i + 1 < lines.size() ? ends.end : ends.last;
+        }
+        return content;
+    }
+
+    void run()
+    {
+        ReaderRun::run(std::get<0>(GetParam()), fixture());
+    }
+
     // What the test puts at the reader's strayAt: the strays between two letters.
     static QString strayText()
     {
@@ -152,8 +193,6 @@ protected:
         return QStringLiteral("A%1B").arg(QString(ends.strays, QLatin1Char(ends.stray)));
     }
 
-    QStringList told;
-    qint64 counted = 0;   // the lines the import counted in the file
 };
 
 } // namespace
@@ -194,3 +233,42 @@ INSTANTIATE_TEST_SUITE_P(Readers, LineEnds, ::testing::Combine(::testing::Values
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).step) + "_" + std::get<1>(info.param).name;
                          });
+
+namespace {
+
+class LinesRunTogether : public ReaderRun, public ::testing::WithParamInterface<Reader>
+{
+};
+
+} // namespace
+
+// Short lines (their trailing blanks left out) of a file whose lines end with
+// a lone LF but for the last, CR LF: read by the file's CR LF, they make one
+// line longer than a record, with line ends among its positions, and which of
+// them end records no rule can tell. Nothing of it is stored as a record, and
+// it is told: by a master file as a record with errors, by the others in
+// words naming the file.
+TEST_P(LinesRunTogether, AreNoRecordAndAreTold)
+{
+    const Reader &reader = GetParam();
+    QList<QByteArray> lines;
+    for (const Line &l : wholeRecords(reader))
+        lines << l.bytes().left(reader.width / 2 + 1);
+    run(reader, lines.join('\n') + "\r\n");
+    EXPECT_EQ(rows(QString::fromLatin1(reader.table)), 0);
+    EXPECT_EQ(counts.altas, 0);
+    if (reader.countsRecords) {
+        EXPECT_EQ(bad, QList<int>{1});
+        EXPECT_EQ(counts.leidos, 1);
+        EXPECT_EQ(counts.errores, 1);
+        EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
+    } else {
+        EXPECT_TRUE(bad.isEmpty());
+        EXPECT_EQ(told, QStringList{QStringLiteral("El archivo %1 tiene una línea que junta varios registros sin que "
+                                                   "se pueda saber dónde termina cada uno (la línea 1): no se importó.")
+                                        .arg(QLatin1String(reader.file))});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, LinesRunTogether, ::testing::ValuesIn(kReaders),
+                         [](const auto &info) { return std::string(info.param.step); });

@@ -166,11 +166,66 @@ TEST(Cp1252, LinesAreSplitAtTheLineEndOfTheFile)
         {"A\nB\r\r\rC\nD\n", {"A", "B\r\r\rC", "D"}},
         {"A\nB\r", {"A", "B\r"}},
         {"A\nB\rC", {"A", "B\rC"}},
+        // A last line of nothing but CRs and LFs that do not end the file's
+        // lines: the file's empty last line, no line.
+        {"A\r\nB\r\n\n", {"A", "B"}},
+        {"A\r\nB\r\n\r", {"A", "B"}},
+        {"A\r\nB\r\n\r\n\n", {"A", "B", ""}},
+        {"A\nB\n\r", {"A", "B"}},
+        {"A\rB\r\n", {"A\rB"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content.toStdString());
         EXPECT_EQ(cp1252::splitLines(c.content), c.lines);
         EXPECT_EQ(cp1252::countLines(c.content), c.lines.size());
+    }
+}
+
+// Lines that carry records of a known width: a line end right after a
+// record's last position ends it, whatever ends the file's other lines.
+TEST(Cp1252, RecordsEndRightAfterTheirLastPosition)
+{
+    const struct
+    {
+        QByteArray content;
+        QList<QByteArray> lines;
+        QList<bool> severalLines;   // holdsSeveralLines() of each line
+    } cases[] = {
+        // An LF or CR file that holds one CR LF: its last line's end, a
+        // field ending with a stray CR, one line's end.
+        {"ABCDE\nFGHIJ\nKLMNO\r\n", {"ABCDE", "FGHIJ", "KLMNO"}, {false, false, false}},
+        {"ABCDE\rFGHIJ\rKLMNO\r\n", {"ABCDE", "FGHIJ", "KLMNO"}, {false, false, false}},
+        {"ABCDE\nFGHI\r\nKLMNO\n", {"ABCDE", "FGHI", "KLMNO"}, {false, false, false}},
+        {"ABCDE\nFGHIJ\r\nKLMNO", {"ABCDE", "FGHIJ", "KLMNO"}, {false, false, false}},
+        {"ABCDE\nFGHIJ\r", {"ABCDE", "FGHIJ"}, {false, false}},
+        // ... its fields' other line ends stay theirs.
+        {"A\rCDE\nFGHIJ\nK\r\rNO\r\n", {"A\rCDE", "FGHIJ", "K\r\rNO"}, {false, false, false}},
+        // A CR LF file whose fields hold line feeds and returns, however
+        // many; one record; a lone LF after its last line end.
+        {"A\nC\nE\r\nF\r\rIJ\r\n", {"A\nC\nE", "F\r\rIJ"}, {false, false}},
+        {"A\n\n\nE\r\n", {"A\n\n\nE"}, {false}},
+        {"ABCDE\r\nFGHIJ\r\n\n", {"ABCDE", "FGHIJ"}, {false, false}},
+        {"ABCDE\r\nFGHIJ\r\n\r", {"ABCDE", "FGHIJ"}, {false, false}},
+        // Short lines end where the file ends its lines.
+        {"AB\r\nC\nD\r\n", {"AB", "C\nD"}, {false, false}},
+        {"AB\nCD\n", {"AB", "CD"}, {false, false}},
+        // A line longer than its record keeps the line ends past the record.
+        {"ABCDEF\nG\r\nHIJKL\r\n", {"ABCDEF\nG", "HIJKL"}, {false, false}},
+        // Short lines of an LF file with one CR LF: run together. Longer
+        // than a record, with a line end among its positions: several lines
+        // whose ends no rule can tell.
+        {"ABC\nDEF\nGHI\r\n", {"ABC\nDEF\nGHI"}, {true}},
+        {"AB\nC\r\n", {"AB\nC"}, {false}},
+    };
+    constexpr qsizetype width = 5;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        EXPECT_EQ(cp1252::splitLines(c.content, width), c.lines);
+        EXPECT_EQ(cp1252::countLines(c.content, width), c.lines.size());
+        QList<bool> several;
+        for (const QByteArray &line : cp1252::splitLines(c.content, width))
+            several << cp1252::holdsSeveralLines(line, width);
+        EXPECT_EQ(several, c.severalLines);
     }
 }
 
