@@ -222,7 +222,7 @@ const char *firstCrLf(const char *data, qsizetype from, qsizetype size)
 
 } // namespace
 
-LineEnding lineEnding(QByteArrayView content)
+LineEnding lineEnding(QByteArrayView content, qsizetype width)
 {
     // The head office writes CR LF: one anywhere makes the file a CR LF file,
     // however many lone CRs or LFs its fields hold (a field typed over
@@ -230,8 +230,16 @@ LineEnding lineEnding(QByteArrayView content)
     if (firstCrLf(content.data(), 0, content.size()))
         return LineEnding::CrLf;
     // A file converted on another system: its lines end the way its first
-    // line ends. A file with no line end at all is one line, whatever the
-    // convention.
+    // line ends: right after its first record, where the file's records are
+    // whole (a field of that record may hold the other character), else at
+    // its first lone CR or LF. A file with no line end at all is one line,
+    // whatever the convention.
+    if (width > 0 && content.size() > width) {
+        if (content[width] == '\r')
+            return LineEnding::Cr;
+        if (content[width] == '\n')
+            return LineEnding::Lf;
+    }
     const qsizetype cr = content.indexOf('\r');
     const qsizetype lf = content.indexOf('\n');
     if (cr < 0 && lf < 0)
@@ -245,7 +253,7 @@ LineEnding lineEnding(QByteArrayView content)
 
 LineReader::LineReader(QByteArrayView content, qsizetype width)
     : data_(content.data()), size_(content.size()), width_(qMax<qsizetype>(width, 0)),
-      ending_(lineEnding(content))
+      ending_(lineEnding(content, width_))
 {
 }
 

@@ -99,8 +99,9 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // further on, past the record, belongs to the line (nothing reads it).
 enum class LineEnding { CrLf, Cr, Lf };
 
-// How the lines of `content` end.
-LineEnding lineEnding(QByteArrayView content);
+// How the lines of `content` end; `width`, when not 0, the width of the
+// records its lines carry, whose first line end then decides.
+LineEnding lineEnding(QByteArrayView content, qsizetype width = 0);
 
 // The lines of a content one after another, without copying them. The
 // content must outlive the reader and the lines it gives. `width`: the

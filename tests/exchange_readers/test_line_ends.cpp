@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -117,6 +118,25 @@ const Ends kEnds[] = {
     {"crlf_then_a_lone_cr", "\r\n", "\r\n\r"},
     {"crlf_3_records_6_lone_lfs_inside_a_field_then_a_lone_lf", "\r\n", "\r\n\n", 3, '\n', 3, 6},
 };
+
+// A file of whole records whose lines end with a lone LF or CR, the other
+// character in a field of its first record: the line end right after that
+// record tells how the file's lines end. (For the readers whose stray lies
+// past their record, such a line is longer than its record and no rule can
+// tell where it ends.)
+const Ends kFirstRecordEnds[] = {
+    {"lone_lf_lone_cr_inside_a_field_of_the_first", "\n", "\n", 3, '\r', 3, 1, 0, true},
+    {"lone_cr_lone_lf_inside_a_field_of_the_first", "\r", "\r", 3, '\n', 3, 1, 0, true},
+};
+
+std::vector<Reader> readersWithAStrayField()
+{
+    std::vector<Reader> readers;
+    for (const Reader &r : kReaders)
+        if (r.strayColumn)
+            readers.push_back(r);
+    return readers;
+}
 
 void PrintTo(const Reader &r, std::ostream *os)
 {
@@ -230,6 +250,13 @@ TEST_P(LineEnds, EveryRecordIsReadAndOnlyItsOwnBytesAreStored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, LineEnds, ::testing::Combine(::testing::ValuesIn(kReaders), ::testing::ValuesIn(kEnds)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).step) + "_" + std::get<1>(info.param).name;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(WholeRecords, LineEnds,
+                         ::testing::Combine(::testing::ValuesIn(readersWithAStrayField()),
+                                            ::testing::ValuesIn(kFirstRecordEnds)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).step) + "_" + std::get<1>(info.param).name;
                          });

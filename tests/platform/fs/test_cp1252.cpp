@@ -198,7 +198,10 @@ TEST(Cp1252, RecordsEndRightAfterTheirLastPosition)
         {"ABCDE\nFGHI\r\nKLMNO\n", {"ABCDE", "FGHI", "KLMNO"}, {false, false, false}},
         {"ABCDE\nFGHIJ\r\nKLMNO", {"ABCDE", "FGHIJ", "KLMNO"}, {false, false, false}},
         {"ABCDE\nFGHIJ\r", {"ABCDE", "FGHIJ"}, {false, false}},
-        // ... its fields' other line ends stay theirs.
+        // ... its fields' other line ends stay theirs, in its first record
+        // too: the end right after that record tells how the file's lines end.
+        {"A\rCDE\nFGHIJ\nKLMNO\n", {"A\rCDE", "FGHIJ", "KLMNO"}, {false, false, false}},
+        {"A\nCDE\rFGHIJ\rK\nMNO", {"A\nCDE", "FGHIJ", "K\nMNO"}, {false, false, false}},
         {"A\rCDE\nFGHIJ\nK\r\rNO\r\n", {"A\rCDE", "FGHIJ", "K\r\rNO"}, {false, false, false}},
         // A CR LF file whose fields hold line feeds and returns, however
         // many; one record; a lone LF after its last line end.
