@@ -239,7 +239,7 @@ void renombraUsuarios(db::Database &base)
     const QString usuarios = QString::fromLatin1(datamodel::kUsuarios);
     // Looked for and renamed in one write transaction: of two workstations
     // starting at once, the second finds the work done.
-    db::Transaction transaccion(base);
+    db::Transaction transaccion(base, db::Transaction::SetUp::Step);
     if (base.tables().contains(usuarios, Qt::CaseSensitive))
         base.renameTable(usuarios, QString::fromLatin1(datamodel::kUsuarios1));
     transaccion.commit();
@@ -247,7 +247,7 @@ void renombraUsuarios(db::Database &base)
 
 bool marcadorPideActualizacion(db::Database &base, db::TableRecordset &usuarios)
 {
-    db::Transaction transaccion(base);
+    db::Transaction transaccion(base, db::Transaction::SetUp::Step);
     usuarios.setIndex(QStringLiteral("usu"));
     bool pide = true;
     if (usuarios.seek(QString::fromLatin1(installation::kVersionMarker))) {
