@@ -151,14 +151,15 @@ bool rotaClave(const QString &carpeta, const QString &claveAnterior, const QStri
         retenida = enUso(error);
     } catch (const std::exception &) {
     }
+    if (!base)
+        return retenida;
+    // Still under the older password: a change of key this workstation
+    // cannot make (a file or folder its user cannot write) is told as it is,
+    // where the open under the current password would call the file no
+    // database of this program.
+    base->rekey(claveActual);
     try {
-        if (base)
-            base->rekey(claveActual);
-    } catch (const std::exception &) {
-    }
-    try {
-        if (base)
-            base->close();
+        base->close();
     } catch (const std::exception &) {
     }
     return retenida;
