@@ -726,6 +726,17 @@ void fasist::eligeModo(int indice)
         return;
     }
     if (indice == 1) {
+        try {
+            // Load mode writes the roll, its marks and payments: on a file
+            // this workstation can never write it is refused before anything
+            // is asked or read, and the window stays as it was, with its roll.
+            Module1::baseDatos->checkWritable();
+        } catch (const db::Error &) {
+            const QSignalBlocker bloqueo0(Option1[0]);
+            const QSignalBlocker bloqueo1(Option1[1]);
+            Option1[0]->setChecked(true);
+            throw;
+        }
         cambiaFecha();
         DBGrid4->setEnabled(DBGrid2->recordCount() > 0);
     } else {

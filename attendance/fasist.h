@@ -28,6 +28,10 @@
 // of the course) is added, with its roll, only when the user answers Yes to
 // string 362; a class date gets the roll rows it lacks (students studying the
 // course on that date, present). Nothing is written while no course is chosen.
+// On a file this workstation can never write (the engine holds it read-only:
+// its user may not write it) load mode is refused at once, in the words of a
+// refused write, before anything is asked or read, and the window stays in
+// view mode with the roll it shows.
 //
 // Applying a date shows the course header (state, teacher, schedule, start,
 // end and course amount), binds the roll (DBGrid2: code, surname, names,

@@ -197,7 +197,7 @@ TableDef certiemitidos()
 
 void actualizaDeudasYTurnos(db::Database &database)
 {
-    db::Transaction transaction(database);
+    db::Transaction transaction(database, db::Transaction::SetUp::Step);
 
     // An older release rebuilt the table through "deudas2" without a
     // transaction; a start that stopped there left it behind.
@@ -236,7 +236,7 @@ void actualizaDeudasYTurnos(db::Database &database)
 
 void creaTablasCertificados(db::Database &database)
 {
-    db::Transaction transaction(database);
+    db::Transaction transaction(database, db::Transaction::SetUp::Step);
 
     if (!database.hasTable(kCertiemitidos))
         database.createTable(certiemitidos());
@@ -380,7 +380,7 @@ IndicesResultado creaIndices(db::Database &database, const AvanceIndices &avance
         try {
             // Each index in a write transaction of its own, looked at again
             // inside it: another workstation may have made it meanwhile.
-            db::Transaction transaction(database);
+            db::Transaction transaction(database, db::Transaction::SetUp::Step);
             const Estado e = estado(database, i);
             if (e == Estado::Anterior)
                 database.dropIndex(i.tabla, i.indice.name);
@@ -476,7 +476,7 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
     file.reset();
 
     const int maxTitle = descriptionSize();
-    db::Transaction transaction(database);
+    db::Transaction transaction(database, db::Transaction::SetUp::Step);
     int added = 0;
     int skipped = 0;
     for (int i = 0; i < 2; ++i) {

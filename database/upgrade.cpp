@@ -186,7 +186,7 @@ void recreateStoredQueries(db::Database &database)
 
 void upgradeTo200(db::Database &database, const QDate &today)
 {
-    db::Transaction transaction(database);
+    db::Transaction transaction(database, db::Transaction::SetUp::Step);
 
     // Tested again inside the transaction: another workstation that started
     // at the same time may have upgraded the file while this one waited, and

@@ -151,14 +151,15 @@ bool rotaClave(const QString &carpeta, const QString &claveAnterior, const QStri
         retenida = enUso(error);
     } catch (const std::exception &) {
     }
+    if (!base)
+        return retenida;
+    // Still under the older password: a change of key this workstation
+    // cannot make (a file or folder its user cannot write) is told as it is,
+    // where the open under the current password would call the file no
+    // database of this program.
+    base->rekey(claveActual);
     try {
-        if (base)
-            base->rekey(claveActual);
-    } catch (const std::exception &) {
-    }
-    try {
-        if (base)
-            base->close();
+        base->close();
     } catch (const std::exception &) {
     }
     return retenida;
@@ -239,7 +240,7 @@ void renombraUsuarios(db::Database &base)
     const QString usuarios = QString::fromLatin1(datamodel::kUsuarios);
     // Looked for and renamed in one write transaction: of two workstations
     // starting at once, the second finds the work done.
-    db::Transaction transaccion(base);
+    db::Transaction transaccion(base, db::Transaction::SetUp::Step);
     if (base.tables().contains(usuarios, Qt::CaseSensitive))
         base.renameTable(usuarios, QString::fromLatin1(datamodel::kUsuarios1));
     transaccion.commit();
@@ -247,7 +248,7 @@ void renombraUsuarios(db::Database &base)
 
 bool marcadorPideActualizacion(db::Database &base, db::TableRecordset &usuarios)
 {
-    db::Transaction transaccion(base);
+    db::Transaction transaccion(base, db::Transaction::SetUp::Step);
     usuarios.setIndex(QStringLiteral("usu"));
     bool pide = true;
     if (usuarios.seek(QString::fromLatin1(installation::kVersionMarker))) {

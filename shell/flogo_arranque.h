@@ -67,11 +67,13 @@ QString rutaBase(const QString &carpeta);
 
 // Gives the working database the current password when it still carries the
 // older one: opens it exclusively with `claveAnterior`, changes the key to
-// `claveActual` and closes it. Every failure is passed over, each step by
-// itself: a file already under the current password, a missing file, a file
-// that another program holds open (the exclusive open is refused and nothing
-// changes). Never throws. True when the exclusive open was refused because
-// another program holds the file.
+// `claveActual` and closes it. A failure of the open is passed over: a file
+// already under the current password, a missing file, a file that another
+// program holds open (the exclusive open is refused and nothing changes).
+// A change of key that fails is thrown (db::Error as db::Database::rekey
+// throws it: a file or folder this user cannot write is refused in the words
+// of a refused write), the file still under the older password. True when
+// the exclusive open was refused because another program holds the file.
 bool rotaClave(const QString &carpeta, const QString &claveAnterior, const QString &claveActual);
 
 // How long a start waits, at most, while another program holds the working
@@ -84,7 +86,7 @@ inline constexpr int kEsperaBaseMs = 30000;
 // start waits for it: it calls `esperando` (to show that it waits), pauses a
 // moment and tries both again, for up to `esperaMs`. A hold longer than that
 // ends with the error of the last open ("in use"). Throws db::Error as
-// db::Database::open does. Its pauses and the engine's waits inside its
+// db::Database::open does, and the rotation's failed change of key. Its pauses and the engine's waits inside its
 // opens are one wait of the start (db::ActionWait): the pauses count against
 // the limits of the start's later waits, and what the engine waited against
 // `esperaMs`.

@@ -95,6 +95,12 @@ bool allows(const QByteArray &path, int mode)
 
 } // namespace
 
+void Connection::refuseHeldReadOnly() const
+{
+    throw Error(Error::Origin::Engine, kFileNotWritable,
+                readOnly ? readOnlyMessage(path) : fileNotWritableMessage(path));
+}
+
 void Connection::refuseUnwritable(int rc, Work work) const
 {
     const int code = rc & 0xFF;
@@ -129,10 +135,13 @@ void Connection::refuseUnwritable(int rc, Work work) const
             throw Error(Error::Origin::Engine, kFileNotWritable, movedMessage(path));
         // The engine opens a file this user may not write read-only, and
         // keeps it so: it refuses every write, and every read that would
-        // first have to finish another workstation's interrupted write.
-        if (sqlite3_db_readonly(db_, "main") == 1)
-            throw Error(Error::Origin::Engine, kFileNotWritable,
-                        readOnly ? readOnlyMessage(path) : fileNotWritableMessage(path));
+        // first have to undo another workstation's interrupted write, which
+        // only a workstation that may write the file can.
+        if (heldReadOnly()) {
+            if (extended == SQLITE_READONLY_ROLLBACK)
+                throw Error(Error::Origin::Engine, kFileNotWritable, interruptedWriteMessage(path));
+            refuseHeldReadOnly();
+        }
         refuseCompanion();
         if (!folderWritable())
             refuseUnwritableFolder(path);
@@ -159,6 +168,12 @@ void Connection::refuseUnwritable(int rc, Work work) const
         if (sqlite3_system_errno(db_) == EBADF)
             throw Error(Error::Origin::Engine, kFileNotWritable,
                         companionNotWritableMessage(QFile::decodeName(journal)));
+        // An interrupted write's journal, undone in the file, that the engine
+        // cannot remove from a folder this user cannot write (a read meets it
+        // too): it stays, and the next access undoes the same write again.
+        if (extended == SQLITE_IOERR_DELETE && existsOnDisk(journal) && !folderWritable())
+            throw Error(Error::Origin::Engine, kFolderNotWritable,
+                        journalLeftMessage(QFileInfo(path).absolutePath(), QFile::decodeName(journal)));
         return;
     default:
         return;

@@ -42,6 +42,11 @@ public:
     // or folder that cannot be written (refuseUnwritable()), or the engine's
     // code and message.
     [[noreturn]] void fail(int rc, Work work = Work::MayWrite) const;
+    // Whether the engine holds the file read-only (this user may not write
+    // it, or it was opened so): no write can be made until it is opened again.
+    bool heldReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
+    // The refusal of a write on such a connection (kFileNotWritable).
+    [[noreturn]] void refuseHeldReadOnly() const;
     // Throws when the connection has been closed, and the busy refusal when
     // it is used by the events of its own wait for another workstation
     // (which the engine does not allow).

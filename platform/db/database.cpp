@@ -80,6 +80,27 @@ void takeLock(Connection &conn, Sharing sharing, Access access)
     conn.lockFd = fd;
 }
 
+// Whether the file at `path` reads under `key`, asked on a connection of its
+// own (the engine lets two connections of one process share the file's
+// locks). Only a file that is no database under it says no: one another
+// workstation keeps busy a moment is taken as read.
+bool readsUnderKey(const QString &path, const QString &key)
+{
+    sqlite3 *probe = nullptr;
+    bool reads = true;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+        == SQLITE_OK) {
+        const KeyBytes k(key);
+        if (sqlite3_key(probe, k.data(), k.size()) == SQLITE_OK) {
+            const int rc = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            reads = (rc & 0xFF) != SQLITE_NOTADB;
+        }
+    }
+    sqlite3_close_v2(probe);
+    return reads;
+}
+
 // Whether the file holds whole pages, as every file the engine wrote does.
 bool wholePages(Connection &conn)
 {
@@ -349,11 +370,38 @@ void Database::rekey(const QString &newKey)
 {
     requireKey(newKey);
     sqlite3 *db = conn_->checked();
-    const KeyBytes k(newKey);
-    const int rc = sqlite3_rekey(db, k.data(), k.size());
-    conn_->engineCallEnded();
-    if (rc != SQLITE_OK)
-        conn_->fail(rc);
+    // The engine's change of key says it succeeded where it could not write
+    // the file: it undoes what it began and reports nothing. A write made and
+    // undone first meets a file or folder this user cannot write, and is
+    // refused in the words of any write.
+    {
+        Transaction trial(*this);
+        const qint64 version = scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+        execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    }
+    {
+        const KeyBytes k(newKey);
+        const int rc = sqlite3_rekey(db, k.data(), k.size());
+        conn_->engineCallEnded();
+        if (rc != SQLITE_OK)
+            conn_->fail(rc);
+    }
+    // A change that did not take for another reason (a disk without room for
+    // its journal) leaves the file under its old key: read under the new one,
+    // it is no database.
+    if (!readsUnderKey(conn_->path, newKey))
+        throw Error(Error::Origin::Engine, SQLITE_IOERR,
+                    QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
+                                   "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
+                                   "y vuelva a abrir el programa.")
+                        .arg(QDir::toNativeSeparators(conn_->path)));
+}
+
+void Database::checkWritable() const
+{
+    conn_->checked();
+    if (conn_->heldReadOnly())
+        conn_->refuseHeldReadOnly();
 }
 
 // --- SQL ------------------------------------------------------------------------
@@ -416,6 +464,11 @@ void Database::begin()
     beginLevel(Kind::Write);
 }
 
+void Database::beginSetUp()
+{
+    beginLevel(Kind::SetUp);
+}
+
 void Database::beginImport(int inMemoryKiB)
 {
     beginLevel(Kind::Import, inMemoryKiB);
@@ -444,10 +497,14 @@ void Database::beginLevel(Kind kind, int inMemoryKiB)
         return;
     }
     // A file the engine holds read-only (this user may not write it, or it
-    // was opened so) can have no writer's transaction: what the transaction
-    // reads is read as in any other, and each write in it is refused by the
-    // engine where it is made (kFileNotWritable). A transaction that finds
-    // nothing to write (the start's steps, once done) so goes through.
+    // was opened so) can have no writer's transaction. A write is refused
+    // before it reads anything, which would wait for another workstation's
+    // commit only to be refused after it. A step of the start-up reads as
+    // any other transaction, and each write in it is refused by the engine
+    // where it is made (kFileNotWritable): one that finds nothing left to
+    // write so goes through.
+    if (conn_->heldReadOnly() && (kind == Kind::Write || kind == Kind::Import))
+        conn_->refuseHeldReadOnly();
     if (kind == Kind::Temporary || kind == Kind::Read || sqlite3_db_readonly(db, "main") == 1) {
         execute(QStringLiteral("BEGIN DEFERRED"));
         ++conn_->transactionDepth;
@@ -564,6 +621,11 @@ Transaction::Transaction(Database &db, Import, int inMemoryKiB) : db_(db)
 Transaction::Transaction(Database &db, Read) : db_(db)
 {
     db_.beginRead();
+}
+
+Transaction::Transaction(Database &db, SetUp) : db_(db)
+{
+    db_.beginSetUp();
 }
 
 Transaction::~Transaction()

@@ -167,6 +167,12 @@ bool isBusyError(const std::exception &error);
 // folderNotWritableMessage() of the file's folder. Nothing was written.
 inline constexpr int kFolderNotWritable = 8 /* SQLITE_READONLY */ | (6 << 8);   // SQLITE_READONLY_DIRECTORY
 QString folderNotWritableMessage(const QString &folder);
+// The same code for a read that met the rollback journal of another
+// workstation's interrupted write in a folder this user cannot write: the
+// engine undid that write in the file, which this user may write, but cannot
+// remove the journal, and refuses to go on while it is there
+// (journalLeftMessage(), naming the folder and the journal).
+QString journalLeftMessage(const QString &folder, const QString &journal);
 
 // A write refused because a file it needs cannot be written: thrown as
 // db::Error with this code (the engine's SQLITE_READONLY, which it gives for
@@ -175,7 +181,9 @@ QString folderNotWritableMessage(const QString &folder);
 //   by another user of a shared folder): the engine opened it read-only and
 //   refuses every write, and every read that would first have to finish
 //   another workstation's interrupted write; it stays so until the file is
-//   opened again (fileNotWritableMessage());
+//   opened again (fileNotWritableMessage()); while it holds another
+//   workstation's interrupted write, which only a workstation that may write
+//   the file can undo, it cannot be read either (interruptedWriteMessage());
 // - a file the engine keeps beside the database, its rollback journal, that
 //   another user left and this one cannot write (companionNotWritableMessage());
 // - the database file moved or deleted while it was open (movedMessage());
@@ -183,6 +191,7 @@ QString folderNotWritableMessage(const QString &folder);
 // Nothing was written; reading goes on where the engine can read.
 inline constexpr int kFileNotWritable = 8;   // SQLITE_READONLY
 QString fileNotWritableMessage(const QString &file);
+QString interruptedWriteMessage(const QString &file);
 QString companionNotWritableMessage(const QString &file);
 QString movedMessage(const QString &file);
 QString readOnlyMessage(const QString &file);
@@ -223,8 +232,18 @@ public:
     bool isReadOnly() const;
     bool isExclusive() const;
 
-    // Changes the key of the open file (the "database password").
+    // Changes the key of the open file (the "database password"). A file or
+    // folder that this user cannot write is refused as a write is
+    // (kFileNotWritable, kFolderNotWritable) before anything changes; a
+    // change that did not take for any other reason (the disk full) is
+    // thrown as db::Error (SQLITE_IOERR) with words that say the file keeps
+    // its key. Either way the file stays whole under the key it had.
     void rekey(const QString &newKey);
+    // Throws the refusal of a write (kFileNotWritable) when the engine holds
+    // the file read-only (this user may not write it, or it was opened so):
+    // no write can be made on this connection until the file is opened
+    // again. Returns otherwise.
+    void checkWritable() const;
 
     // --- SQL ---------------------------------------------------------------
     // Runs one statement with fail-on-error: throws db::Error (SQLite code and
@@ -257,9 +276,16 @@ public:
     // neither waits for it nor makes it fail; inside one a savepoint.
     // The outermost begin() first waits for the writers' turn (see
     // WaitLimits), and throws the busy refusal when the wait runs out. On a
-    // file the engine holds read-only (this user may not write it) begin()
-    // and beginImport() start a deferred transaction without a turn: it
-    // reads as any other, and each write in it is refused (kFileNotWritable).
+    // file the engine holds read-only (this user may not write it) the
+    // outermost begin() and beginImport() are refused at once
+    // (checkWritable()): a write there can never be made, and it neither
+    // waits for the others nor lets its reads wait for them first.
+    // beginSetUp() is begin() for a step of the start-up that tests inside
+    // the transaction whether something is missing and writes only that: on
+    // a file the engine holds read-only it starts a deferred transaction
+    // without a turn, which reads as any other (and waits for the others as
+    // a read does), so that a step with nothing left to do goes through, and
+    // each write in it is refused where it is made (kFileNotWritable).
     // beginImport() is begin() for the head office import's one long write:
     // the others are told that an import holds the file (they wait longer,
     // and say why), and its changes, up to `inMemoryKiB` (see
@@ -269,6 +295,7 @@ public:
     // there and at its commit count against one limit together, past which
     // it is refused (the busy refusal) wherever it is.
     void begin();
+    void beginSetUp();
     void beginImport(int inMemoryKiB = kImportInMemoryKiB);
     void beginTemporary();
     void commit();
@@ -357,10 +384,10 @@ private:
     enum class Content { Existing, New };
     static std::unique_ptr<Database> open(const QString &path, const QString &key, Sharing sharing,
                                           Access access, Content content);
-    // begin(), beginImport(), beginTemporary() and beginRead(): the
-    // outermost level starts a transaction, a write one after taking the
-    // writers' turn, a temporary or read one deferred.
-    enum class Kind { Write, Import, Temporary, Read };
+    // begin(), beginSetUp(), beginImport(), beginTemporary() and
+    // beginRead(): the outermost level starts a transaction, a write one
+    // after taking the writers' turn, a temporary or read one deferred.
+    enum class Kind { Write, SetUp, Import, Temporary, Read };
     void beginLevel(Kind kind, int inMemoryKiB = 0);
     std::shared_ptr<detail::Connection> conn_;
 };
@@ -386,6 +413,9 @@ public:
     // A read transaction (Database::beginRead()).
     enum class Read { Only };
     Transaction(Database &db, Read);
+    // A step of the start-up (Database::beginSetUp()).
+    enum class SetUp { Step };
+    Transaction(Database &db, SetUp);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -196,6 +196,26 @@ QString fileNotWritableMessage(const QString &file)
         .arg(QDir::toNativeSeparators(file));
 }
 
+QString interruptedWriteMessage(const QString &file)
+{
+    // Undoing it writes the file: only a workstation whose user may write it
+    // can, and until then nobody may read past it.
+    return QStringLiteral("La base de datos (%1) tiene pendiente una escritura interrumpida de otra estación, que "
+                          "se deshará cuando la abra una estación que pueda escribir en ese archivo; hasta entonces "
+                          "no se puede usar desde esta estación. Abra el programa en una estación que pueda escribir "
+                          "en el archivo, o pida al administrador permiso de escritura en ese archivo, y vuelva a "
+                          "abrir el programa.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString journalLeftMessage(const QString &folder, const QString &journal)
+{
+    return QStringLiteral("No se puede escribir en la carpeta de la base de datos (%1) para quitar el archivo %2, "
+                          "que dejó una escritura interrumpida; pida al administrador permiso de escritura en esa "
+                          "carpeta e intente nuevamente.")
+        .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(journal));
+}
+
 QString companionNotWritableMessage(const QString &file)
 {
     return QStringLiteral("No se puede escribir en el archivo %1, que la base de datos necesita; pida al "

@@ -2,6 +2,10 @@
 // and the question for a date outside the class calendar.
 #include "fasist_test.h"
 #include "support/busy_file.h"
+#include "support/param_name.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fasist_test;
 
@@ -98,6 +102,77 @@ TEST_F(FasistTest, ABusyFileWhileTheRollIsMadeIsToldAndTheNextChoiceMakesIt)
     EXPECT_EQ(presence(1001, 1, k11), QVariant(1));
     EXPECT_TRUE(script().messageTexts().isEmpty());
 }
+
+// How the program's connection comes to be one the engine holds read-only.
+struct FileItCannotWrite
+{
+    const char *name;
+    bool permission;   // this user may not write the file (otherwise opened read-only)
+};
+
+class FasistOnAFileItCannotWrite : public FasistTest, public ::testing::WithParamInterface<FileItCannotWrite>
+{
+};
+
+// Load mode makes the roll and takes marks and payments: on a file this
+// workstation can never write, choosing it is refused at once, before the
+// question of a date outside the calendar, and the window stays in view mode
+// with the roll it showed; nothing is written, and the program goes on.
+TEST_P(FasistOnAFileItCannotWrite, LoadModeIsRefusedAndTheWindowStaysInViewModeWithItsRoll)
+{
+    const FileItCannotWrite &c = GetParam();
+    if (c.permission && ::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from writing";
+    Module1::baseDatos.reset();
+    const QString path = QFileInfo(base1()).absoluteFilePath();
+    if (c.permission) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        Module1::baseDatos = db::Database::open(path, values.password);
+    } else {
+        Module1::baseDatos = db::Database::open(path, values.password, db::Sharing::Shared, db::Access::ReadOnly);
+    }
+    const QString refusal = c.permission ? db::fileNotWritableMessage(path) : db::readOnlyMessage(path);
+    const int rows = count(QStringLiteral("select count(*) from basasi"));
+    const int classes = count(QStringLiteral("select count(*) from clases"));
+    open(QStringLiteral("1001"));
+
+    struct Date
+    {
+        const char *name;
+        std::function<void()> choose;
+        QList<int> roll;
+        const char *students;
+    };
+    const Date dates[] = {
+        {"a class date with its roll", [] {}, {1, 2}, "2"},
+        {"a class date without one", [this] { w->Combo1[1]->setListIndex(2); settle(); }, {}, "0"},
+        {"a date outside the calendar", [this] { typeDate(QStringLiteral("15/03/2024")); }, {}, "0"},
+    };
+    for (const Date &d : dates) {
+        SCOPED_TRACE(d.name);
+        d.choose();
+        script().clearShown();
+        script().answer(ui::Answer::Ok);
+        loadMode();
+        EXPECT_EQ(script().messageTexts(), QStringList{refusal});
+        EXPECT_TRUE(w->Option1[0]->isChecked());
+        EXPECT_FALSE(w->Option1[1]->isChecked());
+        EXPECT_EQ(roll(), d.roll);
+        EXPECT_EQ(label(0), QString::fromLatin1(d.students));
+        EXPECT_FALSE(w->DBGrid4->isEnabled());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from basasi")), rows);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from clases")), classes);
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_EQ(ui::findForm(QStringLiteral("fasist")), w);
+}
+
+const FileItCannotWrite kFilesItCannotWrite[] = {
+    {"opened_read_only", false},
+    {"file_this_user_cannot_write", true},
+};
+INSTANTIATE_TEST_SUITE_P(FasistTest, FasistOnAFileItCannotWrite, ::testing::ValuesIn(kFilesItCannotWrite),
+                         ParamName{});
 
 TEST_F(FasistTest, LoadModeGeneratesTheRollOfAClassDate)
 {

@@ -4,6 +4,7 @@
 #include "shell/flogo_arranque.h"
 #include "startup_test.h"
 #include "support/another_program.h"
+#include "support/param_name.h"
 
 #include <QTimer>
 #include <sqlite3.h>
@@ -95,6 +96,85 @@ TEST_F(Startup, AFileThisUserCannotWriteStartsOnceSetUp)
     ASSERT_TRUE(Module1::tablaUsuarios);
     EXPECT_EQ(Module1::tablaUsuarios->tableName(), QStringLiteral("usuarios_1"));
 }
+
+// What a workstation whose user cannot write the database meets at its
+// start: the file still under the older password, which the start must
+// change, or the journal of an interrupted write beside it, which must be
+// undone; and the file itself, or its folder, that this user cannot write.
+struct StartThatCannotWrite
+{
+    const char *name;
+    bool claveAnterior;           // the password change is still to make
+    bool escrituraInterrumpida;   // an interrupted write's journal beside the file
+    bool carpeta;                 // the folder cannot be written (otherwise the file)
+    // What the start says, of the file's full path.
+    std::function<QString(const QString &ruta)> mensaje;
+};
+
+class StartOnAFileThisUserCannotWrite : public Startup, public ::testing::WithParamInterface<StartThatCannotWrite>
+{
+};
+
+// The start ends saying what cannot be written and what to ask for, never
+// that the file is damaged or no database of the program; nothing is lost:
+// once the permission is given, the next start changes the password or
+// undoes the interrupted write and waits for the log-in.
+TEST_P(StartOnAFileThisUserCannotWrite, SaysWhatToAskForAndStartsOnceItMayWrite)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from writing";
+    const StartThatCannotWrite &c = GetParam();
+    creaBase(c.claveAnterior ? kAnterior : kClave);
+    if (c.escrituraInterrumpida) {
+        ASSERT_TRUE(fixtures::leaveInterruptedWrite(base(), kClave, 0644));
+    }
+    const QString ruta = QFileInfo(base()).absoluteFilePath();
+    const QByteArray quitado = QFile::encodeName(c.carpeta ? QFileInfo(ruta).absolutePath() : ruta);
+    const mode_t permiso = c.carpeta ? 0755 : 0644;
+    ASSERT_EQ(::chmod(quitado.constData(), c.carpeta ? 0555 : 0444), 0);
+    struct Devuelve
+    {
+        QByteArray ruta;
+        mode_t permiso;
+        ~Devuelve() { ::chmod(ruta.constData(), permiso); }
+    } devuelve{quitado, permiso};
+    const QByteArray antes = readFile(base());
+
+    script().answer(ui::Answer::Ok);
+    EXPECT_EQ(arranca(), nullptr);
+    EXPECT_EQ(script().messageTexts(), QStringList{c.mensaje(ruta)});
+    EXPECT_EQ(ends, QList<int>{1});
+    EXPECT_FALSE(Module1::baseDatos);
+    EXPECT_EQ(readFile(base()), antes);
+    EXPECT_EQ(QFileInfo::exists(ruta + QStringLiteral("-journal")), c.escrituraInterrumpida);
+    unloadProgram();
+    ends.clear();
+    script().clearShown();
+
+    ASSERT_EQ(::chmod(quitado.constData(), permiso), 0);
+    flogo *w = arranca();
+    ASSERT_NE(w, nullptr) << script().messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w->esperaIngreso());
+    EXPECT_EQ(Module1::datosFilial, kFilial);
+    EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral("-journal")));
+    unloadProgram();
+    EXPECT_EQ(count(*abreBase(), QStringLiteral("select count(*) from maealu")), fixtures::kSampleStudents);
+}
+
+const StartThatCannotWrite kStartsThatCannotWrite[] = {
+    {"password_change_on_a_file_it_cannot_write", true, false, false,
+     [](const QString &ruta) { return db::fileNotWritableMessage(ruta); }},
+    {"password_change_in_a_folder_it_cannot_write", true, false, true,
+     [](const QString &ruta) { return db::folderNotWritableMessage(QFileInfo(ruta).absolutePath()); }},
+    {"interrupted_write_in_a_file_it_cannot_write", false, true, false,
+     [](const QString &ruta) { return db::interruptedWriteMessage(ruta); }},
+    {"interrupted_write_in_a_folder_it_cannot_write", false, true, true,
+     [](const QString &ruta) {
+         return db::journalLeftMessage(QFileInfo(ruta).absolutePath(), ruta + QStringLiteral("-journal"));
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Startup, StartOnAFileThisUserCannotWrite, ::testing::ValuesIn(kStartsThatCannotWrite),
+                         ParamName{});
 
 // Without the head office's set-up file nothing is installed, opened or
 // shown, whatever the folders hold.

@@ -5,10 +5,12 @@
 #include "database/upgrade.h"
 #include "program/password.h"
 
+#include <QFile>
 #include <QPair>
 #include <QStringList>
 
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace fixtures {
 
@@ -296,6 +298,30 @@ QByteArray noise(qsizetype size)
         c = char(seed >> 24);
     }
     return bytes;
+}
+
+bool leaveInterruptedWrite(const QString &path, const QString &key, int mode)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    QByteArray left;
+    {
+        auto writer = db::Database::open(path, key);
+        // More changes than its cache holds: the engine completes the
+        // journal and puts changes into the file before the commit, and from
+        // then on the journal must be played back.
+        writer->execute(QStringLiteral("PRAGMA cache_size = 10"));
+        writer->begin();
+        writer->execute(QStringLiteral("CREATE TABLE escritura_interrumpida (x MEMO TEXT)"));
+        writer->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                                       "INSERT INTO escritura_interrumpida SELECT hex(randomblob(1000)) FROM n"));
+        QFile f(journal);
+        if (f.open(QIODevice::ReadOnly))
+            left = f.readAll();
+        writer->rollback();
+    }
+    QFile f(journal);
+    return !left.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(left) == left.size() && f.flush()
+           && ::chmod(QFile::encodeName(journal).constData(), mode_t(mode)) == 0;
 }
 
 } // namespace fixtures

@@ -76,6 +76,13 @@ QString sampleBranchRecord();
 
 void addSampleData(db::Database &database);
 
+// Leaves beside the database `path` (keyed with `key`) the rollback journal
+// of a write interrupted halfway, as a workstation that stopped in the middle
+// of one leaves it, with the permissions `mode`: the next connection that
+// reads the file must first undo that write. The database file stays as it
+// was. False when the journal could not be left.
+bool leaveInterruptedWrite(const QString &path, const QString &key, int mode);
+
 // `size` bytes that are no file of any kind (the same ones every time).
 QByteArray noise(qsizetype size);
 

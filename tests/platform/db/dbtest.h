@@ -2,6 +2,7 @@
 // Helpers of the database layer tests: a temporary folder with small keyed files.
 #include "platform/db/connection_p.h"
 #include "platform/db/database.h"
+#include "support/fixtures_database.h"
 #include "support/tempdir.h"
 
 #include <QFile>
@@ -50,28 +51,10 @@ inline bool setMode(const QString &path, mode_t mode)
 }
 
 // Leaves beside the database `path` (one of DbTest::makeDb()) the journal of
-// a write interrupted halfway, as a workstation that stopped in the middle of
-// one leaves it, with `mode`: the next connection that reads the file must
-// first undo that write. The database file stays as it was.
+// a write interrupted halfway, with `mode` (fixtures::leaveInterruptedWrite).
 inline bool leaveInterruptedWrite(const QString &path, mode_t mode)
 {
-    const QString journal = path + QStringLiteral("-journal");
-    QByteArray left;
-    {
-        auto writer = db::Database::open(path, kKey);
-        // More changes than its cache holds: the engine completes the
-        // journal and puts changes into the file before the commit, and
-        // from then on the journal must be played back.
-        writer->execute(QStringLiteral("PRAGMA cache_size = 10"));
-        writer->begin();
-        writer->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
-                                       "INSERT INTO t SELECT 100 + i, hex(randomblob(1000)) FROM n"));
-        left = fileBytes(journal);
-        writer->rollback();
-    }
-    QFile f(journal);
-    return !left.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(left) == left.size() && f.flush()
-           && setMode(journal, mode);
+    return fixtures::leaveInterruptedWrite(path, kKey, int(mode));
 }
 
 class DbTest : public ::testing::Test

@@ -8,8 +8,10 @@
 #include <QThread>
 #include <sqlite3.h>
 
+#include <csignal>
 #include <functional>
 #include <utility>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,9 +188,12 @@ TEST_F(OpenTest, ReadOnlyOpenRefusesWrites)
     EXPECT_EQ(plain.message(), QStringLiteral("La base de datos (%1) está abierta solo para lectura; no se puede "
                                               "escribir en ella.")
                                    .arg(QFileInfo(file()).absoluteFilePath()));
-    // A transaction reads; its write is refused where it is made.
+    // A write transaction is refused before it reads; a step of the
+    // start-up reads, and its write is refused where it is made.
+    EXPECT_EQ(errorOf([&] { db::Transaction t(*db); }).message(), plain.message());
+    EXPECT_EQ(db->transactionDepth(), 0);
     {
-        db::Transaction t(*db);
+        db::Transaction t(*db, db::Transaction::SetUp::Step);
         EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
         EXPECT_EQ(errorOf([&] { db->execute("DELETE FROM t"); }).message(), plain.message());
     }
@@ -429,6 +434,141 @@ TEST_F(OpenTest, AnEmptyJournalThisUserCannotWriteIsNamedAndTheNextWriteMade)
     db->execute("DELETE FROM t WHERE id = 3");
     EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 2);
 }
+
+// How a change of key meets a file it cannot change.
+struct RefusedRekeyCase
+{
+    const char *name;
+    // Opens the file `path` (under kKey) as the change of key meets it (null:
+    // not possible here, the reason in *why).
+    std::function<std::unique_ptr<Database>(const QString &path, QString *why)> open;
+    std::function<void(const QString &path)> undo;
+    // Runs the change of key in what the case needs around it.
+    std::function<void(const std::function<void()> &rekey)> around;
+    int code;
+    std::function<QString(const QString &path)> refusal;   // the words, of the database's full path
+};
+
+class RefusedRekey : public OpenTest, public ::testing::WithParamInterface<RefusedRekeyCase>
+{
+};
+
+// The change of key is refused in words that say why, and the file stays
+// as it was, under its old key: the engine's own change of key would have
+// said it succeeded.
+TEST_P(RefusedRekey, IsToldAndTheFileKeepsItsKey)
+{
+    const RefusedRekeyCase &c = GetParam();
+    {
+        auto db = makeDb();
+        // Pages enough that the change of key needs a journal of many times
+        // the one of a single page.
+        db->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                    "INSERT INTO t SELECT 100 + i, hex(randomblob(8)) FROM n");
+        db->execute("CREATE TABLE relleno (x)");
+        db->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                    "INSERT INTO relleno SELECT hex(randomblob(1000)) FROM n");
+    }
+    const QByteArray before = fileBytes(file());
+    QString why;
+    std::unique_ptr<Database> db = c.open(file(), &why);
+    if (!db)
+        GTEST_SKIP() << why.toStdString();
+    UndoOnce undo([&] { c.undo(file()); });
+
+    const db::Error e = errorOf([&] { c.around([&] { db->rekey("nueva-clave"); }); });
+    EXPECT_EQ(e.code(), c.code);
+    EXPECT_EQ(e.message(), c.refusal(QFileInfo(file()).absoluteFilePath()));
+    db.reset();
+    undo();
+    EXPECT_EQ(fileBytes(file()), before);
+    EXPECT_EQ(errorOf([&] { Database::open(file(), "nueva-clave"); }).code(), SQLITE_NOTADB);
+    EXPECT_EQ(Database::open(file(), kKey)->scalar("SELECT count(*) FROM t").toInt(), 103);
+}
+
+void plainly(const std::function<void()> &rekey)
+{
+    rekey();
+}
+
+// The process may make no file larger than `bytes` meanwhile: more than the
+// journal of one page, less than the one of the whole file.
+void withFilesUpTo(rlim_t bytes, const std::function<void()> &work)
+{
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limited = before;
+    limited.rlim_cur = bytes;
+    // A write past the limit is refused, rather than ending the process.
+    const sighandler_t previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    struct Restore
+    {
+        struct rlimit limit;
+        sighandler_t handler;
+        ~Restore()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, handler);
+        }
+    } restore{before, previous};
+    work();
+}
+
+std::unique_ptr<Database> openAlone(const QString &path)
+{
+    return Database::open(path, kKey, Sharing::Exclusive);
+}
+
+const RefusedRekeyCase kRefusedRekeys[] = {
+    {"file_opened_read_only",
+     [](const QString &path, QString *) { return Database::open(path, kKey, Sharing::Shared, Access::ReadOnly); },
+     [](const QString &) {},
+     plainly,
+     db::kFileNotWritable,
+     [](const QString &path) { return db::readOnlyMessage(path); }},
+    {"file_this_user_cannot_write",
+     [](const QString &path, QString *why) {
+         return !skipAsRoot(why) && setMode(path, 0444) ? openAlone(path) : nullptr;
+     },
+     [](const QString &path) { setMode(path, 0644); },
+     plainly,
+     db::kFileNotWritable,
+     [](const QString &path) { return db::fileNotWritableMessage(path); }},
+    // Works for every user, root included: the journal's name is a link to
+    // a folder that does not exist.
+    {"journal_cannot_be_made_beside_it",
+     [](const QString &path, QString *) {
+         return QFile::link(QStringLiteral("/nonexistent-folder-of-filial/journal"), path + QStringLiteral("-journal"))
+                    ? openAlone(path)
+                    : nullptr;
+     },
+     [](const QString &path) { QFile::remove(path + QStringLiteral("-journal")); },
+     plainly,
+     db::kFolderNotWritable,
+     [](const QString &path) { return db::folderNotWritableMessage(QFileInfo(path).absolutePath()); }},
+    {"folder_this_user_cannot_write",
+     [](const QString &path, QString *why) {
+         return !skipAsRoot(why) && setMode(QFileInfo(path).absolutePath(), 0555) ? openAlone(path) : nullptr;
+     },
+     [](const QString &path) { setMode(QFileInfo(path).absolutePath(), 0755); },
+     plainly,
+     db::kFolderNotWritable,
+     [](const QString &path) { return db::folderNotWritableMessage(QFileInfo(path).absolutePath()); }},
+    // Works for every user: the journal of the whole file does not fit.
+    {"no_room_for_the_journal",
+     [](const QString &path, QString *) { return openAlone(path); },
+     [](const QString &) {},
+     [](const std::function<void()> &rekey) { withFilesUpTo(32 * 1024, rekey); },
+     SQLITE_IOERR,
+     [](const QString &path) {
+         return QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
+                               "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
+                               "y vuelva a abrir el programa.")
+             .arg(path);
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(OpenTest, RefusedRekey, ::testing::ValuesIn(kRefusedRekeys), ParamName{});
 
 TEST_F(OpenTest, InUseLockBesideTheFile)
 {

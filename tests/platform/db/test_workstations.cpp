@@ -204,8 +204,46 @@ const FileOfThisUserCase kFilesOfThisUser[] = {
      [](const QString &path) { return setMode(path, 0666) && leaveInterruptedWrite(path, 0644); },
      [](const QString &path) { return db::companionNotWritableMessage(path + QStringLiteral("-journal")); },
      false},
+    // This user's write interrupted halfway in a file the other may not
+    // write: only a workstation that may write the file can undo it.
+    {"interrupted_write_in_the_database_file",
+     [](const QString &path) { return setMode(path, 0644) && leaveInterruptedWrite(path, 0666); },
+     [](const QString &path) { return db::interruptedWriteMessage(path); },
+     false},
 };
 INSTANTIATE_TEST_SUITE_P(Workstations, FileOfThisUser, ::testing::ValuesIn(kFilesOfThisUser), ParamName{});
+
+// A workstation run by another user who may write the database file and
+// the journal of this user's write interrupted halfway, but not their
+// folder: the engine undoes the write in the file and cannot remove the
+// journal, so its reads and writes are refused in words that name the
+// folder and the journal. A workstation that may write the folder then
+// finds the file as it was and the journal gone.
+TEST_F(Workstations, AJournalAnotherUserCannotRemoveFromTheFolderIsNamed)
+{
+    SKIP_UNLESS_OTHER_USER_POSSIBLE();
+    makeDb()->close();
+    const QString folder = QFileInfo(file()).absolutePath();
+    const QString journal = QFileInfo(file()).absoluteFilePath() + QStringLiteral("-journal");
+    ASSERT_TRUE(setMode(folder, 0755));
+    ASSERT_TRUE(setMode(file(), 0666));
+    ASSERT_TRUE(leaveInterruptedWrite(file(), 0666));
+    const QByteArray refusal = db::journalLeftMessage(folder, journal).toUtf8();
+
+    for (const char *what : {"lee", "escribe"}) {
+        SCOPED_TRACE(what);
+        OtherStation other(file(), kKey, QString::fromLatin1(what), 0, {}, true);
+        ASSERT_TRUE(other.started());
+        EXPECT_FALSE(other.waitForLine("listo"));
+        const QByteArray last = other.finish();
+        EXPECT_TRUE(last.endsWith(refusal)) << last.constData() << other.errors().constData();
+        EXPECT_TRUE(QFileInfo::exists(journal));
+    }
+    auto d = Database::open(file(), kKey);
+    EXPECT_EQ(d->scalar("SELECT group_concat(id) FROM t").toString(), QStringLiteral("1,2,3"));
+    EXPECT_FALSE(d->hasTable(QStringLiteral("estacion")));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+}
 
 struct UnusableTurnCase
 {
@@ -441,5 +479,101 @@ const FrozenCase kFrozen[] = {
     {"open_refused", aStart, false},
 };
 INSTANTIATE_TEST_SUITE_P(Workstations, FrozenCommit, ::testing::ValuesIn(kFrozen), ParamName{});
+
+// How a connection comes to be one the engine holds read-only.
+struct HeldReadOnlyCase
+{
+    const char *name;
+    // Opens the file `path` so (null: not possible here, the reason in *why).
+    std::function<std::unique_ptr<Database>(const QString &path, QString *why)> open;
+    std::function<QString(const QString &path)> refusal;   // the words, of the database's full path
+};
+
+class HeldReadOnly : public Workstations, public ::testing::WithParamInterface<HeldReadOnlyCase>
+{
+};
+
+// A write on a connection the engine holds read-only can never be made: it
+// is refused at once in the file's words, also while another workstation is
+// frozen inside its commit, whose end it never waits for (a wait would be
+// told, and would end in the busy refusal at the limit); the frozen commit
+// then ends as it would have.
+TEST_P(HeldReadOnly, AWriteIsRefusedAtOnceBehindAnotherWorkstationsCommit)
+{
+    const HeldReadOnlyCase &c = GetParam();
+    makeDb()->close();
+    QString why;
+    std::unique_ptr<Database> d = c.open(file(), &why);
+    if (!d)
+        GTEST_SKIP() << why.toStdString();
+    const QString refusal = c.refusal(QFileInfo(file()).absoluteFilePath());
+    OtherStation frozen(file(), kKey, QStringLiteral("congela"));
+    ASSERT_TRUE(frozen.started());
+    ASSERT_TRUE(frozen.waitUntilStopped()) << frozen.errors().constData();
+    db::setWaitLimits({800, 1600});
+
+    struct Write
+    {
+        const char *name;
+        std::function<void(Database &)> make;
+    };
+    const Write writes[] = {
+        {"a_statement", [](Database &db) { db.execute("INSERT INTO t VALUES (4, 'cuatro')"); }},
+        // As a grid's line is saved: the line is looked at again inside the
+        // transaction before it is written.
+        {"a_transaction_that_reads_first",
+         [](Database &db) {
+             db::Transaction t(db);
+             db.scalar("SELECT count(*) FROM t WHERE id = 3");
+             db.execute("UPDATE t SET name = 'otro' WHERE id = 3");
+             t.commit();
+         }},
+        {"an_import",
+         [](Database &db) {
+             db::Transaction t(db, db::Transaction::Import::Write);
+             db.scalar("SELECT count(*) FROM t");
+             db.execute("INSERT INTO t VALUES (4, 'cuatro')");
+             t.commit();
+         }},
+        {"a_change_of_key", [](Database &db) { db.rekey(QStringLiteral("otra-clave")); }},
+    };
+    for (const Write &w : writes) {
+        SCOPED_TRACE(w.name);
+        seen.clear();
+        const db::Error e = errorOf([&] { w.make(*d); });
+        EXPECT_EQ(e.code(), db::kFileNotWritable);
+        EXPECT_EQ(e.message(), refusal);
+        EXPECT_TRUE(seen.empty()) << "the write waited for the other workstation";
+        EXPECT_EQ(d->transactionDepth(), 0);
+    }
+    EXPECT_TRUE(frozen.waitUntilStopped(1000)) << "the frozen commit ended meanwhile";
+    frozen.resume();
+    EXPECT_TRUE(frozen.finish().startsWith("hecho")) << frozen.errors().constData();
+    d = Database::open(file(), kKey);
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM estacion").toInt(), 1);
+    EXPECT_EQ(d->scalar("SELECT group_concat(id || name) FROM t").toString(), QStringLiteral("1uno,2dos,3tres"));
+}
+
+const HeldReadOnlyCase kHeldReadOnly[] = {
+    {"opened_read_only",
+     [](const QString &path, QString *) { return Database::open(path, kKey, db::Sharing::Shared, db::Access::ReadOnly); },
+     [](const QString &path) { return db::readOnlyMessage(path); }},
+    // The engine keeps the file read-only for this connection once it found
+    // it so, also after the permission is given back for the other one.
+    {"file_this_user_cannot_write",
+     [](const QString &path, QString *why) -> std::unique_ptr<Database> {
+         if (::geteuid() == 0) {
+             *why = QStringLiteral("permissions do not stop root from writing");
+             return nullptr;
+         }
+         if (!setMode(path, 0444))
+             return nullptr;
+         auto d = Database::open(path, kKey);
+         setMode(path, 0644);
+         return d;
+     },
+     [](const QString &path) { return db::fileNotWritableMessage(path); }},
+};
+INSTANTIATE_TEST_SUITE_P(Workstations, HeldReadOnly, ::testing::ValuesIn(kHeldReadOnly), ParamName{});
 
 } // namespace
