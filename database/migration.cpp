@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace datamodel {
@@ -91,8 +92,12 @@ db::Snapshot readWorking(db::Database &working, const QString &sql)
 
 // The start-up's rotation, every failure ignored: open exclusively with the
 // older password, change it to the current one, close. True when the open was
-// refused because another program holds the file.
-bool rotatePassword(const QString &path, const QString &password, const QString &oldPassword)
+// refused because another program holds the file. A change of key refused
+// because this user cannot write the file or its folder is kept in `refused`:
+// the file then still has the older password, and the open with the current
+// one that follows tells that refusal, never that the file is damaged.
+bool rotatePassword(const QString &path, const QString &password, const QString &oldPassword,
+                    std::optional<db::Error> *refused)
 {
     std::unique_ptr<db::Database> database;
     try {
@@ -102,7 +107,9 @@ bool rotatePassword(const QString &path, const QString &password, const QString 
     }
     try {
         database->rekey(password);
-    } catch (const db::Error &) {
+    } catch (const db::Error &e) {
+        if (db::isRefusedWrite(e))
+            *refused = e;
     }
     database->close();
     return false;
@@ -407,7 +414,8 @@ MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &pas
                                     .value_or(QString::fromLatin1(installation::kWorkingDatabaseFile));
     const QString workingPath = files::joinPath(programFolder, workingName);
 
-    const bool heldElsewhere = rotatePassword(workingPath, password, oldPassword);
+    std::optional<db::Error> rotationRefused;
+    const bool heldElsewhere = rotatePassword(workingPath, password, oldPassword, &rotationRefused);
 
     // The layout test on a shared connection first: with the newer layout
     // nothing else happens, and a workstation that has the file open is not
@@ -417,6 +425,10 @@ MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &pas
         try {
             working = db::Database::open(workingPath, password);
         } catch (const db::Error &) {
+            // Still under the older password because this user may not
+            // write it: said as such.
+            if (rotationRefused)
+                throw *rotationRefused;
             // Held by another program before the rotation could give it the
             // current password: it cannot be migrated now in any case.
             if (!heldElsewhere)

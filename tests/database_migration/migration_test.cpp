@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -371,6 +372,41 @@ TEST(NewerLayout, NothingIsCopiedAndTheNewFileStays)
 
         EXPECT_EQ(dumpFile(base1, kKey), working);
         EXPECT_EQ(dumpFile(basen, kOldKey), shipped);
+        EXPECT_EQ(folderNames(dir.path()), (QStringList{QStringLiteral("BASEN.MDB"), QStringLiteral("base1.mdb")}));
+    }
+}
+
+// --- A working file this user cannot write -------------------------------------------------
+
+// A working file still under the older password that this user may not
+// write, or whose folder he may not write: the change of password is
+// refused, and the start is told what to ask for, never that the file is no
+// database of the program. Nothing is migrated or changed.
+TEST(WorkingFileItCannotWrite, ThePasswordChangeRefusedIsToldAsSuch)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from writing";
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        TestDir dir;
+        const QString base1 = QFileInfo(dir.file(QStringLiteral("base1.mdb"))).absoluteFilePath();
+        const QString basen = dir.file(QStringLiteral("BASEN.MDB"));
+        datamodel::makeShippedDatabase(base1, kOldKey, {{QStringLiteral("ADMIN"), 123, 1}});
+        fixtures::createNewLayoutFile(basen, kOldKey);
+        const QStringList working = dumpFile(base1, kOldKey);
+        const QByteArray closed = QFile::encodeName(folder ? dir.path() : base1);
+        ASSERT_EQ(::chmod(closed.constData(), folder ? 0555 : 0444), 0);
+        QString told;
+        try {
+            datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
+        } catch (const db::Error &e) {
+            told = e.message();
+        }
+        ::chmod(closed.constData(), folder ? 0755 : 0644);
+        EXPECT_EQ(told.toStdString(), (folder ? db::folderNotWritableMessage(QFileInfo(base1).absolutePath())
+                                              : db::fileNotWritableMessage(base1))
+                                           .toStdString());
+        EXPECT_EQ(dumpFile(base1, kOldKey), working);
         EXPECT_EQ(folderNames(dir.path()), (QStringList{QStringLiteral("BASEN.MDB"), QStringLiteral("base1.mdb")}));
     }
 }
