@@ -23,6 +23,13 @@
 // window to another. A message box or file dialog closing, or the user coming
 // back from another application to the same window, raises nothing: several
 // windows reload their data on activation and would lose the user's edits.
+// The user switching windows is Qt's word that one became active, acted upon
+// once the events being handled are through, and only when it still holds
+// then: a word that came before the program itself settled the current
+// window (showed one, brought one forward to ask whether it may close, began
+// long work), or while a window was being asked, is dropped. So a press that
+// activates a window and the release that clicks its button, come in one
+// batch, run the click alone when the click turns the program elsewhere.
 //
 // Keys (each window decides): Enter moves to the next control as Tab does
 // (setEnterMovesFocus), except in controls that keep it (setKeepsEnter, or a
@@ -224,6 +231,9 @@ void mousePressComing(QObject *receiver);
 // made active the first time, which the dialog belongs to; nullptr when no
 // window is being asked.
 Form *presentAskedForm();
+// Qt's words that a window became active, not yet acted upon, are dropped:
+// the program's own work (long work beginning) decides what comes next.
+void dropQueuedActivations();
 }
 
 // The loaded window of that name, or nullptr.
