@@ -9,6 +9,7 @@
 #include "courses/visor.h"
 #include "platform/dates.h"
 #include "students/faltalum.h"
+#include "support/one_batch.h"
 #include "support/param_name.h"
 #include "support/window_manager.h"
 
@@ -660,6 +661,72 @@ TEST_P(PagosProgramEnd, AsksTheWindowThatHoldsALine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PagosProgramEnd, ::testing::ValuesIn(kEnds), ParamName{});
+
+namespace {
+
+class PagosExitInOneBatch : public PagosPendingTest, public ::testing::WithParamInterface<ui::Answer>
+{
+};
+
+} // namespace
+
+// The press that makes the main window active and the release that clicks
+// its "&Salir de la Aplicación" come in one batch (a slow program): the
+// main window's activation work, which hands over the main grid's course,
+// still waits when the class-day window is asked about its line, and the
+// main grid stands on another course. One question: "Sí" ends the program;
+// "No" leaves every window as it was, the class day on its course, date and
+// roll, the line as typed, the course handed over untouched.
+TEST_P(PagosExitInOneBatch, AsksOnceAndTheAnswerDecidesAlone)
+{
+    const ui::Answer answer = GetParam();
+    openPayments();
+    typeHalfLine();
+    const int row = principal->DBGrid1->findRow(QStringLiteral("nrocur"), 1002);
+    ASSERT_GE(row, 0);
+    principal->DBGrid1->setCurrentRow(row);
+    const QString handedOver = Module1::seleccion;
+    const QString date = w->Combo1[1]->currentText();
+    const QStringList roll = column(w->DBGrid2, 0);
+    ASSERT_TRUE(w->isActiveWindow());
+    ASSERT_EQ(ui::currentForm(), w);
+    script().clearShown();
+    script().answer(answer);
+
+    bool mainWorkWaiting = false;
+    ASSERT_TRUE(one_batch::activateThen(principal, [&] {
+        mainWorkWaiting = ui::currentForm() == w && Module1::seleccion == handedOver;
+        QTest::mouseClick(principal->butsalir, Qt::LeftButton);
+    }));
+    ASSERT_TRUE(mainWorkWaiting) << "the main window's activation work had run before the click";
+    settle();
+    QTest::qWait(200);   // whatever was queued meanwhile has had its turn
+    settle();
+
+    EXPECT_EQ(asked(), question());
+    if (answer == ui::Answer::Yes) {
+        EXPECT_EQ(ends, QList<int>{0});
+        EXPECT_TRUE(ui::loadedForms().isEmpty());
+        EXPECT_EQ(payments(), 0);
+        return;
+    }
+    EXPECT_TRUE(ends.isEmpty());
+    ASSERT_TRUE(w->isLoaded());
+    ASSERT_TRUE(principal->isLoaded());
+    EXPECT_EQ(ui::currentForm(), w);
+    EXPECT_TRUE(w->isActiveWindow());
+    EXPECT_EQ(w->Combo1[0]->itemData(w->Combo1[0]->listIndex()).toInt(), 1001);
+    EXPECT_EQ(w->Combo1[1]->currentText(), date);
+    EXPECT_EQ(column(w->DBGrid2, 0), roll);
+    EXPECT_EQ(Module1::seleccion, handedOver);
+    expectLineKept();
+    finishLine();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PagosExitInOneBatch, ::testing::Values(ui::Answer::No, ui::Answer::Yes),
+                         [](const ::testing::TestParamInfo<ui::Answer> &info) {
+                             return std::string(info.param == ui::Answer::Yes ? "yes" : "no");
+                         });
 
 // The main window's close box closes the main window alone: the program goes
 // on in the class-day window, whose line waits as typed, and no question is
