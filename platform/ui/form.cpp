@@ -50,7 +50,7 @@ public:
     // brought forward to be asked), when an asking begins and ends, and when
     // long work begins. Qt's word that a window became active is acted upon
     // only while this stands where it stood when the word came.
-    quint64 turn = 0;
+    quint64 programMoves = 0;
 
     void add(Form *f)
     {
@@ -73,7 +73,7 @@ public:
 
     void setCurrent(Form *f)
     {
-        ++turn;
+        ++programMoves;
         dropFromStack(f);
         stack.append(f);
         if (current == f)
@@ -88,7 +88,7 @@ public:
     // activation work.
     void setCurrentQuietly(Form *f)
     {
-        ++turn;
+        ++programMoves;
         dropFromStack(f);
         stack.append(f);
         current = f;
@@ -132,31 +132,31 @@ public:
     // - the window is still the active one (a window shown and at once
     //   covered by another must not count) and not the current one already
     //   (a message box closing, a return from another application);
-    // - the program has not settled the current window itself since Qt's word
-    //   came (turn): a window it showed or brought forward to ask whether it
-    //   may close, long work it began. Such a word is older than what the
-    //   program did: a press on a window and the release that clicks one of
-    //   its buttons come in one batch when the program is slow, and the work
-    //   of that activation, still waiting when the click asks another window
-    //   whether it may close, must not run while that window comes forward,
-    //   nor after its answer;
+    // - the program has not settled the current window itself since Qt's
+    //   word came (programMoves): a window it showed or brought forward to
+    //   ask whether it may close, long work it began. Such a word is older
+    //   than what the program did: a press on a window and the release that
+    //   clicks one of its buttons come in one batch when the program is slow,
+    //   and the work of that activation, still waiting when the click asks
+    //   another window whether it may close, must not run while that window
+    //   comes forward, nor after its answer;
     // - no window is being asked whether it may close: being asked is not the
     //   user turning to a window, and its question changes nothing but what
-    //   its answer says (the asking's end advances the turn, so a word that
+    //   its answer says (the asking's end counts as a move, so a word that
     //   came meanwhile is dropped too).
     // While the program waits for another workstation, the work (which may
     // read, write or reopen the database) waits for the wait's end, as the
     // user's keys do, and is then weighed as above.
-    void qtActivated(Form *f) { queueActivation(f, turn, 0); }
+    void qtActivated(Form *f) { queueActivation(f, programMoves, 0); }
 
-    void queueActivation(Form *f, quint64 ticket, int delayMs)
+    void queueActivation(Form *f, quint64 movesThen, int delayMs)
     {
         QPointer<Form> p(f);
-        QTimer::singleShot(delayMs, f, guarded([this, p, ticket] {
-            if (!p || ticket != turn || asked)
+        QTimer::singleShot(delayMs, f, guarded([this, p, movesThen] {
+            if (!p || movesThen != programMoves || asked)
                 return;
             if (databaseWaitUnderWay()) {
-                queueActivation(p, ticket, kActivationRetryMs);
+                queueActivation(p, movesThen, kActivationRetryMs);
                 return;
             }
             if (p->isLoaded() && p->isVisible() && p->isActiveWindow() && current != p)
@@ -191,7 +191,7 @@ Form *presentAskedForm()
 
 void dropQueuedActivations()
 {
-    ++FormRegistry::get().turn;
+    ++FormRegistry::get().programMoves;
 }
 
 } // namespace detail
@@ -794,12 +794,12 @@ bool Form::queryClose()
         {
             r.asked = asked;
             r.askedInFront = inFront;
-            ++r.turn;
+            ++r.programMoves;
         }
     } turn{r, r.asked, r.askedInFront};
     r.asked = this;
     r.askedInFront = false;
-    ++r.turn;
+    ++r.programMoves;
     return onQueryClose();
 }
 
