@@ -45,6 +45,12 @@ public:
     int quiet = 0;   // while every window is being unloaded, nothing is activated
     QPointer<Form> asked;        // the window being asked whether it may close
     bool askedInFront = false;   // ... brought to the front for its question
+    // Advanced each time the program itself settles which window is the
+    // current one (a window shown, the one beneath a closed window, a window
+    // brought forward to be asked), when an asking begins and ends, and when
+    // long work begins. Qt's word that a window became active is acted upon
+    // only while this stands where it stood when the word came.
+    quint64 programMoves = 0;
 
     void add(Form *f)
     {
@@ -67,6 +73,7 @@ public:
 
     void setCurrent(Form *f)
     {
+        ++programMoves;
         dropFromStack(f);
         stack.append(f);
         if (current == f)
@@ -81,6 +88,7 @@ public:
     // activation work.
     void setCurrentQuietly(Form *f)
     {
+        ++programMoves;
         dropFromStack(f);
         stack.append(f);
         current = f;
@@ -118,21 +126,37 @@ public:
         }
     }
 
-    // Qt says a program window became the active window. It counts only when it
-    // is still the active one once pending activations are through (a window
-    // shown and at once covered by another must not count) and it is not the
-    // current window already (a message box closing, a return from another
-    // application). While the program waits for another workstation, the
-    // activation's work (which may read, write or reopen the database) waits
-    // for the wait's end, as the user's keys do.
-    void qtActivated(Form *f, int delayMs = 0)
+    // Qt says a program window became the active window. Its activation work
+    // is the user's return to it, and runs once the events being handled are
+    // through, only when that is still what happened:
+    // - the window is still the active one (a window shown and at once
+    //   covered by another must not count) and not the current one already
+    //   (a message box closing, a return from another application);
+    // - the program has not settled the current window itself since Qt's
+    //   word came (programMoves): a window it showed or brought forward to
+    //   ask whether it may close, long work it began. Such a word is older
+    //   than what the program did: a press on a window and the release that
+    //   clicks one of its buttons come in one batch when the program is slow,
+    //   and the work of that activation, still waiting when the click asks
+    //   another window whether it may close, must not run while that window
+    //   comes forward, nor after its answer;
+    // - no window is being asked whether it may close: being asked is not the
+    //   user turning to a window, and its question changes nothing but what
+    //   its answer says (the asking's end counts as a move, so a word that
+    //   came meanwhile is dropped too).
+    // While the program waits for another workstation, the work (which may
+    // read, write or reopen the database) waits for the wait's end, as the
+    // user's keys do, and is then weighed as above.
+    void qtActivated(Form *f) { queueActivation(f, programMoves, 0); }
+
+    void queueActivation(Form *f, quint64 movesThen, int delayMs)
     {
         QPointer<Form> p(f);
-        QTimer::singleShot(delayMs, f, guarded([this, p] {
-            if (!p)
+        QTimer::singleShot(delayMs, f, guarded([this, p, movesThen] {
+            if (!p || movesThen != programMoves || asked)
                 return;
             if (databaseWaitUnderWay()) {
-                qtActivated(p, kActivationRetryMs);
+                queueActivation(p, movesThen, kActivationRetryMs);
                 return;
             }
             if (p->isLoaded() && p->isVisible() && p->isActiveWindow() && current != p)
@@ -163,6 +187,11 @@ Form *findLoaded(const QString &name)
 Form *presentAskedForm()
 {
     return FormRegistry::get().presentAsked();
+}
+
+void dropQueuedActivations()
+{
+    ++FormRegistry::get().programMoves;
 }
 
 } // namespace detail
@@ -754,6 +783,8 @@ bool Form::queryClose()
     // (detail::presentAskedForm); a window asked within another's asking
     // hands the turn back when it has answered.
     auto &r = FormRegistry::get();
+    // Qt's word that a window became active, come before or during the
+    // asking, is not acted upon (FormRegistry::qtActivated).
     struct Turn
     {
         FormRegistry &r;
@@ -763,10 +794,12 @@ bool Form::queryClose()
         {
             r.asked = asked;
             r.askedInFront = inFront;
+            ++r.programMoves;
         }
     } turn{r, r.asked, r.askedInFront};
     r.asked = this;
     r.askedInFront = false;
+    ++r.programMoves;
     return onQueryClose();
 }
 

@@ -23,6 +23,14 @@
 // window to another. A message box or file dialog closing, or the user coming
 // back from another application to the same window, raises nothing: several
 // windows reload their data on activation and would lose the user's edits.
+// The user switching windows is Qt's word that one became active, acted upon
+// once the events being handled are through, and only when it still holds
+// then: a word that came before the program itself settled the current
+// window (showed one, brought one forward to ask whether it may close, began
+// long work), or while a window was being asked, is dropped. So when the
+// press that activates a window and the release that clicks one of its
+// buttons come in one batch (a slow program), and the click turns the
+// program to a window itself, the activation's work never runs after it.
 //
 // Keys (each window decides): Enter moves to the next control as Tab does
 // (setEnterMovesFocus), except in controls that keep it (setKeepsEnter, or a
@@ -41,7 +49,9 @@
 // that the user sees what he is asked about, and the dialog belongs to it; it
 // stays in front after the answer. It becomes the current window without its
 // activation work (onActivate): being asked is not the user turning to it,
-// and nothing it shows changes under the question.
+// and nothing it shows changes under the question. Nor does the activation
+// work of any other window run for an activation that came before or while
+// it was asked (see Activation): the answer alone decides what changes.
 //
 // Field checks ("Validate"/"CausesValidation"). setCheck(control, check) gives
 // a control a check that runs when the focus leaves it for a control that
@@ -224,6 +234,9 @@ void mousePressComing(QObject *receiver);
 // made active the first time, which the dialog belongs to; nullptr when no
 // window is being asked.
 Form *presentAskedForm();
+// Qt's words that a window became active, not yet acted upon, are dropped:
+// the program's own work (long work beginning) decides what comes next.
+void dropQueuedActivations();
 }
 
 // The loaded window of that name, or nullptr.

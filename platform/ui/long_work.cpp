@@ -1,5 +1,7 @@
 #include "platform/ui/long_work.h"
 
+#include "platform/ui/form.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -84,6 +86,9 @@ LongWork::LongWork(QWidget *window) : outer_(current)
             }
         }
     }
+    // An activation that came before the work began, its work still waiting,
+    // is dropped as one that comes while it runs.
+    detail::dropQueuedActivations();
     guard_ = new InputGuard;
     qApp->installEventFilter(guard_);
     sincePaint_.start();

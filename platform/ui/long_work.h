@@ -9,7 +9,8 @@
 // - what the user does with the mouse, the keys, the wheel or an input
 //   method over any window of the program, closing a window from its title
 //   bar, and the activation of another window (with the work a window does
-//   when it becomes the current one) are dropped, not kept for later:
+//   when it becomes the current one; also that of an activation come just
+//   before the work began, still waiting) are dropped, not kept for later:
 //   nothing else starts while the work runs, and nothing runs after it that
 //   was clicked meanwhile. A dialog the work shows meanwhile (a message)
 //   takes the user's answer as usual;

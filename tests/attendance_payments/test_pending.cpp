@@ -9,14 +9,20 @@
 #include "courses/visor.h"
 #include "platform/dates.h"
 #include "students/faltalum.h"
+#include "support/one_batch.h"
 #include "support/param_name.h"
 #include "support/window_manager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
 
 using namespace pagos_test;
 
@@ -132,6 +138,8 @@ protected:
         return db::Database::open(base1(), values.password)->scalar(sql).toInt();
     }
     QStringList asked() { return script().messageTexts(); }
+    // The main window's exit clicked with the display's pointer (on screen).
+    void quickClickOnTheMainExit(ui::Answer answer);
     static QStringList question() { return {fasist_pagos::textoDescartaPendiente()}; }
 
     // "No" kept the line as typed, the cursor on its amount.
@@ -661,6 +669,72 @@ TEST_P(PagosProgramEnd, AsksTheWindowThatHoldsALine)
 
 INSTANTIATE_TEST_SUITE_P(Ways, PagosProgramEnd, ::testing::ValuesIn(kEnds), ParamName{});
 
+namespace {
+
+class PagosExitInOneBatch : public PagosPendingTest, public ::testing::WithParamInterface<ui::Answer>
+{
+};
+
+} // namespace
+
+// The press that makes the main window active and the release that clicks
+// its "&Salir de la Aplicación" come in one batch (a slow program): the
+// main window's activation work, which hands over the main grid's course,
+// still waits when the class-day window is asked about its line, and the
+// main grid stands on another course. One question: "Sí" ends the program;
+// "No" leaves every window as it was, the class day on its course, date and
+// roll, the line as typed, the course handed over untouched.
+TEST_P(PagosExitInOneBatch, AsksOnceAndTheAnswerDecidesAlone)
+{
+    const ui::Answer answer = GetParam();
+    openPayments();
+    typeHalfLine();
+    const int row = principal->DBGrid1->findRow(QStringLiteral("nrocur"), 1002);
+    ASSERT_GE(row, 0);
+    principal->DBGrid1->setCurrentRow(row);
+    const QString handedOver = Module1::seleccion;
+    const QString date = w->Combo1[1]->currentText();
+    const QStringList roll = column(w->DBGrid2, 0);
+    ASSERT_TRUE(w->isActiveWindow());
+    ASSERT_EQ(ui::currentForm(), w);
+    script().clearShown();
+    script().answer(answer);
+
+    bool mainWorkWaiting = false;
+    ASSERT_TRUE(one_batch::activateThen(principal, [&] {
+        mainWorkWaiting = ui::currentForm() == w && Module1::seleccion == handedOver;
+        QTest::mouseClick(principal->butsalir, Qt::LeftButton);
+    }));
+    ASSERT_TRUE(mainWorkWaiting) << "the main window's activation work had run before the click";
+    settle();
+    QTest::qWait(200);   // whatever was queued meanwhile has had its turn
+    settle();
+
+    EXPECT_EQ(asked(), question());
+    if (answer == ui::Answer::Yes) {
+        EXPECT_EQ(ends, QList<int>{0});
+        EXPECT_TRUE(ui::loadedForms().isEmpty());
+        EXPECT_EQ(payments(), 0);
+        return;
+    }
+    EXPECT_TRUE(ends.isEmpty());
+    ASSERT_TRUE(w->isLoaded());
+    ASSERT_TRUE(principal->isLoaded());
+    EXPECT_EQ(ui::currentForm(), w);
+    EXPECT_TRUE(w->isActiveWindow());
+    EXPECT_EQ(w->Combo1[0]->itemData(w->Combo1[0]->listIndex()).toInt(), 1001);
+    EXPECT_EQ(w->Combo1[1]->currentText(), date);
+    EXPECT_EQ(column(w->DBGrid2, 0), roll);
+    EXPECT_EQ(Module1::seleccion, handedOver);
+    expectLineKept();
+    finishLine();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PagosExitInOneBatch, ::testing::Values(ui::Answer::No, ui::Answer::Yes),
+                         [](const ::testing::TestParamInfo<ui::Answer> &info) {
+                             return std::string(info.param == ui::Answer::Yes ? "yes" : "no");
+                         });
+
 // The main window's close box closes the main window alone: the program goes
 // on in the class-day window, whose line waits as typed, and no question is
 // asked. The program's end from there asks as any other.
@@ -776,7 +850,159 @@ TEST_F(PagosPendingTest, OnScreenTheAskedWindowComesToTheFrontAndStaysThere)
     finishLine();
 }
 
+namespace {
+
+// A quick click of the display's pointer at `at` (on the screen), the press
+// and its release sent at once, as a user's quick click; the program's events
+// are handled meanwhile. False, with the reason in `why`, when there is no
+// tool for it or the click failed.
+bool quickPointerClick(const QPoint &at, QString *why)
+{
+    const QString tool = QStandardPaths::findExecutable(QString::fromLatin1(window_manager::kPointerTool));
+    if (tool.isEmpty()) {
+        *why = QStringLiteral("%1 is not installed (scripts/setup installs it)")
+                   .arg(QString::fromLatin1(window_manager::kPointerTool));
+        return false;
+    }
+    QProcess click;
+    click.setProcessChannelMode(QProcess::MergedChannels);
+    // The display takes the move and the click in their order (a move that
+    // waits to see the pointer move would wait long where it stands already).
+    click.start(tool, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
+    QElapsedTimer clock;
+    clock.start();
+    while (click.state() != QProcess::NotRunning && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        click.waitForFinished(20);
+    }
+    if (click.state() != QProcess::NotRunning || click.exitCode() != 0) {
+        click.kill();
+        click.waitForFinished(5000);
+        *why = QStringLiteral("%1 did not click: %2")
+                   .arg(QString::fromLatin1(window_manager::kPointerTool), QString::fromLocal8Bit(click.readAll()));
+        return false;
+    }
+    return true;
+}
+
+// Answers every real message box that comes up while it lives: the first
+// with `first`, any later one with "No"; keeps their texts.
+class BoxAnswerer
+{
+public:
+    explicit BoxAnswerer(ui::Answer first)
+    {
+        poll_.setInterval(20);
+        QObject::connect(&poll_, &QTimer::timeout, [this, first] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == last_)
+                return;
+            last_ = box;
+            texts << box->text();
+            const bool yes = texts.size() == 1 && first == ui::Answer::Yes;
+            for (QAbstractButton *b : box->buttons())
+                if (box->buttonRole(b) == (yes ? QMessageBox::YesRole : QMessageBox::NoRole))
+                    b->click();
+        });
+        poll_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer poll_;
+    QPointer<QMessageBox> last_;
+};
+
+} // namespace
+
+// On a display with a window manager the user clicks the main window's
+// "&Salir de la Aplicación" quickly while the class-day window, holding a
+// line, is the active one: the press and its release reach the program
+// together. The real question comes once, and its answer alone decides.
+void PagosPendingTest::quickClickOnTheMainExit(ui::Answer answer)
+{
+    if (!window_manager::onRealDisplay())
+        GTEST_SKIP() << "needs a window manager: PagosOnScreen runs it on one";
+    openPayments();
+    typeHalfLine();
+    const int row = principal->DBGrid1->findRow(QStringLiteral("nrocur"), 1002);
+    ASSERT_GE(row, 0);
+    principal->DBGrid1->setCurrentRow(row);
+    // The class-day window in front and active, clear of the main window's
+    // exit button.
+    const QRect screen = principal->screen()->availableGeometry();
+    window_manager::waitForFrame(principal);
+    principal->move(screen.bottomRight() - principal->frameGeometry().bottomRight() + principal->pos());
+    window_manager::waitForFrame(principal);
+    w->move(screen.topLeft() + w->pos() - w->frameGeometry().topLeft());
+    showActive(w);
+    window_manager::waitForFrame(w);
+    const auto exitButton = [this] {
+        return QRect(principal->butsalir->mapToGlobal(QPoint(0, 0)), principal->butsalir->size());
+    };
+    // Moved by the window manager in its own time: until the display shows
+    // the exit button where the pointer will click, the class-day window
+    // active, and both stand still.
+    const auto ready = [&] {
+        return QApplication::widgetAt(exitButton().center()) == principal->butsalir && w->isActiveWindow();
+    };
+    (void)QTest::qWaitFor(ready, 10000);
+    window_manager::waitForFrame(principal);
+    window_manager::waitForFrame(w);
+    const QRect exit = exitButton();
+    ASSERT_EQ(QApplication::widgetAt(exit.center()), principal->butsalir)
+        << "the main window's exit is not where the pointer clicks";
+    ASSERT_TRUE(w->isActiveWindow());
+    const QString date = w->Combo1[1]->currentText();
+    const QStringList roll = column(w->DBGrid2, 0);
+
+    script_.reset();   // the real box
+    BoxAnswerer answers(answer);
+    QString why;
+    ASSERT_TRUE(quickPointerClick(exit.center(), &why)) << why.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.texts.isEmpty(); }, 20000));
+    QTest::qWait(1000);   // a second question would have come by now
+    script_.emplace();
+
+    EXPECT_EQ(answers.texts, question());
+    if (answer == ui::Answer::Yes) {
+        EXPECT_EQ(ends, QList<int>{0});
+        EXPECT_TRUE(ui::loadedForms().isEmpty());
+        EXPECT_EQ(payments(), 0);
+        return;
+    }
+    EXPECT_TRUE(ends.isEmpty());
+    ASSERT_TRUE(w->isLoaded());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w->isActiveWindow(); }, 5000));
+    EXPECT_EQ(ui::currentForm(), w);
+    EXPECT_EQ(w->Combo1[0]->itemData(w->Combo1[0]->listIndex()).toInt(), 1001);
+    EXPECT_EQ(w->Combo1[1]->currentText(), date);
+    EXPECT_EQ(column(w->DBGrid2, 0), roll);
+    // (Whether the main window handed its course over is the display's
+    // timing: on a busy machine its activation's work may run between the
+    // press and the release, as a slower click would have it. The class day
+    // stays on its course either way.)
+    expectLineKept();
+    finishLine();
+}
+
+TEST_F(PagosPendingTest, QuickClickOnScreenOnTheMainExitAnsweredNoLeavesEverything)
+{
+    quickClickOnTheMainExit(ui::Answer::No);
+}
+
+TEST_F(PagosPendingTest, QuickClickOnScreenOnTheMainExitAnsweredYesEnds)
+{
+    quickClickOnTheMainExit(ui::Answer::Yes);
+}
+
 TEST(PagosOnScreen, TheAskedWindowComesToTheFrontUnderAWindowManager)
 {
     window_manager::runOnDisplay(QStringLiteral("PagosPendingTest.OnScreen*"), 180000);
+}
+
+TEST(PagosOnScreen, AQuickClickOnTheMainExitAsksOnceUnderAWindowManager)
+{
+    window_manager::runOnDisplay(QStringLiteral("PagosPendingTest.QuickClickOnScreen*"), 180000);
 }

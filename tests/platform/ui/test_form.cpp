@@ -3,7 +3,9 @@
 #include "testwindow.h"
 #include "ui_test.h"
 
+#include "platform/ui/long_work.h"
 #include "platform/ui/program_context.h"
+#include "support/one_batch.h"
 #include "support/param_name.h"
 
 #include <functional>
@@ -337,6 +339,101 @@ TEST_F(FormTest, WindowShownAndAtOnceCoveredIsNotActivatedLate)
     EXPECT_EQ(count(QStringLiteral("activate ftest")), 1);
     EXPECT_EQ(count(QStringLiteral("activate fotra")), 1);
 }
+
+namespace {
+
+// A window holding typing not yet stored: before it closes it asks.
+class Pregunta : public ui::Form
+{
+public:
+    Pregunta()
+    {
+        setObjectName(QStringLiteral("fpregunta"));
+        resize(240, 120);
+    }
+
+protected:
+    void onActivate() override { testLog() << QStringLiteral("activate fpregunta"); }
+    bool onQueryClose() override
+    {
+        testLog() << QStringLiteral("asked fpregunta");
+        return ui::msgBox(QStringLiteral("¿Descarta lo escrito?"), ui::Buttons::YesNo) == ui::Answer::Yes;
+    }
+};
+
+// What the program does in the batch of the user's press on another window.
+enum class ProgramTurn { AsksNo, AsksYes, ShowsItsWindow, LongWork };
+
+struct TurnCase
+{
+    const char *name;
+    ProgramTurn turn;
+    QStringList log;
+};
+
+class FormTurn : public FormTest, public ::testing::WithParamInterface<TurnCase>
+{
+};
+
+} // namespace
+
+// The user presses on another window and, in the same batch, the program
+// itself turns to the window it was in: it asks that window whether it may
+// close (the program's end clicked), brings it forward, or begins long work
+// in it. The other window's activation work, still waiting, never runs, and
+// the window asked does none either: being asked is not the user's return to
+// it, and the question changes nothing but what its answer says.
+TEST_P(FormTurn, TheActivationWaitingMeanwhileDoesNothing)
+{
+    const TurnCase &c = GetParam();
+    auto *asks = new Pregunta;
+    asks->show();
+    fotra *other = ui::form<fotra>();
+    other->show();
+    ASSERT_TRUE(activate(asks));
+    settle();
+    ASSERT_EQ(ui::currentForm(), asks);
+    testLog().clear();
+
+    bool otherCurrentAtTheTurn = true;
+    ASSERT_TRUE(one_batch::activateThen(other, [&] {
+        otherCurrentAtTheTurn = ui::currentForm() == other;
+        switch (c.turn) {
+        case ProgramTurn::AsksNo:
+        case ProgramTurn::AsksYes:
+            script().answer(c.turn == ProgramTurn::AsksYes ? ui::Answer::Yes : ui::Answer::No);
+            EXPECT_EQ(ui::queryCloseAll(), c.turn == ProgramTurn::AsksYes);
+            break;
+        case ProgramTurn::ShowsItsWindow:
+            asks->show();
+            break;
+        case ProgramTurn::LongWork: {
+            ui::LongWork work(asks);
+            for (int i = 0; i < 3; ++i) {
+                QTest::qSleep(ui::LongWork::kPaintEveryMs);
+                work.keepPainting();
+            }
+            break;
+        }
+        }
+    }));
+    EXPECT_FALSE(otherCurrentAtTheTurn) << "the activation's work was not waiting";
+    settle();
+    QTest::qWait(200);
+    EXPECT_EQ(testLog(), c.log);
+    EXPECT_EQ(ui::currentForm(), asks);
+    if (c.turn != ProgramTurn::LongWork) {
+        EXPECT_TRUE(asks->isActiveWindow());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, FormTurn,
+    ::testing::Values(TurnCase{"asks_no", ProgramTurn::AsksNo, {QStringLiteral("asked fpregunta")}},
+                      TurnCase{"asks_yes", ProgramTurn::AsksYes, {QStringLiteral("asked fpregunta")}},
+                      TurnCase{"shows_its_window", ProgramTurn::ShowsItsWindow, {}},
+                      TurnCase{"long_work", ProgramTurn::LongWork, {}}),
+    ParamName{});
 
 TEST_F(FormTest, UnloadingEveryWindowActivatesNone)
 {
