@@ -4,6 +4,7 @@
 #include "platform/ui/dbwait.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_context.h"
+#include "platform/ui/window_frame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -244,22 +245,6 @@ SeenFrames &seenFrames()
     return seen;
 }
 
-// The frame the window system reports round a shown window, when it is one
-// the window manager has finished: none while the window is not framed yet,
-// nor one smaller than the window (a window manager makes its frame 1x1 and
-// sizes it round the window afterwards; asked meanwhile, the window system
-// reports that).
-std::optional<QMargins> reportedMargins(const QWidget *window)
-{
-    const QWindow *handle = window->windowHandle();
-    if (!window->isVisible() || !handle || !handle->handle())
-        return std::nullopt;
-    const QMargins m = handle->frameMargins();
-    if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
-        return std::nullopt;
-    return m;
-}
-
 void remember(const QWidget *window, const QMargins &margins)
 {
     SeenFrames &seen = seenFrames();
@@ -272,14 +257,14 @@ QMargins knownFrameMargins(const QWidget *window)
 {
     if (!window || !framed(window))
         return {};
-    if (const std::optional<QMargins> reported = reportedMargins(window)) {
+    if (const std::optional<QMargins> reported = reportedFrameMargins(window)) {
         remember(window, *reported);
         return *reported;
     }
     // What the window manager reported meanwhile round the windows shown.
     for (const QWidget *shown : QApplication::topLevelWidgets()) {
         if (shown != window && framed(shown)) {
-            if (const std::optional<QMargins> reported = reportedMargins(shown))
+            if (const std::optional<QMargins> reported = reportedFrameMargins(shown))
                 remember(shown, *reported);
         }
     }
@@ -369,7 +354,7 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Expose:
-            if (const std::optional<QMargins> reported = reportedMargins(window_)) {
+            if (const std::optional<QMargins> reported = reportedFrameMargins(window_)) {
                 remember(window_, *reported);
                 done();
                 place(*reported);
@@ -448,7 +433,7 @@ void centreWindow(QWidget *window, const QWidget *owner)
     const QRect placed = centredWhole(area, window->size().grownBy(margins), inside);
     Placement::forget(window);
     placeInside(window, placed, margins);
-    if (framed(window) && !reportedMargins(window))
+    if (framed(window) && !reportedFrameMargins(window))
         new Placement(window, area, inside, window->geometry().topLeft());
 }
 

@@ -254,9 +254,8 @@ bool queryCloseAll();
 // places the dialog itself.
 void centreWindow(QWidget *window, const QWidget *owner = nullptr);
 // The frame round a top-level window as the program knows it: the frame
-// the window system reports once the window manager has framed the window;
-// until then (or when the report is smaller than the window, as it is while
-// a window manager makes its frame) the frame it gave an earlier window of
+// the window manager reports once it has framed the window
+// (reportedFrameMargins); until then the frame it gave an earlier window of
 // the same kind (fixed size or not), else room for a title bar and thin
 // borders. None round a frameless window, a pop-up or a tool tip.
 QMargins knownFrameMargins(const QWidget *window);
