@@ -245,7 +245,7 @@ SeenFrames &seenFrames()
     return seen;
 }
 
-void remember(const QWidget *window, const QMargins &margins)
+void rememberFrame(const QWidget *window, const QMargins &margins)
 {
     SeenFrames &seen = seenFrames();
     (ofFixedSize(window) ? seen.fixedSize : seen.resizable) = margins;
@@ -258,14 +258,14 @@ QMargins knownFrameMargins(const QWidget *window)
     if (!window || !framed(window))
         return {};
     if (const std::optional<QMargins> reported = reportedFrameMargins(window)) {
-        remember(window, *reported);
+        rememberFrame(window, *reported);
         return *reported;
     }
     // What the window manager reported meanwhile round the windows shown.
     for (const QWidget *shown : QApplication::topLevelWidgets()) {
         if (shown != window && framed(shown)) {
             if (const std::optional<QMargins> reported = reportedFrameMargins(shown))
-                remember(shown, *reported);
+                rememberFrame(shown, *reported);
         }
     }
     const SeenFrames &seen = seenFrames();
@@ -320,14 +320,17 @@ void placeInside(QWidget *window, const QRect &frame, const QMargins &margins)
 // A window placed before the window manager had framed it was given the
 // frame the program knew. The first time its own frame is reported, if that
 // differs, it is placed again with it: the window manager decides the frame,
-// and only then does the program learn it.
+// and only then does the program learn it. Placed again from the sizes the
+// program knows (the area, the window's size, the frame reported), never
+// from where Qt last heard the window stood, which may be a request of the
+// program's own that a later one has already replaced.
 class Placement : public QObject
 {
 public:
     static constexpr const char *kName = "ui_placement";
 
-    Placement(QWidget *window, const QRect &area, const QRect &inside, const QPoint &placed)
-        : QObject(window), window_(window), area_(area), inside_(inside), placed_(placed)
+    Placement(QWidget *window, const QRect &area, const QRect &inside, const QMargins &margins)
+        : QObject(window), window_(window), area_(area), inside_(inside), margins_(margins)
     {
         setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
@@ -355,7 +358,7 @@ protected:
         case QEvent::Resize:
         case QEvent::Expose:
             if (const std::optional<QMargins> reported = reportedFrameMargins(window_)) {
-                remember(window_, *reported);
+                rememberFrame(window_, *reported);
                 done();
                 place(*reported);
             }
@@ -390,20 +393,15 @@ private:
 
     void place(const QMargins &margins)
     {
-        const QRect frame = window_->geometry().marginsAdded(margins);
-        // Moved elsewhere meanwhile (by the program, or by a window manager
-        // that places windows itself): only kept whole on the screen.
-        const QRect wanted = window_->geometry().topLeft() == placed_ ? centredWhole(area_, frame.size(), inside_)
-                                                                       : centredWhole(frame, frame.size(), inside_);
-        if (wanted.topLeft() != frame.topLeft())
-            placeInside(window_, wanted, margins);
+        if (margins != margins_)
+            placeInside(window_, centredWhole(area_, window_->size().grownBy(margins), inside_), margins);
     }
 
     QWidget *window_;
     QPointer<QWindow> watching_;
     QRect area_;
     QRect inside_;
-    QPoint placed_;   // where the window itself (inside its frame) was put
+    QMargins margins_;   // of the frame the window was placed in
 };
 
 } // namespace
@@ -434,7 +432,7 @@ void centreWindow(QWidget *window, const QWidget *owner)
     Placement::forget(window);
     placeInside(window, placed, margins);
     if (framed(window) && !reportedFrameMargins(window))
-        new Placement(window, area, inside, window->geometry().topLeft());
+        new Placement(window, area, inside, margins);
 }
 
 void centreOnOwner(QWidget *window, const QWidget *owner)

@@ -105,10 +105,11 @@ struct ServerView
     bool known = false;        // the server answered
     bool reparented = false;   // into a frame window, not a child of the root
     bool shown = false;        // the window manager's state for it is "normal"
+    bool viewable = false;     // mapped, in a frame that is mapped too
     std::optional<QMargins> extents;   // of the frame, as the manager set them
     QRect client;              // the window itself on the screen
 
-    bool framed() const { return known && reparented && shown && extents.has_value(); }
+    bool framed() const { return known && reparented && shown && viewable && extents.has_value(); }
     QRect frame() const { return client.marginsAdded(extents.value_or(QMargins())); }
 };
 
@@ -121,13 +122,15 @@ ServerView serverView(const QWidget *window)
     const auto id = xcb_window_t(window->winId());
     auto tree = xReply(xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr));
     auto geometry = xReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
-    if (!tree || !geometry)
+    auto attributes = xReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+    if (!tree || !geometry || !attributes)
         return view;
     auto at = xReply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, tree->root, 0, 0), nullptr));
     if (!at)
         return view;
     view.known = true;
     view.reparented = tree->parent != tree->root;
+    view.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     view.client = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
     const xcb_atom_t wmState = atomNamed(c, "WM_STATE");
     const std::vector<uint32_t> state = propertyOf(c, id, wmState, wmState);
@@ -144,7 +147,8 @@ std::string describe(const ServerView &view)
         return "the X server does not know the window";
     std::ostringstream out;
     out << (view.reparented ? "in a frame window" : "not in a frame window") << ", "
-        << (view.shown ? "shown by the manager" : "not shown by the manager") << ", ";
+        << (view.shown ? "in the manager's normal state" : "not in the manager's normal state") << ", "
+        << (view.viewable ? "on the screen" : "not on the screen") << ", ";
     if (view.extents)
         out << "frame extents " << view.extents->left() << "," << view.extents->top() << ","
             << view.extents->right() << "," << view.extents->bottom();

@@ -45,8 +45,8 @@ QRect frameOf(const QWidget *window);
 
 // Whether the window manager has said that it framed the shown `window`: the
 // window is inside a frame window of the manager's, which has set the
-// frame's extents on it and shows it (read from the X server). Always so
-// offscreen.
+// frame's extents on it, keeps it in its normal state and shows it on the
+// screen (read from the X server). Always so offscreen.
 bool framedByManager(const QWidget *window);
 
 // Whether a window manager runs on this display (offscreen: no).
