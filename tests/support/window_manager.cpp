@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace window_manager {
 
@@ -52,7 +53,6 @@ QString lineWhere(QProcess &process, const std::function<bool(const QString &)> 
     }
     return {};
 }
-
 
 // The line with which a test on a display whose window manager starts when
 // asked asks for it (on its standard output, which runTests() reads).
