@@ -57,12 +57,14 @@ QLabel *makeLabel()
 // show the notice beside its own words (less than three notices high, as the
 // backup's progress panel is) keeps them in sight: the notice stands just
 // below it, or just above it when there is no room below on the screen.
+// The window's frame is the one the program knows: a frameless panel has
+// none, whatever the window system reports while a window manager takes it.
 void placeNotice(QLabel *label, const QWidget *owner)
 {
     centreWindow(label, owner);
     if (!owner || !owner->isVisible())
         return;
-    const QRect frame = owner->frameGeometry();
+    const QRect frame = knownFrame(owner);
     if (frame.height() >= 3 * label->height())
         return;
     constexpr int kGap = 4;

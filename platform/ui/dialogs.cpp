@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextBoundaryFinder>
 
 namespace ui {
@@ -154,6 +155,28 @@ QString effectiveTitle(const QString &title)
 {
     return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
+
+// A box the program places itself as it is shown, once it has its final
+// size: centred on the window it belongs to, from the frames the program
+// knows. (Left to Qt, a box is placed from Qt's record of the frames round
+// the shown windows, which stays empty, or smaller than the window, until
+// Qt hears of the frame the window manager made.)
+template <class Dialog>
+class PlacedDialog : public Dialog
+{
+public:
+    using Dialog::Dialog;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        Dialog::showEvent(event);
+        if (!event->spontaneous()) {
+            const QWidget *parent = this->parentWidget();
+            centreWindow(this, parent ? parent->window() : nullptr);
+        }
+    }
+};
 
 } // namespace
 
@@ -343,7 +366,7 @@ Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &ti
         return result;
     }
 
-    QMessageBox box(dialogParent());
+    PlacedDialog<QMessageBox> box(dialogParent());
     box.setWindowTitle(effectiveTitle(title));
     box.setTextFormat(Qt::PlainText);
     // Message texts may break lines with a carriage return (and line feed).
@@ -392,7 +415,7 @@ std::optional<QString> inputBox(const QString &prompt, const QString &title,
         return reply;
     }
 
-    QInputDialog dlg(dialogParent());
+    PlacedDialog<QInputDialog> dlg(dialogParent());
     dlg.setWindowTitle(effectiveTitle(title));
     dlg.setLabelText(prompt);
     dlg.setTextValue(defaultText);

@@ -4,6 +4,7 @@
 #include "platform/ui/dbwait.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_context.h"
+#include "platform/ui/window_frame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+
+#include <optional>
 
 namespace ui {
 
@@ -243,48 +246,77 @@ Form *currentForm()
 
 namespace {
 
-// The frame round a shown window: its title bar and borders.
-QMargins marginsOf(const QWidget *window)
-{
-    const QRect frame = window->frameGeometry();
-    const QRect inside = window->geometry();
-    return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-                    frame.bottom() - inside.bottom());
-}
-
 bool framed(const QWidget *window)
 {
     return !window->windowFlags().testFlag(Qt::FramelessWindowHint) && window->windowType() != Qt::Popup
            && window->windowType() != Qt::ToolTip;
 }
 
-// The frame the window manager will put round `window`: known once the
-// window is shown; before that, the frame of a shown window (the owner's
-// first, since the window manager frames the program's windows alike), else
-// room for a title bar and thin borders.
-QMargins expectedMargins(const QWidget *window, const QWidget *owner)
+bool ofFixedSize(const QWidget *window)
 {
-    if (!framed(window))
+    return window->minimumSize() == window->maximumSize();
+}
+
+// The frames the window manager has been seen to put round the program's
+// windows: one for windows the user may resize, one for windows of a fixed
+// size (a window manager may give the first a grip along the bottom edge).
+// The window manager frames the program's windows alike, so the frame of a
+// window not framed yet is that of an earlier one of its kind.
+struct SeenFrames
+{
+    std::optional<QMargins> resizable;
+    std::optional<QMargins> fixedSize;
+};
+
+SeenFrames &seenFrames()
+{
+    static SeenFrames seen;
+    return seen;
+}
+
+void rememberFrame(const QWidget *window, const QMargins &margins)
+{
+    SeenFrames &seen = seenFrames();
+    (ofFixedSize(window) ? seen.fixedSize : seen.resizable) = margins;
+}
+
+} // namespace
+
+QMargins knownFrameMargins(const QWidget *window)
+{
+    if (!window || !framed(window))
         return {};
-    if (window->isVisible())
-        return marginsOf(window);
-    QList<const QWidget *> shown;
-    if (owner && owner != window)
-        shown << owner;
-    for (const QWidget *w : QApplication::topLevelWidgets())
-        shown << w;
-    for (const QWidget *w : shown) {
-        if (w != window && w->isVisible() && framed(w)) {
-            const QMargins m = marginsOf(w);
-            if (!m.isNull())
-                return m;
+    if (const std::optional<QMargins> reported = reportedFrameMargins(window)) {
+        rememberFrame(window, *reported);
+        return *reported;
+    }
+    // What the window manager reported meanwhile round the windows shown.
+    for (const QWidget *shown : QApplication::topLevelWidgets()) {
+        if (shown != window && framed(shown)) {
+            if (const std::optional<QMargins> reported = reportedFrameMargins(shown))
+                rememberFrame(shown, *reported);
         }
     }
+    const SeenFrames &seen = seenFrames();
+    const std::optional<QMargins> &sameKind = ofFixedSize(window) ? seen.fixedSize : seen.resizable;
+    const std::optional<QMargins> &otherKind = ofFixedSize(window) ? seen.resizable : seen.fixedSize;
+    if (sameKind)
+        return *sameKind;
+    if (otherKind)
+        return *otherKind;
+    // No frame seen yet: room for a title bar and thin borders.
     const int border = 4;
     const int titleBar = qMax(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
                               window->fontMetrics().height() + 10);
     return QMargins(border, titleBar + border, border, border);
 }
+
+QRect knownFrame(const QWidget *window)
+{
+    return window ? window->geometry().marginsAdded(knownFrameMargins(window)) : QRect();
+}
+
+namespace {
 
 // The frame of `size` centred on `area` and moved in to be whole on
 // `inside`; one larger than `inside` shows its top left corner, where its
@@ -306,20 +338,32 @@ QRect centredWhole(const QRect &area, const QSize &size, const QRect &inside)
     return placed;
 }
 
-// Placed before it was shown, a window was given the frame the window
-// manager was expected to add. Once shown, the first time its real frame is
-// known and differs, it is placed again with that frame: the window manager
-// decides the frame, and only then does Qt learn it.
+// Puts the window itself where its frame `frame`, with `margins` round it,
+// leaves it. (move() would place the frame or the window, as Qt has heard
+// of the frame or not.)
+void placeInside(QWidget *window, const QRect &frame, const QMargins &margins)
+{
+    window->setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), window->size()));
+}
+
+// A window placed before the window manager had framed it was given the
+// frame the program knew. The first time its own frame is reported, if that
+// differs, it is placed again with it: the window manager decides the frame,
+// and only then does the program learn it. Placed again from the sizes the
+// program knows (the area, the window's size, the frame reported), never
+// from where Qt last heard the window stood, which may be a request of the
+// program's own that a later one has already replaced.
 class Placement : public QObject
 {
 public:
     static constexpr const char *kName = "ui_placement";
 
-    Placement(QWidget *window, const QRect &area, const QRect &inside, const QPoint &placed)
-        : QObject(window), window_(window), area_(area), inside_(inside), placed_(placed)
+    Placement(QWidget *window, const QRect &area, const QRect &inside, const QMargins &margins)
+        : QObject(window), window_(window), area_(area), inside_(inside), margins_(margins)
     {
         setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
+        watchHandle();
     }
 
     static void forget(QWidget *window)
@@ -337,15 +381,15 @@ protected:
         case QEvent::Show:
             // The frame may come later, without the window itself moving:
             // its platform window hears of it.
-            if (watched == window_ && window_->windowHandle())
-                window_->windowHandle()->installEventFilter(this);
+            watchHandle();
             [[fallthrough]];
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Expose:
-            if (window_->isVisible() && !marginsOf(window_).isNull()) {
+            if (const std::optional<QMargins> reported = reportedFrameMargins(window_)) {
+                rememberFrame(window_, *reported);
                 done();
-                place();
+                place(*reported);
             }
             break;
         case QEvent::Hide:
@@ -359,29 +403,34 @@ protected:
     }
 
 private:
+    void watchHandle()
+    {
+        QWindow *handle = window_->windowHandle();
+        if (handle && handle != watching_) {
+            handle->installEventFilter(this);
+            watching_ = handle;
+        }
+    }
+
     void done()
     {
         window_->removeEventFilter(this);
-        if (QWindow *handle = window_->windowHandle())
-            handle->removeEventFilter(this);
+        if (watching_)
+            watching_->removeEventFilter(this);
         deleteLater();
     }
 
-    void place()
+    void place(const QMargins &margins)
     {
-        const QRect frame = window_->frameGeometry();
-        // Moved elsewhere meanwhile (by the program, or by a window manager
-        // that places windows itself): only kept whole on the screen.
-        const QRect wanted = window_->geometry().topLeft() == placed_ ? centredWhole(area_, frame.size(), inside_)
-                                                                       : centredWhole(frame, frame.size(), inside_);
-        if (wanted.topLeft() != frame.topLeft())
-            window_->move(wanted.topLeft());
+        if (margins != margins_)
+            placeInside(window_, centredWhole(area_, window_->size().grownBy(margins), inside_), margins);
     }
 
     QWidget *window_;
+    QPointer<QWindow> watching_;
     QRect area_;
     QRect inside_;
-    QPoint placed_;   // where the window itself (inside its frame) was put
+    QMargins margins_;   // of the frame the window was placed in
 };
 
 } // namespace
@@ -393,7 +442,7 @@ void centreWindow(QWidget *window, const QWidget *owner)
     QRect area;
     const QScreen *screen = nullptr;
     if (owner && owner != window && owner->isVisible()) {
-        area = owner->frameGeometry();
+        area = knownFrame(owner);
         screen = owner->screen();
     } else {
         screen = owner && owner->screen() ? owner->screen() : window->screen();
@@ -407,20 +456,12 @@ void centreWindow(QWidget *window, const QWidget *owner)
     // Whole on the owner's screen, frame and title bar included: an owner
     // near an edge pushes the window in from it.
     const QRect inside = screen ? screen->availableGeometry() : QRect();
-    const QMargins margins = expectedMargins(window, owner);
+    const QMargins margins = knownFrameMargins(window);
     const QRect placed = centredWhole(area, window->size().grownBy(margins), inside);
     Placement::forget(window);
-    if (window->isVisible()) {
-        window->move(placed.topLeft());   // the frame, now that it is known
-        return;
-    }
-    // Before it is shown the window itself is placed inside the frame
-    // expected (move() would place the frame or the window, as the platform
-    // window exists or not).
-    const QPoint client = placed.topLeft() + QPoint(margins.left(), margins.top());
-    window->setGeometry(QRect(client, window->size()));
-    if (framed(window))
-        new Placement(window, area, inside, client);
+    placeInside(window, placed, margins);
+    if (framed(window) && !reportedFrameMargins(window))
+        new Placement(window, area, inside, margins);
 }
 
 void centreOnOwner(QWidget *window, const QWidget *owner)

@@ -259,11 +259,21 @@ bool queryCloseAll();
 // itself is given and visible; otherwise centred on the screen's available
 // area. Either way the window stays whole on the owner's screen (the
 // screen's available area), frame and title bar included: centred on an
-// owner near a corner, it is moved in as far as it needs. Before it is shown
-// the window manager's frame is taken to be that of a shown window (else
-// room for a title bar); when the window is shown and its real frame
-// differs, it is placed again once with that frame.
+// owner near a corner, it is moved in as far as it needs. Frames are those
+// the program knows (knownFrame): until the window manager has framed the
+// window, the frame it gave an earlier window of its kind; when the
+// window's own frame is reported and differs, it is placed again once with
+// that frame. Called on a dialog as it is shown (once it has its size), it
+// places the dialog itself.
 void centreWindow(QWidget *window, const QWidget *owner = nullptr);
+// The frame round a top-level window as the program knows it: the frame
+// the window manager reports once it has framed the window
+// (reportedFrameMargins); until then the frame it gave an earlier window of
+// the same kind (fixed size or not), else room for a title bar and thin
+// borders. None round a frameless window, a pop-up or a tool tip.
+QMargins knownFrameMargins(const QWidget *window);
+// The window's geometry with its known frame round it.
+QRect knownFrame(const QWidget *window);
 // Centred on the owner as centreWindow does when the owner is given and
 // visible; otherwise the window stays where it is.
 void centreOnOwner(QWidget *window, const QWidget *owner);

@@ -811,10 +811,11 @@ TEST_F(PagosPendingTest, OnScreenTheAskedWindowComesToTheFrontAndStaysThere)
     openPayments();
     typeHalfLine();
     // The main window, larger than the class-day window, over it.
-    principal->move(w->frameGeometry().center() - principal->rect().center());
+    window_manager::waitForFrame(w);
+    principal->move(window_manager::frameOf(w).center() - principal->rect().center());
     showActive(principal);
     window_manager::waitForFrame(principal);
-    ASSERT_TRUE(principal->frameGeometry().contains(w->frameGeometry()))
+    ASSERT_TRUE(window_manager::frameOf(principal).contains(window_manager::frameOf(w)))
         << "the main window is smaller than the class-day window";
     ASSERT_LT(shownOver(w, principal), 0.1) << "the main window does not cover the class-day window";
 
@@ -824,10 +825,10 @@ TEST_F(PagosPendingTest, OnScreenTheAskedWindowComesToTheFrontAndStaysThere)
         // Placed and stacked by the window manager: until the class-day
         // window is in sight round the box, or a bound far beyond what the
         // window manager takes on a slow machine.
-        (void)QTest::qWaitFor([&] { return shownOver(w, principal, box->frameGeometry()) > 0.9; }, 10000);
+        (void)QTest::qWaitFor([&] { return shownOver(w, principal, window_manager::frameOf(box)) > 0.9; }, 10000);
         seen.text = box->text();
         seen.overTheClassDay = box->parentWidget() == w;
-        seen.classDayShown = shownOver(w, principal, box->frameGeometry());
+        seen.classDayShown = shownOver(w, principal, window_manager::frameOf(box));
         window_manager::savePicture(w, QStringLiteral("fasist_salir_pregunta.png"));
         for (QAbstractButton *b : box->buttons())
             if (box->buttonRole(b) == QMessageBox::NoRole)

@@ -78,7 +78,7 @@ TEST_F(BackupTest, TheWaitNoticeLeavesTheProgressWordsInSight)
     QImage picture;
     QTimer::singleShot(900, [&] {
         if (QWidget *n = ui::databaseWaitNotice()) {
-            notice = n->frameGeometry();
+            notice = n->geometry();   // a tool tip's kind of window: no frame
             if (window_manager::onRealDisplay()) {
                 window_manager::savePicture(w, QStringLiteral("fbac_espera.png"));
             } else {
@@ -97,7 +97,7 @@ TEST_F(BackupTest, TheWaitNoticeLeavesTheProgressWordsInSight)
     ASSERT_TRUE(notice.isValid()) << "no notice while the write waited";
     const QRect words(w->Label1->mapToGlobal(QPoint(0, 0)), w->Label1->size());
     EXPECT_FALSE(notice.intersects(words));
-    EXPECT_FALSE(notice.intersects(w->frameGeometry()));
+    EXPECT_FALSE(notice.intersects(window_manager::frameOf(w)));
     EXPECT_TRUE(w->screen()->availableGeometry().contains(notice));
     if (!picture.isNull()) {
         const QString folder = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");

@@ -167,10 +167,11 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
     // notice over the main window is told from one in the middle.
     window_manager::waitForFrame(w);
     w->move(w->pos() + QPoint(0, -40));
-    (void)QTest::qWaitFor([this] { return w->frameGeometry().center() != w->screen()->availableGeometry().center(); },
-                          2000);
+    (void)QTest::qWaitFor([this] {
+        return window_manager::frameOf(w).center() != w->screen()->availableGeometry().center();
+    }, 2000);
     window_manager::waitForFrame(w);
-    ASSERT_GE((w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength(), 20);
+    ASSERT_GE((window_manager::frameOf(w).center() - w->screen()->availableGeometry().center()).manhattanLength(), 20);
     OtherWorkstation other(base1(), settings::current().password, OtherWorkstation::Holds::Exclusive);
 
     // The other backup ends once this one's reopening has met it (and, in
@@ -190,7 +191,7 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
         if (reopening && told && !noticeShown.isValid())
             noticeShown.start();
         if (reopening && told && noticeShown.elapsed() >= 500 && !other.released()) {
-            notice = shown->frameGeometry();
+            notice = shown->geometry();   // a tool tip's kind of window: no frame
             progressWhileReopening = ui::findForm(QStringLiteral("fbac")) != nullptr;
             saveScreen({w, shown}, QStringLiteral("backup_reapertura_%1.png").arg(QString::fromLatin1(c.name)));
             other.release();
@@ -214,7 +215,7 @@ TEST_P(FinicioLostBackupTest, IsToldAndTheProgramGoesOn)
 
     EXPECT_TRUE(releasedWhileReopening);
     EXPECT_FALSE(progressWhileReopening);
-    EXPECT_LE((notice.center() - w->frameGeometry().center()).manhattanLength(), 2)
+    EXPECT_LE((notice.center() - window_manager::frameOf(w).center()).manhattanLength(), 2)
         << "the notice stood at " << notice.x() << "," << notice.y();
     const QStringList messages = script().messageTexts();
     ASSERT_EQ(messages.size(), c.busyTold ? 2 : 1) << messages.join(QLatin1Char('\n')).toStdString();

@@ -29,15 +29,17 @@ int distance(const QPoint &a, const QPoint &b)
 // edges lets the user drag it there. The frame where it ends up.
 QRect moveByUser(QWidget *window, const QRect &wanted)
 {
-    window->move(window->pos() + (wanted.topLeft() - window->frameGeometry().topLeft()));
-    (void)QTest::qWaitFor([window, &wanted] { return window->frameGeometry() == wanted; }, 2000);
-    if (window->frameGeometry() != wanted && window_manager::onRealDisplay()) {
+    window->move(window->pos() + (wanted.topLeft() - window_manager::frameOf(window).topLeft()));
+    (void)QTest::qWaitFor([window, &wanted] { return window_manager::frameOf(window) == wanted; }, 2000);
+    window_manager::waitForFrame(window);
+    if (window_manager::frameOf(window) != wanted && window_manager::onRealDisplay()) {
         QString why;
-        EXPECT_TRUE(window_manager::dragByTitleBar(window, wanted.topLeft() - window->frameGeometry().topLeft(), &why))
+        EXPECT_TRUE(window_manager::dragByTitleBar(window, wanted.topLeft() - window_manager::frameOf(window).topLeft(),
+                                                   &why))
             << why.toStdString();
         window_manager::waitForFrame(window);
     }
-    return window->frameGeometry();
+    return window_manager::frameOf(window);
 }
 
 // The main window's installation with the certificate catalogue, which the
@@ -72,7 +74,7 @@ protected:
         open();
         window_manager::waitForFrame(w);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QRect wanted = w->frameGeometry();
+        QRect wanted = window_manager::frameOf(w);
         wanted.moveCenter(screen.center() + QPoint(-45, -30));
         moveByUser(w, wanted);
         settle();
@@ -103,7 +105,8 @@ TEST_F(WindowPositions, TheWorkWindowsOpenCentredOnTheMainWindow)
         {8, "fcursos"},  {10, "fprof"},    {11, "fmaecur"},  {12, "fpag"},   {13, "flistacertificado"},
     };
     const QRect screen = openOffCentre();
-    ASSERT_GT(distance(w->frameGeometry().center(), screen.center()), 40);
+    const QRect owner = window_manager::frameOf(w);
+    ASSERT_GT(distance(owner.center(), screen.center()), 40);
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.window);
         SCOPED_TRACE(c.window);
@@ -111,19 +114,20 @@ TEST_F(WindowPositions, TheWorkWindowsOpenCentredOnTheMainWindow)
         ASSERT_NE(opened, nullptr);
         // Centred on the main window as far as the screen lets it: the test
         // screen is narrower than some windows, which then stand at its left
-        // edge, still centred on the main window from top to bottom.
-        const QSize size = opened->frameGeometry().size();
-        const QRect onOwner = window_manager::centredWhole(w->frameGeometry(), size, screen);
+        // edge, still centred on the main window from top to bottom. Placed
+        // before the window manager framed it, inside the frame it gave the
+        // main window: the frames of windows of one kind are alike.
+        const QRect frame = window_manager::frameOf(opened);
+        const QSize size = frame.size();
+        const QRect onOwner = window_manager::centredWhole(owner, size, screen);
         ASSERT_GT(distance(onOwner.center(), window_manager::centredWhole(screen, size, screen).center()), 20)
             << "the test cannot tell the owner from the screen for " << size.width() << "x" << size.height();
-        // Before being shown a window has no frame yet: it may lie off by
-        // half its title bar.
-        EXPECT_LE(distance(opened->frameGeometry().center(), onOwner.center()), 16)
-            << "at " << opened->x() << "," << opened->y() << " size " << size.width() << "x" << size.height();
+        EXPECT_LE(distance(frame.center(), onOwner.center()), 2)
+            << "at " << frame.x() << "," << frame.y() << " size " << size.width() << "x" << size.height();
         if (size.width() <= screen.width() && size.height() <= screen.height()) {
-            EXPECT_TRUE(screen.contains(opened->frameGeometry())) << "at " << opened->x() << "," << opened->y();
+            EXPECT_TRUE(screen.contains(frame)) << "at " << frame.x() << "," << frame.y();
         } else {
-            EXPECT_EQ(opened->frameGeometry().topLeft().x(), screen.left());
+            EXPECT_EQ(frame.topLeft().x(), screen.left());
         }
         saveScreen({w, opened}, QStringLiteral("posicion-%1.png").arg(name));
         opened->unload();
@@ -156,7 +160,7 @@ TEST_F(WindowPositions, AfterABackupItsWordStandsOverTheMainWindow)
     bool progressShown = true;
     window_manager::answerRealBox([&] { QTest::mouseClick(w->command1[0], Qt::LeftButton); },
                                   [&](QMessageBox *shown) {
-                                      box = shown->frameGeometry();
+                                      box = window_manager::frameOf(shown);
                                       text = shown->text();
                                       const ui::Form *progress = ui::findForm(QStringLiteral("fbac"));
                                       progressShown = progress && progress->isVisible();
@@ -175,7 +179,7 @@ TEST_F(WindowPositions, AfterABackupItsWordStandsOverTheMainWindow)
     // main window itself.
     QRect usual;
     window_manager::answerRealBox([] { ui::msgBox(res(316)); }, [&](QMessageBox *shown) {
-        usual = shown->frameGeometry();
+        usual = window_manager::frameOf(shown);
         shown->buttons().constFirst()->click();
     });
     script_.emplace();
@@ -185,7 +189,7 @@ TEST_F(WindowPositions, AfterABackupItsWordStandsOverTheMainWindow)
     EXPECT_LE(distance(box.center(), usual.center()), 2)
         << "at " << box.x() << "," << box.y() << ", a box of the main window at " << usual.x() << "," << usual.y();
     // Over the main window, not in the middle of the screen nor in a corner.
-    const QRect onOwner = window_manager::centredWhole(w->frameGeometry(), box.size(), screen);
+    const QRect onOwner = window_manager::centredWhole(window_manager::frameOf(w), box.size(), screen);
     const QRect onScreen = window_manager::centredWhole(screen, box.size(), screen);
     ASSERT_GT(distance(onOwner.center(), onScreen.center()), 40) << "the test cannot tell the owner from the screen";
     EXPECT_LT(distance(box.center(), onOwner.center()), distance(box.center(), onScreen.center()));
@@ -213,7 +217,7 @@ TEST_F(WindowPositions, WithoutAVisibleOwnerAWindowOpensCentredOnTheScreen)
         window.move(0, 0);
         ui::centreWindow(&window, c.widget);
         ASSERT_TRUE(window_manager::showFramed(&window));
-        EXPECT_EQ(window.frameGeometry().center(), screen.center());
+        EXPECT_EQ(window_manager::frameOf(&window).center(), screen.center());
     }
 }
 
@@ -228,11 +232,11 @@ TEST_F(WindowPositions, FromAMainWindowInTheCornerTheWorkWindowsOpenWholeOnTheSc
     };
     open();
     window_manager::waitForFrame(w);
-    if (w->frameGeometry() == w->geometry())
+    if (window_manager::frameOf(w) == w->geometry())
         GTEST_SKIP() << "no frame round the main window: the platform has no window manager";
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // Dragged into the corner, most of it beyond the screen's edges.
-    QRect wanted = w->frameGeometry();
+    QRect wanted = window_manager::frameOf(w);
     wanted.moveTopLeft(screen.bottomRight() - QPoint(300, 200));
     const QRect corner = moveByUser(w, wanted);
     settle();
@@ -243,7 +247,7 @@ TEST_F(WindowPositions, FromAMainWindowInTheCornerTheWorkWindowsOpenWholeOnTheSc
         SCOPED_TRACE(c.window);
         ui::Form *opened = openByButton(c.button, name);
         ASSERT_NE(opened, nullptr);
-        const QRect frame = opened->frameGeometry();
+        const QRect frame = window_manager::frameOf(opened);
         const QRect inside = opened->geometry();
         // The frame holds the window and its title bar above it.
         ASSERT_TRUE(frame.contains(inside)) << "frame " << frame.height() << " window " << inside.height();

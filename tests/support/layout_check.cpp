@@ -1,4 +1,5 @@
 #include "layout_check.h"
+#include "window_manager.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -35,7 +36,7 @@ void expectTidyLayout(QWidget *window, const QString &picture, int comboSlack)
         }
     }
     // The smallest screen the branches have: the whole window, frame included.
-    const QRect frame = window->frameGeometry();
+    const QRect frame = window_manager::frameOf(window);
     EXPECT_LE(frame.width(), 1024) << "window width with its frame";
     EXPECT_LE(frame.height(), 768) << "window height with its frame";
     const QString dir = QStringLiteral(FILIAL_BINARY_DIR "/screenshots");

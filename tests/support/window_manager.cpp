@@ -14,9 +14,18 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 namespace window_manager {
 
@@ -45,6 +54,122 @@ QString lineWhere(QProcess &process, const std::function<bool(const QString &)> 
     return {};
 }
 
+// The line with which a test on a display whose window manager starts when
+// asked asks for it (on its standard output, which runTests() reads).
+constexpr const char *kStartManagerLine = "window_manager: start the window manager";
+
+// ------------------------------------------------------------ the X server
+
+// The X server's answers, through Qt's own connection to it.
+template <class Reply>
+using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <class Reply>
+XReply<Reply> xReply(Reply *reply)
+{
+    return XReply<Reply>(reply, &std::free);
+}
+
+xcb_connection_t *xConnection()
+{
+    if (!onRealDisplay() || !qGuiApp)
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t *c, const char *name)
+{
+    auto reply = xReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t rootWindow(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// The 32-bit values of a window's property of `type`, as the server has them.
+std::vector<uint32_t> propertyOf(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    auto reply = xReply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 16), nullptr));
+    if (!reply || reply->type != type || reply->format != 32)
+        return {};
+    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// What the X server holds of a shown top-level window.
+struct ServerView
+{
+    bool known = false;        // the server answered
+    bool reparented = false;   // into a frame window, not a child of the root
+    bool shown = false;        // the window manager's state for it is "normal"
+    bool viewable = false;     // mapped, in a frame that is mapped too
+    std::optional<QMargins> extents;   // of the frame, as the manager set them
+    QRect client;              // the window itself on the screen
+
+    bool framed() const { return known && reparented && shown && viewable && extents.has_value(); }
+    QRect frame() const { return client.marginsAdded(extents.value_or(QMargins())); }
+};
+
+ServerView serverView(const QWidget *window)
+{
+    ServerView view;
+    xcb_connection_t *c = xConnection();
+    if (!c || !window->windowHandle())
+        return view;
+    const auto id = xcb_window_t(window->winId());
+    auto tree = xReply(xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr));
+    auto geometry = xReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    auto attributes = xReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+    if (!tree || !geometry || !attributes)
+        return view;
+    auto at = xReply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, tree->root, 0, 0), nullptr));
+    if (!at)
+        return view;
+    view.known = true;
+    view.reparented = tree->parent != tree->root;
+    view.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    view.client = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+    const xcb_atom_t wmState = atomNamed(c, "WM_STATE");
+    const std::vector<uint32_t> state = propertyOf(c, id, wmState, wmState);
+    view.shown = !state.empty() && state.front() == 1;   // NormalState
+    const std::vector<uint32_t> extents = propertyOf(c, id, atomNamed(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (extents.size() == 4)   // left, right, top, bottom
+        view.extents = QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+    return view;
+}
+
+std::string describe(const ServerView &view)
+{
+    if (!view.known)
+        return "the X server does not know the window";
+    std::ostringstream out;
+    out << (view.reparented ? "in a frame window" : "not in a frame window") << ", "
+        << (view.shown ? "in the manager's normal state" : "not in the manager's normal state") << ", "
+        << (view.viewable ? "on the screen" : "not on the screen") << ", ";
+    if (view.extents)
+        out << "frame extents " << view.extents->left() << "," << view.extents->top() << ","
+            << view.extents->right() << "," << view.extents->bottom();
+    else
+        out << "no frame extents";
+    out << ", at " << view.client.x() << "," << view.client.y() << " size " << view.client.width() << "x"
+        << view.client.height();
+    return out.str();
+}
+
+// The window as a failure names it.
+std::string nameOf(const QWidget *window)
+{
+    QString name = window->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(window->metaObject()->className());
+    if (!window->windowTitle().isEmpty())
+        name += QStringLiteral(" (\"%1\")").arg(window->windowTitle());
+    return name.toStdString();
+}
+
 } // namespace
 
 bool onRealDisplay()
@@ -67,19 +192,64 @@ QRect centredWhole(const QRect &area, const QSize &size, const QRect &screen)
     return r;
 }
 
-void waitForFrame(QWidget *window)
+QRect frameOf(const QWidget *window)
 {
     if (!onRealDisplay())
-        return;
-    (void)QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 5000);
-    QRect last;
-    (void)QTest::qWaitFor([window, &last] {
-        const QRect now = window->frameGeometry();
-        const bool still = now == last;
-        last = now;
+        return window->frameGeometry();
+    const ServerView view = serverView(window);
+    return view.known ? view.frame() : window->frameGeometry();
+}
+
+bool framedByManager(const QWidget *window)
+{
+    return !onRealDisplay() || serverView(window).framed();
+}
+
+bool managerRunning()
+{
+    xcb_connection_t *c = xConnection();
+    return c && !propertyOf(c, rootWindow(c), atomNamed(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty();
+}
+
+bool waitForFrame(QWidget *window, int timeoutMs)
+{
+    if (!onRealDisplay())
+        return true;
+    if (!xConnection()) {
+        ADD_FAILURE() << "no connection to the X server to ask whether " << nameOf(window) << " is framed";
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    ServerView view = serverView(window);
+    while (!view.framed()) {
+        if (clock.elapsed() >= timeoutMs) {
+            ADD_FAILURE() << "the window manager did not frame " << nameOf(window) << " within " << timeoutMs
+                          << " ms: " << describe(view);
+            return false;
+        }
+        QTest::qWait(20);
+        view = serverView(window);
+    }
+    // Then still: the same frame on the server at three looks in a row, and
+    // Qt's record of the window's own place that of the server (from it the
+    // program places the windows it opens over this one).
+    int still = 0;
+    QRect last = view.frame();
+    while (still < 3) {
+        if (clock.elapsed() >= timeoutMs) {
+            ADD_FAILURE() << nameOf(window) << " did not stand still in its frame within " << timeoutMs
+                          << " ms: " << describe(view) << "; Qt has it at " << window->x() << ","
+                          << window->y();
+            return false;
+        }
         QTest::qWait(100);
-        return still;
-    }, 5000);
+        view = serverView(window);
+        const bool same = view.framed() && view.frame() == last && window->geometry() == view.client;
+        still = same ? still + 1 : 0;
+        last = view.frame();
+    }
+    return true;
 }
 
 void answerRealBox(const std::function<void()> &act, const std::function<void(QMessageBox *box)> &answer)
@@ -91,7 +261,10 @@ void answerRealBox(const std::function<void()> &act, const std::function<void(QM
         if (!box || !box->isVisible())
             return;
         poll.stop();
-        waitForFrame(box);
+        if (managerRunning())
+            waitForFrame(box);
+        else
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(box)) << nameOf(box) << " never came on the screen";
         answer(box);
     });
     poll.start();
@@ -104,7 +277,51 @@ bool showFramed(QWidget *window)
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return false;
-    waitForFrame(window);
+    const bool framed = waitForFrame(window);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return framed;
+}
+
+void startManager()
+{
+    std::fprintf(stdout, "\n%s\n", kStartManagerLine);
+    std::fflush(stdout);
+}
+
+bool beginFramingAsAManager(QWidget *window, QString *why)
+{
+    xcb_connection_t *c = xConnection();
+    if (!c) {
+        *why = QStringLiteral("not on a virtual display");
+        return false;
+    }
+    if (managerRunning()) {
+        *why = QStringLiteral("a window manager runs on this display");
+        return false;
+    }
+    const ServerView view = serverView(window);
+    if (!view.known || view.reparented) {
+        *why = QStringLiteral("the window is not shown on its own: ") + QString::fromStdString(describe(view));
+        return false;
+    }
+    // The frame window, made 1x1 at the screen's corner; the window taken
+    // into it, and moved where the frame's border and title bar will be.
+    const QPoint inFrame(4, 24);
+    const auto id = xcb_window_t(window->winId());
+    const xcb_window_t frame = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, frame, rootWindow(c), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_reparent_window(c, id, frame, 0, 0);
+    xcb_map_window(c, frame);
+    const uint32_t at[] = {uint32_t(inFrame.x()), uint32_t(inFrame.y())};
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+    xcb_flush(c);
+    // Until the program has heard that the window stands there.
+    if (!QTest::qWaitFor([window, inFrame] { return window->geometry().topLeft() == inFrame; }, kFrameWaitMs)) {
+        *why = QStringLiteral("the program did not hear that the window was taken into a frame");
+        return false;
+    }
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     return true;
@@ -131,7 +348,7 @@ bool dragByTitleBar(QWidget *window, const QPoint &by, QString *why)
     }
     // Near the left end of the title bar, past its icon, so that the pointer
     // stays on the screen while the window goes beyond its edges.
-    const QRect frame = window->frameGeometry();
+    const QRect frame = frameOf(window);
     const QPoint from(frame.left() + 60, frame.top() + (window->geometry().top() - frame.top()) / 2);
     const auto at = [](const QPoint &p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
     QStringList arguments{QStringLiteral("mousemove"), QStringLiteral("--sync")};
@@ -160,11 +377,11 @@ bool dragByTitleBar(QWidget *window, const QPoint &by, QString *why)
     return true;
 }
 
-Display::Display()
+Display::Display(Manager manager)
 {
     const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString manager = QStandardPaths::findExecutable(QString::fromLatin1(kWindowManager));
-    if (server.isEmpty() || manager.isEmpty()) {
+    const QString managerProgram = QStandardPaths::findExecutable(QString::fromLatin1(kWindowManager));
+    if (server.isEmpty() || managerProgram.isEmpty()) {
         unavailable_ = QStringLiteral("no virtual display with a window manager here: %1 not installed "
                                       "(scripts/setup installs both)")
                            .arg(server.isEmpty() ? QStringLiteral("Xvfb") : QString::fromLatin1(kWindowManager));
@@ -192,7 +409,15 @@ Display::Display()
         return;
     }
     name_ = QLatin1Char(':') + number;
+    if (manager == Manager::AtStart) {
+        unavailable_ = startManager();
+        if (!unavailable_.isEmpty())
+            stop();
+    }
+}
 
+QString Display::startManager()
+{
     // The window manager says it is ready by running its start-up command,
     // which writes a line on the output it shares with it.
     manager_ = std::make_unique<QProcess>();
@@ -200,15 +425,14 @@ Display::Display()
     environment.insert(QStringLiteral("DISPLAY"), name_);
     manager_->setProcessEnvironment(environment);
     manager_->setProcessChannelMode(QProcess::MergedChannels);
-    manager_->start(manager, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
-                              QStringLiteral("echo ready")});
+    manager_->start(QStandardPaths::findExecutable(QString::fromLatin1(kWindowManager)),
+                    {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo ready")});
     QString said;
     if (lineWhere(*manager_, [](const QString &line) { return line == QLatin1String("ready"); }, 20000, &said)
-            .isEmpty()) {
-        unavailable_ = QStringLiteral("the window manager %1 did not start on the virtual display %2: %3")
-                           .arg(QString::fromLatin1(kWindowManager), name_, said);
-        stop();
-    }
+            .isEmpty())
+        return QStringLiteral("the window manager %1 did not start on the virtual display %2: %3")
+            .arg(QString::fromLatin1(kWindowManager), name_, said);
+    return {};
 }
 
 Display::~Display()
@@ -230,7 +454,7 @@ void Display::stop()
     }
 }
 
-Display::Run Display::runTests(const QString &filter, int timeoutMs) const
+Display::Run Display::runTests(const QString &filter, int timeoutMs)
 {
     Run run;
     QProcess child;
@@ -242,21 +466,42 @@ Display::Run Display::runTests(const QString &filter, int timeoutMs) const
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setStandardInputFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    run.finished = child.waitForFinished(timeoutMs);
+    // Its output is read as it comes, for a test's call for the manager.
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray output;
+    const auto readLines = [&] {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine();
+            output += line;
+            if (line.trimmed() == kStartManagerLine && !manager_) {
+                const QString failed = startManager();
+                if (!failed.isEmpty())
+                    output += failed.toLocal8Bit() + '\n';
+            }
+        }
+    };
+    while (child.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs) {
+        child.waitForReadyRead(int(qMax<qint64>(1, qMin<qint64>(200, timeoutMs - clock.elapsed()))));
+        readLines();
+    }
+    run.finished = child.state() == QProcess::NotRunning;
     if (!run.finished) {
         child.kill();
         child.waitForFinished(5000);
     }
+    readLines();
+    output += child.readAll();
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-    run.output = QString::fromLocal8Bit(child.readAll());
+    run.output = QString::fromLocal8Bit(output);
     return run;
 }
 
-void runOnDisplay(const QString &filter, int timeoutMs)
+void runOnDisplay(const QString &filter, int timeoutMs, Manager manager)
 {
     if (onRealDisplay())
         GTEST_SKIP() << "this program already runs on a display";
-    const Display display;
+    Display display(manager);
     if (!display.unavailable().isEmpty())
         GTEST_SKIP() << display.unavailable().toStdString();
     const Display::Run run = display.runTests(filter, timeoutMs);

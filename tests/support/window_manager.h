@@ -26,26 +26,47 @@ inline constexpr const char *kPointerTool = "xdotool";
 inline constexpr int kScreenWidth = 1024;
 inline constexpr int kScreenHeight = 768;
 
-// Whether this process runs on a display with a window manager (the child
-// side of runOnDisplay()).
+// Whether this process runs on a virtual display (the child side of
+// runOnDisplay()).
 bool onRealDisplay();
 
 // Where a frame of `size` lies centred on `area` and then moved in to be
 // whole on `screen` (one wider than the screen at its left edge).
 QRect centredWhole(const QRect &area, const QSize &size, const QRect &screen);
 
-// Until the window manager has put its frame round the shown `window` and
-// the window stands still (at once offscreen, where the frame is there on
-// showing).
-void waitForFrame(QWidget *window);
+// How long a window manager is given to frame a window, on a busy machine.
+inline constexpr int kFrameWaitMs = 30000;
+
+// The frame round the shown `window` as the window manager has put it, read
+// from the X server: the window itself where the server has it, with the
+// frame's extents that the window manager set on it (none before it framed
+// the window). Offscreen, the frame Qt gives the window.
+QRect frameOf(const QWidget *window);
+
+// Whether the window manager has said that it framed the shown `window`: the
+// window is inside a frame window of the manager's, which has set the
+// frame's extents on it, keeps it in its normal state and shows it on the
+// screen (read from the X server). Always so offscreen.
+bool framedByManager(const QWidget *window);
+
+// Whether a window manager runs on this display (offscreen: no).
+bool managerRunning();
+
+// Until the window manager has framed the shown `window` (its own word, read
+// from the X server, not Qt's record of the frame) and the window stands
+// still in its frame; true at once offscreen. When the word does not come
+// within `timeoutMs`, or the window never stands still, the test fails
+// naming the window, and false.
+bool waitForFrame(QWidget *window, int timeoutMs = kFrameWaitMs);
 
 // Shows `window` and waits until it is on the screen with its frame and the
-// events of its showing are handled; false when it never came on the screen.
+// events of its showing are handled; false when it never came on the screen
+// or the window manager never framed it.
 bool showFramed(QWidget *window);
 
 // Runs `act`, which brings up a real message box, and answers that box: once
-// it is on the screen and the window manager has framed it, `answer` looks
-// at it and presses one of its buttons.
+// it is on the screen and the window manager, when one runs, has framed it,
+// `answer` looks at it and presses one of its buttons.
 void answerRealBox(const std::function<void()> &act, const std::function<void(QMessageBox *box)> &answer);
 
 // Writes a picture of `window` as the user sees it into the build's
@@ -59,12 +80,34 @@ void savePicture(QWidget *window, const QString &name);
 // there is no tool for it or the drag failed.
 bool dragByTitleBar(QWidget *window, const QPoint &by, QString *why);
 
+// When the window manager starts on the display of runOnDisplay().
+enum class Manager {
+    AtStart,     // before the tests run
+    WhenAsked,   // once a test asks for it (startManager()): until then the
+                 // display has none, and windows are shown without a frame
+};
+
+// On a display whose window manager starts when asked: asks for it now. The
+// manager takes the windows already shown and frames them.
+void startManager();
+
+// What a window manager does first when it frames the shown `window`, and
+// no more: it takes the window into a frame window of its own, made 1x1 at
+// the screen's top left corner (it places and sizes the frame only
+// afterwards), and moves the window where the frame's border and title bar
+// will be. Returns once the program has heard that the window moved; the
+// window system then reports a frame smaller than the window. Only on a
+// display where no window manager runs; false, with the reason in `why`,
+// elsewhere.
+bool beginFramingAsAManager(QWidget *window, QString *why);
+
 class Display
 {
 public:
-    // Starts the virtual display and the window manager on it. When either
-    // is missing or does not start, unavailable() says why.
-    Display();
+    // Starts the virtual display, and the window manager on it when `manager`
+    // says so. When either is missing or does not start, unavailable() says
+    // why.
+    explicit Display(Manager manager = Manager::AtStart);
     ~Display();
     Display(const Display &) = delete;
     Display &operator=(const Display &) = delete;
@@ -81,10 +124,13 @@ public:
         QString output;          // its standard output and error together
     };
     // Runs this test program's tests that match `filter` (GoogleTest's
-    // --gtest_filter) on the display, waiting at most `timeoutMs`.
-    Run runTests(const QString &filter, int timeoutMs) const;
+    // --gtest_filter) on the display, waiting at most `timeoutMs`; starts the
+    // window manager when they ask for it.
+    Run runTests(const QString &filter, int timeoutMs);
 
 private:
+    // Starts the window manager on the display; why not, when it does not.
+    QString startManager();
     void stop();
 
     std::unique_ptr<QProcess> server_;
@@ -95,8 +141,9 @@ private:
 
 // The test runs this test program's tests that match `filter` (GoogleTest's
 // --gtest_filter) once more on a virtual display with a real window manager,
-// waiting at most `timeoutMs`, and passes when they pass there. Skipped,
-// saying why, where there is no such display, and when they skip there.
-void runOnDisplay(const QString &filter, int timeoutMs);
+// started as `manager` says, waiting at most `timeoutMs`, and passes when
+// they pass there. Skipped, saying why, where there is no such display, and
+// when they skip there.
+void runOnDisplay(const QString &filter, int timeoutMs, Manager manager = Manager::AtStart);
 
 } // namespace window_manager

@@ -10,6 +10,7 @@
 #include "ui_test.h"
 #include "support/param_name.h"
 #include "support/tempdir.h"
+#include "support/window_manager.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -331,5 +333,47 @@ INSTANTIATE_TEST_SUITE_P(Windows, NoticePlace,
                                            NoticePlaceCase{"low", 100, false, Place::Below},
                                            NoticePlaceCase{"low_at_the_bottom", 100, true, Place::Above}),
                          ParamName{});
+
+// While a window manager makes the frame of a low frameless panel, the window
+// system may report a frame smaller than the panel (the manager's frame
+// window, made 1x1 and not yet sized round it): the notice still stands
+// below the panel, whose words stay in sight. (The test plays the window
+// manager's part on a display without one.)
+TEST_F(DatabaseWaitTest, BesideAPanelBeingFramedTheNoticeLeavesItsWordsInSight)
+{
+    if (!window_manager::onRealDisplay() || window_manager::managerRunning())
+        GTEST_SKIP() << "runs on a virtual display without a window manager, whose part the test plays";
+    const QRect screen = window.screen()->availableGeometry();
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.setObjectName(QStringLiteral("panel"));
+    panel.setFixedSize(320, 100);
+    panel.show();
+    ASSERT_TRUE(activate(&panel));
+    QString why;
+    ASSERT_TRUE(window_manager::beginFramingAsAManager(&panel, &why)) << why.toStdString();
+    ASSERT_LT(panel.windowHandle()->frameMargins().bottom(), 0)
+        << "the window system does not report the frame smaller than the panel";
+    ASSERT_TRUE(activate(&panel));   // the window the user works in
+    holder->begin();
+    QRect notice;
+    QTimer::singleShot(700, [&] {
+        if (QWidget *n = ui::databaseWaitNotice())
+            notice = n->geometry();
+        holder->commit();
+    });
+    waiter->begin();
+    waiter->rollback();
+    ASSERT_TRUE(notice.isValid());
+    EXPECT_FALSE(notice.intersects(panel.geometry()))
+        << "at " << notice.x() << "," << notice.y() << ", the panel at " << panel.x() << "," << panel.y();
+    EXPECT_GT(notice.top(), panel.geometry().bottom());
+    EXPECT_TRUE(screen.contains(notice));
+}
+
+TEST(NoticeBesideAPanelBeingFramed, OnADisplay)
+{
+    window_manager::runOnDisplay(QStringLiteral("DatabaseWaitTest.BesideAPanelBeingFramed*"), 120000,
+                                 window_manager::Manager::WhenAsked);
+}
 
 } // namespace

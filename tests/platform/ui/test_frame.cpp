@@ -4,7 +4,11 @@
 #include "ui_test.h"
 #include "support/window_manager.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QWindow>
+#include <gtest/gtest-spi.h>
 
 TEST_F(UiTest, EachFrameHasItsBoxesAndBorder)
 {
@@ -59,7 +63,7 @@ TEST_F(UiTest, CentredOnTheOwnerOnlyWhileTheOwnerIsShown)
     ASSERT_TRUE(window_manager::showFramed(&owner));
     ui::centreOnOwner(&window, &owner);
     ASSERT_TRUE(window_manager::showFramed(&window));
-    EXPECT_EQ(window.frameGeometry().center(), owner.frameGeometry().center());
+    EXPECT_EQ(window_manager::frameOf(&window).center(), window_manager::frameOf(&owner).center());
 }
 
 // Centred on an owner near an edge of the screen, a window is moved in as far
@@ -77,7 +81,7 @@ TEST_F(UiTest, CentredOnTheOwnerAndWholeOnItsScreen)
         window.setFixedSize(400, 300);
         ui::centreWindow(&window, on);
         EXPECT_TRUE(window_manager::showFramed(&window));
-        return window.frameGeometry();
+        return window_manager::frameOf(&window);
     };
 
     const struct { const char *corner; QPoint ownerAt; } corners[] = {
@@ -95,7 +99,7 @@ TEST_F(UiTest, CentredOnTheOwnerAndWholeOnItsScreen)
         const QRect f = shownOn(&owner);
         EXPECT_TRUE(screen.contains(f)) << f.x() << "," << f.y() << " on " << screen.width() << "x" << screen.height();
         // Against the edges the owner is near, not beyond.
-        EXPECT_EQ(f, window_manager::centredWhole(owner.frameGeometry(), f.size(), screen))
+        EXPECT_EQ(f, window_manager::centredWhole(window_manager::frameOf(&owner), f.size(), screen))
             << f.x() << "," << f.y();
     }
 
@@ -103,26 +107,27 @@ TEST_F(UiTest, CentredOnTheOwnerAndWholeOnItsScreen)
     owner.move(screen.center() - QPoint(100, 75) + QPoint(-30, 20));
     window_manager::waitForFrame(&owner);
     settle();
-    EXPECT_EQ(shownOn(&owner).center(), owner.frameGeometry().center());
+    EXPECT_EQ(shownOn(&owner).center(), window_manager::frameOf(&owner).center());
 
     // Larger than the screen: its top left corner, with the title bar, shows.
     QWidget huge;
     huge.setFixedSize(screen.width() + 200, screen.height() + 100);
     ui::centreWindow(&huge, &owner);
     ASSERT_TRUE(window_manager::showFramed(&huge));
-    EXPECT_EQ(huge.frameGeometry().topLeft(), screen.topLeft());
+    EXPECT_EQ(window_manager::frameOf(&huge).topLeft(), screen.topLeft());
 }
 
 // Before a window is shown its frame is not known: the window manager adds
-// it. The window is placed inside the frame of a window already shown (the
-// window manager frames them alike), else inside room for a title bar; once
-// shown with a frame of another size, it is placed again.
+// it. The window is placed inside the frame the window manager gave an
+// earlier window of its kind (it frames them alike), else inside room for a
+// title bar; once shown with a frame of another size, it is placed again.
 TEST_F(UiTest, PlacedWithRoomForTheFrameItWillHave)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize size(300, screen.height() - 60);
 
-    // No window shown: room for a title bar above it, and borders.
+    // No window of its kind shown: room for a title bar above it, and
+    // borders.
     {
         QWidget window;
         window.setFixedSize(size);
@@ -133,30 +138,36 @@ TEST_F(UiTest, PlacedWithRoomForTheFrameItWillHave)
         EXPECT_GT(screen.bottom(), alone.bottom());
         // Shown, with the frame it has: centred on the screen, whole.
         ASSERT_TRUE(window_manager::showFramed(&window));
-        const QRect frame = window.frameGeometry();
+        const QRect frame = window_manager::frameOf(&window);
         ASSERT_NE(frame, window.geometry());
         EXPECT_EQ(frame.center(), screen.center());
         EXPECT_TRUE(screen.contains(frame));
     }
 
-    // An owner shown at the lower right corner of the screen: the window,
-    // not shown yet, is given the owner's frame, against the corner; shown,
-    // its own frame is there (a window manager may frame a window of fixed
-    // size otherwise than one the user may resize).
+    // An owner shown at the lower right corner of the screen: a window not
+    // shown yet is placed against the corner inside the frame the window
+    // manager gave an earlier window of its kind (the one above); shown, its
+    // own frame is there, and the window stands where the program put it (a
+    // window manager may frame a window of fixed size otherwise than the
+    // owner, which the user may resize).
     QWidget owner;
     owner.resize(200, 150);
     ASSERT_TRUE(window_manager::showFramed(&owner));
-    owner.move(owner.pos() + (screen.bottomRight() - owner.frameGeometry().bottomRight()));
-    (void)QTest::qWaitFor([&] { return owner.frameGeometry().bottomRight() == screen.bottomRight(); }, 5000);
+    owner.move(owner.pos() + (screen.bottomRight() - window_manager::frameOf(&owner).bottomRight()));
+    (void)QTest::qWaitFor([&] { return window_manager::frameOf(&owner).bottomRight() == screen.bottomRight(); },
+                          5000);
+    window_manager::waitForFrame(&owner);
     settle();
-    ASSERT_EQ(owner.frameGeometry().bottomRight(), screen.bottomRight());
-    const QPoint ownersBorder = owner.frameGeometry().bottomRight() - owner.geometry().bottomRight();
+    ASSERT_EQ(window_manager::frameOf(&owner).bottomRight(), screen.bottomRight());
     QWidget window;
     window.setFixedSize(size);
     ui::centreWindow(&window, &owner);
-    EXPECT_EQ(window.geometry().bottomRight(), screen.bottomRight() - ownersBorder);
+    const QRect placed = window.geometry();
+    EXPECT_LT(placed.bottom(), screen.bottom());
+    EXPECT_LT(placed.right(), screen.right());
     ASSERT_TRUE(window_manager::showFramed(&window));
-    EXPECT_EQ(window.frameGeometry().bottomRight(), screen.bottomRight());
+    EXPECT_EQ(window_manager::frameOf(&window).bottomRight(), screen.bottomRight());
+    EXPECT_EQ(window.geometry(), placed) << "placed again at " << window.x() << "," << window.y();
 }
 
 // The placement tests above once more on a virtual display with a real
@@ -165,4 +176,102 @@ TEST(FrameUnderAWindowManager, AsOnTheOffscreenPlatform)
 {
     window_manager::runOnDisplay(QStringLiteral("UiTest.CentredOnTheOwner*:UiTest.PlacedWithRoomForTheFrameItWillHave"),
                                  120000);
+}
+
+// A window that the window manager frames late: the tests' wait for its
+// frame lasts until the manager has said on the X server that it framed the
+// window, and fails, naming the window, while no manager frames it.
+TEST_F(UiTest, TheWaitForAFrameLastsUntilTheManagerFramesTheWindow)
+{
+    if (!window_manager::onRealDisplay() || window_manager::managerRunning())
+        GTEST_SKIP() << "runs on a virtual display whose window manager starts when the test asks";
+    QWidget window;
+    window.setObjectName(QStringLiteral("ventanaTardia"));
+    window.setFixedSize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(window_manager::framedByManager(&window));
+    EXPECT_NONFATAL_FAILURE(window_manager::waitForFrame(&window, 500), "ventanaTardia");
+
+    window_manager::startManager();
+    ASSERT_TRUE(window_manager::waitForFrame(&window));
+    EXPECT_TRUE(window_manager::framedByManager(&window));
+    const QRect frame = window_manager::frameOf(&window);
+    EXPECT_TRUE(frame.contains(window.geometry()));
+    EXPECT_GT(window.geometry().top(), frame.top()) << "no title bar above the window";
+}
+
+TEST(FrameWaitUnderALateWindowManager, LastsUntilTheWindowIsFramed)
+{
+    window_manager::runOnDisplay(QStringLiteral("UiTest.TheWaitForAFrameLastsUntilTheManagerFramesTheWindow"),
+                                 120000, window_manager::Manager::WhenAsked);
+}
+
+// While a window manager makes a window's frame, the window system may
+// report a frame smaller than the window: the manager's frame window, made
+// 1x1 and not yet sized round it. A window placed meanwhile is placed, and a
+// box over it stands, from the frames the program knows, not from that one.
+// (The test plays the window manager's part on a display without one.)
+class FrameBeingMade : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        if (!window_manager::onRealDisplay() || window_manager::managerRunning())
+            GTEST_SKIP() << "runs on a virtual display without a window manager, whose part the test plays";
+    }
+
+    static void beginFraming(QWidget *window)
+    {
+        QString why;
+        ASSERT_TRUE(window_manager::beginFramingAsAManager(window, &why)) << why.toStdString();
+        ASSERT_LT(window->windowHandle()->frameMargins().bottom(), 0)
+            << "the window system does not report a frame smaller than the window";
+    }
+};
+
+// As the log-in window is centred again once shown.
+TEST_F(FrameBeingMade, AWindowCentredMeanwhileStandsCentred)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setFixedSize(360, 244);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    beginFraming(&window);
+    ui::centreWindow(&window);
+    settle();
+    // Centred with room for a title bar above it, not its corner at the
+    // screen's centre.
+    EXPECT_LE((window.geometry().center() - screen.center()).manhattanLength(), 20)
+        << "at " << window.x() << "," << window.y();
+    EXPECT_TRUE(screen.contains(ui::knownFrame(&window)));
+}
+
+TEST_F(FrameBeingMade, ABoxStandsCentredOnItsWindow)
+{
+    QWidget owner;
+    owner.setObjectName(QStringLiteral("propietaria"));
+    owner.setFixedSize(500, 400);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    beginFraming(&owner);
+    ASSERT_TRUE(activate(&owner));   // the box belongs to it
+    script_.reset();   // a real box
+    QRect box;
+    window_manager::answerRealBox([] { ui::msgBox(QStringLiteral("Copia realizada.")); }, [&](QMessageBox *shown) {
+        box = shown->geometry();
+        shown->buttons().constFirst()->click();
+    });
+    script_.emplace();
+    ASSERT_TRUE(box.isValid());
+    EXPECT_LE((box.center() - owner.geometry().center()).manhattanLength(), 1)
+        << "at " << box.x() << "," << box.y() << " size " << box.width() << "x" << box.height() << " over "
+        << owner.x() << "," << owner.y();
+}
+
+TEST(FrameBeingMadeOnADisplay, PlacesFromTheFramesTheProgramKnows)
+{
+    window_manager::runOnDisplay(QStringLiteral("FrameBeingMade.*"), 120000, window_manager::Manager::WhenAsked);
 }
