@@ -933,12 +933,13 @@ void PagosPendingTest::quickClickOnTheMainExit(ui::Answer answer)
     // The class-day window in front and active, clear of the main window's
     // exit button.
     const QRect screen = principal->screen()->availableGeometry();
-    window_manager::waitForFrame(principal);
-    principal->move(screen.bottomRight() - principal->frameGeometry().bottomRight() + principal->pos());
-    window_manager::waitForFrame(principal);
-    w->move(screen.topLeft() + w->pos() - w->frameGeometry().topLeft());
+    ASSERT_TRUE(window_manager::waitForFrame(principal));
+    principal->move(screen.bottomRight() - window_manager::frameOf(principal).bottomRight() + principal->pos());
+    ASSERT_TRUE(window_manager::waitForFrame(principal));
+    ASSERT_TRUE(window_manager::waitForFrame(w));
+    w->move(screen.topLeft() + w->pos() - window_manager::frameOf(w).topLeft());
     showActive(w);
-    window_manager::waitForFrame(w);
+    ASSERT_TRUE(window_manager::waitForFrame(w));
     const auto exitButton = [this] {
         return QRect(principal->butsalir->mapToGlobal(QPoint(0, 0)), principal->butsalir->size());
     };
