@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,10 +30,11 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kTemplates = 1000;
 constexpr double kLimit = 1.5;   // the layer against raw statements, inserts and seeks
-// The rounds of a pair: the inserts and the seeks take seconds a run, the scan
-// a few dozen milliseconds.
+// The rounds of a pair: the inserts and the seeks take seconds a run (each
+// on a new file or a new connection), the scan a few dozen milliseconds (its
+// warm-up fills the page caches).
 constexpr bench::Rounds kLongRounds{5, 15, false};
-constexpr bench::Rounds kShortRounds{15, 45, false};
+constexpr bench::Rounds kShortRounds{15, 45, true};
 const QString kKey = QStringLiteral("clave de prueba");
 
 // The student table: name, type, text width.
@@ -262,9 +264,10 @@ const QString &filledFile()
 bool rowsMissing = false;   // the layer's inserts lost rows
 
 // The pairs compared: one run of each side, each in ms. What puts a side
-// where it starts (a new file, a connection opened, its page cache filled)
-// is not timed; each run opens a connection of its own, as a window's work
-// starts on a connection that has not read the rows yet.
+// where it starts (a new file, a connection opened) is not timed. The
+// inserts and the seeks open a connection of their own each run, so a seek
+// run reads its pages into an empty page cache; the scan is repeated on a
+// connection whose page cache holds the table.
 
 // --- 1. keyed inserts --------------------------------------------------------------------
 
@@ -346,43 +349,53 @@ double seekRaw()
     return ms;
 }
 
-// --- 3. full scan with LIKE, the page cache filled first ----------------------------------
+// --- 3. full scan with LIKE, repeated -------------------------------------------------------
 
 const char *kScanSql = "SELECT codalu, apellido, nombres FROM maealu WHERE apellido LIKE ?";
-int scanRows[2] = {0, 0};   // the rows each side found
 
-double scanLayer()
+// Each side keeps its connection from run to run; the warm-up fills its
+// page cache.
+struct ScanLayer
 {
-    auto db = db::Database::open(filledFile(), kKey);
-    db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});   // fills the page cache
-    QElapsedTimer t;
-    t.start();
-    db::Snapshot s = db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});
-    const double ms = t.nsecsElapsed() / 1e6;
-    scanRows[0] = s.recordCount();
-    return ms;
-}
+    std::unique_ptr<db::Database> db = db::Database::open(filledFile(), kKey);
+    int found = 0;
 
-double scanRaw()
+    double operator()()
+    {
+        QElapsedTimer t;
+        t.start();
+        db::Snapshot s = db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});
+        const double ms = t.nsecsElapsed() / 1e6;
+        found = s.recordCount();
+        return ms;
+    }
+};
+
+struct ScanRaw
 {
-    Raw raw(filledFile());
+    Raw raw{filledFile()};
     sqlite3_stmt *st = raw.prepare(kScanSql);
-    auto scan = [&] {
-        int found = 0;
+    int found = 0;
+
+    ScanRaw() = default;
+    ScanRaw(const ScanRaw &) = delete;
+    ScanRaw &operator=(const ScanRaw &) = delete;
+    ~ScanRaw() { sqlite3_finalize(st); }
+
+    double operator()()
+    {
+        QElapsedTimer t;
+        t.start();
+        int n = 0;
         sqlite3_bind_text(st, 1, "%ez%", -1, SQLITE_STATIC);
         while (sqlite3_step(st) == SQLITE_ROW)
-            ++found;
+            ++n;
         sqlite3_reset(st);
-        return found;
-    };
-    scan();   // fills the page cache
-    QElapsedTimer t;
-    t.start();
-    scanRows[1] = scan();
-    const double ms = t.nsecsElapsed() / 1e6;
-    sqlite3_finalize(st);
-    return ms;
-}
+        const double ms = t.nsecsElapsed() / 1e6;
+        found = n;
+        return ms;
+    }
+};
 
 // --- for information: the first scan after opening, and the page cache's size --------------
 
@@ -451,10 +464,12 @@ int main(int argc, char **argv)
         bench::Rounds rounds;
         bool held;
     };
+    ScanLayer scanLayer;
+    ScanRaw scanRaw;
     const Pair pairs[] = {
         {"100 000 keyed inserts", insertLayer, insertRaw, kLongRounds, true},
         {"100 000 seeks", seekLayer, seekRaw, kLongRounds, true},
-        {"full scan with LIKE", scanLayer, scanRaw, kShortRounds, false},
+        {"full scan with LIKE", [&] { return scanLayer(); }, [&] { return scanRaw(); }, kShortRounds, false},
     };
     std::vector<bench::Times> times;
     for (const Pair &p : pairs) {
@@ -464,7 +479,7 @@ int main(int argc, char **argv)
                     p.what, t.fastest(0), t.fastest(1), t.rounds(), t.median(0), t.median(1));
         std::fflush(stdout);
     }
-    std::printf("full scan with LIKE: %d rows through the layer, %d raw\n\n", scanRows[0], scanRows[1]);
+    std::printf("full scan with LIKE: %d rows through the layer, %d raw\n\n", scanLayer.found, scanRaw.found);
 
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
