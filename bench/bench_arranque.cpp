@@ -235,12 +235,11 @@ bool primerArranque(const QString &copia, int estaciones)
 
     // Every later start: the file opened, the steps find every index there.
     const bench::Run arranque = [&] {
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         auto base = db::Database::open(copia, historia::kKey);
         const auto resultado = pasosDelArranque(*base);
         base->close();
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms = t.ms();
         if (resultado.hechos != 0 || !resultado.pendientes.isEmpty()) {
             std::printf("a later start: FAILED: it made %d indexes and left %lld\n", resultado.hechos,
                         qint64(resultado.pendientes.size()));

@@ -276,8 +276,7 @@ double insertLayer()
     const Data &d = data();
     const QString path = newStudentFile(QStringLiteral("insert_layer.mdb"));
     auto db = db::Database::open(path, kKey);
-    QElapsedTimer t;
-    t.start();
+    bench::Stopwatch t;
     {
         db::Transaction tr(*db);
         db::TableRecordset rs = db->table(QStringLiteral("maealu"));
@@ -291,7 +290,7 @@ double insertLayer()
         }
         tr.commit();
     }
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = t.ms();
     if (db->scalar(QStringLiteral("SELECT count(*) FROM maealu")).toInt() != kRows)
         rowsMissing = true;
     return ms;
@@ -300,10 +299,9 @@ double insertLayer()
 double insertRaw()
 {
     const QString path = newStudentFile(QStringLiteral("insert_raw.mdb"));
-    QElapsedTimer t;
-    t.start();
+    bench::Stopwatch t;
     rawInsertAll(path);
-    return t.nsecsElapsed() / 1e6;
+    return t.ms();
 }
 
 // --- 2. seeks -------------------------------------------------------------------------------
@@ -316,14 +314,13 @@ double seekLayer()
     rs.setIndex(QStringLiteral("PrimaryKey"));
     const QString apellido = QStringLiteral("apellido"), nombres = QStringLiteral("nombres");
     long long chars = 0;
-    QElapsedTimer t;
-    t.start();
+    bench::Stopwatch t;
     for (int key : d.seekOrder) {
         if (!rs.seek(key))
             std::abort();
         chars += rs.value(apellido).toString().size() + rs.value(nombres).toString().size();
     }
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = t.ms();
     benchmark::DoNotOptimize(chars);
     return ms;
 }
@@ -334,8 +331,7 @@ double seekRaw()
     Raw raw(filledFile());
     sqlite3_stmt *st = raw.prepare("SELECT * FROM maealu WHERE codalu = ?");
     long long chars = 0;
-    QElapsedTimer t;
-    t.start();
+    bench::Stopwatch t;
     for (int key : d.seekOrder) {
         sqlite3_bind_int64(st, 1, key);
         if (sqlite3_step(st) != SQLITE_ROW)
@@ -343,7 +339,7 @@ double seekRaw()
         chars += sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2);
         sqlite3_reset(st);
     }
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = t.ms();
     benchmark::DoNotOptimize(chars);
     sqlite3_finalize(st);
     return ms;
@@ -362,10 +358,9 @@ struct ScanLayer
 
     double operator()()
     {
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         db::Snapshot s = db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms = t.ms();
         found = s.recordCount();
         return ms;
     }
@@ -384,14 +379,13 @@ struct ScanRaw
 
     double operator()()
     {
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         int n = 0;
         sqlite3_bind_text(st, 1, "%ez%", -1, SQLITE_STATIC);
         while (sqlite3_step(st) == SQLITE_ROW)
             ++n;
         sqlite3_reset(st);
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms = t.ms();
         found = n;
         return ms;
     }

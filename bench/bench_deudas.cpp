@@ -266,11 +266,10 @@ int main(int argc, char **argv)
     w->Option1[2]->click();
     w->MaskEdBox1[0]->clearDate();
     std::vector<double> buttonMs;
-    QElapsedTimer t;
     for (int i = 0; i < kButtonRuns; ++i) {
-        t.start();
+        bench::Stopwatch t;
         w->command1[3]->click();
-        buttonMs.push_back(t.nsecsElapsed() / 1e6);
+        buttonMs.push_back(t.ms());
         check += w->DBGrid1->recordCount();
     }
     std::printf("\"&Actualizar Listado\": %8.1f ms for %d rows (checksum %.0f)\n", bench::median(buttonMs),

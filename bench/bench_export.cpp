@@ -323,8 +323,7 @@ void programExport(const QString &dbPath, const QString &folder, int &photos)
 // read through the layer) on `base`, in ms; `rows` gets the rows read.
 double enrolmentRead(db::Database &base, qint64 &rows)
 {
-    QElapsedTimer t;
-    t.start();
+    bench::Stopwatch t;
     qint64 n = 0;
     double sum = 0;
     base.forEachRow(fexp_textos::sqlInscripciones(), {QStringLiteral("1900-01-01 00:00:00")},
@@ -332,7 +331,7 @@ double enrolmentRead(db::Database &base, qint64 &rows)
                         ++n;
                         sum += r.toDouble(0) + r.toDouble(3) + r.toDouble(4) + r.toDouble(5);
                     });
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = t.ms();
     rows = n + (sum < 0 ? 1 : 0);
     return ms;
 }
@@ -426,8 +425,12 @@ bool enrolmentReads(const QString &source, const QString &key, const QString &co
                                                      })},
                                                     bench::Rounds::exactly(kRuns));
     std::printf("  the export's text files (their one read transaction): %.0f ms\n", exports.fastest(0));
-    for (const QString &path : paths)
-        QFile::remove(path);
+    // The copies, and the files the program's layer keeps beside them.
+    for (const QString &path : paths) {
+        const QString beside = path.chopped(int(std::strlen(".mdb")));
+        for (const QString &f : {path, beside + QStringLiteral(".lck"), beside + QStringLiteral(".esc")})
+            QFile::remove(f);
+    }
     return porIndice && pronto;
 }
 

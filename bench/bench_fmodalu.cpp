@@ -100,23 +100,21 @@ int main(int argc, char **argv)
     auto abre = [&] {
         if (w)
             w->unload();   // not timed
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         w = ui::form<fmodalu>();
         w->show();
         paint();
-        return t.nsecsElapsed() / 1e6;
+        return t.ms();
     };
     // A click on the header of a column, as the grid reports it.
     auto clic = [&](int columna, Orden antes) {
         return [&, columna, antes] {
             if (w->orden() != antes)
                 w->ordena(antes);   // not timed
-            QElapsedTimer t;
-            t.start();
+            bench::Stopwatch t;
             emit w->DBGrid1->headClick(columna);
             paint();
-            return t.nsecsElapsed() / 1e6;
+            return t.ms();
         };
     };
 
@@ -124,12 +122,11 @@ int main(int argc, char **argv)
     // dialog makes it: the list set back to surname order, the surname
     // looked for through the surname index.
     auto busca = [&] {
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         w->ordena(Orden::Apellido);
         if (const auto codalu = fbuscaalu_busqueda::primeroConApellido(*Module1::baseDatos, QStringLiteral("ZZZ")))
             check += w->DBGrid1->findRow(QStringLiteral("codalu"), QVariant(*codalu));
-        return t.nsecsElapsed() / 1e6;
+        return t.ms();
     };
 
     std::vector<Caso> casos;
@@ -140,10 +137,9 @@ int main(int argc, char **argv)
     casos.push_back({"search (info)", Orden::Apellido, busca, {}, {}});
 
     auto rawRun = [&](Caso &c) {
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         const int rows = bench::readAllRaw(raw, fmodalu_datos::sqlLista(c.orden), {}, check);
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms = t.ms();
         if (rows != w->DBGrid1->recordCount()) {
             std::fprintf(stderr, "%s: window %d rows, raw %d\n", c.nombre, w->DBGrid1->recordCount(), rows);
             std::exit(2);

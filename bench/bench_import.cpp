@@ -297,10 +297,9 @@ bool students(const QTemporaryDir &dir)
     const bench::Times times = bench::interleaved(
         {[&] {
              const QString path = newStudentsFile(dir, QStringLiteral("import%1.mdb").arg(++run));
-             QElapsedTimer t;
-             t.start();
+             bench::Stopwatch t;
              importStudents(path, textPath);
-             const double ms = elapsedMs(t);
+             const double ms = t.ms();
              QFile::remove(path);
              std::printf("import: %.0f ms\n", ms);
              std::fflush(stdout);
@@ -308,10 +307,9 @@ bool students(const QTemporaryDir &dir)
          },
          [&] {
              const QString path = newStudentsFile(dir, QStringLiteral("raw%1.mdb").arg(++run));
-             QElapsedTimer t;
-             t.start();
+             bench::Stopwatch t;
              rawInsert(path, rows);
-             const double ms = elapsedMs(t);
+             const double ms = t.ms();
              QFile::remove(path);
              std::printf("raw:    %.0f ms\n", ms);
              std::fflush(stdout);
@@ -319,8 +317,7 @@ bool students(const QTemporaryDir &dir)
          }},
         kRounds);
     // For reference: how much of the import is reading and converting the lines.
-    QElapsedTimer parse;
-    parse.start();
+    bench::Stopwatch parse;
     qint64 sum = 0;
     const QByteArray again = files::readAll(textPath);
     for (const QByteArray &line : lectura::registros(again)) {
@@ -328,7 +325,7 @@ bool students(const QTemporaryDir &dir)
         fimp_maealu::carga(fimp_maealu::lee(lectura::Linea(line), kBranch), values);
         sum += values.size();
     }
-    const double parseMs = elapsedMs(parse);
+    const double parseMs = parse.ms();
 
     const double bestImport = times.fastest(0);
     const double bestRaw = times.fastest(1);
@@ -438,11 +435,10 @@ int runImport(fimp_secuencia::Modo mode, const QString &source, const QString &f
             ++bad;
     };
     const qint64 before = peakResident();
-    QElapsedTimer t;
-    t.start();
+    bench::Stopwatch t;
     const fimp_secuencia::Resultado r = fimp_secuencia::importa(*base, QStringLiteral("12"), QStringLiteral("12"),
                                                                 converters, entorno);
-    const double ms = elapsedMs(t);
+    const double ms = t.ms();
     if (r.fin != fimp_secuencia::Fin::Terminada || r.modo != mode || bad != 0) {
         std::fprintf(stderr, "the import did not finish as one of mode %d: end %d, mode %d, %d bad records\n",
                      int(mode), int(r.fin), int(r.modo), bad);
@@ -697,10 +693,9 @@ bool firstImport(const QTemporaryDir &dir)
              [&] {
                  const QString path = dir.filePath(QStringLiteral("raw%1.mdb").arg(++run));
                  files::copy(inputs.empty, path);
-                 QElapsedTimer t;
-                 t.start();
+                 bench::Stopwatch t;
                  rawInsert(path, rows);
-                 const double ms = elapsedMs(t);
+                 const double ms = t.ms();
                  QFile::remove(path);
                  std::printf("raw %.0f ms\n", ms);
                  std::fflush(stdout);

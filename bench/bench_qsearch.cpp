@@ -127,11 +127,10 @@ int main(int argc, char **argv)
     qint64 check = 0;
     auto dialogKey = [&](Keystroke &k) {
         d->TxBusqueda->setText(k.before);   // not timed
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         d->TxBusqueda->setText(k.after);
         d->Dg->render(&image);
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms = t.ms();
         k.rows = d->Dg->recordCount();
         k.query = d->consultaActual();
         check += k.rows + image.pixel(5, 5);
@@ -140,10 +139,9 @@ int main(int argc, char **argv)
     auto rawKey = [&](Raw &r, const Keystroke &k) {
         // The very SQL and values the dialog ran for this keystroke.
         const fBusqRapida_filtro::Consulta &c = k.query;
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         const int rows = r.run(c.sql, c.parametros, check);
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms = t.ms();
         if (rows != k.rows) {
             std::fprintf(stderr, "row counts differ for \"%s\": %d raw, %d dialog\n",
                          qPrintable(k.after), rows, k.rows);

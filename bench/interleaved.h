@@ -13,11 +13,18 @@
 // go on while a side's fastest run still fell in the last rounds: on a quiet
 // machine the fastest runs come at once, on a busy one they come later, so
 // a busy machine gets more rounds (up to the most), and the verdict is the
-// same on both.
+// same on both. And a run's time leaves out the time the machine's other
+// work kept the run waiting for a processor (Stopwatch): on a machine whose
+// every processor is busy all the time, no run is undisturbed, and the
+// fastest run alone would still be slower than the work.
 #include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -37,18 +44,67 @@ struct Rounds
     static Rounds exactly(int n) { return {n, n, false}; }
 };
 
-// One run of a side, returning its time in ms: a side that must be put back
-// where it starts before each run does so untimed and times the rest.
+// The time this thread has spent ready to run but waiting for a processor
+// while other work ran, in ns, as the kernel counts it (the second figure of
+// /proc/thread-self/schedstat); 0 where the kernel does not say. The file is
+// opened once a thread and read again from its start each time.
+inline qint64 waitedForProcessorNs()
+{
+    thread_local const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    unsigned long long onProcessor = 0, waiting = 0;
+    if (std::sscanf(text, "%llu %llu", &onProcessor, &waiting) != 2)
+        return 0;
+    return qint64(waiting);
+}
+
+// The time of a run, in ms: the time it took less the time the machine's
+// other work kept this thread waiting for a processor. What the program
+// itself waits for (the disk, a lock, another workstation) counts; only the
+// turns the scheduler gave to other programs do not, which on a quiet
+// machine is nothing and on a busy one may be most of a run. The clock
+// starts before the first reading of the wait and stops after the last, so
+// that a wait between the two readings is never taken off a time the clock
+// did not count: a run may come out a few microseconds slower, never faster.
+class Stopwatch
+{
+public:
+    Stopwatch() { start(); }
+    void start()
+    {
+        clock_.start();
+        waited_ = waitedForProcessorNs();
+    }
+    double ms() const
+    {
+        const qint64 waited = waitedForProcessorNs() - waited_;
+        const qint64 elapsed = clock_.nsecsElapsed();
+        return double(std::max<qint64>(elapsed - waited, 0)) / 1e6;
+    }
+
+private:
+    QElapsedTimer clock_;
+    qint64 waited_ = 0;
+};
+
+// One run of a side, returning its time in ms (a Stopwatch's): a side that
+// must be put back where it starts before each run does so untimed and
+// times the rest.
 using Run = std::function<double()>;
 
 // A run that times the whole of `work`.
 inline Run timed(std::function<void()> work)
 {
     return [work = std::move(work)] {
-        QElapsedTimer t;
-        t.start();
+        Stopwatch t;
         work();
-        return double(t.nsecsElapsed()) / 1e6;
+        return t.ms();
     };
 }
 

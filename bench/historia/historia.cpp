@@ -307,10 +307,9 @@ void Medidor::mide(const QString &nombre, double limiteMs, const std::function<v
         try {
             if (conPrepara && prepara)
                 prepara();
-            QElapsedTimer t;
-            t.start();
+            bench::Stopwatch t;
             f();
-            *ms = t.nsecsElapsed() / 1e6;
+            *ms = t.ms();
         } catch (const std::exception &e) {
             return QString::fromUtf8(e.what());
         } catch (...) {
@@ -391,7 +390,7 @@ bool Medidor::informa() const
     }
     std::printf("window: the median of the runs; fastest: the fastest run, which the limit holds (the run least\n"
                 "disturbed by other work on the machine); reference: the fastest of its runs; ratio: fastest to\n"
-                "fastest; runs: of each side, in turns\n");
+                "fastest; runs: of each side, in turns; every time less the run's waits for a processor\n");
     std::printf("* reference: a raw read of every row and column of maealu\n");
     std::printf("every action ran and kept within its limit: %s\n", ok ? "yes" : "NO");
     return ok;

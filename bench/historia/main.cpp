@@ -89,8 +89,8 @@ int main(int argc, char **argv)
     // An error that a window's handler stops (which would end the program
     // with its message) fails the action that ran into it.
     ui::setUntrappedHandler([&medidor](const std::exception &error) { medidor.falla(ui::errorText(error)); });
-    std::printf("%d to %d runs of each side in turns after a warm-up; in ms the window's median and fastest run,"
-                " the reference's fastest run; the runs\n",
+    std::printf("%d to %d runs of each side in turns after a warm-up; in ms (less the waits for a processor) the"
+                " window's median and fastest run, the reference's fastest run; the runs\n",
                 corridas, historia::kMasCorridas * corridas);
     for (const auto &[nombre, grupo] : historia::gruposRegistrados()) {
         std::printf("%s\n", qPrintable(nombre));
