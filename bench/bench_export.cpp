@@ -10,8 +10,8 @@
 //         key, page cache and collation), each row formatted into the same
 //         bytes by a writer that knows only this data, the files written.
 // The files of both sides must be equal. The sides run in turns, five rounds
-// or more (bench/interleaved.h); the fastest runs are compared. Exits with 1 when the export
-// takes more than twice the raw writer.
+// or more (bench/interleaved.h); the fastest runs are compared. Exits with 1
+// when the export takes more than twice the raw writer.
 //
 // Then the export's read of the enrolment rows alone, on a file where each
 // enrolment has a year of weekly class days beside it (40 rows of basasi to
@@ -352,9 +352,10 @@ QString enrolmentPlan(const QString &path, const QString &key)
 // (before the start-up made it), with the index an earlier version made
 // (without cuopag and imppag, so every row is looked up in the table), and as
 // the start-up leaves that file now; the three read in turns
-// (bench/interleaved.h), each timed by its fastest run. Prints each time, its plan, and the ratios of the
-// present one to the two others; true when the present one reads from the
-// index alone within `limit` times the read without the index.
+// (bench/interleaved.h), each timed by its fastest run. Prints each time, its
+// plan, and the ratios of the present one to the two others; true when the
+// present one reads from the index alone within `limit` times the read
+// without the index.
 bool enrolmentReads(const QString &source, const QString &key, const QString &copies, double limit)
 {
     struct State
@@ -483,8 +484,9 @@ int main(int argc, char **argv)
     bool enrolmentsOk = enrolmentReads(readPath, kKey, dir.filePath(QStringLiteral("indices")), kReadLimit);
     if (!historia.isEmpty()) {
         std::printf("the enrolment read on %s:\n", qPrintable(historia));
-        enrolmentsOk = enrolmentReads(historia, QStringLiteral("clave de prueba"), historia + QStringLiteral(".export"), 1.05)
-                       && enrolmentsOk;
+        enrolmentsOk =
+            enrolmentReads(historia, QStringLiteral("clave de prueba"), historia + QStringLiteral(".export"), 1.05)
+            && enrolmentsOk;
     }
     return ratio <= kLimit && enrolmentsOk ? 0 : 1;
 }
