@@ -17,7 +17,7 @@
 //    workstation's longest wait for a write and for a read, and its refused
 //    operations;
 // 2. every later start on that file: the file opened and the same steps run
-//    with every index there, timed five times;
+//    with every index there, timed five times or more (bench/interleaved.h);
 // 3. a read transaction held by another workstation (20 s) while the index
 //    step runs: it prints how the step ended (an error, or the indexes it
 //    left for the next start) and its time.
@@ -31,6 +31,7 @@
 //
 // A workstation process is this program with --estacion FILE STOPFILE.
 #include "bench/historia/historia.h"
+#include "bench/interleaved.h"
 #include "database/schema_steps.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
@@ -161,7 +162,7 @@ datamodel::IndicesResultado pasosDelArranque(db::Database &base, const datamodel
 constexpr int kIndices = 7;         // the index step's indexes
 constexpr double kEsperaMaximaMs = 30000;   // what a workstation waits before it is refused
 constexpr double kAperturaMs = 300;         // a later start, as an opening
-constexpr int kArranques = 5;
+constexpr bench::Rounds kArranques{5, 20, false};
 
 // The first start, with `estaciones` workstations at work on the file;
 // then every later start on it. False when a goal is not met.
@@ -233,26 +234,26 @@ bool primerArranque(const QString &copia, int estaciones)
     QFile::remove(parada);
 
     // Every later start: the file opened, the steps find every index there.
-    std::vector<double> arranques;
-    for (int i = 0; i < kArranques; ++i) {
-        QElapsedTimer t;
-        t.start();
+    const bench::Run arranque = [&] {
+        bench::Stopwatch t;
         auto base = db::Database::open(copia, historia::kKey);
         const auto resultado = pasosDelArranque(*base);
         base->close();
-        arranques.push_back(t.nsecsElapsed() / 1e6);
+        const double ms = t.ms();
         if (resultado.hechos != 0 || !resultado.pendientes.isEmpty()) {
             std::printf("a later start: FAILED: it made %d indexes and left %lld\n", resultado.hechos,
                         qint64(resultado.pendientes.size()));
             ok = false;
         }
-    }
-    const double despues = *std::min_element(arranques.begin(), arranques.end());
+        return ms;
+    };
+    const bench::Times arranques = bench::interleaved({arranque}, kArranques);
+    const double despues = arranques.fastest(0);
     const bool rapido = despues <= kAperturaMs;
     ok = ok && rapido;
     std::printf("a later start (the file opened, its steps with every index there): %.0f ms (fastest of %d;"
                 " limit %.0f ms) %s\n",
-                despues, kArranques, kAperturaMs, rapido ? "ok" : "TOO SLOW");
+                despues, arranques.rounds(), kAperturaMs, rapido ? "ok" : "TOO SLOW");
     QFile::remove(copia);
     return ok;
 }

@@ -1,14 +1,17 @@
 // The database layer against raw prepared SQLCipher statements, side by side:
 // 100 000 keyed inserts in one transaction, 100 000 seeks, and a full scan
 // with LIKE over 100 000 student rows (56 columns), with the page cache the
-// layer sets on both sides. Prints each ratio layer/raw at the end, and
+// layer sets on both sides, each pair in turns (bench/interleaved.h). Prints
+// each ratio layer/raw at the end, from the fastest run of each side, and
 // exits with 1 when the inserts or the seeks take more than 1.5 times the raw
 // statements (the scan compares two like() functions, for information).
+#include "interleaved.h"
 #include "platform/dates.h"
 #include "platform/db/database.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -17,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +30,11 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kTemplates = 1000;
 constexpr double kLimit = 1.5;   // the layer against raw statements, inserts and seeks
+// The rounds of a pair: the inserts and the seeks take seconds a run (each
+// on a new file or a new connection), the scan a few dozen milliseconds (its
+// warm-up fills the page caches).
+constexpr bench::Rounds kLongRounds{5, 15, false};
+constexpr bench::Rounds kShortRounds{15, 45, true};
 const QString kKey = QStringLiteral("clave de prueba");
 
 // The student table: name, type, text width.
@@ -252,146 +261,145 @@ const QString &filledFile()
     return path;
 }
 
-std::map<std::string, double> best;   // fastest iteration of each benchmark, in seconds
-bool rowsMissing = false;              // the layer's inserts lost rows
+bool rowsMissing = false;   // the layer's inserts lost rows
 
-template<typename F>
-void timed(benchmark::State &state, const char *name, F &&body)
-{
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(s);
-    auto it = best.find(name);
-    if (it == best.end() || s < it->second)
-        best[name] = s;
-}
+// The pairs compared: one run of each side, each in ms. What puts a side
+// where it starts (a new file, a connection opened) is not timed. The
+// inserts and the seeks open a connection of their own each run, so a seek
+// run reads its pages into an empty page cache; the scan is repeated on a
+// connection whose page cache holds the table.
 
 // --- 1. keyed inserts --------------------------------------------------------------------
 
-void InsertLayer(benchmark::State &state)
+double insertLayer()
 {
     const Data &d = data();
-    for (auto _ : state) {
-        const QString path = newStudentFile(QStringLiteral("insert_layer.mdb"));
-        auto db = db::Database::open(path, kKey);
-        timed(state, "insert layer", [&] {
-            db::Transaction t(*db);
-            db::TableRecordset rs = db->table(QStringLiteral("maealu"));
-            for (int i = 0; i < kRows; ++i) {
-                const std::vector<QVariant> &row = d.layer[std::size_t(i % kTemplates)];
-                rs.addNew();
-                rs.setValue(d.names[0], i + 1);
-                for (int c = 1; c < kColumnCount; ++c)
-                    rs.setValue(d.names[c], row[std::size_t(c)]);
-                rs.update();
-            }
-            t.commit();
-        });
-        if (db->scalar(QStringLiteral("SELECT count(*) FROM maealu")).toInt() != kRows) {
-            state.SkipWithError("rows missing");
-            rowsMissing = true;
+    const QString path = newStudentFile(QStringLiteral("insert_layer.mdb"));
+    auto db = db::Database::open(path, kKey);
+    bench::Stopwatch t;
+    {
+        db::Transaction tr(*db);
+        db::TableRecordset rs = db->table(QStringLiteral("maealu"));
+        for (int i = 0; i < kRows; ++i) {
+            const std::vector<QVariant> &row = d.layer[std::size_t(i % kTemplates)];
+            rs.addNew();
+            rs.setValue(d.names[0], i + 1);
+            for (int c = 1; c < kColumnCount; ++c)
+                rs.setValue(d.names[c], row[std::size_t(c)]);
+            rs.update();
         }
+        tr.commit();
     }
+    const double ms = t.ms();
+    if (db->scalar(QStringLiteral("SELECT count(*) FROM maealu")).toInt() != kRows)
+        rowsMissing = true;
+    return ms;
 }
 
-void InsertRaw(benchmark::State &state)
+double insertRaw()
 {
-    for (auto _ : state) {
-        const QString path = newStudentFile(QStringLiteral("insert_raw.mdb"));
-        timed(state, "insert raw", [&] { rawInsertAll(path); });
-    }
+    const QString path = newStudentFile(QStringLiteral("insert_raw.mdb"));
+    bench::Stopwatch t;
+    rawInsertAll(path);
+    return t.ms();
 }
 
 // --- 2. seeks -------------------------------------------------------------------------------
 
-void SeekLayer(benchmark::State &state)
+double seekLayer()
 {
     const Data &d = data();
     auto db = db::Database::open(filledFile(), kKey);
     db::TableRecordset rs = db->table(QStringLiteral("maealu"));
     rs.setIndex(QStringLiteral("PrimaryKey"));
     const QString apellido = QStringLiteral("apellido"), nombres = QStringLiteral("nombres");
-    for (auto _ : state) {
-        long long chars = 0;
-        timed(state, "seek layer", [&] {
-            for (int key : d.seekOrder) {
-                if (!rs.seek(key))
-                    std::abort();
-                chars += rs.value(apellido).toString().size() + rs.value(nombres).toString().size();
-            }
-        });
-        benchmark::DoNotOptimize(chars);
+    long long chars = 0;
+    bench::Stopwatch t;
+    for (int key : d.seekOrder) {
+        if (!rs.seek(key))
+            std::abort();
+        chars += rs.value(apellido).toString().size() + rs.value(nombres).toString().size();
     }
+    const double ms = t.ms();
+    benchmark::DoNotOptimize(chars);
+    return ms;
 }
 
-void SeekRaw(benchmark::State &state)
+double seekRaw()
 {
     const Data &d = data();
     Raw raw(filledFile());
     sqlite3_stmt *st = raw.prepare("SELECT * FROM maealu WHERE codalu = ?");
-    for (auto _ : state) {
-        long long chars = 0;
-        timed(state, "seek raw", [&] {
-            for (int key : d.seekOrder) {
-                sqlite3_bind_int64(st, 1, key);
-                if (sqlite3_step(st) != SQLITE_ROW)
-                    std::abort();
-                chars += sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2);
-                sqlite3_reset(st);
-            }
-        });
-        benchmark::DoNotOptimize(chars);
+    long long chars = 0;
+    bench::Stopwatch t;
+    for (int key : d.seekOrder) {
+        sqlite3_bind_int64(st, 1, key);
+        if (sqlite3_step(st) != SQLITE_ROW)
+            std::abort();
+        chars += sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2);
+        sqlite3_reset(st);
     }
+    const double ms = t.ms();
+    benchmark::DoNotOptimize(chars);
     sqlite3_finalize(st);
+    return ms;
 }
 
-// --- 3. full scan with LIKE -------------------------------------------------------------------
+// --- 3. full scan with LIKE, repeated -------------------------------------------------------
 
 const char *kScanSql = "SELECT codalu, apellido, nombres FROM maealu WHERE apellido LIKE ?";
 
-void ScanLayer(benchmark::State &state)
+// Each side keeps its connection from run to run; the warm-up fills its
+// page cache.
+struct ScanLayer
 {
-    auto db = db::Database::open(filledFile(), kKey);
-    db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});   // fills the page cache
-    for (auto _ : state) {
-        int found = 0;
-        timed(state, "scan layer", [&] {
-            db::Snapshot s = db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});
-            found = s.recordCount();
-        });
-        state.counters["rows"] = found;
-    }
-}
+    std::unique_ptr<db::Database> db = db::Database::open(filledFile(), kKey);
+    int found = 0;
 
-void ScanRaw(benchmark::State &state)
+    double operator()()
+    {
+        bench::Stopwatch t;
+        db::Snapshot s = db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});
+        const double ms = t.ms();
+        found = s.recordCount();
+        return ms;
+    }
+};
+
+struct ScanRaw
 {
-    Raw raw(filledFile());
+    Raw raw{filledFile()};
     sqlite3_stmt *st = raw.prepare(kScanSql);
-    auto scan = [&] {
-        int found = 0;
+    int found = 0;
+
+    ScanRaw() = default;
+    ScanRaw(const ScanRaw &) = delete;
+    ScanRaw &operator=(const ScanRaw &) = delete;
+    ~ScanRaw() { sqlite3_finalize(st); }
+
+    double operator()()
+    {
+        bench::Stopwatch t;
+        int n = 0;
         sqlite3_bind_text(st, 1, "%ez%", -1, SQLITE_STATIC);
         while (sqlite3_step(st) == SQLITE_ROW)
-            ++found;
+            ++n;
         sqlite3_reset(st);
-        return found;
-    };
-    scan();   // fills the page cache
-    for (auto _ : state) {
-        int found = 0;
-        timed(state, "scan raw", [&] { found = scan(); });
-        state.counters["rows"] = found;
+        const double ms = t.ms();
+        found = n;
+        return ms;
     }
-    sqlite3_finalize(st);
-}
+};
+
+// --- for information: the first scan after opening, and the page cache's size --------------
 
 void ScanLayerCold(benchmark::State &state)
 {
     for (auto _ : state) {
         auto db = db::Database::open(filledFile(), kKey);
-        timed(state, "scan layer, first", [&] {
-            db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});
-        });
+        const auto start = std::chrono::steady_clock::now();
+        db->snapshot(QString::fromLatin1(kScanSql), {QStringLiteral("%ez%")});
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
@@ -417,24 +425,8 @@ void ScanWithCache(benchmark::State &state)
     sqlite3_finalize(st);
 }
 
-// Each pair runs layer, raw, layer, raw, ... so that a change of load on the
-// machine during the run weighs on both sides alike; the ratio takes the
-// fastest iteration of each side.
 void registerAll()
 {
-    struct Pair { const char *name; void (*layer)(benchmark::State &); void (*raw)(benchmark::State &); int iterations; };
-    const Pair pairs[] = {
-        {"insert", InsertLayer, InsertRaw, 1},
-        {"seek", SeekLayer, SeekRaw, 1},
-        {"scan", ScanLayer, ScanRaw, 3},
-    };
-    for (const Pair &p : pairs)
-        for (int round = 0; round < 5; ++round) {
-            benchmark::RegisterBenchmark((std::string(p.name) + "/layer").c_str(), p.layer)
-                ->Unit(benchmark::kMillisecond)->Iterations(p.iterations)->UseManualTime();
-            benchmark::RegisterBenchmark((std::string(p.name) + "/raw").c_str(), p.raw)
-                ->Unit(benchmark::kMillisecond)->Iterations(p.iterations)->UseManualTime();
-        }
     benchmark::RegisterBenchmark("scan/layer, first scan after opening", ScanLayerCold)
         ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
     benchmark::RegisterBenchmark("scan/raw, second scan with a page cache of KiB:", ScanWithCache)
@@ -452,6 +444,37 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     data();
+    filledFile();
+
+    // Each pair runs in turns, layer and raw (bench/interleaved.h), so that
+    // the rest of the machine weighs on both sides alike; the ratio takes the
+    // fastest run of each side. The inserts and the seeks are held to the
+    // limit; the scan compares the program's Spanish like() with the engine's
+    // own, for information.
+    struct Pair
+    {
+        const char *what;
+        bench::Run layer, raw;
+        bench::Rounds rounds;
+        bool held;
+    };
+    ScanLayer scanLayer;
+    ScanRaw scanRaw;
+    const Pair pairs[] = {
+        {"100 000 keyed inserts", insertLayer, insertRaw, kLongRounds, true},
+        {"100 000 seeks", seekLayer, seekRaw, kLongRounds, true},
+        {"full scan with LIKE", [&] { return scanLayer(); }, [&] { return scanRaw(); }, kShortRounds, false},
+    };
+    std::vector<bench::Times> times;
+    for (const Pair &p : pairs) {
+        times.push_back(bench::interleaved({p.layer, p.raw}, p.rounds));
+        const bench::Times &t = times.back();
+        std::printf("%-24s layer %8.1f ms, raw %8.1f ms (fastest of %d runs each; medians %.1f and %.1f ms)\n",
+                    p.what, t.fastest(0), t.fastest(1), t.rounds(), t.median(0), t.median(1));
+        std::fflush(stdout);
+    }
+    std::printf("full scan with LIKE: %d rows through the layer, %d raw\n\n", scanLayer.found, scanRaw.found);
+
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -463,28 +486,18 @@ int main(int argc, char **argv)
         std::printf("\n%d student rows: file of %lld pages of %lld bytes (%.1f MiB); page cache %d KiB\n",
                     kRows, pages, pageSize, double(pages * pageSize) / 1048576.0, db::kPageCacheKiB);
     }
-    std::printf("\nratio layer/raw (fastest iteration of each):\n");
-    // The inserts and the seeks are held to the limit; the scan compares the
-    // program's Spanish like() with the engine's own, for information.
-    const struct { const char *what, *layer, *raw; bool held; } ratios[] = {
-        {"100 000 keyed inserts", "insert layer", "insert raw", true},
-        {"100 000 seeks", "seek layer", "seek raw", true},
-        {"full scan with LIKE", "scan layer", "scan raw", false},
-    };
+    std::printf("\nratio layer/raw (fastest run of each, in turns):\n");
     bool ok = !rowsMissing;
     if (rowsMissing)
         std::printf("  the layer's inserts: FAILED: rows missing\n");
-    for (const auto &r : ratios) {
-        if (!best.count(r.layer) || !best.count(r.raw)) {
-            std::printf("  %-24s FAILED: not measured\n", r.what);
-            ok = ok && !r.held;
-            continue;
-        }
-        const double ratio = best[r.layer] / best[r.raw];
-        const bool within = !r.held || ratio <= kLimit;
+    for (std::size_t i = 0; i < std::size(pairs); ++i) {
+        const Pair &p = pairs[i];
+        const bench::Times &t = times[i];
+        const double ratio = t.ratio(0, 1);
+        const bool within = !p.held || ratio <= kLimit;
         ok = ok && within;
-        std::printf("  %-24s %.2f  (%.0f ms / %.0f ms) %s\n", r.what, ratio, best[r.layer] * 1000,
-                    best[r.raw] * 1000, !r.held ? "(information)" : within ? "ok" : "TOO SLOW");
+        std::printf("  %-24s %.2f  (%.0f ms / %.0f ms) %s\n", p.what, ratio, t.fastest(0), t.fastest(1),
+                    !p.held ? "(information)" : within ? "ok" : "TOO SLOW");
     }
     std::printf("limit: inserts and seeks within %.2f times the raw statements: %s\n", kLimit,
                 ok ? "ok" : "TOO SLOW");

@@ -10,13 +10,15 @@
 // six sums in one grouped pass over the payments' index by student and
 // course instance) on a connection of its own, the same rule applied and the
 // same rows inserted by one raw prepared statement into a temporary table in
-// one transaction; alternately, after a warm-up; the medians are compared.
+// one transaction; in turns after a warm-up, nine rounds or more
+// (bench/interleaved.h); the fastest run of each is compared.
 // Both sides must reach the same totals, and the plans of the window's
 // queries and of the reference must read the enrolment rows through their
 // index by date and the payments through their index by student and course
 // instance. Exits with 1 when the window takes more than 1.5 times the raw
 // statements or a plan does not. The whole "&Actualizar Listado"
-// (computation, totals, grid) is printed beside it.
+// (computation, totals, grid) is printed beside it (the median of seven runs,
+// for information).
 #include "program_context.h"
 #include "raw_read.h"
 #include "attendance/fpag.h"
@@ -50,7 +52,8 @@ constexpr int kCourses = 500;
 constexpr int kEnrolments = 10000;
 constexpr int kPayments = 10;
 constexpr int kClassDays = 20;
-constexpr int kRuns = 7;
+constexpr bench::Rounds kRounds{9, 36};
+constexpr int kButtonRuns = 7;
 constexpr double kLimit = 1.5;
 const QString kKey = QStringLiteral("clave de prueba");
 
@@ -231,23 +234,18 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    std::vector<double> rawMs, windowMs;
-    QElapsedTimer t;
     double check = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        t.start();
-        check += computeRaw(raw, corte);
-        rawMs.push_back(t.nsecsElapsed() / 1e6);
-        t.start();
-        check += fpag_deudas::calcula(*Module1::baseDatos, {}, corte);
-        windowMs.push_back(t.nsecsElapsed() / 1e6);
-    }
-    const double r = bench::median(rawMs);
-    const double g = bench::median(windowMs);
+    const bench::Times veces =
+        bench::interleaved({bench::timed([&] { check += computeRaw(raw, corte); }),
+                            bench::timed([&] { check += fpag_deudas::calcula(*Module1::baseDatos, {}, corte); })},
+                           kRounds);
+    const double r = veces.fastest(0);
+    const double g = veces.fastest(1);
     const double ratio = r > 0 ? g / r : 1;
     bool ok = ratio <= kLimit;
-    std::printf("debts of %d enrolments, %d payments: raw %8.1f ms  window %8.1f ms  ratio %5.2f %s\n", kEnrolments,
-                kEnrolments * kPayments, r, g, ratio, ok ? "ok" : "TOO SLOW");
+    std::printf("debts of %d enrolments, %d payments (fastest of %d runs each): raw %8.1f ms  window %8.1f ms"
+                "  ratio %5.2f %s\n",
+                kEnrolments, kEnrolments * kPayments, veces.rounds(), r, g, ratio, ok ? "ok" : "TOO SLOW");
     const QStringList inscripciones{QStringLiteral("basasi__feccla")};
     const QStringList movimientos{QStringLiteral("pagos__alucurso")};
     const QStringList sinRecorrer{QStringLiteral("SCAN TABLE basasi"), QStringLiteral("TEMP B-TREE")};
@@ -268,10 +266,10 @@ int main(int argc, char **argv)
     w->Option1[2]->click();
     w->MaskEdBox1[0]->clearDate();
     std::vector<double> buttonMs;
-    for (int i = 0; i < kRuns; ++i) {
-        t.start();
+    for (int i = 0; i < kButtonRuns; ++i) {
+        bench::Stopwatch t;
         w->command1[3]->click();
-        buttonMs.push_back(t.nsecsElapsed() / 1e6);
+        buttonMs.push_back(t.ms());
         check += w->DBGrid1->recordCount();
     }
     std::printf("\"&Actualizar Listado\": %8.1f ms for %d rows (checksum %.0f)\n", bench::median(buttonMs),

@@ -9,9 +9,9 @@
 // raw:    one prepared query per file stepped with the bare engine (same
 //         key, page cache and collation), each row formatted into the same
 //         bytes by a writer that knows only this data, the files written.
-// The files of both sides must be equal. Each side runs five times,
-// alternately; the fastest runs are compared. Exits with 1 when the export
-// takes more than twice the raw writer.
+// The files of both sides must be equal. The sides run in turns, five rounds
+// or more (bench/interleaved.h); the fastest runs are compared. Exits with 1
+// when the export takes more than twice the raw writer.
 //
 // Then the export's read of the enrolment rows alone, on a file where each
 // enrolment has a year of weekly class days beside it (40 rows of basasi to
@@ -25,6 +25,7 @@
 // --base FILE the same on a copy of the large-file benchmark's file, whose
 // enrolments have 13 class days each: there the present read must not take
 // longer than the one without the index (5 % allowed for the timer).
+#include "interleaved.h"
 #include "raw_read.h"
 #include "database/schema_steps.h"
 #include "database/shipped_tables.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,7 +52,9 @@ namespace {
 constexpr int kStudents = 100000;
 constexpr int kEnrolments = 200000;
 constexpr int kProspects = 20000;
-constexpr int kRuns = 5;
+constexpr bench::Rounds kRounds{5, 20};       // the export against the raw writer
+constexpr bench::Rounds kReadRounds{7, 28};   // the enrolment read in its three states
+constexpr int kRuns = 5;                      // the export's files on the enrolment read's file
 constexpr double kLimit = 2.0;
 constexpr int kReadEnrolments = 40000;   // the file of the enrolment read
 constexpr int kReadClassDays = 40;       // a year of weekly classes
@@ -316,25 +320,20 @@ void programExport(const QString &dbPath, const QString &folder, int &photos)
 }
 
 // The export's read of the enrolment rows (BASASI.TXT's query, every column
-// read through the layer), fastest of kRuns, on `path` as it stands.
-double enrolmentReadMs(const QString &path, const QString &key, qint64 &rows)
+// read through the layer) on `base`, in ms; `rows` gets the rows read.
+double enrolmentRead(db::Database &base, qint64 &rows)
 {
-    auto base = db::Database::open(path, key, db::Sharing::Shared, db::Access::ReadOnly);
-    double best = 1e18;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        qint64 n = 0;
-        double sum = 0;
-        base->forEachRow(fexp_textos::sqlInscripciones(), {QStringLiteral("1900-01-01 00:00:00")},
-                         [&](const db::Row &r) {
-                             ++n;
-                             sum += r.toDouble(0) + r.toDouble(3) + r.toDouble(4) + r.toDouble(5);
-                         });
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-        rows = n + (sum < 0 ? 1 : 0);
-    }
-    return best;
+    bench::Stopwatch t;
+    qint64 n = 0;
+    double sum = 0;
+    base.forEachRow(fexp_textos::sqlInscripciones(), {QStringLiteral("1900-01-01 00:00:00")},
+                    [&](const db::Row &r) {
+                        ++n;
+                        sum += r.toDouble(0) + r.toDouble(3) + r.toDouble(4) + r.toDouble(5);
+                    });
+    const double ms = t.ms();
+    rows = n + (sum < 0 ? 1 : 0);
+    return ms;
 }
 
 QString enrolmentPlan(const QString &path, const QString &key)
@@ -348,18 +347,17 @@ QString enrolmentPlan(const QString &path, const QString &key)
     return plan.join(QStringLiteral("; "));
 }
 
-// The enrolment read on a copy of `source` in three states: without the
-// enrolment index (before the start-up made it), with the index an earlier
-// version made (without cuopag and imppag, so every row is looked up in the
-// table), and as the start-up leaves the file now. Prints each time, its
+// The enrolment read in three states, each on a copy of `source` of its own
+// (`copies` followed by 0, 1 and 2 and ".mdb"): without the enrolment index
+// (before the start-up made it), with the index an earlier version made
+// (without cuopag and imppag, so every row is looked up in the table), and as
+// the start-up leaves that file now; the three read in turns
+// (bench/interleaved.h), each timed by its fastest run. Prints each time, its
 // plan, and the ratios of the present one to the two others; true when the
 // present one reads from the index alone within `limit` times the read
 // without the index.
-bool enrolmentReads(const QString &source, const QString &key, const QString &copy, double limit)
+bool enrolmentReads(const QString &source, const QString &key, const QString &copies, double limit)
 {
-    QFile::remove(copy);
-    if (!QFile::copy(source, copy))
-        return false;
     struct State
     {
         const char *name;
@@ -380,18 +378,37 @@ bool enrolmentReads(const QString &source, const QString &key, const QString &co
          }},
         {"as the start-up leaves it", [](db::Database &d) { datamodel::creaIndices(d); }},
     };
-    double ms[3] = {0, 0, 0};
-    QString plan;
-    for (int i = 0; i < 3; ++i) {
+    constexpr int kStates = 3;
+    QString paths[kStates];
+    std::unique_ptr<db::Database> bases[kStates];
+    qint64 rows[kStates] = {0, 0, 0};
+    std::vector<bench::Run> reads;
+    for (int i = 0; i < kStates; ++i) {
+        paths[i] = copies + QString::number(i) + QStringLiteral(".mdb");
+        QFile::remove(paths[i]);
+        if (!QFile::copy(source, paths[i]))
+            return false;
         {
-            auto d = db::Database::open(copy, key);
-            states[i].prepare(*d);
+            // Each state as the one before it leaves the file: the present
+            // one is the start-up's step on a file with the earlier index.
+            auto d = db::Database::open(paths[i], key);
+            for (int j = 0; j <= i; ++j)
+                states[j].prepare(*d);
         }
-        qint64 rows = 0;
-        ms[i] = enrolmentReadMs(copy, key, rows);
-        plan = enrolmentPlan(copy, key);
-        std::printf("  %-30s %8.0f ms (%lld rows)  %s\n", states[i].name, ms[i], rows, qPrintable(plan));
+        bases[i] = db::Database::open(paths[i], key, db::Sharing::Shared, db::Access::ReadOnly);
+        reads.push_back([&base = *bases[i], &n = rows[i]] { return enrolmentRead(base, n); });
     }
+    const bench::Times times = bench::interleaved(reads, kReadRounds);
+    for (auto &base : bases)
+        base.reset();
+    double ms[kStates];
+    QString plan;
+    for (int i = 0; i < kStates; ++i) {
+        ms[i] = times.fastest(std::size_t(i));
+        plan = enrolmentPlan(paths[i], key);
+        std::printf("  %-30s %8.0f ms (%lld rows)  %s\n", states[i].name, ms[i], rows[i], qPrintable(plan));
+    }
+    std::printf("  (fastest of %d runs each, in turns)\n", times.rounds());
     // As the start-up leaves the file, the rows are read from the index alone.
     const bool porIndice = plan.contains(QStringLiteral("COVERING INDEX basasi__feccla"));
     if (!porIndice)
@@ -402,16 +419,19 @@ bool enrolmentReads(const QString &source, const QString &key, const QString &co
     // The three files in one read transaction: what a workstation that
     // commits meanwhile waits for, at most.
     QTemporaryDir ocen;
-    double exportMs = 1e18;
-    for (int run = 0; run < kRuns; ++run) {
-        auto base = db::Database::open(copy, key);
-        QElapsedTimer t;
-        t.start();
-        fexp_textos::generaArchivosTexto(*base, ocen.path(), kToday, {});
-        exportMs = std::min(exportMs, t.nsecsElapsed() / 1e6);
+    const bench::Times exports = bench::interleaved({bench::timed([&] {
+                                                         auto base = db::Database::open(paths[2], key);
+                                                         fexp_textos::generaArchivosTexto(*base, ocen.path(), kToday,
+                                                                                          {});
+                                                     })},
+                                                    bench::Rounds::exactly(kRuns));
+    std::printf("  the export's text files (their one read transaction): %.0f ms\n", exports.fastest(0));
+    // The copies, and the files the program's layer keeps beside them.
+    for (const QString &path : paths) {
+        const QString beside = path.chopped(int(std::strlen(".mdb")));
+        for (const QString &f : {path, beside + QStringLiteral(".lck"), beside + QStringLiteral(".esc")})
+            QFile::remove(f);
     }
-    std::printf("  the export's text files (their one read transaction): %.0f ms\n", exportMs);
-    QFile::remove(copy);
     return porIndice && pronto;
 }
 
@@ -436,19 +456,10 @@ int main(int argc, char **argv)
     QDir().mkpath(a);
     QDir().mkpath(b);
 
-    std::vector<double> programMs;
-    std::vector<double> rawMs;
     int photos = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        programExport(dbPath, a, photos);
-        programMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        rawExport(dbPath, b);
-        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        std::printf("run %d: export %.0f ms, raw %.0f ms\n", run + 1, programMs.back(), rawMs.back());
-    }
+    const bench::Times times = bench::interleaved(
+        {bench::timed([&] { programExport(dbPath, a, photos); }), bench::timed([&] { rawExport(dbPath, b); })},
+        kRounds);
     for (const char *name : {"BASASI.TXT", "INTCUR.TXT", "MAEALU.TXT", "PAGOS.TXT"}) {
         const QByteArray x = files::readAll(a + QLatin1Char('/') + QLatin1String(name));
         const QByteArray y = files::readAll(b + QLatin1Char('/') + QLatin1String(name));
@@ -457,24 +468,25 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    const double best = *std::min_element(programMs.begin(), programMs.end());
-    const double bestRaw = *std::min_element(rawMs.begin(), rawMs.end());
+    const double best = times.fastest(0);
+    const double bestRaw = times.fastest(1);
     const double ratio = best / bestRaw;
-    std::printf("\n%d students, %d enrolments, %d prospects (fastest of %d runs each):\n", kStudents, kEnrolments,
-                kProspects, kRuns);
+    std::printf("\n%d students, %d enrolments, %d prospects (fastest of %d runs each, in turns):\n", kStudents,
+                kEnrolments, kProspects, times.rounds());
     std::printf("  export (generaArchivosTexto): %8.0f ms\n", best);
     std::printf("  raw queries, same bytes:      %8.0f ms\n", bestRaw);
     std::printf("  ratio export/raw: %.2f (limit %.1f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "TOO SLOW");
 
-    std::printf("\nthe enrolment read, %d enrolments with %d class days each (fastest of %d runs):\n",
-                kReadEnrolments, kReadClassDays, kRuns);
+    std::printf("\nthe enrolment read, %d enrolments with %d class days each:\n", kReadEnrolments,
+                kReadClassDays);
     const QString readPath = dir.filePath(QStringLiteral("lectura.mdb"));
     fillForRead(readPath);
-    bool enrolmentsOk = enrolmentReads(readPath, kKey, dir.filePath(QStringLiteral("indices.mdb")), kReadLimit);
+    bool enrolmentsOk = enrolmentReads(readPath, kKey, dir.filePath(QStringLiteral("indices")), kReadLimit);
     if (!historia.isEmpty()) {
         std::printf("the enrolment read on %s:\n", qPrintable(historia));
-        enrolmentsOk = enrolmentReads(historia, QStringLiteral("clave de prueba"), historia + QStringLiteral(".export.mdb"), 1.05)
-                       && enrolmentsOk;
+        enrolmentsOk =
+            enrolmentReads(historia, QStringLiteral("clave de prueba"), historia + QStringLiteral(".export"), 1.05)
+            && enrolmentsOk;
     }
     return ratio <= kLimit && enrolmentsOk ? 0 : 1;
 }

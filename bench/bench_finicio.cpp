@@ -10,8 +10,8 @@
 //         column read by its type.
 // window: finicio loaded and shown on the program's connection; the box's
 //         entry chosen, every other box on its all-entries choice.
-// Both run several times, alternately, after a warm-up, and read the same
-// number of rows. The long lists (every course instance, the open ones) hold
+// Both read the same number of rows and run in turns after a warm-up, nine
+// rounds or more (bench/interleaved.h). The long lists (every course instance, the open ones) hold
 // when the fastest run of the window takes at most 1.5 times the fastest of
 // the raw statement; a course code's or a teacher's list, a few rows whose
 // time is the window's own fixed work, holds by its plan. Every case's plans,
@@ -48,7 +48,7 @@ namespace {
 constexpr int kCourses = 20000;
 constexpr int kCatalogue = 300;
 constexpr int kTeachers = 120;
-constexpr int kRuns = 9;
+constexpr bench::Rounds kRounds{9, 36};
 constexpr double kLimit = 1.5;
 const QString kKey = QStringLiteral("clave de prueba");
 
@@ -130,7 +130,7 @@ int main(int argc, char **argv)
     };
     bool ok = true;
     qint64 check = 0;
-    std::printf("%-24s %7s %10s %10s %6s\n", "filter (fastest, ms)", "rows", "raw", "window", "ratio");
+    std::printf("%-24s %7s %10s %10s %6s %5s\n", "filter (fastest, ms)", "rows", "raw", "window", "ratio", "runs");
     for (const Caso &c : casos) {
         // Every other box on its all-entries choice, then the case's entry.
         for (int caja : {0, 1, 5})
@@ -149,13 +149,13 @@ int main(int argc, char **argv)
             ok = false;
             continue;
         }
-        const auto [r, g] = bench::alternately(kRuns, raw, c.referencia, valores, [&] {
+        const auto [r, g, rondas] = bench::alternately(kRounds, raw, c.referencia, valores, [&] {
             w->Combo1[c.caja]->setListIndex(c.entrada);
             return qint64(w->cantidadCursos());
         }, check);
         const bool bien = !c.porCociente || g <= kLimit * r;
         ok = ok && bien;
-        std::printf("%-24s %7d %10.1f %10.1f %6.2f %s\n", c.nombre, filasRaw, r, g, g / r,
+        std::printf("%-24s %7d %10.1f %10.1f %6.2f %5d %s\n", c.nombre, filasRaw, r, g, g / r, rondas,
                     !c.porCociente ? "(held by its plan)" : bien ? "ok" : "TOO SLOW");
         ok = bench::planReads(raw, QStringLiteral("the window's list"), w->consultaCursos().sql, c.indices) && ok;
         ok = bench::planReads(raw, QStringLiteral("the reference"), c.referencia, c.indices) && ok;

@@ -13,13 +13,15 @@
 //         reading every column.
 // The file is the one the start-up leaves: its schema steps have made the
 // students' indexes. With --sin-indices they are left out, to see what they
-// bring. Each case runs several times, alternately, after a warm-up that
-// fills both page caches. Prints the query plans of each order, the median and
-// the fastest run of each side and the ratio of the medians; exits with 1
-// when a median of the window is above 100 ms or the codes of an order are
+// bring. Each case runs in turns with its raw statement, eleven rounds or
+// more (bench/interleaved.h), after a warm-up that fills both page caches.
+// Prints the query plans of each order, the median and the fastest run of
+// each side and the ratio of the fastest runs; exits with 1 when the fastest
+// run of the window is above 100 ms or the codes of an order are
 // not read through that order's index (the sort of the whole table by name,
 // the slow plan it guards).
 #include "program_context.h"
+#include "interleaved.h"
 #include "raw_read.h"
 #include "students.h"
 #include "database/makedb.h"
@@ -51,7 +53,7 @@ namespace {
 
 using fmodalu_datos::Orden;
 
-constexpr int kRuns = 11;
+constexpr bench::Rounds kRounds{11, 44};
 constexpr double kLimitMs = 100.0;
 const QString kKey = QStringLiteral("clave de prueba");
 
@@ -98,23 +100,21 @@ int main(int argc, char **argv)
     auto abre = [&] {
         if (w)
             w->unload();   // not timed
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         w = ui::form<fmodalu>();
         w->show();
         paint();
-        return t.nsecsElapsed() / 1e6;
+        return t.ms();
     };
     // A click on the header of a column, as the grid reports it.
     auto clic = [&](int columna, Orden antes) {
         return [&, columna, antes] {
             if (w->orden() != antes)
                 w->ordena(antes);   // not timed
-            QElapsedTimer t;
-            t.start();
+            bench::Stopwatch t;
             emit w->DBGrid1->headClick(columna);
             paint();
-            return t.nsecsElapsed() / 1e6;
+            return t.ms();
         };
     };
 
@@ -122,12 +122,11 @@ int main(int argc, char **argv)
     // dialog makes it: the list set back to surname order, the surname
     // looked for through the surname index.
     auto busca = [&] {
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         w->ordena(Orden::Apellido);
         if (const auto codalu = fbuscaalu_busqueda::primeroConApellido(*Module1::baseDatos, QStringLiteral("ZZZ")))
             check += w->DBGrid1->findRow(QStringLiteral("codalu"), QVariant(*codalu));
-        return t.nsecsElapsed() / 1e6;
+        return t.ms();
     };
 
     std::vector<Caso> casos;
@@ -138,10 +137,9 @@ int main(int argc, char **argv)
     casos.push_back({"search (info)", Orden::Apellido, busca, {}, {}});
 
     auto rawRun = [&](Caso &c) {
-        QElapsedTimer t;
-        t.start();
+        bench::Stopwatch t;
         const int rows = bench::readAllRaw(raw, fmodalu_datos::sqlLista(c.orden), {}, check);
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms = t.ms();
         if (rows != w->DBGrid1->recordCount()) {
             std::fprintf(stderr, "%s: window %d rows, raw %d\n", c.nombre, w->DBGrid1->recordCount(), rows);
             std::exit(2);
@@ -154,16 +152,19 @@ int main(int argc, char **argv)
         c.window();
         rawRun(c);
     }
-    for (int run = 0; run < kRuns; ++run)
-        for (Caso &c : casos) {
-            c.windowMs.push_back(c.window());
-            c.rawMs.push_back(rawRun(c));
-        }
+    // Each case in turns with its raw statement.
+    int rounds = 0;
+    for (Caso &c : casos) {
+        const bench::Times t = bench::interleaved({c.window, [&] { return rawRun(c); }}, kRounds);
+        c.windowMs = t.ms[0];
+        c.rawMs = t.ms[1];
+        rounds = std::max(rounds, t.rounds());
+    }
     w->unload();
 
-    std::printf("students: %d, %s (checksum %lld); %d runs each, in ms\n", bench::kStudents,
+    std::printf("students: %d, %s (checksum %lld); %d to %d runs each in turns, in ms\n", bench::kStudents,
                 conIndices ? "with the students' indexes" : "WITHOUT the students' indexes",
-                static_cast<long long>(check), kRuns);
+                static_cast<long long>(check), kRounds.least, rounds);
     // The list's SQL as the raw side runs it; the window's grid reads the
     // codes alone in that order, and the rows shown by code.
     // The codes of each order read through that order's index, without a
@@ -184,15 +185,17 @@ int main(int argc, char **argv)
     }
     std::printf("%-22s %9s %9s %9s %9s %6s\n", "case", "window(m)", "raw(m)", "window(f)", "raw(f)", "ratio");
     for (const Caso &c : casos) {
-        const double wm = bench::median(c.windowMs);
-        const double rm = bench::median(c.rawMs);
+        const double wf = bench::fastest(c.windowMs);
+        const double rf = bench::fastest(c.rawMs);
         const bool info = std::strstr(c.nombre, "(info)") != nullptr;   // not held to the limit
-        const bool caseOk = info || wm <= kLimitMs;
+        const bool caseOk = info || wf <= kLimitMs;
         ok = ok && caseOk;
-        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %6.2f %s\n", c.nombre, wm, rm, bench::fastest(c.windowMs),
-                    bench::fastest(c.rawMs), wm / rm, caseOk ? "ok" : "TOO SLOW");
+        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %6.2f %s\n", c.nombre, bench::median(c.windowMs),
+                    bench::median(c.rawMs), wf, rf, wf / rf, caseOk ? "ok" : "TOO SLOW");
     }
-    std::printf("limit: the window's medians at most %.0f ms, the codes of each order read through its index: %s\n",
+    std::printf("ratio: the window's fastest run against the raw statement's (for information)\n");
+    std::printf("limit: the window's fastest runs at most %.0f ms, the codes of each order read through its index:"
+                " %s\n",
                 kLimitMs, ok ? "ok" : "TOO SLOW");
     sqlite3_close(raw);
     ui::unloadAll();

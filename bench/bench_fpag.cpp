@@ -8,7 +8,8 @@
 // branch): its rebuild of the listing (query, grid fill, layout and totals,
 // run by the listing-type list's click as a user's choice does) against raw
 // statements written for the same rows, which read the year through the
-// date's index, on a connection of its own; alternately, after a warm-up.
+// date's index, on a connection of its own; in turns after a warm-up, seven
+// rounds or more (bench/interleaved.h).
 //
 // Each case holds when the fastest run of the window takes at most 1.5 times
 // the fastest of the raw statements, both read the same number of rows, and
@@ -49,7 +50,7 @@ constexpr int kStudents = 20000;      // one enrolment each
 constexpr int kClassDays = 24;        // 480 000 attendance rows
 constexpr int kPayments = 12;         // 240 000 payments
 constexpr int kDays = 6 * 365;        // the file's history
-constexpr int kRuns = 7;
+constexpr bench::Rounds kRounds{7, 28};
 constexpr double kLimit = 1.5;
 const QString kKey = QStringLiteral("clave de prueba");
 
@@ -259,7 +260,7 @@ int main(int argc, char **argv)
     };
     bool ok = true;
     qint64 check = 0;
-    std::printf("%-22s %7s %10s %10s %6s\n", "listing (fastest, ms)", "rows", "raw", "window", "ratio");
+    std::printf("%-22s %7s %10s %10s %6s %5s\n", "listing (fastest, ms)", "rows", "raw", "window", "ratio", "runs");
     for (const Caso &c : casos) {
         w->Option1[c.modo]->click();
         QVariantList valores = anio;
@@ -283,13 +284,14 @@ int main(int argc, char **argv)
             ok = false;
             continue;
         }
-        const auto [r, g] = bench::alternately(kRuns, raw, c.referencia, valores, [&] {
+        const auto [r, g, rondas] = bench::alternately(kRounds, raw, c.referencia, valores, [&] {
             w->Combo1[1]->setListIndex(c.tipo);
             return qint64(w->DBGrid1->recordCount());
         }, check);
         const bool bien = g <= kLimit * r;
         ok = ok && bien;
-        std::printf("%-22s %7d %10.1f %10.1f %6.2f %s\n", c.nombre, filas, r, g, g / r, bien ? "ok" : "TOO SLOW");
+        std::printf("%-22s %7d %10.1f %10.1f %6.2f %5d %s\n", c.nombre, filas, r, g, g / r, rondas,
+                    bien ? "ok" : "TOO SLOW");
         const QStringList indice{QString::fromLatin1(c.indice)};
         ok = bench::planReads(raw, QStringLiteral("the window's listing"), w->consultaListado.sql, indice) && ok;
         ok = bench::planReads(raw, QStringLiteral("the reference"), c.referencia, indice) && ok;

@@ -5,9 +5,11 @@
 //       one statement stepped over every row, every column read by its type.
 // grid: ui::DataGrid::setSql() on the program's connection (the rows read in
 //       one pass) and the first paint of the grid.
-// Both run several times, alternately, after a warm-up that fills each page
-// cache; the medians are compared. Prints both and their ratio, and exits
-// with 1 when the grid takes more than 1.5 times the raw reading.
+// Both run in turns after a warm-up that fills each page cache, fifteen
+// rounds or more (bench/interleaved.h); the fastest run of each is compared.
+// Prints both and their ratio, and exits with 1 when the grid takes more than
+// 1.5 times the raw reading.
+#include "interleaved.h"
 #include "raw_read.h"
 #include "platform/db/database.h"
 #include "platform/ui/datagrid.h"
@@ -27,7 +29,7 @@
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRuns = 7;
+constexpr bench::Rounds kRounds{15, 60};
 constexpr double kLimit = 1.5;
 const QString kKey = QStringLiteral("clave de prueba");
 const char *const kSql =
@@ -88,26 +90,19 @@ int main(int argc, char **argv)
 
     sqlite3 *raw = bench::openRaw(path, kKey);
 
-    // Warm-up: both page caches hold the whole table.
-    qint64 check = bench::readChecksum(raw, QString::fromUtf8(kSql), {}) + showGrid(*db);
-    std::vector<double> rawMs, gridMs;
-    QElapsedTimer t;
-    for (int i = 0; i < kRuns; ++i) {
-        t.start();
-        check += bench::readChecksum(raw, QString::fromUtf8(kSql), {});
-        rawMs.push_back(t.nsecsElapsed() / 1e6);
-        t.start();
-        check += showGrid(*db);
-        gridMs.push_back(t.nsecsElapsed() / 1e6);
-    }
+    qint64 check = 0;
+    const bench::Times t = bench::interleaved(
+        {bench::timed([&] { check += bench::readChecksum(raw, QString::fromUtf8(kSql), {}); }),
+         bench::timed([&] { check += showGrid(*db); })},
+        kRounds);
     sqlite3_close(raw);
 
-    const double r = bench::median(rawMs);
-    const double g = bench::median(gridMs);
+    const double r = t.fastest(0);
+    const double g = t.fastest(1);
     const double ratio = g / r;
     std::printf("rows: %d (checksum %lld)\n", kRows, static_cast<long long>(check));
-    std::printf("raw statements: %8.1f ms (median of %d)\n", r, kRuns);
-    std::printf("data grid:      %8.1f ms (median of %d)\n", g, kRuns);
+    std::printf("raw statements: %8.1f ms (fastest of %d; median %.1f)\n", r, t.rounds(), t.median(0));
+    std::printf("data grid:      %8.1f ms (fastest of %d; median %.1f)\n", g, t.rounds(), t.median(1));
     std::printf("ratio grid/raw: %8.2f (limit %.2f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "TOO SLOW");
     return ratio <= kLimit ? 0 : 1;
 }

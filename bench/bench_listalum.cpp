@@ -18,17 +18,18 @@
 //         scan basasi.
 // window: flistalum loaded and shown on the program's connection; the
 //         conditions set and the list rebuilt.
-// Both read the same number of rows; both run several times, alternately,
-// after a warm-up; the fastest runs are compared per combination. Prints
-// each and its ratio, and exits with 1 when the window takes more than 1.5
-// times the raw statements and more than a quarter of the slow path's time
-// for any of them. The slow path is what the plans guard against: reading
-// every student, or scanning basasi for the enrolment rows; both are timed
-// raw on the same file in the same run, and any window that takes either
-// takes at least that long. A short list is read raw in a few milliseconds,
-// where the ratio measures the timer, the machine's other work and the grid's
-// fixed work, not the plan; a quarter of the slower path's cheaper read is
-// far above that, and far below what a window that took a slow path costs.
+// Both read the same number of rows; both run in turns after a warm-up, nine
+// rounds or more (bench/interleaved.h); the fastest runs are compared per
+// combination. Prints each and its ratio, and exits with 1 when the window
+// takes more than 1.5 times the raw statements and more than a quarter of the
+// slow path's time for any of them. The slow path is what the plans guard
+// against: reading every student, or scanning basasi for the enrolment rows;
+// both are timed raw on the same file in the same run, and any window that
+// takes either takes at least that long. A short list is read raw in a few
+// milliseconds, where the ratio measures the timer, the machine's other work
+// and the grid's fixed work, not the plan; a quarter of the slower path's
+// cheaper read is far above that, and far below what a window that took a slow
+// path costs.
 #include "program_context.h"
 #include "raw_read.h"
 #include "statements.h"
@@ -64,7 +65,7 @@ constexpr int kCatalogue = 300;
 constexpr int kInstances = 3000;
 constexpr int kTeachers = 120;
 constexpr int kClassDays = 8;   // class days of an enrolment
-constexpr int kRuns = 9;
+constexpr bench::Rounds kRounds{9, 36};
 constexpr double kLimit = 1.5;
 constexpr double kSlowShare = 0.25;   // of the slow path: a window this quick passes whatever its ratio
 const QString kKey = QStringLiteral("clave de prueba");
@@ -210,27 +211,22 @@ int main(int argc, char **argv)
     bool todoBien = true;
     qint64 check = 0;
     // The slow paths, raw: every student read, and basasi scanned for the
-    // enrolment rows (its index set aside); the fastest of kRuns each.
+    // enrolment rows (its index set aside); the fastest run of each, in turns.
     const QString todosLosAlumnos = kColumnas + QStringLiteral(" from maealu ma");
     const QString inscripcionesRecorriendo =
         QStringLiteral("select ba.nrocur, ba.codalu from basasi ba not indexed"
                        " where ba.feccla = '1900-01-01 00:00:00'");
-    double alumnosMs = 1e18;
-    double recorridoMs = 1e18;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        check += bench::readChecksum(raw, todosLosAlumnos, {});
-        alumnosMs = std::min(alumnosMs, t.nsecsElapsed() / 1e6);
-        t.start();
-        check += bench::readChecksum(raw, inscripcionesRecorriendo, {});
-        recorridoMs = std::min(recorridoMs, t.nsecsElapsed() / 1e6);
-    }
+    const bench::Times lentos =
+        bench::interleaved({bench::timed([&] { check += bench::readChecksum(raw, todosLosAlumnos, {}); }),
+                            bench::timed([&] { check += bench::readChecksum(raw, inscripcionesRecorriendo, {}); })},
+                           kRounds);
+    const double alumnosMs = lentos.fastest(0);
+    const double recorridoMs = lentos.fastest(1);
     const double pisoMs = kSlowShare * std::min(alumnosMs, recorridoMs);
     std::printf("the slow paths, raw: every student read %.1f ms, basasi scanned for the enrolment rows %.1f ms;"
                 " a window within %.1f ms passes whatever its ratio\n",
                 alumnosMs, recorridoMs, pisoMs);
-    std::printf("%-28s %8s %10s %10s %7s\n", "filters", "rows", "raw ms", "window ms", "ratio");
+    std::printf("%-28s %8s %10s %10s %7s %5s\n", "filters", "rows", "raw ms", "window ms", "ratio", "runs");
     for (const Caso &caso : casos) {
         Filtros f;
         caso.fija(f);
@@ -244,14 +240,14 @@ int main(int argc, char **argv)
             continue;
         }
         // The fastest run of each side: the least disturbed by other work on the machine.
-        const auto [r, g] = bench::alternately(kRuns, raw, caso.referencia, caso.valores, [&] {
+        const auto [r, g, rondas] = bench::alternately(kRounds, raw, caso.referencia, caso.valores, [&] {
             w->armaLista(f);
             return qint64(w->cantidadListada());
         }, check);
         const double ratio = g / r;
         const bool ok = ratio <= kLimit || g <= pisoMs;
         todoBien = todoBien && ok;
-        std::printf("%-28s %8d %10.1f %10.1f %7.2f %s\n", caso.nombre, filasRaw, r, g, ratio,
+        std::printf("%-28s %8d %10.1f %10.1f %7.2f %5d %s\n", caso.nombre, filasRaw, r, g, ratio, rondas,
                     !ok ? "TOO SLOW" : ratio <= kLimit ? "ok" : "ok (far below the slow path)");
         todoBien = bench::planReads(raw, QStringLiteral("the reference"), caso.referencia, caso.indices,
                                     {QStringLiteral("SCAN TABLE basasi")})

@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks compare against: a query stepped over every row with
 // the bare engine, every column read by its type, with text values bound.
+#include "interleaved.h"
 #include "platform/db/database.h"
 
 #include <QByteArray>
@@ -124,29 +125,23 @@ inline double fastest(const std::vector<double> &v)
     return *std::min_element(v.begin(), v.end());
 }
 
-// The fastest of `runs` alternate runs of each side, in ms: the raw
-// statement `sql` with `params` stepped over every row, and `window`, one
-// action of the window, which returns a figure of what it shows. Both add
-// to `check`, so nothing is optimised away.
+// The raw statement `sql` with `params` stepped over every row, and
+// `window`, one action of the window, which returns a figure of what it
+// shows, run in turns (interleaved()); the fastest run of each side, in ms,
+// and the rounds run. Both add to `check`, so nothing is optimised away.
 struct Fastest
 {
     double raw;
     double window;
+    int rounds;
 };
-inline Fastest alternately(int runs, sqlite3 *handle, const QString &sql, const QVariantList &params,
+inline Fastest alternately(Rounds rounds, sqlite3 *handle, const QString &sql, const QVariantList &params,
                            const std::function<qint64()> &window, qint64 &check)
 {
-    std::vector<double> rawMs, windowMs;
-    QElapsedTimer t;
-    for (int i = 0; i < runs; ++i) {
-        t.start();
-        check += readChecksum(handle, sql, params);
-        rawMs.push_back(t.nsecsElapsed() / 1e6);
-        t.start();
-        check += window();
-        windowMs.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return {fastest(rawMs), fastest(windowMs)};
+    const Times t = interleaved({timed([&] { check += readChecksum(handle, sql, params); }),
+                                 timed([&] { check += window(); })},
+                                rounds);
+    return {t.fastest(0), t.fastest(1), t.rounds()};
 }
 
 // Whether the window and the raw statement list the same rows, and some:

@@ -307,10 +307,9 @@ void Medidor::mide(const QString &nombre, double limiteMs, const std::function<v
         try {
             if (conPrepara && prepara)
                 prepara();
-            QElapsedTimer t;
-            t.start();
+            bench::Stopwatch t;
             f();
-            *ms = t.nsecsElapsed() / 1e6;
+            *ms = t.ms();
         } catch (const std::exception &e) {
             return QString::fromUtf8(e.what());
         } catch (...) {
@@ -318,28 +317,43 @@ void Medidor::mide(const QString &nombre, double limiteMs, const std::function<v
         }
         return falloPendiente_;
     };
-    std::vector<double> v, r;
-    double ms = 0;
-    QString fallo = vez(ventana, true, &ms);
-    if (fallo.isEmpty())
-        fallo = vez(crudo, false, &ms);
-    for (int i = 0; i < corridas_ && fallo.isEmpty(); ++i) {
-        fallo = vez(ventana, true, &ms);
-        v.push_back(ms);
-        if (fallo.isEmpty())
-            fallo = vez(crudo, false, &ms);
-        r.push_back(ms);
+    // A run that failed ends the rounds, with its reason.
+    struct Fallo
+    {
+        QString porque;
+    };
+    const bench::Run ladoVentana = [&] {
+        double ms = 0;
+        const QString porque = vez(ventana, true, &ms);
+        if (!porque.isEmpty())
+            throw Fallo{porque};
+        return ms;
+    };
+    const bench::Run ladoCrudo = [&] {
+        double ms = 0;
+        const QString porque = vez(crudo, false, &ms);
+        if (!porque.isEmpty())
+            throw Fallo{porque};
+        return ms;
+    };
+    bench::Times veces;
+    QString fallo;
+    try {
+        veces = bench::interleaved({ladoVentana, ladoCrudo}, {corridas_, kMasCorridas * corridas_, true});
+    } catch (const Fallo &f) {
+        fallo = f.porque;
     }
     falloPendiente_.clear();
     if (!fallo.isEmpty()) {
         std::printf("  %-58s FAILED: %s\n", qPrintable(nombre), qPrintable(fallo));
         std::fflush(stdout);
-        resultados_.push_back({nombre, limiteMs, 0, 0, 0, propia, fallo});
+        resultados_.push_back({nombre, limiteMs, 0, 0, 0, propia, fallo, 0});
         return;
     }
-    const Resultado res{nombre, limiteMs, bench::median(v), bench::fastest(v), bench::median(r), propia, {}};
-    std::printf("  %-58s %9.1f %9.1f %9.1f %s\n", qPrintable(nombre), res.ventanaMs, res.ventanaMinMs,
-                res.referenciaMs, res.ventanaMinMs <= limiteMs ? "" : "TOO SLOW");
+    const Resultado res{nombre,          limiteMs,          veces.median(0), veces.fastest(0),
+                        veces.fastest(1), propia,            {},              veces.rounds()};
+    std::printf("  %-58s %9.1f %9.1f %9.1f %5d %s\n", qPrintable(nombre), res.ventanaMs, res.ventanaMinMs,
+                res.referenciaMs, res.corridas, res.ventanaMinMs <= limiteMs ? "" : "TOO SLOW");
     std::fflush(stdout);
     resultados_.push_back(res);
 }
@@ -354,14 +368,14 @@ void Medidor::fallaGrupo(const QString &grupo, const QString &porque)
 {
     std::printf("  %-58s FAILED: %s\n", qPrintable(grupo), qPrintable(porque));
     std::fflush(stdout);
-    resultados_.push_back({grupo, 0, 0, 0, 0, false, porque});
+    resultados_.push_back({grupo, 0, 0, 0, 0, false, porque, 0});
 }
 
 bool Medidor::informa() const
 {
     bool ok = true;
-    std::printf("\n%-60s %9s %9s %9s %6s %7s\n", "action (ms)", "window", "fastest", "reference", "ratio",
-                "limit");
+    std::printf("\n%-60s %9s %9s %9s %6s %5s %7s\n", "action (ms)", "window", "fastest", "reference", "ratio",
+                "runs", "limit");
     for (const Resultado &r : resultados_) {
         if (!r.fallo.isEmpty()) {
             ok = false;
@@ -370,12 +384,13 @@ bool Medidor::informa() const
         }
         const bool bien = r.ventanaMinMs <= r.limiteMs;
         ok = ok && bien;
-        std::printf("%-60s %9.1f %9.1f %9.1f%1s %6.2f %7.0f %s\n", qPrintable(r.nombre), r.ventanaMs, r.ventanaMinMs,
-                    r.referenciaMs, r.referenciaPropia ? "" : "*", r.ventanaMs / r.referenciaMs, r.limiteMs,
-                    bien ? "ok" : "TOO SLOW");
+        std::printf("%-60s %9.1f %9.1f %9.1f%1s %6.2f %5d %7.0f %s\n", qPrintable(r.nombre), r.ventanaMs,
+                    r.ventanaMinMs, r.referenciaMs, r.referenciaPropia ? "" : "*", r.ventanaMinMs / r.referenciaMs,
+                    r.corridas, r.limiteMs, bien ? "ok" : "TOO SLOW");
     }
     std::printf("window: the median of the runs; fastest: the fastest run, which the limit holds (the run least\n"
-                "disturbed by other work on the machine); reference: the median of its runs\n");
+                "disturbed by other work on the machine); reference: the fastest of its runs; ratio: fastest to\n"
+                "fastest; runs: of each side, in turns; every time less the run's waits for a processor\n");
     std::printf("* reference: a raw read of every row and column of maealu\n");
     std::printf("every action ran and kept within its limit: %s\n", ok ? "yes" : "NO");
     return ok;

@@ -95,6 +95,9 @@ private:
     QImage imagen_;
 };
 
+// How many times the rounds asked for a busy machine may take, at most.
+inline constexpr int kMasCorridas = 4;
+
 class Medidor
 {
 public:
@@ -105,9 +108,11 @@ public:
     // the action starts, `referencia` the raw statements that read what the
     // action shows; without one, the reference is a raw read of every row
     // and column of maealu, the yardstick of the machine's speed. A warm-up
-    // of each side comes first, then `corridas` alternate runs; the window's
-    // fastest run (the least disturbed by other work on the machine) must
-    // stay at most `limiteMs`, and no run may fail (falla()).
+    // of each side comes first, then the two sides in turns, `corridas`
+    // rounds or more, up to kMasCorridas times as many on a busy machine
+    // (bench/interleaved.h); the window's fastest run (the least disturbed by
+    // other work on the machine) must stay at most `limiteMs`, and no run may
+    // fail (falla()).
     // Actions whose name does not contain the filter are passed over.
     void mide(const QString &nombre, double limiteMs, const std::function<void()> &prepara,
               const std::function<void()> &ventana, const std::function<void()> &referencia = {});
@@ -134,9 +139,10 @@ private:
         double limiteMs;
         double ventanaMs;      // the median of the runs
         double ventanaMinMs;   // the fastest run, held to the limit
-        double referenciaMs;
+        double referenciaMs;   // the reference's fastest run
         bool referenciaPropia;
         QString fallo;   // empty when every run went through
+        int corridas;    // the runs of each side
     };
     Contexto &contexto_;
     int corridas_;

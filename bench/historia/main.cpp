@@ -7,10 +7,11 @@
 // --base keeps the generated file at FILE and uses it when it is there and
 // was written within the last week (the file takes about a minute to write;
 // an older one is written again for today); --solo measures only the actions whose
-// name holds TEXT; --corridas sets the number of alternate runs (7). Exits
-// with 1 when a window's fastest run is over its limit, or when an action failed
-// (a window that did not open, an error out of an action or stopped by a
-// window's handler).
+// name holds TEXT; --corridas sets the least number of rounds of the window
+// and its reference in turns (7; a busy machine gets more, see
+// bench/interleaved.h). Exits with 1 when a window's fastest run is over its
+// limit, or when an action failed (a window that did not open, an error out
+// of an action or stopped by a window's handler).
 #include "historia.h"
 
 #include "../program_context.h"
@@ -88,9 +89,9 @@ int main(int argc, char **argv)
     // An error that a window's handler stops (which would end the program
     // with its message) fails the action that ran into it.
     ui::setUntrappedHandler([&medidor](const std::exception &error) { medidor.falla(ui::errorText(error)); });
-    std::printf("%d alternate runs each after a warm-up; in ms the window's median and fastest run, the reference's"
-                " median\n",
-                corridas);
+    std::printf("%d to %d runs of each side in turns after a warm-up; in ms (less the waits for a processor) the"
+                " window's median and fastest run, the reference's fastest run; the runs\n",
+                corridas, historia::kMasCorridas * corridas);
     for (const auto &[nombre, grupo] : historia::gruposRegistrados()) {
         std::printf("%s\n", qPrintable(nombre));
         try {

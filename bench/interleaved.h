@@ -1,0 +1,175 @@
+#pragma once
+// How the benchmarks time what they compare (the program's work and the raw
+// statements written for the same rows, or one action against its limit) on
+// a machine that may be busy with other work.
+//
+// The sides run in turns, round after round, each once a round, so that a
+// change of load during the run weighs on every side alike; the side that
+// opens a round changes from round to round (A B, B A, A B ...), so that
+// none always runs just after another. A run the rest of the machine
+// disturbed is slower, never faster, than the work itself: each side is
+// judged by its fastest run, the least disturbed, and a ratio is taken from
+// the fastest run of each side. Past the least number of rounds, the rounds
+// go on while a side's fastest run still fell in the last rounds: on a quiet
+// machine the fastest runs come at once, on a busy one they come later, so
+// a busy machine gets more rounds (up to the most), and the verdict is the
+// same on both. And a run's time leaves out the time the machine's other
+// work kept the run waiting for a processor (Stopwatch): on a machine whose
+// every processor is busy all the time, no run is undisturbed, and the
+// fastest run alone would still be slower than the work.
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+// How many rounds: at least `least`, at most `most`; and whether one run of
+// each side, not counted, comes first (to fill the page caches).
+struct Rounds
+{
+    int least = 9;
+    int most = 36;
+    bool warmUp = true;
+
+    // Exactly `n` rounds (a side that takes minutes), without a warm-up.
+    static Rounds exactly(int n) { return {n, n, false}; }
+};
+
+// The time this thread has spent ready to run but waiting for a processor
+// while other work ran, in ns, as the kernel counts it (the second figure of
+// /proc/thread-self/schedstat); 0 where the kernel does not say. The file is
+// opened once a thread and read again from its start each time.
+inline qint64 waitedForProcessorNs()
+{
+    thread_local const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    unsigned long long onProcessor = 0, waiting = 0;
+    if (std::sscanf(text, "%llu %llu", &onProcessor, &waiting) != 2)
+        return 0;
+    return qint64(waiting);
+}
+
+// The time of a run, in ms: the time it took less the time the machine's
+// other work kept this thread waiting for a processor. What the program
+// itself waits for (the disk, a lock, another workstation) counts; only the
+// turns the scheduler gave to other programs do not, which on a quiet
+// machine is nothing and on a busy one may be most of a run. The clock
+// starts before the first reading of the wait and stops after the last, so
+// that a wait between the two readings is never taken off a time the clock
+// did not count: a run may come out a few microseconds slower, never faster.
+class Stopwatch
+{
+public:
+    Stopwatch() { start(); }
+    void start()
+    {
+        clock_.start();
+        waited_ = waitedForProcessorNs();
+    }
+    double ms() const
+    {
+        const qint64 waited = waitedForProcessorNs() - waited_;
+        const qint64 elapsed = clock_.nsecsElapsed();
+        return double(std::max<qint64>(elapsed - waited, 0)) / 1e6;
+    }
+
+private:
+    QElapsedTimer clock_;
+    qint64 waited_ = 0;
+};
+
+// One run of a side, returning its time in ms (a Stopwatch's): a side that
+// must be put back where it starts before each run does so untimed and
+// times the rest.
+using Run = std::function<double()>;
+
+// A run that times the whole of `work`.
+inline Run timed(std::function<void()> work)
+{
+    return [work = std::move(work)] {
+        Stopwatch t;
+        work();
+        return t.ms();
+    };
+}
+
+// The times of each side run by run, in ms, in the order the sides were given.
+struct Times
+{
+    std::vector<std::vector<double>> ms;
+
+    int rounds() const { return ms.empty() ? 0 : int(ms.front().size()); }
+    double fastest(std::size_t side) const { return *std::min_element(ms[side].begin(), ms[side].end()); }
+    double median(std::size_t side) const
+    {
+        std::vector<double> v = ms[side];
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    // The fastest run of `side` against the fastest run of `reference`.
+    double ratio(std::size_t side, std::size_t reference) const { return fastest(side) / fastest(reference); }
+    // The median of each round's ratio of `side` to `reference`: for sides
+    // that take minutes a run, and so only a few rounds, where the fastest
+    // runs of the two may come from different minutes of a machine whose
+    // load changes from one minute to the next, while the two runs of a
+    // round follow each other.
+    double roundRatio(std::size_t side, std::size_t reference) const
+    {
+        std::vector<double> r;
+        for (std::size_t i = 0; i < ms[side].size() && i < ms[reference].size(); ++i)
+            r.push_back(ms[side][i] / ms[reference][i]);
+        std::sort(r.begin(), r.end());
+        return r.size() % 2 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2;
+    }
+};
+
+// Runs `sides` in turns (see above) and returns every run's time. A side
+// that throws ends the rounds, and the exception goes on to the caller.
+inline Times interleaved(const std::vector<Run> &sides, Rounds rounds = {})
+{
+    const std::size_t n = sides.size();
+    Times times;
+    times.ms.resize(n);
+    if (rounds.warmUp)
+        for (const Run &side : sides)
+            side();
+    // A fastest run that falls by less than this is the timer's noise.
+    constexpr double kFall = 0.01;
+    // The rounds in a row that must bring no side a faster run before the
+    // rounds stop (past the least).
+    const int settle = std::max(3, rounds.least / 2);
+    std::vector<double> fastest(n, std::numeric_limits<double>::infinity());
+    int still = 0;
+    for (int round = 0; round < std::max(1, rounds.most); ++round) {
+        bool fell = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t s = (std::size_t(round) + i) % n;
+            const double ms = sides[s]();
+            times.ms[s].push_back(ms);
+            if (ms < fastest[s] * (1 - kFall))
+                fell = true;
+            fastest[s] = std::min(fastest[s], ms);
+        }
+        still = fell ? 0 : still + 1;
+        if (round + 1 >= rounds.least && still >= settle)
+            break;
+    }
+    return times;
+}
+
+} // namespace bench
