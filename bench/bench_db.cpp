@@ -32,7 +32,10 @@ constexpr int kTemplates = 1000;
 constexpr double kLimit = 1.5;   // the layer against raw statements, inserts and seeks
 // The rounds of a pair: the inserts and the seeks take seconds a run (each
 // on a new file or a new connection), the scan a few dozen milliseconds (its
-// warm-up fills the page caches).
+// warm-up fills the page caches). The inserts write and sync a new file each
+// run, so the disk's other work weighs on them as well as the processors':
+// they get more rounds than the seeks for their fastest runs to show.
+constexpr bench::Rounds kInsertRounds{9, 27, false};
 constexpr bench::Rounds kLongRounds{5, 15, false};
 constexpr bench::Rounds kShortRounds{15, 45, true};
 const QString kKey = QStringLiteral("clave de prueba");
@@ -461,7 +464,7 @@ int main(int argc, char **argv)
     ScanLayer scanLayer;
     ScanRaw scanRaw;
     const Pair pairs[] = {
-        {"100 000 keyed inserts", insertLayer, insertRaw, kLongRounds, true},
+        {"100 000 keyed inserts", insertLayer, insertRaw, kInsertRounds, true},
         {"100 000 seeks", seekLayer, seekRaw, kLongRounds, true},
         {"full scan with LIKE", [&] { return scanLayer(); }, [&] { return scanRaw(); }, kShortRounds, false},
     };
