@@ -2,6 +2,8 @@
 
 #include "database/upgrade.h"
 #include "platform/dates.h"
+#include "printing/fimpr.h"
+#include "printing/printing_test.h"
 
 #include <QApplication>
 
@@ -24,6 +26,26 @@ fasist *PagosTest::open(int level)
     EXPECT_NE(w, nullptr);
     showActive(w);
     return w;
+}
+
+QStringList PagosTest::printTheCompleteList()
+{
+    auto printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},
+                                                               QStringLiteral("Laser"));
+    Module1::setFuenteImpresoras(
+        [printers] { return std::make_unique<printing_test::SharedPrinters>(printers); });
+    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) {
+        auto *dialog = qobject_cast<fimpr *>(&f);
+        ASSERT_NE(dialog, nullptr);
+        dialog->Combo1[0]->setListIndex(0);
+        QTest::mouseClick(dialog->command1[1], Qt::LeftButton);
+    });
+    click(w->Command2[1]);
+    if (printers->recordings().size() != 1u) {
+        ADD_FAILURE() << printers->recordings().size() << " documents printed, not one";
+        return {};
+    }
+    return printers->recordings()[0]->texts();
 }
 
 void PagosTest::click(QWidget *widget)

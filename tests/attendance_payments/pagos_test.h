@@ -30,6 +30,10 @@ protected:
     void detailView();
     void totalsView();
     void click(QWidget *widget);
+    // Prints the complete attendance list on the one printer there is (the
+    // printing dialog answered with it) and returns the texts printed; none,
+    // and a failure, when not exactly one document was printed.
+    QStringList printTheCompleteList();
 
     // A movement written as another session left it.
     void pay(const QString &when, int curso, int alu, int codpag, double importe);

@@ -162,6 +162,38 @@ protected:
                   1);
         EXPECT_EQ(script().errors(), QStringList{});
     }
+
+    // The class day (course 1001) holding a half-typed line, the main grid on
+    // another course (1002), as the user leaves by the main window's exit.
+    void holdALineWithTheMainGridElsewhere()
+    {
+        openPayments();
+        typeHalfLine();
+        const int row = principal->DBGrid1->findRow(QStringLiteral("nrocur"), 1002);
+        ASSERT_GE(row, 0);
+        principal->DBGrid1->setCurrentRow(row);
+    }
+    // What the exit's one question leaves: "Sí" the program ended with nothing
+    // stored; "No" the class day active on its course, `date` and `roll`,
+    // the line as typed, which is then finished and stored.
+    void expectTheAnswerAlone(ui::Answer answer, const QString &date, const QStringList &roll)
+    {
+        if (answer == ui::Answer::Yes) {
+            EXPECT_EQ(ends, QList<int>{0});
+            EXPECT_TRUE(ui::loadedForms().isEmpty());
+            EXPECT_EQ(payments(), 0);
+            return;
+        }
+        EXPECT_TRUE(ends.isEmpty());
+        ASSERT_TRUE(w->isLoaded());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return w->isActiveWindow(); }, 5000));
+        EXPECT_EQ(ui::currentForm(), w);
+        EXPECT_EQ(w->Combo1[0]->itemData(w->Combo1[0]->listIndex()).toInt(), 1001);
+        EXPECT_EQ(w->Combo1[1]->currentText(), date);
+        EXPECT_EQ(column(w->DBGrid2, 0), roll);
+        expectLineKept();
+        finishLine();
+    }
 };
 
 } // namespace
@@ -687,11 +719,9 @@ class PagosExitInOneBatch : public PagosPendingTest, public ::testing::WithParam
 TEST_P(PagosExitInOneBatch, AsksOnceAndTheAnswerDecidesAlone)
 {
     const ui::Answer answer = GetParam();
-    openPayments();
-    typeHalfLine();
-    const int row = principal->DBGrid1->findRow(QStringLiteral("nrocur"), 1002);
-    ASSERT_GE(row, 0);
-    principal->DBGrid1->setCurrentRow(row);
+    holdALineWithTheMainGridElsewhere();
+    if (HasFatalFailure())
+        return;
     const QString handedOver = Module1::seleccion;
     const QString date = w->Combo1[1]->currentText();
     const QStringList roll = column(w->DBGrid2, 0);
@@ -711,23 +741,11 @@ TEST_P(PagosExitInOneBatch, AsksOnceAndTheAnswerDecidesAlone)
     settle();
 
     EXPECT_EQ(asked(), question());
-    if (answer == ui::Answer::Yes) {
-        EXPECT_EQ(ends, QList<int>{0});
-        EXPECT_TRUE(ui::loadedForms().isEmpty());
-        EXPECT_EQ(payments(), 0);
-        return;
+    if (answer == ui::Answer::No) {
+        EXPECT_TRUE(principal->isLoaded());
+        EXPECT_EQ(Module1::seleccion, handedOver);
     }
-    EXPECT_TRUE(ends.isEmpty());
-    ASSERT_TRUE(w->isLoaded());
-    ASSERT_TRUE(principal->isLoaded());
-    EXPECT_EQ(ui::currentForm(), w);
-    EXPECT_TRUE(w->isActiveWindow());
-    EXPECT_EQ(w->Combo1[0]->itemData(w->Combo1[0]->listIndex()).toInt(), 1001);
-    EXPECT_EQ(w->Combo1[1]->currentText(), date);
-    EXPECT_EQ(column(w->DBGrid2, 0), roll);
-    EXPECT_EQ(Module1::seleccion, handedOver);
-    expectLineKept();
-    finishLine();
+    expectTheAnswerAlone(answer, date, roll);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PagosExitInOneBatch, ::testing::Values(ui::Answer::No, ui::Answer::Yes),
@@ -925,11 +943,9 @@ void PagosPendingTest::quickClickOnTheMainExit(ui::Answer answer)
 {
     if (!window_manager::onRealDisplay())
         GTEST_SKIP() << "needs a window manager: PagosOnScreen runs it on one";
-    openPayments();
-    typeHalfLine();
-    const int row = principal->DBGrid1->findRow(QStringLiteral("nrocur"), 1002);
-    ASSERT_GE(row, 0);
-    principal->DBGrid1->setCurrentRow(row);
+    holdALineWithTheMainGridElsewhere();
+    if (HasFatalFailure())
+        return;
     // The class-day window in front and active, clear of the main window's
     // exit button.
     const QRect screen = principal->screen()->availableGeometry();
@@ -968,25 +984,11 @@ void PagosPendingTest::quickClickOnTheMainExit(ui::Answer answer)
     script_.emplace();
 
     EXPECT_EQ(answers.texts, question());
-    if (answer == ui::Answer::Yes) {
-        EXPECT_EQ(ends, QList<int>{0});
-        EXPECT_TRUE(ui::loadedForms().isEmpty());
-        EXPECT_EQ(payments(), 0);
-        return;
-    }
-    EXPECT_TRUE(ends.isEmpty());
-    ASSERT_TRUE(w->isLoaded());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return w->isActiveWindow(); }, 5000));
-    EXPECT_EQ(ui::currentForm(), w);
-    EXPECT_EQ(w->Combo1[0]->itemData(w->Combo1[0]->listIndex()).toInt(), 1001);
-    EXPECT_EQ(w->Combo1[1]->currentText(), date);
-    EXPECT_EQ(column(w->DBGrid2, 0), roll);
     // (Whether the main window handed its course over is the display's
     // timing: on a busy machine its activation's work may run between the
     // press and the release, as a slower click would have it. The class day
     // stays on its course either way.)
-    expectLineKept();
-    finishLine();
+    expectTheAnswerAlone(answer, date, roll);
 }
 
 TEST_F(PagosPendingTest, QuickClickOnScreenOnTheMainExitAnsweredNoLeavesEverything)

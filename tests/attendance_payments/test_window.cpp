@@ -4,8 +4,6 @@
 #include "pagos_test.h"
 
 #include "platform/dates.h"
-#include "printing/fimpr.h"
-#include "printing/printing_test.h"
 #include "platform/db/connection_p.h"
 #include "support/busy_file.h"
 #include "support/layout_check.h"
@@ -25,6 +23,7 @@ QStringList messages(ui::DialogScript &s)
 {
     return s.messageTexts();
 }
+
 
 TEST_F(PagosTest, ALevelOneUserEntersAPaymentAndTheTotalsFollow)
 {
@@ -297,10 +296,6 @@ TEST_F(PagosTest, CollectionsAndTotalsBesideTheRoll)
 // attendance list prints them as the boxes show them.
 TEST_F(PagosTest, TheCollectionBoxesFollowEverySavedAndDeletedLine)
 {
-    auto printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},
-                                                               QStringLiteral("Laser"));
-    Module1::setFuenteImpresoras(
-        [printers] { return std::make_unique<printing_test::SharedPrinters>(printers); });
     pay(QStringLiteral("2024-03-04 09:00:00"), 1001, 2, 1, 200);   // another student, the class day
     open(1);
     loadMode();
@@ -343,40 +338,20 @@ TEST_F(PagosTest, TheCollectionBoxesFollowEverySavedAndDeletedLine)
     settle();
     EXPECT_EQ(boxes(), "200,00 300,00 350,00");
 
-    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) {
-        auto *dialog = qobject_cast<fimpr *>(&f);
-        ASSERT_NE(dialog, nullptr);
-        dialog->Combo1[0]->setListIndex(0);
-        QTest::mouseClick(dialog->command1[1], Qt::LeftButton);
-    });
-    click(w->Command2[1]);
-    ASSERT_EQ(printers->recordings().size(), 1u);
-    const QStringList texts = printers->recordings()[0]->texts();
+    const QStringList texts = printTheCompleteList();
     EXPECT_TRUE(texts.contains(res(340) + QStringLiteral(": 300,00"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(res(339) + QStringLiteral(": 350,00"))) << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PagosTest, TheCompleteListPrintsEachStudentsMonthAndCourseAmounts)
 {
-    auto printers = std::make_shared<print::RecordingPrinters>(QStringList{QStringLiteral("Laser")},
-                                                               QStringLiteral("Laser"));
-    Module1::setFuenteImpresoras(
-        [printers] { return std::make_unique<printing_test::SharedPrinters>(printers); });
     pay(QStringLiteral("2024-03-04 10:00:00"), 1001, 1, 1, 100);
     pay(QStringLiteral("2024-02-15 10:00:00"), 1001, 2, 1, 70);
     open(1);
     // The detail view, where the totals grids are hidden: the amounts still
     // belong to this roll.
     detailView();
-    script().modal(QStringLiteral("fimpr"), [](ui::Form &f) {
-        auto *dialog = qobject_cast<fimpr *>(&f);
-        ASSERT_NE(dialog, nullptr);
-        dialog->Combo1[0]->setListIndex(0);
-        QTest::mouseClick(dialog->command1[1], Qt::LeftButton);
-    });
-    click(w->Command2[1]);
-    ASSERT_EQ(printers->recordings().size(), 1u);
-    const QStringList texts = printers->recordings()[0]->texts();
+    const QStringList texts = printTheCompleteList();
     EXPECT_TRUE(texts.contains(QStringLiteral("GARCIA"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("100,00"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("70,00"))) << texts.join(QLatin1Char('|')).toStdString();

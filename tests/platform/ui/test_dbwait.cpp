@@ -58,6 +58,22 @@ protected:
         UiTest::TearDown();
     }
 
+    // Where the wait notice stands while the waiter's write waits for the
+    // holder's commit (an invalid rectangle if none was shown).
+    QRect noticeWhileAWriteWaits()
+    {
+        holder->begin();
+        QRect notice;
+        QTimer::singleShot(700, [&] {
+            if (QWidget *n = ui::databaseWaitNotice())
+                notice = n->geometry();
+            holder->commit();
+        });
+        waiter->begin();
+        waiter->rollback();
+        return notice;
+    }
+
     TestDir dir;
     std::unique_ptr<db::Database> holder;
     std::unique_ptr<db::Database> waiter;
@@ -300,15 +316,7 @@ TEST_P(NoticePlace, KeepsAWindowsWordsInSight)
     window.resize(320, c.height);
     window.move(screen.center().x() - 160, c.atScreenBottom ? screen.bottom() - c.height - 30 : screen.top() + 150);
     ASSERT_TRUE(activate(&window));
-    holder->begin();
-    QRect notice;
-    QTimer::singleShot(700, [&] {
-        if (QWidget *n = ui::databaseWaitNotice())
-            notice = n->geometry();
-        holder->commit();
-    });
-    waiter->begin();
-    waiter->rollback();
+    const QRect notice = noticeWhileAWriteWaits();
     ASSERT_TRUE(notice.isValid());
     const QRect frame = window.frameGeometry();
     EXPECT_TRUE(screen.contains(notice));
@@ -354,15 +362,7 @@ TEST_F(DatabaseWaitTest, BesideAPanelBeingFramedTheNoticeLeavesItsWordsInSight)
     ASSERT_LT(panel.windowHandle()->frameMargins().bottom(), 0)
         << "the window system does not report the frame smaller than the panel";
     ASSERT_TRUE(activate(&panel));   // the window the user works in
-    holder->begin();
-    QRect notice;
-    QTimer::singleShot(700, [&] {
-        if (QWidget *n = ui::databaseWaitNotice())
-            notice = n->geometry();
-        holder->commit();
-    });
-    waiter->begin();
-    waiter->rollback();
+    const QRect notice = noticeWhileAWriteWaits();
     ASSERT_TRUE(notice.isValid());
     EXPECT_FALSE(notice.intersects(panel.geometry()))
         << "at " << notice.x() << "," << notice.y() << ", the panel at " << panel.x() << "," << panel.y();
