@@ -101,6 +101,11 @@ void Connection::refuseHeldReadOnly() const
                 readOnly ? readOnlyMessage(path) : fileNotWritableMessage(path));
 }
 
+bool Connection::folderWritable() const
+{
+    return allows(QFile::encodeName(QFileInfo(path).absolutePath()), W_OK | X_OK);
+}
+
 void Connection::refuseUnwritable(int rc, Work work) const
 {
     const int code = rc & 0xFF;
@@ -125,9 +130,6 @@ void Connection::refuseUnwritable(int rc, Work work) const
                 throw Error(Error::Origin::Engine, kFileNotWritable,
                             companionNotWritableMessage(QFile::decodeName(companion)));
         }
-    };
-    const auto folderWritable = [&] {
-        return allows(QFile::encodeName(QFileInfo(path).absolutePath()), W_OK | X_OK);
     };
     switch (code) {
     case SQLITE_READONLY:
