@@ -186,6 +186,10 @@ QString journalLeftMessage(const QString &folder, const QString &journal);
 //   the file can undo, it cannot be read either (interruptedWriteMessage());
 // - a file the engine keeps beside the database, its rollback journal, that
 //   another user left and this one cannot write (companionNotWritableMessage());
+//   in a folder this user cannot write either, both are named at once
+//   (companionAndFolderNotWritableMessage()): the engine can neither use that
+//   journal nor remove it afterwards, and either permission alone would
+//   only lead to the refusal that names the other;
 // - the database file moved or deleted while it was open (movedMessage());
 // - a connection opened read-only on purpose (readOnlyMessage()).
 // Nothing was written; reading goes on where the engine can read.
@@ -193,6 +197,7 @@ inline constexpr int kFileNotWritable = 8;   // SQLITE_READONLY
 QString fileNotWritableMessage(const QString &file);
 QString interruptedWriteMessage(const QString &file);
 QString companionNotWritableMessage(const QString &file);
+QString companionAndFolderNotWritableMessage(const QString &file, const QString &folder);
 QString movedMessage(const QString &file);
 QString readOnlyMessage(const QString &file);
 
