@@ -728,8 +728,9 @@ void fasist::eligeModo(int indice)
     if (indice == 1) {
         try {
             // Load mode writes the roll, its marks and payments: on a file
-            // this workstation can never write it is refused before anything
-            // is asked or read, and the window stays as it was, with its roll.
+            // this workstation cannot write, or in a folder it cannot write,
+            // it is refused before anything is asked or read, and the window
+            // stays as it was, with its roll.
             Module1::baseDatos->checkWritable();
         } catch (const db::Error &) {
             const QSignalBlocker bloqueo0(Option1[0]);

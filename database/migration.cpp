@@ -90,12 +90,14 @@ db::Snapshot readWorking(db::Database &working, const QString &sql)
                         .arg(QString::fromLatin1(kNewDatabaseFile), db::fileProblemText(problem)));
 }
 
-// The start-up's rotation, every failure ignored: open exclusively with the
-// older password, change it to the current one, close. True when the open was
-// refused because another program holds the file. A change of key refused
-// because this user cannot write the file or its folder is kept in `refused`:
-// the file then still has the older password, and the open with the current
-// one that follows tells that refusal, never that the file is damaged.
+// The start-up's rotation: open exclusively with the older password, change
+// it to the current one, close; a failed open is ignored. True when the open
+// was refused because another program holds the file. A change of key that
+// did not take (this user may not write the file or its folder, the disk has
+// no room) is kept in `refused`: the file is then whole under the older
+// password, and the open with the current one that follows tells that
+// refusal, as the log-in's own change of password does, never that the file
+// is damaged or no database of the program.
 bool rotatePassword(const QString &path, const QString &password, const QString &oldPassword,
                     std::optional<db::Error> *refused)
 {
@@ -108,8 +110,7 @@ bool rotatePassword(const QString &path, const QString &password, const QString 
     try {
         database->rekey(password);
     } catch (const db::Error &e) {
-        if (db::isRefusedWrite(e))
-            *refused = e;
+        *refused = e;
     }
     database->close();
     return false;
@@ -425,8 +426,8 @@ MigrationOutcome migraBaseNueva(const QString &programFolder, const QString &pas
         try {
             working = db::Database::open(workingPath, password);
         } catch (const db::Error &) {
-            // Still under the older password because this user may not
-            // write it: said as such.
+            // Still under the older password because its change did not
+            // take: said as such.
             if (rotationRefused)
                 throw *rotationRefused;
             // Held by another program before the rotation could give it the

@@ -101,6 +101,11 @@ void Connection::refuseHeldReadOnly() const
                 readOnly ? readOnlyMessage(path) : fileNotWritableMessage(path));
 }
 
+bool Connection::folderWritable() const
+{
+    return allows(QFile::encodeName(QFileInfo(path).absolutePath()), W_OK | X_OK);
+}
+
 void Connection::refuseUnwritable(int rc, Work work) const
 {
     const int code = rc & 0xFF;
@@ -115,6 +120,16 @@ void Connection::refuseUnwritable(int rc, Work work) const
         extended = code;   // the connection's last error is another call's
     const QByteArray file = QFile::encodeName(path);
     const QByteArray journal = file + "-journal";
+    // Such a file that this user cannot write: with the folder as well, when
+    // this user cannot write that either, since the engine must remove the
+    // file once it is done with it, and the administrator grants both at once.
+    const auto refuseCompanionFile = [&](const QByteArray &companion) {
+        const QString name = QFile::decodeName(companion);
+        if (!folderWritable())
+            throw Error(Error::Origin::Engine, kFileNotWritable,
+                        companionAndFolderNotWritableMessage(name, QFileInfo(path).absolutePath()));
+        throw Error(Error::Origin::Engine, kFileNotWritable, companionNotWritableMessage(name));
+    };
     // A file the engine keeps beside the database that exists and cannot be
     // written (one another user left: the engine gives it its maker's
     // permissions).
@@ -122,12 +137,8 @@ void Connection::refuseUnwritable(int rc, Work work) const
         for (const char *suffix : {"-journal", "-wal", "-shm"}) {
             const QByteArray companion = file + suffix;
             if (existsOnDisk(companion) && !allows(companion, W_OK))
-                throw Error(Error::Origin::Engine, kFileNotWritable,
-                            companionNotWritableMessage(QFile::decodeName(companion)));
+                refuseCompanionFile(companion);
         }
-    };
-    const auto folderWritable = [&] {
-        return allows(QFile::encodeName(QFileInfo(path).absolutePath()), W_OK | X_OK);
     };
     switch (code) {
     case SQLITE_READONLY:
@@ -166,8 +177,7 @@ void Connection::refuseUnwritable(int rc, Work work) const
         // that another user left, which the engine then removed on the way
         // out where the folder let it.
         if (sqlite3_system_errno(db_) == EBADF)
-            throw Error(Error::Origin::Engine, kFileNotWritable,
-                        companionNotWritableMessage(QFile::decodeName(journal)));
+            refuseCompanionFile(journal);
         // An interrupted write's journal, undone in the file, that the engine
         // cannot remove from a folder this user cannot write (a read meets it
         // too): it stays, and the next access undoes the same write again.

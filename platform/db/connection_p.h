@@ -47,6 +47,11 @@ public:
     bool heldReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
     // The refusal of a write on such a connection (kFileNotWritable).
     [[noreturn]] void refuseHeldReadOnly() const;
+    // Whether this user may write the folder of the file now, where every
+    // write makes its rollback journal and removes it at its end (asked of
+    // the file system by this process's effective user, as the engine's own
+    // opening is).
+    bool folderWritable() const;
     // Throws when the connection has been closed, and the busy refusal when
     // it is used by the events of its own wait for another workstation
     // (which the engine does not allow).

@@ -402,6 +402,10 @@ void Database::checkWritable() const
     conn_->checked();
     if (conn_->heldReadOnly())
         conn_->refuseHeldReadOnly();
+    // Every write makes its rollback journal beside the file: in a folder
+    // this user cannot write, none can be made.
+    if (!conn_->folderWritable())
+        detail::refuseUnwritableFolder(conn_->path);
 }
 
 // --- SQL ------------------------------------------------------------------------

@@ -186,6 +186,10 @@ QString journalLeftMessage(const QString &folder, const QString &journal);
 //   the file can undo, it cannot be read either (interruptedWriteMessage());
 // - a file the engine keeps beside the database, its rollback journal, that
 //   another user left and this one cannot write (companionNotWritableMessage());
+//   in a folder this user cannot write either, both are named at once
+//   (companionAndFolderNotWritableMessage()): the engine can neither use that
+//   journal nor remove it afterwards, and either permission alone would
+//   only lead to the refusal that names the other;
 // - the database file moved or deleted while it was open (movedMessage());
 // - a connection opened read-only on purpose (readOnlyMessage()).
 // Nothing was written; reading goes on where the engine can read.
@@ -193,6 +197,7 @@ inline constexpr int kFileNotWritable = 8;   // SQLITE_READONLY
 QString fileNotWritableMessage(const QString &file);
 QString interruptedWriteMessage(const QString &file);
 QString companionNotWritableMessage(const QString &file);
+QString companionAndFolderNotWritableMessage(const QString &file, const QString &folder);
 QString movedMessage(const QString &file);
 QString readOnlyMessage(const QString &file);
 
@@ -239,10 +244,12 @@ public:
     // thrown as db::Error (SQLITE_IOERR) with words that say the file keeps
     // its key. Either way the file stays whole under the key it had.
     void rekey(const QString &newKey);
-    // Throws the refusal of a write (kFileNotWritable) when the engine holds
-    // the file read-only (this user may not write it, or it was opened so):
-    // no write can be made on this connection until the file is opened
-    // again. Returns otherwise.
+    // Throws the refusal of a write when no write can be made on this
+    // connection now: the engine holds the file read-only (this user may not
+    // write it, or it was opened so: kFileNotWritable, until the file is
+    // opened again), or this user may not write the file's folder, where
+    // every write makes its rollback journal (kFolderNotWritable). Returns
+    // otherwise.
     void checkWritable() const;
 
     // --- SQL ---------------------------------------------------------------
@@ -277,9 +284,10 @@ public:
     // The outermost begin() first waits for the writers' turn (see
     // WaitLimits), and throws the busy refusal when the wait runs out. On a
     // file the engine holds read-only (this user may not write it) the
-    // outermost begin() and beginImport() are refused at once
-    // (checkWritable()): a write there can never be made, and it neither
-    // waits for the others nor lets its reads wait for them first.
+    // outermost begin() and beginImport() are refused at once (the
+    // kFileNotWritable of checkWritable()): a write there can never be
+    // made, and it neither waits for the others nor lets its reads wait for
+    // them first.
     // beginSetUp() is begin() for a step of the start-up that tests inside
     // the transaction whether something is missing and writes only that: on
     // a file the engine holds read-only it starts a deferred transaction

@@ -223,6 +223,14 @@ QString companionNotWritableMessage(const QString &file)
         .arg(QDir::toNativeSeparators(file));
 }
 
+QString companionAndFolderNotWritableMessage(const QString &file, const QString &folder)
+{
+    return QStringLiteral("No se puede escribir en el archivo %1, que la base de datos necesita, ni en la carpeta "
+                          "de la base de datos (%2); pida al administrador permiso de escritura en ese archivo y "
+                          "en esa carpeta e intente nuevamente.")
+        .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(folder));
+}
+
 QString movedMessage(const QString &file)
 {
     return QStringLiteral("El archivo de la base de datos (%1) fue movido o borrado mientras el programa lo "

@@ -103,11 +103,17 @@ TEST_F(FasistTest, ABusyFileWhileTheRollIsMadeIsToldAndTheNextChoiceMakesIt)
     EXPECT_TRUE(script().messageTexts().isEmpty());
 }
 
-// How the program's connection comes to be one the engine holds read-only.
+// How the program's connection comes to be one that can never write: the
+// engine holds the file read-only, or this user may not write its folder.
 struct FileItCannotWrite
 {
     const char *name;
-    bool permission;   // this user may not write the file (otherwise opened read-only)
+    bool permissions;   // made with permissions, which do not stop root from writing
+    // Opens the program's connection to the database `path` (a full path)
+    // as the case has it; gives back what it took away.
+    std::function<std::unique_ptr<db::Database>(const QString &path, const QString &key)> open;
+    std::function<void(const QString &path)> giveBack;
+    std::function<QString(const QString &path)> refusal;   // the words, of the database's full path
 };
 
 class FasistOnAFileItCannotWrite : public FasistTest, public ::testing::WithParamInterface<FileItCannotWrite>
@@ -115,23 +121,26 @@ class FasistOnAFileItCannotWrite : public FasistTest, public ::testing::WithPara
 };
 
 // Load mode makes the roll and takes marks and payments: on a file this
-// workstation can never write, choosing it is refused at once, before the
+// workstation cannot write, or in a folder it cannot write, choosing it is
+// refused at once in words that name what cannot be written, before the
 // question of a date outside the calendar, and the window stays in view mode
 // with the roll it showed; nothing is written, and the program goes on.
 TEST_P(FasistOnAFileItCannotWrite, LoadModeIsRefusedAndTheWindowStaysInViewModeWithItsRoll)
 {
     const FileItCannotWrite &c = GetParam();
-    if (c.permission && ::geteuid() == 0)
+    if (c.permissions && ::geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root from writing";
     Module1::baseDatos.reset();
     const QString path = QFileInfo(base1()).absoluteFilePath();
-    if (c.permission) {
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-        Module1::baseDatos = db::Database::open(path, values.password);
-    } else {
-        Module1::baseDatos = db::Database::open(path, values.password, db::Sharing::Shared, db::Access::ReadOnly);
-    }
-    const QString refusal = c.permission ? db::fileNotWritableMessage(path) : db::readOnlyMessage(path);
+    // Given back however the test ends: the folder must be removable.
+    struct GiveBack
+    {
+        const FileItCannotWrite &c;
+        QString path;
+        ~GiveBack() { c.giveBack(path); }
+    } giveBack{c, path};
+    Module1::baseDatos = c.open(path, values.password);
+    const QString refusal = c.refusal(path);
     const int rows = count(QStringLiteral("select count(*) from basasi"));
     const int classes = count(QStringLiteral("select count(*) from clases"));
     open(QStringLiteral("1001"));
@@ -167,9 +176,42 @@ TEST_P(FasistOnAFileItCannotWrite, LoadModeIsRefusedAndTheWindowStaysInViewModeW
     EXPECT_EQ(ui::findForm(QStringLiteral("fasist")), w);
 }
 
+bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
 const FileItCannotWrite kFilesItCannotWrite[] = {
-    {"opened_read_only", false},
-    {"file_this_user_cannot_write", true},
+    {"opened_read_only",
+     false,
+     [](const QString &path, const QString &key) {
+         return db::Database::open(path, key, db::Sharing::Shared, db::Access::ReadOnly);
+     },
+     [](const QString &) {},
+     [](const QString &path) { return db::readOnlyMessage(path); }},
+    {"file_this_user_cannot_write",
+     true,
+     [](const QString &path, const QString &key) {
+         EXPECT_TRUE(setMode(path, 0444));
+         return db::Database::open(path, key);
+     },
+     [](const QString &path) { setMode(path, 0644); },
+     [](const QString &path) { return db::fileNotWritableMessage(path); }},
+    // The file itself may be written: the engine holds it for writing, and
+    // only the rollback journal that every write makes beside it cannot be.
+    {"folder_this_user_cannot_write",
+     true,
+     [](const QString &path, const QString &key) {
+         EXPECT_TRUE(setMode(folderOf(path), 0555));
+         return db::Database::open(path, key);
+     },
+     [](const QString &path) { setMode(folderOf(path), 0755); },
+     [](const QString &path) { return db::folderNotWritableMessage(folderOf(path)); }},
 };
 INSTANTIATE_TEST_SUITE_P(FasistTest, FasistOnAFileItCannotWrite, ::testing::ValuesIn(kFilesItCannotWrite),
                          ParamName{});

@@ -10,7 +10,9 @@
 #include "platform/db/database.h"
 #include "platform/fs/files.h"
 #include "support/another_program.h"
+#include "support/file_size_limit.h"
 #include "support/fixtures_database.h"
+#include "support/param_name.h"
 #include "support/tempdir.h"
 
 #include <QDateTime>
@@ -19,6 +21,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -376,40 +380,126 @@ TEST(NewerLayout, NothingIsCopiedAndTheNewFileStays)
     }
 }
 
-// --- A working file this user cannot write -------------------------------------------------
+// --- A change of password that does not take -----------------------------------------------
 
-// A working file still under the older password that this user may not
-// write, or whose folder he may not write: the change of password is
-// refused, and the start is told what to ask for, never that the file is no
-// database of the program. Nothing is migrated or changed.
-TEST(WorkingFileItCannotWrite, ThePasswordChangeRefusedIsToldAsSuch)
+// How the change of the working file's password, at the migration's start,
+// meets a file it cannot change.
+struct PasswordChangeNotMadeCase
 {
-    if (::geteuid() == 0)
+    const char *name;
+    // Made with permissions, which do not stop root from writing.
+    bool permissions;
+    // Keeps the change of password from being made on the working file
+    // `base1` (a full path), and undoes that.
+    std::function<void(const QString &base1)> refuse;
+    std::function<void(const QString &base1)> allow;
+    // Runs the migration in what the case needs around it.
+    std::function<void(const std::function<void()> &migration)> around;
+    std::function<QString(const QString &base1)> told;   // the words, of the working file's full path
+};
+
+class PasswordChangeNotMade : public ::testing::TestWithParam<PasswordChangeNotMadeCase>
+{
+};
+
+// A working file still under the older password whose change of password
+// does not take: the start is told why and what to do, in the words the
+// log-in's own change of password uses, never that the file is damaged or no
+// database of the program. The file is whole under the older password, and
+// nothing is migrated or changed.
+TEST_P(PasswordChangeNotMade, IsToldAsSuchAndNothingChanges)
+{
+    const PasswordChangeNotMadeCase &c = GetParam();
+    if (c.permissions && ::geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root from writing";
-    for (const bool folder : {false, true}) {
-        SCOPED_TRACE(folder ? "folder" : "file");
-        TestDir dir;
-        const QString base1 = QFileInfo(dir.file(QStringLiteral("base1.mdb"))).absoluteFilePath();
-        const QString basen = dir.file(QStringLiteral("BASEN.MDB"));
-        datamodel::makeShippedDatabase(base1, kOldKey, {{QStringLiteral("ADMIN"), 123, 1}});
-        fixtures::createNewLayoutFile(basen, kOldKey);
-        const QStringList working = dumpFile(base1, kOldKey);
-        const QByteArray closed = QFile::encodeName(folder ? dir.path() : base1);
-        ASSERT_EQ(::chmod(closed.constData(), folder ? 0555 : 0444), 0);
-        QString told;
+    TestDir dir;
+    const QString base1 = QFileInfo(dir.file(QStringLiteral("base1.mdb"))).absoluteFilePath();
+    const QString basen = dir.file(QStringLiteral("BASEN.MDB"));
+    datamodel::makeShippedDatabase(base1, kOldKey, {{QStringLiteral("ADMIN"), 123, 1}});
+    {
+        // Pages enough that the change of password needs a journal of many
+        // times the one of a single page.
+        auto d = db::Database::open(base1, kOldKey);
+        d->execute(QStringLiteral("CREATE TABLE relleno (x)"));
+        d->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                                  "INSERT INTO relleno SELECT hex(randomblob(1000)) FROM n"));
+    }
+    fixtures::createNewLayoutFile(basen, kOldKey);
+    const QStringList working = dumpFile(base1, kOldKey);
+    const QByteArray before = readFile(base1);
+    c.refuse(base1);
+    // Undone however the test ends: the folder must be removable.
+    struct Allow
+    {
+        const PasswordChangeNotMadeCase &c;
+        QString base1;
+        bool done = false;
+        void operator()()
+        {
+            if (!std::exchange(done, true))
+                c.allow(base1);
+        }
+        ~Allow() { (*this)(); }
+    } allow{c, base1};
+    QString told;
+    c.around([&] {
         try {
             datamodel::migraBaseNueva(dir.path(), kKey, kOldKey);
         } catch (const db::Error &e) {
             told = e.message();
         }
-        ::chmod(closed.constData(), folder ? 0755 : 0644);
-        EXPECT_EQ(told.toStdString(), (folder ? db::folderNotWritableMessage(QFileInfo(base1).absolutePath())
-                                              : db::fileNotWritableMessage(base1))
-                                           .toStdString());
-        EXPECT_EQ(dumpFile(base1, kOldKey), working);
-        EXPECT_EQ(folderNames(dir.path()), (QStringList{QStringLiteral("BASEN.MDB"), QStringLiteral("base1.mdb")}));
-    }
+    });
+    allow();
+    EXPECT_EQ(told.toStdString(), c.told(base1).toStdString());
+    EXPECT_EQ(readFile(base1), before);
+    EXPECT_EQ(dumpFile(base1, kOldKey), working);
+    EXPECT_EQ(folderNames(dir.path()), (QStringList{QStringLiteral("BASEN.MDB"), QStringLiteral("base1.mdb")}));
 }
+
+void setMode(const QString &path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+void plainly(const std::function<void()> &migration)
+{
+    migration();
+}
+
+const PasswordChangeNotMadeCase kPasswordChangesNotMade[] = {
+    {"file_this_user_cannot_write",
+     true,
+     [](const QString &base1) { setMode(base1, 0444); },
+     [](const QString &base1) { setMode(base1, 0644); },
+     plainly,
+     [](const QString &base1) { return db::fileNotWritableMessage(base1); }},
+    {"folder_this_user_cannot_write",
+     true,
+     [](const QString &base1) { setMode(folderOf(base1), 0555); },
+     [](const QString &base1) { setMode(folderOf(base1), 0755); },
+     plainly,
+     [](const QString &base1) { return db::folderNotWritableMessage(folderOf(base1)); }},
+    // Works for every user, root included: the journal of the whole file
+    // does not fit on the disk, the one of a single page does.
+    {"no_room_on_the_disk",
+     false,
+     [](const QString &) {},
+     [](const QString &) {},
+     [](const std::function<void()> &migration) { withFilesUpTo(32 * 1024, migration); },
+     [](const QString &base1) {
+         return QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
+                               "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
+                               "y vuelva a abrir el programa.")
+             .arg(base1);
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(WorkingFile, PasswordChangeNotMade, ::testing::ValuesIn(kPasswordChangesNotMade),
+                         ParamName{});
 
 // --- The working file in use ---------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // A newly shipped BASEN.MDB in the program folder at start.
 #include "database/migration.h"
 #include "startup_test.h"
+#include "support/file_size_limit.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace {
@@ -135,6 +137,58 @@ TEST_F(Startup, AMigrationThatCannotBeDoneIsToldAndTheStartGoesOn)
         }
         EXPECT_TRUE(fileNames(folder.path()).filter(QStringLiteral("baseant")).isEmpty());
         unloadProgram();
+    }
+}
+
+// The start cannot change the working file's password for want of room on
+// the disk: with a newly shipped BASEN.MDB beside it as without one, the
+// start ends saying so, in the one message of the start's change of
+// password, never that the file is damaged or no database of the program;
+// the file stays as it was, under the older password, and nothing is
+// migrated.
+TEST_F(Startup, APasswordChangeWithoutRoomOnTheDiskIsToldAsSuchBesideANewBasen)
+{
+    for (const bool basen : {false, true}) {
+        SCOPED_TRACE(basen ? "BASEN.MDB beside it" : "no BASEN.MDB");
+        TestDir folder;
+        settings::setProgramFolder(folder.path());
+        const QString working = QFileInfo(folder.file(QStringLiteral("base1.mdb"))).absoluteFilePath();
+        creaBase(working, kAnterior);
+        {
+            // Pages enough that the change of password needs a journal of
+            // many times the one of a single page.
+            auto d = db::Database::open(working, kAnterior);
+            d->execute(QStringLiteral("create table relleno (x)"));
+            d->execute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100) "
+                                      "insert into relleno select hex(randomblob(1000)) from n"));
+        }
+        if (basen)
+            fixtures::createNewLayoutFile(folder.file(QStringLiteral("BASEN.MDB")), kAnterior);
+        const QByteArray before = readFile(working);
+        // Lock files left out: each open makes its own.
+        const auto databaseFiles = [&] {
+            return fileNames(folder.path()).filter(QRegularExpression(QStringLiteral("\\.(mdb|MDB)$")));
+        };
+        const QStringList names = databaseFiles();
+
+        ui::DialogScript script;
+        script.answer(ui::Answer::Ok);
+        // More than the journal of one page, less than the one of the whole file.
+        withFilesUpTo(32 * 1024, [&] { EXPECT_EQ(arranca(), nullptr); });
+
+        EXPECT_EQ(script.messageTexts().join(QLatin1Char('\n')).toStdString(),
+                  QStringLiteral("Error %1: No se pudo cambiar la contraseña de la base de datos (%2); el archivo "
+                                 "sigue como estaba, con la contraseña anterior. Compruebe que haya espacio libre en "
+                                 "el disco y vuelva a abrir el programa.")
+                      .arg(SQLITE_IOERR)
+                      .arg(working)
+                      .toStdString());
+        EXPECT_EQ(ends, QList<int>{1});
+        EXPECT_FALSE(Module1::baseDatos);
+        EXPECT_EQ(readFile(working), before);
+        EXPECT_EQ(databaseFiles(), names);
+        unloadProgram();
+        ends.clear();
     }
 }
 

@@ -104,9 +104,12 @@ TEST_F(Startup, AFileThisUserCannotWriteStartsOnceSetUp)
 struct StartThatCannotWrite
 {
     const char *name;
-    bool claveAnterior;           // the password change is still to make
-    bool escrituraInterrumpida;   // an interrupted write's journal beside the file
-    bool carpeta;                 // the folder cannot be written (otherwise the file)
+    bool claveAnterior;   // the password change is still to make
+    // An interrupted write's journal left beside the file, with these
+    // permissions (0: none): 0644 this user's own; 0444 another user's,
+    // which this one may not write.
+    mode_t diario;
+    bool carpeta;         // the folder cannot be written (otherwise the file)
     // What the start says, of the file's full path.
     std::function<QString(const QString &ruta)> mensaje;
 };
@@ -115,20 +118,22 @@ class StartOnAFileThisUserCannotWrite : public Startup, public ::testing::WithPa
 {
 };
 
-// The start ends saying what cannot be written and what to ask for, never
-// that the file is damaged or no database of the program; nothing is lost:
-// once the permission is given, the next start changes the password or
-// undoes the interrupted write and waits for the log-in.
+// The start ends saying what cannot be written and what to ask for, all of
+// it at once, never that the file is damaged or no database of the program;
+// nothing is lost: once the permissions it names are given, the next start
+// changes the password or undoes the interrupted write and waits for the
+// log-in.
 TEST_P(StartOnAFileThisUserCannotWrite, SaysWhatToAskForAndStartsOnceItMayWrite)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root from writing";
     const StartThatCannotWrite &c = GetParam();
     creaBase(c.claveAnterior ? kAnterior : kClave);
-    if (c.escrituraInterrumpida) {
-        ASSERT_TRUE(fixtures::leaveInterruptedWrite(base(), kClave, 0644));
-    }
     const QString ruta = QFileInfo(base()).absoluteFilePath();
+    const QString diario = ruta + QStringLiteral("-journal");
+    if (c.diario != 0) {
+        ASSERT_TRUE(fixtures::leaveInterruptedWrite(base(), kClave, int(c.diario)));
+    }
     const QByteArray quitado = QFile::encodeName(c.carpeta ? QFileInfo(ruta).absolutePath() : ruta);
     const mode_t permiso = c.carpeta ? 0755 : 0644;
     ASSERT_EQ(::chmod(quitado.constData(), c.carpeta ? 0555 : 0444), 0);
@@ -146,31 +151,41 @@ TEST_P(StartOnAFileThisUserCannotWrite, SaysWhatToAskForAndStartsOnceItMayWrite)
     EXPECT_EQ(ends, QList<int>{1});
     EXPECT_FALSE(Module1::baseDatos);
     EXPECT_EQ(readFile(base()), antes);
-    EXPECT_EQ(QFileInfo::exists(ruta + QStringLiteral("-journal")), c.escrituraInterrumpida);
+    EXPECT_EQ(QFileInfo::exists(diario), c.diario != 0);
     unloadProgram();
     ends.clear();
     script().clearShown();
 
     ASSERT_EQ(::chmod(quitado.constData(), permiso), 0);
+    if (c.diario != 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(diario).constData(), c.diario | 0200), 0);
+    }
     flogo *w = arranca();
     ASSERT_NE(w, nullptr) << script().messageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w->esperaIngreso());
     EXPECT_EQ(Module1::datosFilial, kFilial);
-    EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(diario));
     unloadProgram();
     EXPECT_EQ(count(*abreBase(), QStringLiteral("select count(*) from maealu")), fixtures::kSampleStudents);
 }
 
 const StartThatCannotWrite kStartsThatCannotWrite[] = {
-    {"password_change_on_a_file_it_cannot_write", true, false, false,
+    {"password_change_on_a_file_it_cannot_write", true, 0, false,
      [](const QString &ruta) { return db::fileNotWritableMessage(ruta); }},
-    {"password_change_in_a_folder_it_cannot_write", true, false, true,
+    {"password_change_in_a_folder_it_cannot_write", true, 0, true,
      [](const QString &ruta) { return db::folderNotWritableMessage(QFileInfo(ruta).absolutePath()); }},
-    {"interrupted_write_in_a_file_it_cannot_write", false, true, false,
+    {"interrupted_write_in_a_file_it_cannot_write", false, 0644, false,
      [](const QString &ruta) { return db::interruptedWriteMessage(ruta); }},
-    {"interrupted_write_in_a_folder_it_cannot_write", false, true, true,
+    {"interrupted_write_in_a_folder_it_cannot_write", false, 0644, true,
      [](const QString &ruta) {
          return db::journalLeftMessage(QFileInfo(ruta).absolutePath(), ruta + QStringLiteral("-journal"));
+     }},
+    // Neither the journal nor the folder, from which the journal must go
+    // once the write is undone: both named in one message.
+    {"interrupted_write_of_another_user_in_a_folder_it_cannot_write", false, 0444, true,
+     [](const QString &ruta) {
+         return db::companionAndFolderNotWritableMessage(ruta + QStringLiteral("-journal"),
+                                                        QFileInfo(ruta).absolutePath());
      }},
 };
 INSTANTIATE_TEST_SUITE_P(Startup, StartOnAFileThisUserCannotWrite, ::testing::ValuesIn(kStartsThatCannotWrite),

@@ -1,5 +1,6 @@
 // Opening, creating, keys, the "in use" lock and closing.
 #include "dbtest.h"
+#include "support/file_size_limit.h"
 #include "support/fixtures_database.h"
 #include "support/param_name.h"
 
@@ -8,10 +9,8 @@
 #include <QThread>
 #include <sqlite3.h>
 
-#include <csignal>
 #include <functional>
 #include <utility>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -491,30 +490,6 @@ void plainly(const std::function<void()> &rekey)
     rekey();
 }
 
-// The process may make no file larger than `bytes` meanwhile: more than the
-// journal of one page, less than the one of the whole file.
-void withFilesUpTo(rlim_t bytes, const std::function<void()> &work)
-{
-    struct rlimit before;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit limited = before;
-    limited.rlim_cur = bytes;
-    // A write past the limit is refused, rather than ending the process.
-    const sighandler_t previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    struct Restore
-    {
-        struct rlimit limit;
-        sighandler_t handler;
-        ~Restore()
-        {
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, handler);
-        }
-    } restore{before, previous};
-    work();
-}
-
 std::unique_ptr<Database> openAlone(const QString &path)
 {
     return Database::open(path, kKey, Sharing::Exclusive);
@@ -559,6 +534,7 @@ const RefusedRekeyCase kRefusedRekeys[] = {
     {"no_room_for_the_journal",
      [](const QString &path, QString *) { return openAlone(path); },
      [](const QString &) {},
+     // More than the journal of one page, less than the one of the whole file.
      [](const std::function<void()> &rekey) { withFilesUpTo(32 * 1024, rekey); },
      SQLITE_IOERR,
      [](const QString &path) {

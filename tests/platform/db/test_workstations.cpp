@@ -213,22 +213,38 @@ const FileOfThisUserCase kFilesOfThisUser[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Workstations, FileOfThisUser, ::testing::ValuesIn(kFilesOfThisUser), ParamName{});
 
-// A workstation run by another user who may write the database file and
-// the journal of this user's write interrupted halfway, but not their
-// folder: the engine undoes the write in the file and cannot remove the
-// journal, so its reads and writes are refused in words that name the
-// folder and the journal. A workstation that may write the folder then
-// finds the file as it was and the journal gone.
-TEST_F(Workstations, AJournalAnotherUserCannotRemoveFromTheFolderIsNamed)
+// A workstation run by another user who may write the database file but
+// not its folder, where this user's write interrupted halfway left its
+// journal.
+struct JournalInTheFolderCase
+{
+    const char *name;
+    mode_t journal;   // the journal's permissions
+    // The words, of the folder and the journal's full path.
+    std::function<QString(const QString &folder, const QString &journal)> refusal;
+};
+
+class JournalInAFolderAnotherUserCannotWrite : public Workstations,
+                                               public ::testing::WithParamInterface<JournalInTheFolderCase>
+{
+};
+
+// Its reads and writes are refused in words that name everything it would
+// need to write, at once: the folder, from which the engine must remove the
+// journal once it has undone the write in the file, and the journal as well
+// when it may not write that either. Nothing is written; a workstation that
+// may write the folder then finds the file as it was and the journal gone.
+TEST_P(JournalInAFolderAnotherUserCannotWrite, ItsReadsAndWritesAreRefusedNamingAllItNeeds)
 {
     SKIP_UNLESS_OTHER_USER_POSSIBLE();
+    const JournalInTheFolderCase &c = GetParam();
     makeDb()->close();
     const QString folder = QFileInfo(file()).absolutePath();
     const QString journal = QFileInfo(file()).absoluteFilePath() + QStringLiteral("-journal");
     ASSERT_TRUE(setMode(folder, 0755));
     ASSERT_TRUE(setMode(file(), 0666));
-    ASSERT_TRUE(leaveInterruptedWrite(file(), 0666));
-    const QByteArray refusal = db::journalLeftMessage(folder, journal).toUtf8();
+    ASSERT_TRUE(leaveInterruptedWrite(file(), c.journal));
+    const QByteArray refusal = c.refusal(folder, journal).toUtf8();
 
     for (const char *what : {"lee", "escribe"}) {
         SCOPED_TRACE(what);
@@ -244,6 +260,19 @@ TEST_F(Workstations, AJournalAnotherUserCannotRemoveFromTheFolderIsNamed)
     EXPECT_FALSE(d->hasTable(QStringLiteral("estacion")));
     EXPECT_FALSE(QFileInfo::exists(journal));
 }
+
+const JournalInTheFolderCase kJournalsInTheFolder[] = {
+    // The engine undoes the write in the file and cannot remove the journal.
+    {"journal_it_may_write", 0666,
+     [](const QString &folder, const QString &journal) { return db::journalLeftMessage(folder, journal); }},
+    // The engine cannot even undo it.
+    {"journal_it_may_not_write", 0644,
+     [](const QString &folder, const QString &journal) {
+         return db::companionAndFolderNotWritableMessage(journal, folder);
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Workstations, JournalInAFolderAnotherUserCannotWrite, ::testing::ValuesIn(kJournalsInTheFolder),
+                         ParamName{});
 
 struct UnusableTurnCase
 {
