@@ -528,7 +528,7 @@ TEST_P(FormLongWorkTurn, TheWindowWhoseClickBeganItIsTheCurrentOneAtItsEnd)
     UntrappedRecorder errors;
     auto *before = new Pregunta;
     before->show();
-    auto *worker = new Trabajo([&c](Trabajo *self) {
+    auto *worker = new Trabajo([&c, before](Trabajo *self) {
         switch (c.meanwhile) {
         case Meanwhile::Nothing:
         case Meanwhile::ItsWindowCloses:
@@ -537,7 +537,7 @@ TEST_P(FormLongWorkTurn, TheWindowWhoseClickBeganItIsTheCurrentOneAtItsEnd)
             ui::msgBox(QStringLiteral("¿Sigue?"), ui::Buttons::YesNo);
             break;
         case Meanwhile::AsksTheOther:
-            EXPECT_FALSE(ui::findForm(QStringLiteral("fpregunta"))->queryClose());
+            EXPECT_FALSE(before->queryClose());
             break;
         case Meanwhile::ShowsAWindow:
             ui::form<fotra>()->show();
