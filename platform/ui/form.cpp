@@ -27,6 +27,7 @@
 #include <QWindow>
 
 #include <optional>
+#include <utility>
 
 namespace ui {
 
@@ -54,6 +55,15 @@ public:
     // long work begins. Qt's word that a window became active is acted upon
     // only while this stands where it stood when the word came.
     quint64 programMoves = 0;
+    // The latest of Qt's words not yet acted upon, and programMoves when it
+    // came.
+    QPointer<Form> waiting;
+    quint64 waitingMoves = 0;
+    int longWork = 0;   // long work under way, nested ones counted
+    // The window the user turned to in the batch of the click that began
+    // long work: the current one since the work began, its activation work
+    // held over to the work's end.
+    QPointer<Form> heldOver;
 
     void add(Form *f)
     {
@@ -74,9 +84,19 @@ public:
         stack.removeIf([f](const QPointer<Form> &p) { return p.isNull() || p == f; });
     }
 
-    void setCurrent(Form *f)
+    // The program settles the current window itself: Qt's words that came
+    // before are older than that, and an activation held over long work is
+    // dropped unless that window stays the current one.
+    void moved(const Form *to = nullptr)
     {
         ++programMoves;
+        if (heldOver.data() != to)
+            heldOver = nullptr;
+    }
+
+    void setCurrent(Form *f)
+    {
+        moved(f);
         dropFromStack(f);
         stack.append(f);
         if (current == f)
@@ -91,7 +111,7 @@ public:
     // activation work.
     void setCurrentQuietly(Form *f)
     {
-        ++programMoves;
+        moved();
         dropFromStack(f);
         stack.append(f);
         current = f;
@@ -113,6 +133,8 @@ public:
     void gone(Form *f, bool fallBack)
     {
         dropFromStack(f);
+        if (heldOver == f)
+            heldOver = nullptr;
         if (current != f && !current.isNull())
             return;
         current = nullptr;
@@ -150,23 +172,99 @@ public:
     // While the program waits for another workstation, the work (which may
     // read, write or reopen the database) waits for the wait's end, as the
     // user's keys do, and is then weighed as above.
+    // Long work that begins before the word is acted upon (the press that
+    // made a window active and the click on its button that began the work
+    // came in one batch) holds it over to the work's end instead
+    // (longWorkBegins()).
     void qtActivated(Form *f) { queueActivation(f, programMoves, 0); }
 
     void queueActivation(Form *f, quint64 movesThen, int delayMs)
     {
         QPointer<Form> p(f);
+        waiting = p;
+        waitingMoves = movesThen;
         QTimer::singleShot(delayMs, f, guarded([this, p, movesThen] {
-            if (!p || movesThen != programMoves || asked)
-                return;
-            if (databaseWaitUnderWay()) {
+            if (p && movesThen == programMoves && !asked && databaseWaitUnderWay()) {
                 queueActivation(p, movesThen, kActivationRetryMs);
                 return;
             }
+            if (waiting == p)
+                waiting = nullptr;
+            if (!p || movesThen != programMoves || asked)
+                return;
             if (p->isLoaded() && p->isVisible() && p->isActiveWindow() && current != p)
                 setCurrent(p);
         }));
     }
     static constexpr int kActivationRetryMs = 100;
+
+    // Long work begins. Qt's words not yet acted upon are dropped, as those
+    // that come while it runs are (ui::LongWork drops them), but one: the
+    // word still waiting when the outermost work begins is the user's turn
+    // to a window, in the batch of the click that began the work. Weighed as
+    // it would have been (still the active window, not the current one, no
+    // window being asked), that window becomes the current one, on top of
+    // the program's windows, and its activation work is held over to the
+    // work's end: it must not run while the work runs (it may write, and
+    // would wait behind the work's own write).
+    void longWorkBegins()
+    {
+        if (longWork++ == 0) {
+            Form *f = waiting;
+            if (f && waitingMoves == programMoves && !asked && !quiet && f->isLoaded() && f->isVisible()
+                && f->isActiveWindow() && current != f) {
+                dropFromStack(f);
+                stack.append(f);
+                current = f;
+                heldOver = f;
+            }
+        }
+        waiting = nullptr;
+        ++programMoves;
+    }
+
+    // The outermost long work ends: the activation held over runs now, once
+    // (see activateHeldOver()). Work that ends with an error leaves it until
+    // the error has been told.
+    void longWorkEnds(bool byError)
+    {
+        if (longWork > 0)
+            --longWork;
+        if (longWork > 0 || !heldOver)
+            return;
+        if (byError)
+            activateHeldOverLater(0);
+        else
+            guarded([this] { activateHeldOver(); })();
+    }
+
+    // The activation held over long work runs when its window is still the
+    // current one (the program settled no other meanwhile: showed one,
+    // closed that one, asked one whether it may close) and the active one
+    // (the user did not leave it for another window or program), and no
+    // window is being asked. It waits while the program waits for another
+    // workstation, as Qt's word does, and while a dialog over another
+    // window (the error's message) waits for the user.
+    void activateHeldOver()
+    {
+        if (longWork > 0 || !heldOver)
+            return;   // the end of the work under way runs it
+        QWidget *modal = QApplication::activeModalWidget();
+        if (databaseWaitUnderWay() || (modal && modal != heldOver.data())) {
+            activateHeldOverLater(kActivationRetryMs);
+            return;
+        }
+        const QPointer<Form> f = std::exchange(heldOver, nullptr);
+        if (asked || quiet || !f->isLoaded() || !f->isVisible() || !f->isActiveWindow() || current != f)
+            return;
+        ++programMoves;
+        f->activate();
+    }
+
+    void activateHeldOverLater(int delayMs)
+    {
+        QTimer::singleShot(delayMs, heldOver.data(), guarded([this] { activateHeldOver(); }));
+    }
 };
 
 namespace detail {
@@ -192,9 +290,14 @@ Form *presentAskedForm()
     return FormRegistry::get().presentAsked();
 }
 
-void dropQueuedActivations()
+void longWorkBegins()
 {
-    ++FormRegistry::get().programMoves;
+    FormRegistry::get().longWorkBegins();
+}
+
+void longWorkEnds(bool byError)
+{
+    FormRegistry::get().longWorkEnds(byError);
 }
 
 } // namespace detail
@@ -835,12 +938,12 @@ bool Form::queryClose()
         {
             r.asked = asked;
             r.askedInFront = inFront;
-            ++r.programMoves;
+            r.moved();
         }
     } turn{r, r.asked, r.askedInFront};
     r.asked = this;
     r.askedInFront = false;
-    ++r.programMoves;
+    r.moved();
     return onQueryClose();
 }
 

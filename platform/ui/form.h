@@ -26,11 +26,20 @@
 // The user switching windows is Qt's word that one became active, acted upon
 // once the events being handled are through, and only when it still holds
 // then: a word that came before the program itself settled the current
-// window (showed one, brought one forward to ask whether it may close, began
-// long work), or while a window was being asked, is dropped. So when the
-// press that activates a window and the release that clicks one of its
-// buttons come in one batch (a slow program), and the click turns the
-// program to a window itself, the activation's work never runs after it.
+// window (showed one, brought one forward to ask whether it may close), or
+// while a window was being asked, is dropped. So when the press that
+// activates a window and the release that clicks one of its buttons come in
+// one batch (a slow program), and the click turns the program to a window
+// itself, the activation's work never runs after it. When the click begins
+// long work (ui::LongWork) instead, the word still waiting is the user's
+// turn to that window all the same: the window becomes the current one as
+// the work begins, on top of the program's windows, and its activation work
+// runs once the outermost work has ended (an error that ended it told
+// first), when the window is still the current and the active one: the
+// program showed no other window meanwhile, did not hide or unload that one
+// (the window beneath becomes current then, as ever), asked no window
+// whether it may close, and the user did not leave it. Never while the work
+// runs.
 //
 // Keys (each window decides): Enter moves to the next control as Tab does
 // (setEnterMovesFocus), except in controls that keep it (setKeepsEnter, or a
@@ -234,9 +243,14 @@ void mousePressComing(QObject *receiver);
 // made active the first time, which the dialog belongs to; nullptr when no
 // window is being asked.
 Form *presentAskedForm();
-// Qt's words that a window became active, not yet acted upon, are dropped:
-// the program's own work (long work beginning) decides what comes next.
-void dropQueuedActivations();
+// Long work (ui::LongWork) begins and ends. Qt's words that a window became
+// active, not yet acted upon when it begins, are dropped, but the user's
+// turn to a window in the batch of the click that began the work, which is
+// held over to the end of the outermost work (see Activation). Work that
+// ends with an error (`byError`) leaves the activation held over to run
+// once the error has been told.
+void longWorkBegins();
+void longWorkEnds(bool byError);
 }
 
 // The loaded window of that name, or nullptr.

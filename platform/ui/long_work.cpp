@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <exception>
+
 namespace ui {
 
 namespace {
@@ -87,8 +89,11 @@ LongWork::LongWork(QWidget *window) : outer_(current)
         }
     }
     // An activation that came before the work began, its work still waiting,
-    // is dropped as one that comes while it runs.
-    detail::dropQueuedActivations();
+    // is the user's turn to that window in the batch of the click that began
+    // the work: held over to the work's end, not dropped as one that comes
+    // while it runs.
+    detail::longWorkBegins();
+    uncaught_ = std::uncaught_exceptions();
     guard_ = new InputGuard;
     qApp->installEventFilter(guard_);
     sincePaint_.start();
@@ -104,6 +109,8 @@ LongWork::~LongWork()
         if (w)
             w->setEnabled(true);
     QGuiApplication::restoreOverrideCursor();
+    // Last, the windows answering again: the activation held over.
+    detail::longWorkEnds(std::uncaught_exceptions() > uncaught_);
 }
 
 void LongWork::keepPainting()

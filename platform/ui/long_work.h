@@ -9,11 +9,16 @@
 // - what the user does with the mouse, the keys, the wheel or an input
 //   method over any window of the program, closing a window from its title
 //   bar, and the activation of another window (with the work a window does
-//   when it becomes the current one; also that of an activation come just
-//   before the work began, still waiting) are dropped, not kept for later:
+//   when it becomes the current one) are dropped, not kept for later:
 //   nothing else starts while the work runs, and nothing runs after it that
 //   was clicked meanwhile. A dialog the work shows meanwhile (a message)
 //   takes the user's answer as usual;
+// - an activation come just before the work began, still waiting (the press
+//   that made a window active and the click on its button that began the
+//   work came in one batch), is the user's turn to that window: the window
+//   becomes the current one at once, and its activation work runs once,
+//   when the outermost work ends, if the window is then still the current
+//   and the active one (see form.h, Activation); never while the work runs;
 // - keepPainting(), which the work calls as often as it likes, lets every
 //   window paint (the pending events are processed) at most every 50 ms, so
 //   the desktop never sees a window that paints nothing.
@@ -50,6 +55,7 @@ private:
     QElapsedTimer sincePaint_;
     LongWork *outer_ = nullptr;
     QObject *guard_ = nullptr;
+    int uncaught_ = 0;   // errors on their way out when the work began
 };
 
 } // namespace ui

@@ -8,8 +8,11 @@
 #include "support/one_batch.h"
 #include "support/param_name.h"
 
+#include <QHBoxLayout>
+
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 class FormTest : public UiTest
 {
@@ -369,6 +372,7 @@ struct TurnCase
     const char *name;
     ProgramTurn turn;
     QStringList log;
+    bool endsInTheUsersWindow;   // else in the window the program turned to
 };
 
 class FormTurn : public FormTest, public ::testing::WithParamInterface<TurnCase>
@@ -379,10 +383,12 @@ class FormTurn : public FormTest, public ::testing::WithParamInterface<TurnCase>
 
 // The user presses on another window and, in the same batch, the program
 // itself turns to the window it was in: it asks that window whether it may
-// close (the program's end clicked), brings it forward, or begins long work
-// in it. The other window's activation work, still waiting, never runs, and
-// the window asked does none either: being asked is not the user's return to
-// it, and the question changes nothing but what its answer says.
+// close (the program's end clicked), or brings it forward. The other
+// window's activation work, still waiting, never runs, and the window asked
+// does none either: being asked is not the user's return to it, and the
+// question changes nothing but what its answer says. Long work begun in the
+// window it was in settles no window: the user's turn to the other one
+// stands, its activation work held over to the work's end.
 TEST_P(FormTurn, TheActivationWaitingMeanwhileDoesNothing)
 {
     const TurnCase &c = GetParam();
@@ -413,6 +419,7 @@ TEST_P(FormTurn, TheActivationWaitingMeanwhileDoesNothing)
                 QTest::qSleep(ui::LongWork::kPaintEveryMs);
                 work.keepPainting();
             }
+            EXPECT_EQ(testLog(), QStringList()) << "the activation's work ran during the long work";
             break;
         }
         }
@@ -421,18 +428,202 @@ TEST_P(FormTurn, TheActivationWaitingMeanwhileDoesNothing)
     settle();
     QTest::qWait(200);
     EXPECT_EQ(testLog(), c.log);
-    EXPECT_EQ(ui::currentForm(), asks);
-    if (c.turn != ProgramTurn::LongWork) {
-        EXPECT_TRUE(asks->isActiveWindow());
-    }
+    ui::Form *ends = c.endsInTheUsersWindow ? static_cast<ui::Form *>(other) : asks;
+    EXPECT_EQ(ui::currentForm(), ends);
+    EXPECT_TRUE(ends->isActiveWindow());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, FormTurn,
-    ::testing::Values(TurnCase{"asks_no", ProgramTurn::AsksNo, {QStringLiteral("asked fpregunta")}},
-                      TurnCase{"asks_yes", ProgramTurn::AsksYes, {QStringLiteral("asked fpregunta")}},
-                      TurnCase{"shows_its_window", ProgramTurn::ShowsItsWindow, {}},
-                      TurnCase{"long_work", ProgramTurn::LongWork, {}}),
+    ::testing::Values(TurnCase{"asks_no", ProgramTurn::AsksNo, {QStringLiteral("asked fpregunta")}, false},
+                      TurnCase{"asks_yes", ProgramTurn::AsksYes, {QStringLiteral("asked fpregunta")}, false},
+                      TurnCase{"shows_its_window", ProgramTurn::ShowsItsWindow, {}, false},
+                      TurnCase{"long_work", ProgramTurn::LongWork, {QStringLiteral("activate fotra")}, true}),
+    ParamName{});
+
+namespace {
+
+// What the long work that a window's button began does meanwhile, or its
+// window right after it.
+enum class Meanwhile {
+    Nothing,
+    Question,           // asks the user a question in a message box
+    AsksTheOther,       // asks the other window whether it may close: "No"
+    ShowsAWindow,       // shows a third window
+    HidesItsWindow,
+    Fails,              // ends with an error
+    ItsWindowCloses,    // after the work, as the import's and the export's do
+};
+
+// A window whose "Iniciar" button begins long work; the line "trabajo" is
+// its last step.
+class Trabajo : public ui::Form
+{
+public:
+    explicit Trabajo(std::function<void(Trabajo *)> meanwhile) : meanwhile_(std::move(meanwhile))
+    {
+        setObjectName(QStringLiteral("ftrabajo"));
+        resize(240, 120);
+        auto *layout = new QHBoxLayout(this);
+        start = new QPushButton(QStringLiteral("&Iniciar"), this);
+        layout->addWidget(start);
+        onClick(start, [this] {
+            {
+                ui::LongWork work(this);
+                const auto paint = [&work] {
+                    for (int i = 0; i < 3; ++i) {
+                        QTest::qSleep(ui::LongWork::kPaintEveryMs);
+                        work.keepPainting();
+                    }
+                };
+                paint();
+                meanwhile_(this);
+                paint();
+                testLog() << QStringLiteral("trabajo");
+            }
+            if (closesAfterTheWork)
+                unload();
+        });
+    }
+    QPushButton *start = nullptr;
+    bool closesAfterTheWork = false;
+
+protected:
+    void onActivate() override { testLog() << QStringLiteral("activate ftrabajo"); }
+
+private:
+    std::function<void(Trabajo *)> meanwhile_;
+};
+
+enum class Which { None, Worker, Before, Third };
+
+struct WorkCase
+{
+    const char *name;
+    Meanwhile meanwhile;
+    QStringList log;    // from the click on
+    Which ends;         // the current and active window in the end
+    Which returnTo;     // the user's next turn, which runs its activation
+};
+
+class FormLongWorkTurn : public FormTest, public ::testing::WithParamInterface<WorkCase>
+{
+};
+
+} // namespace
+
+// The press that makes a window active and the click on its button that
+// begins long work come in one batch (a slow program: the import's and the
+// export's start buttons). The user turned to that window: it is the
+// current one when the work ends, and its activation work runs then, once,
+// never while the work runs; the program's windows follow the user from
+// there (his next turn to another window runs that window's activation).
+// Unless the work itself settles the current window meanwhile: a window it
+// shows or asks whether it may close, or the window gone, beneath which the
+// window he left comes back with its activation; a question in a message box
+// settles nothing, and an error waits until it has been told.
+TEST_P(FormLongWorkTurn, TheWindowWhoseClickBeganItIsTheCurrentOneAtItsEnd)
+{
+    const WorkCase &c = GetParam();
+    UntrappedRecorder errors;
+    auto *before = new Pregunta;
+    before->show();
+    auto *worker = new Trabajo([&c, before](Trabajo *self) {
+        switch (c.meanwhile) {
+        case Meanwhile::Nothing:
+        case Meanwhile::ItsWindowCloses:
+            break;
+        case Meanwhile::Question:
+            ui::msgBox(QStringLiteral("¿Sigue?"), ui::Buttons::YesNo);
+            break;
+        case Meanwhile::AsksTheOther:
+            EXPECT_FALSE(before->queryClose());
+            break;
+        case Meanwhile::ShowsAWindow:
+            ui::form<fotra>()->show();
+            break;
+        case Meanwhile::HidesItsWindow:
+            self->hide();
+            break;
+        case Meanwhile::Fails:
+            throw std::runtime_error("falla el trabajo");
+        }
+    });
+    worker->closesAfterTheWork = c.meanwhile == Meanwhile::ItsWindowCloses;
+    worker->show();
+    ASSERT_TRUE(activate(before));
+    settle();
+    ASSERT_EQ(ui::currentForm(), before);
+    testLog().clear();
+    if (c.meanwhile == Meanwhile::Question)
+        script().answer(ui::Answer::Yes);
+    if (c.meanwhile == Meanwhile::AsksTheOther)
+        script().answer(ui::Answer::No);
+
+    bool workerCurrentAtTheClick = true;
+    ASSERT_TRUE(one_batch::activateThen(worker, [&] {
+        workerCurrentAtTheClick = ui::currentForm() == worker;
+        QTest::mouseClick(worker->start, Qt::LeftButton);
+    }));
+    EXPECT_FALSE(workerCurrentAtTheClick) << "the activation's work was not waiting";
+    settle();
+    QTest::qWait(200);   // whatever was queued meanwhile has had its turn
+    settle();
+
+    const auto window = [&](Which which) -> ui::Form * {
+        switch (which) {
+        case Which::Worker:
+            return ui::findForm(QStringLiteral("ftrabajo"));
+        case Which::Before:
+            return before;
+        case Which::Third:
+            return ui::loadedForm<fotra>();
+        case Which::None:
+            break;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(testLog(), c.log);
+    EXPECT_EQ(errors.texts, c.meanwhile == Meanwhile::Fails ? QStringList{QStringLiteral("falla el trabajo")}
+                                                             : QStringList());
+    ui::Form *ends = window(c.ends);
+    ASSERT_NE(ends, nullptr);
+    EXPECT_EQ(ui::currentForm(), ends);
+    EXPECT_TRUE(ends->isActiveWindow());
+
+    if (c.returnTo == Which::None)
+        return;
+    ui::Form *next = window(c.returnTo);
+    testLog().clear();
+    ASSERT_TRUE(activate(next));
+    settle();
+    EXPECT_EQ(testLog(), QStringList{QStringLiteral("activate ") + next->objectName()});
+    EXPECT_EQ(ui::currentForm(), next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Works, FormLongWorkTurn,
+    ::testing::Values(
+        WorkCase{"nothing_else", Meanwhile::Nothing, {"trabajo", "activate ftrabajo"}, Which::Worker, Which::Before},
+        WorkCase{"a_question", Meanwhile::Question, {"trabajo", "activate ftrabajo"}, Which::Worker, Which::Before},
+        WorkCase{"asks_the_other_window",
+                 Meanwhile::AsksTheOther,
+                 {"asked fpregunta", "trabajo"},
+                 Which::Before,
+                 Which::Worker},
+        WorkCase{"shows_a_window",
+                 Meanwhile::ShowsAWindow,
+                 {"load fotra", "activate fotra", "trabajo"},
+                 Which::Third,
+                 Which::Worker},
+        WorkCase{"hides_its_window", Meanwhile::HidesItsWindow, {"activate fpregunta", "trabajo"}, Which::Before,
+                 Which::None},
+        WorkCase{"fails", Meanwhile::Fails, {"activate ftrabajo"}, Which::Worker, Which::Before},
+        WorkCase{"its_window_closes_after",
+                 Meanwhile::ItsWindowCloses,
+                 {"trabajo", "activate ftrabajo", "activate fpregunta"},
+                 Which::Before,
+                 Which::None}),
     ParamName{});
 
 TEST_F(FormTest, UnloadingEveryWindowActivatesNone)
