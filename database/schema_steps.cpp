@@ -346,9 +346,9 @@ IndicesResultado creaIndices(db::Database &database, const AvanceIndices &avance
     struct EsperaBreve
     {
         db::WaitLimits antes = db::waitLimits();
+        db::WaitLimits breve = antes;
         EsperaBreve()
         {
-            db::WaitLimits breve = antes;
             breve.ordinaryMs = qMin(antes.ordinaryMs, kEsperaIndicesMs);
             breve.importMs = breve.ordinaryMs;
             db::setWaitLimits(breve);
@@ -378,6 +378,11 @@ IndicesResultado creaIndices(db::Database &database, const AvanceIndices &avance
         if (avance)
             avance(int(k + 1), int(porHacer.size()));
         try {
+            // A workstation that waited to write while the step made the
+            // index before writes now, before the step takes the file again:
+            // it waits for one index, never for two in a row.
+            if (k > 0)
+                database.letWaitingWritersFirst(espera.breve.ordinaryMs);
             // Each index in a write transaction of its own, looked at again
             // inside it: another workstation may have made it meanwhile.
             db::Transaction transaction(database, db::Transaction::SetUp::Step);

@@ -143,10 +143,13 @@ CatalogueImport importaCatalogo(db::Database &database, const QString &programFo
 // is passed over: the next start makes its index.
 //
 // Each index is made in a write transaction of its own, so another
-// workstation waits at most for one index, never for the whole step. The
-// step never stops the start: an index that cannot be made (the file busy,
-// any error) is left for the next start and told in the outcome; once
-// another workstation holds the file, the indexes after it are left too.
+// workstation waits at most for one index, never for the whole step: between
+// two indexes the step lets the workstations that wait to write have their
+// turn first (db::Database::letWaitingWritersFirst, kEsperaIndicesMs at
+// most) before it takes the file again. The step never stops the start: an
+// index that cannot be made (the file busy, any error) is left for the next
+// start and told in the outcome; once another workstation holds the file,
+// the indexes after it are left too.
 // Every wait of the step that follows the limits of db::WaitLimits, its
 // writers' turn first of all, lasts kEsperaIndicesMs at most, even behind
 // another workstation's import, whose write may last minutes: the start goes

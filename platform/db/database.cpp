@@ -540,6 +540,14 @@ void Database::beginLevel(Kind kind, int inMemoryKiB)
     ++conn_->transactionDepth;
 }
 
+void Database::letWaitingWritersFirst(int maxMs)
+{
+    sqlite3 *db = conn_->checked();
+    if (!sqlite3_get_autocommit(db) || !conn_->turn || conn_->readOnly)
+        return;
+    conn_->turn->letWaitersFirst(maxMs);
+}
+
 void Database::keepTemporaryTablesInMemory()
 {
     if (!sqlite3_get_autocommit(conn_->checked()))

@@ -315,6 +315,17 @@ public:
     // commit in between (a writer waits for its end to commit: keep it short).
     // Inside a transaction, a savepoint.
     void beginRead();
+    // Between two short write transactions of one long piece of work (the
+    // start-up's index step), lets the other connections that wait for the
+    // writers' turn now write first, so that one that waited through the
+    // first transaction does not wait through the next as well: when another
+    // waits, returns once none waits any more and none holds the turn, or
+    // after `maxMs` at most; when none waits, at once. Nobody is told of
+    // this pause, and it counts in no action's wait (ActionWait): the file
+    // is free to the others meanwhile. Nothing to do inside a transaction,
+    // on a connection without a turn (exclusive, read-only) or where the
+    // turn file cannot be locked.
+    void letWaitingWritersFirst(int maxMs);
     // Keeps this connection's temporary tables (its work tables) in memory.
     // The engine drops every temporary table when the setting changes and
     // refuses it inside a transaction, so it is changed only while there is

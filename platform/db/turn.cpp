@@ -37,6 +37,7 @@ WaitObserver &observer()
 
 constexpr off_t kTurnByte = 0;
 constexpr off_t kImportByte = 1;
+constexpr off_t kWaitByte = 2;
 
 struct flock lockOn(off_t byte, short type)
 {
@@ -70,6 +71,11 @@ void waitInSystem(const std::shared_ptr<Request> &r)
         rc = ::fcntl(r->fd, F_OFD_SETLKW, &fl);
     } while (rc != 0 && errno == EINTR);
     const int error = rc == 0 ? 0 : errno;
+    if (rc == 0) {
+        // No longer one that waits: the holder of the turn.
+        struct flock waiting = lockOn(kWaitByte, F_UNLCK);
+        ::fcntl(r->fd, F_OFD_SETLK, &waiting);
+    }
     std::lock_guard<std::mutex> lock(r->mutex);
     if (r->abandoned) {
         ::close(r->fd);   // lets the turn go at once, or was never granted it
@@ -344,17 +350,35 @@ bool WriterTurn::isOnDisk(int fd) const
            && held.st_dev == onDisk.st_dev && held.st_ino == onDisk.st_ino;
 }
 
+bool WriterTurn::heldElsewhere(off_t byte)
+{
+    const int fd = probe();
+    if (fd < 0)
+        return false;
+    struct flock fl = lockOn(byte, F_WRLCK);
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
 bool WriterTurn::otherImporting()
 {
     // Only the holder of the turn takes the import's byte: while this
     // connection holds the turn, the byte the probe sees is its own.
     if (fd_ >= 0)
         return false;
-    const int fd = probe();
-    if (fd < 0)
-        return false;
-    struct flock fl = lockOn(kImportByte, F_WRLCK);
-    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    return heldElsewhere(kImportByte);
+}
+
+void WriterTurn::letWaitersFirst(int maxMs)
+{
+    // While this connection holds the turn, nobody else can write.
+    if (fd_ >= 0 || !heldElsewhere(kWaitByte))
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    // Those that wait are granted the turn one after the other as each lets
+    // it go, and the last has written once nobody holds it.
+    while ((heldElsewhere(kWaitByte) || heldElsewhere(kTurnByte)) && clock.elapsed() < maxMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 void WriterTurn::take(bool import)
@@ -405,6 +429,10 @@ bool WriterTurn::grant(int fd, QElapsedTimer &clock, bool &importing)
         return true;
     if (errno != EAGAIN && errno != EACCES)
         return false;
+    // Others may see that this connection waits (letWaitersFirst) from now
+    // until it is granted the turn.
+    struct flock waiting = lockOn(kWaitByte, F_RDLCK);
+    ::fcntl(fd, F_OFD_SETLK, &waiting);
     // The request waits in the system on its own thread; a wait given up
     // leaves the descriptor to that thread, which lets the turn go as soon as
     // it is granted.

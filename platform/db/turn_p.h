@@ -22,13 +22,21 @@
 // file would conflict with every program's shared "in use" lock.
 //
 // An import's write also holds byte 1 while it holds the turn, so that the
-// others can tell the user why they wait, and wait longer.
+// others can tell the user why they wait, and wait longer. A connection that
+// waits for the turn holds byte 2 shared from before its request until it is
+// granted (or, given up, until its thread lets the turn go), so that a long
+// piece of work made in short transactions can let those who wait write
+// between two of them (letWaitersFirst): the system grants a lock to
+// whoever asks first once it is free, and the one that has just let it go
+// would otherwise take it again before a waiter's thread even runs.
 //
 // The file is the one on disk: a turn granted on a file that was deleted (or
 // replaced) meanwhile is given up and asked again of the file there now, and
 // the question whether another connection imports is asked of it too.
 #include <QElapsedTimer>
 #include <QString>
+
+#include <sys/types.h>
 
 namespace db {
 struct WaitState;
@@ -78,8 +86,18 @@ public:
     // this one holds the turn).
     bool otherImporting();
 
+    // Outside the turn: when other connections wait for it, waits until none
+    // waits any more and none holds it (they have written), or for `maxMs`
+    // at most; returns at once when none waits. Nobody is told of this wait
+    // (it is no wait for the file, which is free to the others meanwhile).
+    void letWaitersFirst(int maxMs);
+
 private:
     int probe();
+    // Whether another descriptor than the probe's holds a lock on `byte` of
+    // the turn file on disk now (on the waiting byte: whether a connection
+    // waits for the turn).
+    bool heldElsewhere(off_t byte);
     // Opens the turn file (made when missing, writable by all); -1 when it
     // cannot be opened for writing.
     int openForTurn() const;

@@ -3,11 +3,15 @@
 // brought to its present columns.
 #include "database/schema_steps.h"
 #include "steps_support.h"
+#include "support/other_station.h"
 #include "support/other_workstation.h"
 #include "support/wait_limits.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,6 +53,61 @@ TEST(IndexStep, MakesEachIndexInATransactionOfItsOwn)
     for (qint64 ms : otherWriteMs)
         EXPECT_LT(ms, 1000);
     EXPECT_EQ(database->integrityCheck(), QStringLiteral("ok"));
+}
+
+// Workstations that start to write while the step makes an index wait for
+// that index only: between it and the next the step lets them write, each
+// in its turn, before it takes the file again, and then makes the next one.
+// The step makes two indexes here, the students', over enough students that
+// the engine ticks while it makes each. At the first tick of the first, the
+// step holding the file, two other workstations (processes of their own)
+// start a write each, and the index goes on once both wait. At the first
+// tick of the second index both writes are in the file.
+TEST(IndexStep, WorkstationsWaitingThroughOneIndexWriteBeforeTheNext)
+{
+    TestDir dir;
+    auto database = shippedDatabase(dir);
+    const QString path = dir.file(QStringLiteral("base1.mdb"));
+    for (const datamodel::IndiceTabla &i : datamodel::indicesHistoria())
+        if (database->hasTable(i.tabla))
+            database->createIndex(i.tabla, i.indice);
+    database->execute(QStringLiteral(
+        "insert into maealu (codalu, apellido, nombres) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+        "select 100000 + i, 'APELLIDO ' || i, 'NOMBRE ' || i from n"));
+    // The table each of the other workstations adds its line to.
+    database->execute(QStringLiteral("create table estacion (n LONG INTEGER)"));
+    auto reader = db::Database::open(path, kKey);
+
+    constexpr int kOthers = 2;
+    int haciendo = 0;
+    std::vector<std::unique_ptr<OtherStation>> others;
+    int waiting = 0;
+    int writtenBeforeTheSecond = -1;
+    database->setProgressHandler([&] {
+        if (haciendo == 1 && others.empty()) {
+            for (int n = 0; n < kOthers; ++n)
+                others.push_back(std::make_unique<OtherStation>(path, kKey, QStringLiteral("espera")));
+            for (const auto &other : others)
+                waiting += other->waitForLine("esperando") ? 1 : 0;
+        } else if (haciendo == 2 && writtenBeforeTheSecond < 0) {
+            writtenBeforeTheSecond = reader->scalar(QStringLiteral("select count(*) from estacion")).toInt();
+        }
+    });
+    const datamodel::IndicesResultado resultado =
+        datamodel::creaIndices(*database, [&](int cual, int) { haciendo = cual; });
+    database->setProgressHandler({});
+
+    ASSERT_EQ(int(others.size()), kOthers) << "the engine never ticked while the first index was made";
+    EXPECT_EQ(waiting, kOthers);
+    for (const auto &other : others) {
+        const QByteArray end = other->finish();
+        EXPECT_TRUE(end.startsWith("hecho")) << other->printed().toStdString() << other->errors().toStdString();
+    }
+    EXPECT_EQ(resultado.hechos, 2);
+    EXPECT_TRUE(resultado.pendientes.isEmpty()) << resultado.pendientes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(writtenBeforeTheSecond, kOthers);
+    EXPECT_EQ(reader->scalar(QStringLiteral("select count(*) from estacion")).toInt(), kOthers);
 }
 
 // Another workstation's read transaction keeps the step from committing: it

@@ -4,6 +4,7 @@
 // machine, which the test can watch, stop and continue. FILIAL_DB_STATION,
 // the helper's path, comes with the tests' support library.
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -111,13 +112,15 @@ public:
         return false;
     }
 
-    // Waits until the process has stopped itself (inside its commit).
+    // Waits until the process has stopped, every thread of it (stopped
+    // itself inside its commit, or by the test): a thread that has not yet
+    // stopped may still take a lock.
     bool waitUntilStopped(int ms = 60000)
     {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
-            if (state() == 'T')
+            if (everyThreadStopped())
                 return true;
             if (process_.state() == QProcess::NotRunning)
                 return false;
@@ -163,15 +166,26 @@ private:
                 QStringLiteral("--inh-caps=+dac_read_search"), QStringLiteral("--ambient-caps=+dac_read_search")};
     }
 
-    // The process's state letter from /proc ('T' when stopped).
-    char state() const
+    // A state letter from a stat file of /proc ('T' when stopped).
+    static char state(const QString &stat)
     {
-        QFile f(QStringLiteral("/proc/%1/stat").arg(pid()));
+        QFile f(stat);
         if (!f.open(QIODevice::ReadOnly))
             return 0;
         const QByteArray s = f.readAll();
         const qsizetype close = s.lastIndexOf(')');
         return close >= 0 && close + 2 < s.size() ? s.at(close + 2) : 0;
+    }
+    bool everyThreadStopped() const
+    {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid()));
+        const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (threads.isEmpty())
+            return false;
+        for (const QString &thread : threads)
+            if (state(tasks.filePath(thread + QStringLiteral("/stat"))) != 'T')
+                return false;
+        return true;
     }
 
     QProcess process_;

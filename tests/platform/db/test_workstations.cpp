@@ -4,7 +4,9 @@
 // limit; another user of the folder takes the same writers' turn, or waits
 // with the same limits where the turn file is not theirs to write; a turn
 // file deleted while programs run is made again and is the one they all use;
-// an import past what it keeps in memory waits one limit in all beside
+// between two writes of one long piece of work a connection lets the others
+// that wait write first, and one that does not come for its turn only so
+// long; an import past what it keeps in memory waits one limit in all beside
 // another's read, and is refused.
 #include "dbtest.h"
 #include "support/import_bound.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -363,6 +366,62 @@ TEST_F(Workstations, ADeletedTurnFileIsMadeAgainAndEveryProgramUsesTheOneOnDisk)
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.back().importing);
     EXPECT_TRUE(importer.finish().startsWith("hecho"));
+}
+
+// --- Letting the writers that wait go first --------------------------------
+
+// Between two writes of one long piece of work a connection lets the others
+// that wait for the turn write first: once it returns, their writes are in
+// the file, each made in its turn. With none waiting it returns at once.
+TEST_F(Workstations, TheWritersThatWaitWriteBeforeTheOneThatLetsThemFirst)
+{
+    makeDb()->close();
+    auto d = Database::open(file(), kKey);
+    d->execute(QStringLiteral("CREATE TABLE estacion (n LONG INTEGER)"));
+    d->begin();
+    OtherStation first(file(), kKey, QStringLiteral("espera"));
+    OtherStation second(file(), kKey, QStringLiteral("espera"));
+    ASSERT_TRUE(first.waitForLine("esperando")) << first.errors().constData();
+    ASSERT_TRUE(second.waitForLine("esperando")) << second.errors().constData();
+    d->commit();
+
+    d->letWaitingWritersFirst(60000);
+    EXPECT_EQ(d->scalar(QStringLiteral("SELECT count(*) FROM estacion")).toInt(), 2);
+    EXPECT_TRUE(first.finish().startsWith("hecho"));
+    EXPECT_TRUE(second.finish().startsWith("hecho"));
+
+    QElapsedTimer clock;
+    clock.start();
+    d->letWaitingWritersFirst(60000);
+    EXPECT_LT(clock.elapsed(), 30000);
+}
+
+// One that waits for the turn but does not come for it (its workstation
+// stopped, as a hung machine is) is waited for `maxMs` only; the connection
+// then takes the turn at once, and the other, going on, waits for it.
+TEST_F(Workstations, AWriterThatWaitsButDoesNotComeIsLetFirstOnlySoLong)
+{
+    makeDb()->close();
+    auto d = Database::open(file(), kKey);
+    d->begin();
+    OtherStation other(file(), kKey, QStringLiteral("espera"));
+    ASSERT_TRUE(other.waitForLine("esperando")) << other.errors().constData();
+    ::kill(pid_t(other.pid()), SIGSTOP);
+    ASSERT_TRUE(other.waitUntilStopped());
+    d->commit();
+
+    constexpr int kMaxMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    d->letWaitingWritersFirst(kMaxMs);
+    EXPECT_GE(clock.elapsed(), kMaxMs);
+    seen.clear();
+    d->begin();
+    EXPECT_TRUE(seen.empty());
+    d->execute(QStringLiteral("UPDATE t SET name = 'antes' WHERE id = 1"));
+    other.resume();
+    d->commit();
+    EXPECT_TRUE(other.finish().startsWith("hecho"));
 }
 
 // --- An import past what it keeps in memory --------------------------------
