@@ -220,6 +220,165 @@ const char *firstCrLf(const char *data, qsizetype from, qsizetype size)
     return nullptr;
 }
 
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool onlyLineEnds(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), isLineEnd);
+}
+
+// Whether `text` holds something else than blanks and line ends.
+bool holdsText(QByteArrayView text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c != ' ' && !isLineEnd(c); });
+}
+
+bool holdsLineEnd(QByteArrayView text)
+{
+    return std::memchr(text.data(), '\r', std::size_t(text.size()))
+           || std::memchr(text.data(), '\n', std::size_t(text.size()));
+}
+
+// `line` without the CRs and LFs that end it.
+QByteArrayView withoutTrailingEnds(QByteArrayView line)
+{
+    qsizetype size = line.size();
+    while (size > 0 && isLineEnd(line[size - 1]))
+        --size;
+    return line.first(size);
+}
+
+// Where, past the last position of the record a line (its trailing CRs and
+// LFs left out) carries, another record begins after a line end: the
+// position of that line end, or -1. A record's own line ends lie among its
+// positions, and past them a line holds blanks, stray CRs and LFs, or text
+// of its own (none of which is read) until it ends; a line end met before
+// any text past the record, with text after it, starts another record.
+qsizetype recordAfter(QByteArrayView line, qsizetype width)
+{
+    for (qsizetype i = width; i < line.size(); ++i) {
+        if (line[i] == ' ')
+            continue;
+        if (isLineEnd(line[i]) && holdsText(line.sliced(i + 1)))
+            return i;
+        return -1;
+    }
+    return -1;
+}
+
+// Whether a line (its trailing CRs and LFs left out) runs records of `width`
+// together: see holdsSeveralLines().
+bool runsRecordsTogether(QByteArrayView line, qsizetype width)
+{
+    if (line.size() <= width)
+        return false;
+    // Short records (their trailing blanks left out) one after another: a
+    // line end among the record's positions, and text past them.
+    if (holdsLineEnd(line.first(width)) && holdsText(line.sliced(width)))
+        return true;
+    return recordAfter(line, width) >= 0;
+}
+
+// Where the line that starts at `from` ends when the file's lines end as
+// `ending` says: the start of its terminator (size when there is none) and
+// the terminator's length (0 when none). A file of lone LFs or lone CRs ends
+// a line at a CR LF too, as one terminator.
+struct End
+{
+    qsizetype at;
+    qsizetype length;
+};
+
+End endOfLine(const char *data, qsizetype size, qsizetype from, LineEnding ending)
+{
+    const std::size_t rest = std::size_t(size - from);
+    switch (ending) {
+    case LineEnding::CrLf:
+        if (const char *p = firstCrLf(data, from, size))
+            return {p - data, 2};
+        break;
+    case LineEnding::Lf:
+        if (const char *p = static_cast<const char *>(std::memchr(data + from, '\n', rest))) {
+            const qsizetype at = p - data;
+            return at > from && data[at - 1] == '\r' ? End{at - 1, 2} : End{at, 1};
+        }
+        break;
+    case LineEnding::Cr:
+        if (const char *p = static_cast<const char *>(std::memchr(data + from, '\r', rest))) {
+            const qsizetype at = p - data;
+            return at + 1 < size && data[at + 1] == '\n' ? End{at, 2} : End{at, 1};
+        }
+        break;
+    }
+    return {size, 0};
+}
+
+// Whether lines ended as `ending` says read `content` as records of `width`:
+// none runs records together, and, for CR LF, the last line does not end
+// with a lone CR or LF after its text (the line end of the file's other
+// lines, which one CR LF of another system made look like a CR LF file).
+bool readsAsRecords(QByteArrayView content, qsizetype width, LineEnding ending)
+{
+    const char *data = content.data();
+    const qsizetype size = content.size();
+    for (qsizetype from = 0; from < size;) {
+        const End end = endOfLine(data, size, from, ending);
+        const QByteArrayView line(data + from, end.at - from);
+        if (end.length == 0 && onlyLineEnds(line))
+            break;   // the file's empty last line
+        if (runsRecordsTogether(withoutTrailingEnds(line), width))
+            return false;
+        if (ending == LineEnding::CrLf && end.length == 0 && isLineEnd(line.back()))
+            return false;
+        from = end.at + end.length;
+    }
+    return true;
+}
+
+// Whether a line, ended as `ending` (a lone LF or CR) says, begins with the
+// other character: a stray after the line end of the record before it (a
+// record's first positions hold its key), which the other reading takes as
+// that record's.
+bool aLineBeginsWithTheOther(QByteArrayView content, LineEnding ending)
+{
+    const char other = ending == LineEnding::Lf ? '\r' : '\n';
+    const char *data = content.data();
+    const qsizetype size = content.size();
+    for (qsizetype from = 0; from < size;) {
+        const End end = endOfLine(data, size, from, ending);
+        if (end.at > from && data[from] == other && holdsText(QByteArrayView(data + from, end.at - from)))
+            return true;
+        from = end.at + end.length;
+    }
+    return false;
+}
+
+// The lone LF or CR that ends the file's last line, else the first lone one
+// the file holds; CR LF when it holds none.
+LineEnding endingOfLastOrFirstLine(QByteArrayView content)
+{
+    const qsizetype size = content.size();
+    qsizetype run = size;
+    while (run > 0 && isLineEnd(content[run - 1]))
+        --run;
+    if (run < size) {
+        if (content[run] == '\n')
+            return LineEnding::Lf;
+        if (run + 1 == size || content[run + 1] != '\n')
+            return LineEnding::Cr;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        if (content[i] == '\n' && (i == 0 || content[i - 1] != '\r'))
+            return LineEnding::Lf;
+        if (content[i] == '\r' && (i + 1 == size || content[i + 1] != '\n'))
+            return LineEnding::Cr;
+    }
+    return LineEnding::CrLf;
+}
+
 } // namespace
 
 LineEnding lineEnding(QByteArrayView content, qsizetype width)
@@ -227,28 +386,37 @@ LineEnding lineEnding(QByteArrayView content, qsizetype width)
     // The head office writes CR LF: one anywhere makes the file a CR LF file,
     // however many lone CRs or LFs its fields hold (a field typed over
     // several lines can hold more of them than the file has records).
-    if (firstCrLf(content.data(), 0, content.size()))
-        return LineEnding::CrLf;
-    // A file converted on another system: its lines end the way its first
-    // line ends: right after its first record, where the file's records are
-    // whole (a field of that record may hold the other character), else at
-    // its first lone CR or LF. A file with no line end at all is one line,
-    // whatever the convention.
-    if (width > 0 && content.size() > width) {
-        if (content[width] == '\r')
-            return LineEnding::Cr;
-        if (content[width] == '\n')
+    const bool crLf = firstCrLf(content.data(), 0, content.size()) != nullptr;
+    if (width <= 0) {
+        if (crLf)
+            return LineEnding::CrLf;
+        // A file converted on another system: its lines end the way its
+        // first line ends. A file with no line end at all is one line,
+        // whatever the convention.
+        const qsizetype cr = content.indexOf('\r');
+        const qsizetype lf = content.indexOf('\n');
+        if (cr < 0 && lf < 0)
+            return LineEnding::CrLf;
+        if (cr < 0)
             return LineEnding::Lf;
+        if (lf < 0)
+            return LineEnding::Cr;
+        return cr < lf ? LineEnding::Cr : LineEnding::Lf;
     }
-    const qsizetype cr = content.indexOf('\r');
-    const qsizetype lf = content.indexOf('\n');
-    if (cr < 0 && lf < 0)
+    // Records of a known width: the kind of line end that reads the whole
+    // file as records (header).
+    if (crLf && readsAsRecords(content, width, LineEnding::CrLf))
         return LineEnding::CrLf;
-    if (cr < 0)
-        return LineEnding::Lf;
-    if (lf < 0)
-        return LineEnding::Cr;
-    return cr < lf ? LineEnding::Cr : LineEnding::Lf;
+    const bool lf = readsAsRecords(content, width, LineEnding::Lf);
+    const bool cr = readsAsRecords(content, width, LineEnding::Cr);
+    if (lf != cr)
+        return lf ? LineEnding::Lf : LineEnding::Cr;
+    if (!lf && crLf)
+        return LineEnding::CrLf;
+    const bool strayAfterLf = aLineBeginsWithTheOther(content, LineEnding::Lf);
+    if (strayAfterLf != aLineBeginsWithTheOther(content, LineEnding::Cr))
+        return strayAfterLf ? LineEnding::Cr : LineEnding::Lf;
+    return endingOfLastOrFirstLine(content);
 }
 
 LineReader::LineReader(QByteArrayView content, qsizetype width)
@@ -259,33 +427,10 @@ LineReader::LineReader(QByteArrayView content, qsizetype width)
 
 void LineReader::findOwnEnd()
 {
-    const char *start = data_ + position_;
-    const std::size_t rest = std::size_t(size_ - position_);
-    const char *end = nullptr;
-    ownEndLength_ = 1;
-    switch (ending_) {
-    case LineEnding::CrLf:
-        end = firstCrLf(data_, position_, size_);
-        ownEndLength_ = 2;
-        break;
-    case LineEnding::Cr:
-        end = static_cast<const char *>(std::memchr(start, '\r', rest));
-        break;
-    case LineEnding::Lf:
-        end = static_cast<const char *>(std::memchr(start, '\n', rest));
-        break;
-    }
-    ownEnd_ = end ? end - data_ : size_;
+    const End end = endOfLine(data_, size_, position_, ending_);
+    ownEnd_ = end.at;
+    ownEndLength_ = end.length;
 }
-
-namespace {
-
-bool isLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-} // namespace
 
 bool LineReader::next(QByteArrayView *line)
 {
@@ -293,26 +438,27 @@ bool LineReader::next(QByteArrayView *line)
         return false;
     if (ownEnd_ < position_)
         findOwnEnd();
-    qsizetype end = ownEnd_;
-    qsizetype terminator = ownEndLength_;
-    if (end == size_) {
-        // No line end of the file's own follows: what is left that holds
-        // nothing but line-end characters is the file's empty last line,
-        // ended otherwise than its other lines.
-        if (std::all_of(data_ + position_, data_ + size_, isLineEnd)) {
-            position_ = size_;
-            return false;
+    QByteArrayView text(data_ + position_, ownEnd_ - position_);
+    if (ownEndLength_ == 0 && onlyLineEnds(text)) {
+        // No line end of the file's own follows, and what is left is the
+        // file's empty last line, ended otherwise than its other lines.
+        position_ = size_;
+        return false;
+    }
+    if (width_ > 0) {
+        // Where no kind of line end reads the file as records: a line end
+        // past a record's last position (its blanks), followed on the line
+        // by another record, ends the record.
+        if (const qsizetype cut = text.size() > width_ ? recordAfter(text, width_) : -1; cut >= 0) {
+            *line = text.first(cut);
+            position_ += cut + 1;
+            return true;
         }
-        terminator = 0;
+        // The CRs and LFs that end a line's text belong to no field.
+        text = withoutTrailingEnds(text);
     }
-    // A line end right after the record's last position ends the record,
-    // whatever the file's own line end.
-    if (width_ > 0 && end - position_ > width_ && isLineEnd(data_[position_ + width_])) {
-        end = position_ + width_;
-        terminator = data_[end] == '\r' && end + 1 < size_ && data_[end + 1] == '\n' ? 2 : 1;
-    }
-    *line = QByteArrayView(data_ + position_, end - position_);
-    position_ = end + terminator;
+    *line = text;
+    position_ = ownEnd_ + ownEndLength_;
     return true;
 }
 
@@ -336,10 +482,7 @@ qsizetype countLines(const QByteArray &content, qsizetype width)
 
 bool holdsSeveralLines(QByteArrayView line, qsizetype width)
 {
-    if (width <= 0 || line.size() <= width)
-        return false;
-    const void *record = line.data();
-    return std::memchr(record, '\r', std::size_t(width)) || std::memchr(record, '\n', std::size_t(width));
+    return width > 0 && runsRecordsTogether(withoutTrailingEnds(line), width);
 }
 
 } // namespace cp1252

@@ -78,29 +78,47 @@ QByteArray field(const QString &text, qsizetype width);
 // The lines joined into the content of a file, each line ended by CR LF.
 QByteArray joinLines(const QList<QByteArray> &lines);
 
-// The one reading of line ends of every text file the program reads: a file
-// that holds a CR LF anywhere is a CR LF file, and its lone CRs and LFs are
-// part of their lines (a field typed over several lines keeps its line
-// feeds, however many); a file without one (converted on another system)
-// ends its lines the way its first line ends, at a lone CR or at a lone LF,
-// and the other character is part of its line. No count decides. A file with
-// neither is one line. The terminator is not part of the line; a last line
-// without terminator counts; an empty content has no line. A last line that
-// holds nothing but CRs and LFs (a lone LF or CR after a CR LF file's last
-// line end) is the file's empty last line, ended some other way: no line.
+// The one reading of line ends of every text file the program reads.
 //
-// A file of fixed-width records is read knowing their width: a line end (CR
-// LF, a lone CR or a lone LF) right after a record's last position ends that
-// record, whatever ends the file's other lines, since no field lies there.
-// So a file of whole records is read whole however its lines end: an LF or
-// CR file with one CR LF (its last line's end, or a field ending with a stray
-// CR before the LF) as well as a CR LF file whose fields hold line feeds. A
-// line end inside a record is its field's unless it is the file's own; one
-// further on, past the record, belongs to the line (nothing reads it).
+// Without a record width: a file that holds a CR LF anywhere is a CR LF file,
+// and its lone CRs and LFs are part of their lines (a field typed over several
+// lines keeps its line feeds, however many); a file without one (converted on
+// another system) ends its lines the way its first line ends, at a lone CR or
+// at a lone LF, and the other character is part of its line. No count
+// decides. A file with neither is one line. The terminator is not part of the
+// line; a last line without terminator counts; an empty content has no line.
+// A last line that holds nothing but CRs and LFs (a lone LF or CR after a CR
+// LF file's last line end) is the file's empty last line, ended some other
+// way: no line.
+//
+// A file of fixed-width records is read knowing their width, and its kind of
+// line end is the one that reads it as records, judged over the whole file,
+// never by one byte that may lie inside a field. A record's own CRs and LFs
+// lie among its positions; past them a line holds blanks, stray CRs and LFs
+// or text of its own, none of which is read. A line runs records together
+// when it is longer than its record and either holds a CR or LF among the
+// record's positions and text past them (short records one after another),
+// or holds past them, before any text, a line end that text follows (the
+// start of another record). So:
+// - a file that holds a CR LF is a CR LF file, unless read so a line runs
+//   records together or its last line ends with a lone CR or LF after its
+//   text (an LF or CR file holding one CR LF: a line's end of another
+//   system, or a stray CR before an LF);
+// - otherwise its lines end at lone LFs or at lone CRs (a CR LF ending one
+//   too): the one of the two that runs no records together; where both or
+//   neither do, the one read by which no line begins with the other (a
+//   stray after a line end: a record's first positions hold its key), then
+//   the one that ends its last line, else the one met first; a file that
+//   holds a CR LF and that neither reads as records stays a CR LF file.
+// Read so, a line ends at the file's line end, and the CRs and LFs that end
+// its text are no field's (a CR CR LF, a stray LF before a CR LF). Where the
+// file's kind reads no better, a line end past a record's last position (and
+// its blanks), followed on its line by another record, ends that record;
+// what still runs records together is told, never stored in part.
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` end; `width`, when not 0, the width of the
-// records its lines carry, whose first line end then decides.
+// records its lines carry.
 LineEnding lineEnding(QByteArrayView content, qsizetype width = 0);
 
 // The lines of a content one after another, without copying them. The
@@ -137,11 +155,10 @@ QList<QByteArray> splitLines(const QByteArray &content, qsizetype width = 0);
 // How many lines splitLines() gives, without making them.
 qsizetype countLines(const QByteArray &content, qsizetype width = 0);
 
-// Whether a line LineReader gave for records of `width` runs several lines
-// together: it is longer than its record, and a CR or LF lies among the
-// record's positions. Short lines (their trailing blanks left out) of an LF
-// or CR file with one CR LF make such a line, read by that CR LF, and which
-// of its line ends end records no rule can tell: it is no record.
+// Whether a line LineReader gave for records of `width` runs several records
+// together (above). Which of its line ends end records no rule can tell: it
+// is no record. A line of a file that a kind of line end reads as records
+// never does; only a file that none reads so gives one.
 bool holdsSeveralLines(QByteArrayView line, qsizetype width);
 
 } // namespace cp1252

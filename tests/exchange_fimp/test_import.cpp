@@ -4,6 +4,7 @@
 #include "fimp_test.h"
 #include "support/busy_file.h"
 #include "support/import_bound.h"
+#include "support/line_shapes.h"
 #include "support/other_workstation.h"
 
 #include "platform/fs/cp1252.h"
@@ -424,6 +425,63 @@ TEST_P(FimpLineEnds, EveryRecordIsReadWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, FimpLineEnds, ::testing::ValuesIn(kThreeLinesCases), ParamName{});
+
+namespace {
+
+// One file of each kind of shape the head office's files come in
+// (support/line_shapes.h), of three students: every student is stored,
+// nothing is told, and a surname holds the line ends typed in it.
+class FimpLineShapes : public FimpTest, public ::testing::WithParamInterface<line_shapes::Shape>
+{
+};
+
+using line_shapes::Ending;
+using line_shapes::Kind;
+using line_shapes::Length;
+
+const line_shapes::Shape kShapes[] = {
+    {Ending::CrLf, Length::Whole, Kind::StrayAfterRecord, '\r', 1},     // ...\r\r\n
+    {Ending::CrLf, Length::Whole, Kind::StrayAfterRecord, '\n', 1},     // ...\n\r\n
+    {Ending::CrLf, Length::Whole, Kind::StrayAfterRecord, '\r', -1},    // CR CR LF on every line
+    {Ending::CrLf, Length::Long, Kind::InField, '\n', 1},               // blanks past the record, a typed LF
+    {Ending::CrLf, Length::Long, Kind::StrayBeforeEnd, '\n', 0},
+    {Ending::Lf, Length::Short, Kind::AtRecordWidth, '\r', 1},          // a CR at the record width's offset
+    {Ending::Lf, Length::Whole, Kind::InField, '\r', 0},
+    {Ending::Lf, Length::Short, Kind::OneCrLf, 0, 2},
+    {Ending::Cr, Length::Whole, Kind::OneCrLf, 0, 1},
+    {Ending::CrLf, Length::Short, Kind::EndAfterLast, '\n'},
+    {Ending::Lf, Length::Long, Kind::LastWithoutEnd},
+};
+
+} // namespace
+
+TEST_P(FimpLineShapes, EveryStudentIsStored)
+{
+    const line_shapes::Shape &shape = GetParam();
+    constexpr qsizetype kSurnameAt = 8;   // inside the surname, positions 7 to 26
+    const line_shapes::File file = line_shapes::make(
+        shape, {studentLine(345), studentLine(346), studentLine(347)}, 684, kSurnameAt, 684);
+    ASSERT_TRUE(file.made);
+    prepare(false);
+    fake.drops[2][QStringLiteral("MAEALU.TXT")] = file.content;
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(2);
+    start();
+    EXPECT_EQ(script().messageTexts(), (QStringList{summary(3, 3, 0, 0), res(499)}));
+    EXPECT_EQ(students(*Module1::baseDatos), 6);
+    for (int i = 0; i < line_shapes::kRecords; ++i) {
+        QString surname = QStringLiteral("NUEVO");
+        if ((shape.kind == Kind::InField || shape.kind == Kind::AtRecordWidth) && shape.record == i)
+            surname[kSurnameAt - 6] = QLatin1Char(shape.character);
+        EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select apellido from maealu where codalu = ?"), {345 + i})
+                      .toString(),
+                  surname);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, FimpLineShapes, ::testing::ValuesIn(kShapes),
+                         [](const auto &info) { return info.param.name(); });
 
 // A blank line ends the reading of a master file; the records after it are
 // told, and counted as read and with errors, before the summary.

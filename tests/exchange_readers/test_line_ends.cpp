@@ -9,11 +9,13 @@
 #include "readers_test.h"
 
 #include "exchange/fimp_secuencia.h"
+#include "support/line_shapes.h"
 #include "support/param_name.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -178,6 +180,30 @@ protected:
         return lines;
     }
 
+    // The reader's records written to their last position. Records whose
+    // fields end in the first half of their positions (text fields only,
+    // past their key) get letters to half their width, so that three of
+    // their lines left short never fit together inside one record's
+    // positions: there no rule could tell three lines that end with lone LFs
+    // and a last CR LF from one record of a CR LF file whose field was typed
+    // over three lines.
+    static QList<QByteArray> recordsWithText(const Reader &reader, qsizetype upTo = 0)
+    {
+        if (upTo == 0)
+            upTo = reader.width / 2;
+        QList<QByteArray> records;
+        for (const Line &l : wholeRecords(reader))
+            records << l.bytes();
+        for (QByteArray &r : records) {
+            qsizetype text = r.size();
+            while (text > 0 && r[text - 1] == ' ')
+                --text;
+            for (qsizetype i = text; i < upTo; ++i)
+                r[i] = char('A' + i % 26);
+        }
+        return records;
+    }
+
     QStringList told;
     qint64 counted = 0;   // the lines the import counted in the file
 };
@@ -263,31 +289,137 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, LineEnds,
 
 namespace {
 
+// Every reader over the whole space of shapes of its file (support/line_shapes.h):
+// each file stores what the same lines store when each ends with CR LF and
+// nothing more, with the same counts, and tells nothing.
+class EveryShape : public ReaderRun, public ::testing::WithParamInterface<Reader>
+{
+protected:
+    // What a reader's run left: its table's rows, its counts, what it told.
+    struct Outcome
+    {
+        QStringList rows;
+        lectura::Cuentas counts;
+        QList<int> bad;
+        QStringList told;
+    };
+
+    Outcome runOn(const QByteArray &content)
+    {
+        const Reader &reader = GetParam();
+        QStringList tables{QString::fromLatin1(reader.table)};
+        if (tables.first() == QLatin1String("bascur"))
+            tables << QStringLiteral("clases");
+        for (const QString &t : tables)
+            base->execute(QStringLiteral("delete from ") + t);
+        counts = {};
+        bad.clear();
+        told.clear();
+        run(reader, content);
+        Outcome o;
+        for (const QString &t : tables)
+            base->forEachRow(QStringLiteral("select * from ") + t, {}, [&](const db::Row &row) {
+                QStringList values;
+                for (int c = 0; c < row.columnCount(); ++c)
+                    values << (row.isNull(c) ? QStringLiteral("<null>") : row.toString(c));
+                o.rows << t + QLatin1Char(':') + values.join(QLatin1Char('|'));
+            });
+        o.rows.sort();
+        o.counts = counts;
+        o.bad = bad;
+        o.told = told;
+        return o;
+    }
+};
+
+std::string readable(const QStringList &rows)
+{
+    QString all = rows.join(QStringLiteral("\n  "));
+    all.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    all.replace(QLatin1String("\n  "), QStringLiteral("<row>"));
+    all.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    all.replace(QStringLiteral("<row>"), QStringLiteral("\n  "));
+    return all.toStdString();
+}
+
+std::string shown(const QByteArray &bytes)
+{
+    std::string s;
+    for (char c : bytes.left(80))
+        s += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return s;
+}
+
+} // namespace
+
+TEST_P(EveryShape, StoresWhatItsLinesEndedWithCrLfStore)
+{
+    const Reader &reader = GetParam();
+    // Shorter lines end at their record's last field.
+    const QList<QByteArray> records = recordsWithText(reader);
+    base->execute(QStringLiteral("PRAGMA synchronous = OFF"));   // hundreds of small imports
+    // The field's line ends at a position of a text field the reader
+    // stores (where the reader has none, no field holds any).
+    const qsizetype fieldAt = reader.strayColumn ? reader.strayAt - 1 : reader.width;
+    std::map<QByteArray, Outcome> canonical;
+    int files = 0;
+    for (const line_shapes::Shape &shape : line_shapes::space()) {
+        const line_shapes::File file = line_shapes::make(shape, records, reader.width, fieldAt, reader.width);
+        if (!file.made)
+            continue;
+        ++files;
+        SCOPED_TRACE(shape.name() + ": " + shown(file.content));
+        auto found = canonical.find(file.canonical);
+        if (found == canonical.end()) {
+            found = canonical.emplace(file.canonical, runOn(file.canonical)).first;
+            ASSERT_TRUE(found->second.bad.isEmpty());
+            ASSERT_TRUE(found->second.told.isEmpty()) << found->second.told.join(' ').toStdString();
+            const QString table = QString::fromLatin1(reader.table) + QLatin1Char(':');
+            ASSERT_EQ(std::count_if(found->second.rows.begin(), found->second.rows.end(),
+                                    [&](const QString &r) { return r.startsWith(table); }),
+                      reader.rows);
+        }
+        const Outcome &expected = found->second;
+        const Outcome got = runOn(file.content);
+        if (got.rows != expected.rows || got.counts.leidos != expected.counts.leidos
+            || got.counts.altas != expected.counts.altas || got.counts.errores != 0 || !got.bad.isEmpty()
+            || !got.told.isEmpty())
+            ADD_FAILURE() << shape.name() << ": stored\n  " << readable(got.rows) << "\nwhere its lines ended with CR LF store\n  "
+                          << readable(expected.rows) << "\nread " << got.counts.leidos << ", added " << got.counts.altas
+                          << ", errors " << got.counts.errores << ", told: " << got.told.join(' ').toStdString();
+    }
+    EXPECT_GT(files, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, EveryShape, ::testing::ValuesIn(kReaders),
+                         [](const auto &info) { return std::string(info.param.step); });
+
+namespace {
+
 class LinesRunTogether : public ReaderRun, public ::testing::WithParamInterface<Reader>
 {
 };
 
 } // namespace
 
-// Short lines (their trailing blanks left out) of a file whose lines end with
-// a lone LF but for the last, CR LF: read by the file's CR LF, they make one
-// line longer than a record, with line ends among its positions, and which of
-// them end records no rule can tell. Nothing of it is stored as a record, and
-// it is told: by a master file as a record with errors, by the others in
-// words naming the file.
+// A short line (its trailing blanks left out), then whole records, the
+// first line's end a lone CR and the others' a lone LF: neither kind of line
+// end reads the file as records. The first line, which runs two records
+// together and whose ends no rule can tell, is stored as no record and told:
+// by a master file as a record with errors, by the others in words naming
+// the file. The record after it is stored.
 TEST_P(LinesRunTogether, AreNoRecordAndAreTold)
 {
     const Reader &reader = GetParam();
-    QList<QByteArray> lines;
-    for (const Line &l : wholeRecords(reader))
-        lines << l.bytes().left(reader.width / 2 + 1);
-    run(reader, lines.join('\n') + "\r\n");
-    EXPECT_EQ(rows(QString::fromLatin1(reader.table)), 0);
-    EXPECT_EQ(counts.altas, 0);
+    const QList<QByteArray> records = recordsWithText(reader, reader.width);
+    run(reader, records[0].left(reader.width / 2 + 1) + '\r' + records[1] + '\n' + records[2] + '\n');
+    const bool firstLineOnly = reader.rows == 1;
+    EXPECT_EQ(rows(QString::fromLatin1(reader.table)), firstLineOnly ? 0 : 1);
     if (reader.countsRecords) {
         EXPECT_EQ(bad, QList<int>{1});
-        EXPECT_EQ(counts.leidos, 1);
+        EXPECT_EQ(counts.leidos, 2);
         EXPECT_EQ(counts.errores, 1);
+        EXPECT_EQ(counts.altas, 1);
         EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
     } else {
         EXPECT_TRUE(bad.isEmpty());

@@ -214,11 +214,25 @@ TEST(Cp1252, RecordsEndRightAfterTheirLastPosition)
         {"AB\nCD\n", {"AB", "CD"}, {false, false}},
         // A line longer than its record keeps the line ends past the record.
         {"ABCDEF\nG\r\nHIJKL\r\n", {"ABCDEF\nG", "HIJKL"}, {false, false}},
-        // Short lines of an LF file with one CR LF: run together. Longer
-        // than a record, with a line end among its positions: several lines
-        // whose ends no rule can tell.
-        {"ABC\nDEF\nGHI\r\n", {"ABC\nDEF\nGHI"}, {true}},
+        // Short lines of an LF file with one CR LF: read by its CR LF they
+        // would run records together, so its lines end at its LFs. Lines
+        // that fit together in one record's positions are one record of a
+        // CR LF file whose field holds a line feed.
+        {"ABC\nDEF\nGHI\r\n", {"ABC", "DEF", "GHI"}, {false, false, false}},
         {"AB\nC\r\n", {"AB\nC"}, {false}},
+        // A CR or LF between a record's last position and its CR LF, or
+        // after the blanks past it, is no field's and ends no line.
+        {"ABCDE\r\r\nFGHIJ\r\r\n", {"ABCDE", "FGHIJ"}, {false, false}},
+        {"ABCDE\n\r\nFGHIJ\r\n", {"ABCDE", "FGHIJ"}, {false, false}},
+        {"AB\nDE   \r\nFGHIJ \n \r\n", {"AB\nDE   ", "FGHIJ \n "}, {false, false}},
+        // A lone CR of a field of an LF file whose second line begins before
+        // the record width: a field's, wherever it stands.
+        {"AB\nCD\rE\nFG\n", {"AB", "CD\rE", "FG"}, {false, false, false}},
+        // Ends that change from LF to CR: no kind reads the file as records.
+        // A line end past a record's last position that another record
+        // follows ends it; short records run together are told.
+        {"ABCDE\nFGHIJ\rKLMNO\n", {"ABCDE", "FGHIJ", "KLMNO"}, {false, false, false}},
+        {"ABC\nDEF\rGHI\n", {"ABC", "DEF\rGHI"}, {false, true}},
     };
     constexpr qsizetype width = 5;
     for (const auto &c : cases) {
