@@ -30,15 +30,18 @@
 // student again), types "120" and empties the box again; each keystroke is
 // timed as above (text changed, grid painted). No warm-up: the sequence runs
 // in five new processes or more, up to fifteen while a keystroke's fastest
-// run still falls (bench::repeated), each keystroke judged by its fastest
-// run. Beside each it prints the most pages of fresh memory it took in one
-// process (a loaded machine gives each new page slowly), and it checks that
-// each keystroke shows as many rows as its query has.
+// run still falls (bench::repeated), and the process whose slowest keystroke
+// was the fastest (the least disturbed) is judged, each of its keystrokes.
+// Beside each keystroke it prints its fastest and median run of all the
+// processes and the most pages of fresh memory it took in one (a loaded
+// machine gives each new page slowly), and it checks that each keystroke
+// shows as many rows as its query has.
 //
-// Exits with 1 when a keystroke's fastest run, warm or in a new process, is
-// above 100 ms, when a plan does not read the students through the surname
-// index (a sort of the whole table in a temporary tree is the slow plan it
-// guards) or the rows shown through the key, or when the rows differ.
+// Exits with 1 when a keystroke's fastest run warm, or a keystroke of the
+// process judged, took more than 100 ms, when a plan does not read the
+// students through the surname index (a sort of the whole table in a
+// temporary tree is the slow plan it guards) or the rows shown through the
+// key, or when the rows differ.
 #include "program_context.h"
 #include "interleaved.h"
 #include "raw_read.h"
@@ -66,6 +69,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -77,8 +81,8 @@ const QString kKey = QStringLiteral("clave de prueba");
 const QString kSql = QStringLiteral("select codalu, apellido, nombres from maealu");
 
 // A user's typing in a dialog just opened in a new process, on a database
-// just opened: repeated in as many processes, each keystroke judged by its
-// fastest run (bench::repeated); no warm-up.
+// just opened: repeated in as many processes (bench::repeated), the least
+// disturbed judged; no warm-up.
 constexpr bench::Rounds kFreshRounds{5, 15, false};
 const char kSequenceOption[] = "--secuencia";
 
@@ -136,7 +140,6 @@ int typeInNewProcess(const QString &path)
     Module1::modoBusqueda = 0;
     fBusqRapida *d = ui::form<fBusqRapida>();
     QImage image(d->Dg->size(), QImage::Format_ARGB32_Premultiplied);
-    qint64 check = 0;
     long pages = pagesGiven();
     bench::Stopwatch opening;
     d->show();
@@ -155,12 +158,11 @@ int typeInNewProcess(const QString &path)
         d->Dg->render(&image);
         const double ms = t.ms();
         std::printf("%.3f %d %ld\n", ms, d->Dg->recordCount(), pagesGiven() - pages);
-        check += image.pixel(5, 5);
     }
     std::fflush(stdout);
     d->unload();
     Module1::baseDatos.reset();
-    return check == 42 ? 3 : 0;   // nothing optimised away
+    return 0;
 }
 
 // One run of the sequence in a new process: the times of the opening and of
@@ -365,6 +367,10 @@ int main(int argc, char **argv)
                 rowsShown = t.rows;
                 mostPages = t.pages;
             }
+            if (t.rows != rowsShown) {
+                std::fprintf(stderr, "the typing showed other rows in another process\n");
+                std::exit(2);
+            }
             for (std::size_t i = 0; i < t.pages.size(); ++i)
                 mostPages[i] = std::max(mostPages[i], t.pages[i]);
             return t.ms;
@@ -379,17 +385,30 @@ int main(int argc, char **argv)
             fBusqRapida_filtro::ordenInicial());
         return raw.run(c.sql, c.parametros, check);
     };
+    // The process judged: the one whose slowest keystroke was the fastest,
+    // the least disturbed by the machine's other work.
+    int judged = 0;
+    double judgedSlowest = std::numeric_limits<double>::infinity();
+    for (int r = 0; r < fresh.rounds(); ++r) {
+        double slowest = 0;
+        for (std::size_t i = 1; i < fresh.ms.size(); ++i)
+            slowest = std::max(slowest, fresh.ms[i][std::size_t(r)]);
+        if (slowest < judgedSlowest) {
+            judgedSlowest = slowest;
+            judged = r;
+        }
+    }
     std::printf("typing in a dialog just opened in a new process on a database just opened, %d to %d processes,"
                 " in ms:\n",
                 kFreshRounds.least, fresh.rounds());
-    std::printf("%-22s %7s %8s %8s %6s\n", "keystroke", "rows", "fastest", "median", "pages");
+    std::printf("%-22s %7s %8s %8s %8s %6s\n", "keystroke", "rows", "judged", "fastest", "median", "pages");
     bool freshOk = true;
     if (rowsShown[0] != kRows) {
         std::printf("the opening shows %d students, not %d: FAILED\n", rowsShown[0], kRows);
         freshOk = false;
     }
-    std::printf("%-22s %7d %8.1f %8.1f %6ld (opening, for information)\n", "opening", rowsShown[0],
-                fresh.fastest(0), fresh.median(0), mostPages[0]);
+    std::printf("%-22s %7d %8.1f %8.1f %8.1f %6ld (opening, for information)\n", "opening", rowsShown[0],
+                fresh.ms[0][std::size_t(judged)], fresh.fastest(0), fresh.median(0), mostPages[0]);
     QString before;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const QString label = steps[i].typed.isEmpty()
@@ -399,16 +418,20 @@ int main(int argc, char **argv)
                                                                                  : steps[i].typed);
         const int rows = rowsShown[i + 1];
         const int want = expected(texts[i]);
-        const double ms = fresh.fastest(i + 1);
+        const double ms = fresh.ms[i + 1][std::size_t(judged)];
         const bool rowsOk = rows == want;
         const bool keyOk = rowsOk && ms <= kLimitMs;
         freshOk = freshOk && keyOk;
-        std::printf("%-22s %7d %8.1f %8.1f %6ld %s\n", qPrintable(label), rows, ms, fresh.median(i + 1),
-                    mostPages[i + 1], !rowsOk ? "FAILED (rows)" : keyOk ? "ok" : "TOO SLOW");
+        std::printf("%-22s %7d %8.1f %8.1f %8.1f %6ld %s\n", qPrintable(label), rows, ms, fresh.fastest(i + 1),
+                    fresh.median(i + 1), mostPages[i + 1],
+                    !rowsOk ? "FAILED (rows)" : keyOk ? "ok" : "TOO SLOW");
         before = texts[i];
     }
-    std::printf("pages: the most pages of fresh memory (4 KiB) a step took in one of the processes\n");
-    std::printf("limit: each keystroke's fastest run in a new process at most %.0f ms: %s\n", kLimitMs,
+    std::printf("judged: in the process whose slowest keystroke was the fastest (process %d);"
+                " fastest: of any process;\npages: the most pages of fresh memory (4 KiB) a step took"
+                " in one process\n",
+                judged + 1);
+    std::printf("limit: each keystroke of the process judged at most %.0f ms: %s\n", kLimitMs,
                 freshOk ? "ok" : "TOO SLOW");
     ok = ok && freshOk;
     Module1::baseDatos.reset();
