@@ -199,8 +199,9 @@ TEST_F(GridKeyedTest, KeysReadByTheCallerSetTheRowsAndTheirOrder)
 }
 
 // Keys of every kind the layer reads, in lists longer than the grid keeps
-// its keys together: each row and value (and its type) as a full read gives
-// them.
+// its keys together (whole numbers first, then texts: the grid changes how
+// it keeps them past that length): each row and value (and its type) as a
+// full read gives them.
 TEST_F(GridKeyedTest, KeysOfEveryKindShowTheRowsOfAFullRead)
 {
     struct KeyCase
@@ -228,7 +229,7 @@ TEST_F(GridKeyedTest, KeysOfEveryKindShowTheRowsOfAFullRead)
             db->execute(QStringLiteral("INSERT INTO claves VALUES (?, ?)"),
                         {c.key(i), QStringLiteral("%1").arg((i * 7919) % 5000, 4, 10, QLatin1Char('0'))});
         db->commit();
-        const QString sql = QStringLiteral("select k, v from claves order by v");
+        const QString sql = QStringLiteral("select k, v from claves order by k");
         g->setSql(sql);
         const QList<QVariantList> full = rows();
         ASSERT_EQ(full.size(), 5000);
