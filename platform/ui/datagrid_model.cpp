@@ -44,7 +44,7 @@ void readNames(const db::Snapshot &result, std::vector<QString> &names, QHash<QS
 }
 
 // A whole number as the database layer reads an integer.
-QVariant integer(qint64 v)
+QVariant wholeKeyValue(qint64 v)
 {
     if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
         return QVariant(int(v));
@@ -105,7 +105,7 @@ QVariant KeyList::operator[](std::size_t i) const
 {
     if (asValues_)
         return values_[i];
-    return integer(whole_[i / kBlock][i % kBlock]);
+    return wholeKeyValue(whole_[i / kBlock][i % kBlock]);
 }
 
 // ---------------------------------------------------------------- rows
