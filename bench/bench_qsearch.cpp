@@ -1,29 +1,47 @@
-// One keystroke in the quick-search dialog over 100 000 students, against the
-// same SQL run with raw SQLCipher statements, side by side on the same keyed
-// file.
+// Keystrokes in the quick-search dialog over 100 000 students: each against
+// the same SQL run with raw SQLCipher statements, side by side on the same
+// keyed file, and a user's typing in a dialog just opened in a new process.
 //
 // dialog: the search text of an open fBusqRapida (students, the whole student
 //         table, no where clause) changes by one keystroke: the filter is
-//         built, the grid runs the query on the program's connection and
-//         reads its rows in one pass, and the grid is painted.
+//         built, the grid reads the codes of the rows in the list's order
+//         on the program's connection and the rows it shows by code, and
+//         the grid is painted.
 // raw:    a connection of its own (same key and page cache, the program's
 //         NOCASE collation and like() registered, so both sides do the same
-//         matching and sorting) prepares the very SQL the dialog ran, binds
-//         the same values and steps over every row, reading every column.
+//         matching and sorting) prepares the very SQL of the dialog's rows,
+//         binds the same values and steps over every row, reading every
+//         column.
 // The file is the one the start-up leaves: its schema steps have made the
 // students' indexes (with --sin-indices they are left out, to see what they
 // bring). The keystrokes are those of typing "GARCIA M", "ÑO" and "120" into
 // an empty box, the first letters "M", "S", "R" and "Z", plus a blank
 // (every student, sorted). Each is measured in turns with its raw
 // statements, fifteen rounds or more (bench/interleaved.h), after a warm-up
-// that fills both page caches. Prints the query plan of each keystroke, the
+// that fills both page caches. Prints the query plans of each keystroke, the
 // fastest run of each side and their ratio (for information: the dialog
-// holds every row it lists, the raw statements only step over them) and the
-// median time of the dialog's keystroke, and exits with 1 when a keystroke's
-// fastest run is above 100 ms or its plan does not read the
+// reads the rows it shows, the raw statements step over every row) and the
+// median time of the dialog's keystroke. For reference it also prints the
+// raw time with SQLite's own ASCII like() and NOCASE.
+//
+// Then the typing as a user does it the first time: a new process of this
+// program (--secuencia FILE) opens the file and the dialog over every
+// student and types "GARCIA M" letter by letter, empties the box (every
+// student again), types "120" and empties the box again; each keystroke is
+// timed as above (text changed, grid painted). No warm-up: the sequence runs
+// in five new processes or more, up to fifteen while a keystroke's fastest
+// run still falls (bench::repeated), and the process whose slowest keystroke
+// was the fastest (the least disturbed) is judged, each of its keystrokes.
+// Beside each keystroke it prints its fastest and median run of all the
+// processes and the most pages of fresh memory it took in one (a loaded
+// machine gives each new page slowly), and it checks that each keystroke
+// shows as many rows as its query has.
+//
+// Exits with 1 when a keystroke's fastest run warm, or a keystroke of the
+// process judged, took more than 100 ms, when a plan does not read the
 // students through the surname index (a sort of the whole table in a
-// temporary tree is the slow plan it guards). For reference it also prints
-// the raw time with SQLite's own ASCII like() and NOCASE.
+// temporary tree is the slow plan it guards) or the rows shown through the
+// key, or when the rows differ.
 #include "program_context.h"
 #include "interleaved.h"
 #include "raw_read.h"
@@ -43,12 +61,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -58,6 +79,125 @@ constexpr bench::Rounds kRounds{15, 45};
 constexpr double kLimitMs = 100.0;
 const QString kKey = QStringLiteral("clave de prueba");
 const QString kSql = QStringLiteral("select codalu, apellido, nombres from maealu");
+
+// A user's typing in a dialog just opened in a new process, on a database
+// just opened: repeated in as many processes (bench::repeated), the least
+// disturbed judged; no warm-up.
+constexpr bench::Rounds kFreshRounds{5, 15, false};
+const char kSequenceOption[] = "--secuencia";
+
+// One step of that typing: the text typed at the caret (one character), or
+// the whole box selected and deleted (empty `typed`).
+struct Step
+{
+    QString typed;
+};
+
+// Letters narrowing, the box emptied (every student again), digits, the box
+// emptied again.
+std::vector<Step> sequence()
+{
+    std::vector<Step> steps;
+    for (const QString &text : {QStringLiteral("GARCIA M"), QString(), QStringLiteral("120"), QString()}) {
+        if (text.isEmpty())
+            steps.push_back({QString()});
+        for (const QChar c : text)
+            steps.push_back({QString(c)});
+    }
+    return steps;
+}
+
+// The box's text after each step, from an empty box.
+std::vector<QString> textsOf(const std::vector<Step> &steps)
+{
+    std::vector<QString> texts;
+    QString box;
+    for (const Step &s : steps) {
+        box = s.typed.isEmpty() ? QString() : box + s.typed;
+        texts.push_back(box);
+    }
+    return texts;
+}
+
+// The pages of memory this process has been given so far (its minor page
+// faults): what a step takes of fresh memory, which a loaded machine gives
+// slowly.
+long pagesGiven()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// The child's side: opens the database at `path`, the dialog over every
+// student, and types the sequence; prints the opening's time and then each
+// step's (ms, rows, pages of fresh memory), one line each.
+int typeInNewProcess(const QString &path)
+{
+    Module1::baseDatos = db::Database::open(path, kKey);
+    fBusqRapida::sql = kSql;
+    fBusqRapida::parametros = {};
+    Module1::modoBusqueda = 0;
+    fBusqRapida *d = ui::form<fBusqRapida>();
+    QImage image(d->Dg->size(), QImage::Format_ARGB32_Premultiplied);
+    long pages = pagesGiven();
+    bench::Stopwatch opening;
+    d->show();
+    d->Dg->render(&image);
+    const double openingMs = opening.ms();
+    std::printf("%.3f %d %ld\n", openingMs, d->Dg->recordCount(), pagesGiven() - pages);
+    for (const Step &s : sequence()) {
+        if (s.typed.isEmpty())
+            d->TxBusqueda->selectAll();   // not timed: what the user selects to delete
+        pages = pagesGiven();
+        bench::Stopwatch t;
+        if (s.typed.isEmpty())
+            d->TxBusqueda->del();
+        else
+            d->TxBusqueda->insert(s.typed);
+        d->Dg->render(&image);
+        const double ms = t.ms();
+        std::printf("%.3f %d %ld\n", ms, d->Dg->recordCount(), pagesGiven() - pages);
+    }
+    std::fflush(stdout);
+    d->unload();
+    Module1::baseDatos.reset();
+    return 0;
+}
+
+// One run of the sequence in a new process: the times of the opening and of
+// each step, the rows shown after each and the pages of fresh memory each took.
+struct Typing
+{
+    std::vector<double> ms;
+    std::vector<int> rows;
+    std::vector<long> pages;
+};
+
+Typing typeInChild(const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kSequenceOption), path});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "the typing's process failed\n");
+        std::exit(2);
+    }
+    Typing t;
+    for (const QByteArray &line : child.readAllStandardOutput().trimmed().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() != 3)
+            break;
+        t.ms.push_back(f[0].toDouble());
+        t.rows.push_back(f[1].toInt());
+        t.pages.push_back(f[2].toLong());
+    }
+    if (t.ms.size() != sequence().size() + 1) {
+        std::fprintf(stderr, "the typing's process said too little\n");
+        std::exit(2);
+    }
+    return t;
+}
 
 struct Raw
 {
@@ -93,6 +233,8 @@ int main(int argc, char **argv)
     bench::sinPantalla();
     QApplication app(argc, argv);
     bench::preparaInterfaz();
+    if (argc > 2 && std::strcmp(argv[1], kSequenceOption) == 0)
+        return typeInNewProcess(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
 
@@ -172,12 +314,25 @@ int main(int argc, char **argv)
                 conIndices ? "with the students' indexes" : "WITHOUT the students' indexes",
                 static_cast<long long>(check), kRounds.least, rounds);
     // Every keystroke reads the students in the surname order through their
-    // index: no sort of the table in a temporary tree.
+    // index, no sort of the table in a temporary tree: the dialog's grid the
+    // codes of its rows (and the rows it shows by code, through the key),
+    // the raw statements every row.
     bool ok = true;
-    for (const Keystroke &k : keys)
-        ok = bench::planReads(raw.h, QStringLiteral("\"%1\"").arg(k.after), k.query.sql,
+    for (const Keystroke &k : keys) {
+        const QString what = QStringLiteral("\"%1\"").arg(k.after);
+        ok = bench::planReads(raw.h, what + QStringLiteral(" (the dialog's codes)"),
+                              QStringLiteral("select \"codalu\" from (") + k.query.sql + QStringLiteral("\n)"),
                               {QStringLiteral("maealu__apellido")}, {QStringLiteral("TEMP B-TREE")})
              && ok;
+        ok = bench::planReads(raw.h, what + QStringLiteral(" (the dialog's rows shown)"),
+                              QStringLiteral("select * from (") + k.query.sql
+                                  + QStringLiteral("\n) where \"codalu\" in (?, ?, ?, ?)"),
+                              {QStringLiteral("maealu__PrimaryKey")})
+             && ok;
+        ok = bench::planReads(raw.h, what + QStringLiteral(" (raw)"), k.query.sql,
+                              {QStringLiteral("maealu__apellido")}, {QStringLiteral("TEMP B-TREE")})
+             && ok;
+    }
     std::printf("%-16s %7s %8s %8s %6s %9s %9s\n", "keystroke", "rows", "dialog", "raw", "ratio",
                 "dialog(m)", "raw ASCII");
     double worstTyping = 0;
@@ -199,6 +354,86 @@ int main(int argc, char **argv)
     std::printf("slowest keystroke with a search text (fastest run): %.1f ms\n", worstTyping);
     std::printf("limit: each keystroke's fastest run at most %.0f ms, each read through the surname index: %s\n",
                 kLimitMs, ok ? "ok" : "TOO SLOW");
+
+    // A user's typing in a dialog just opened in a new process.
+    const std::vector<Step> steps = sequence();
+    const std::vector<QString> texts = textsOf(steps);
+    std::vector<int> rowsShown;
+    std::vector<long> mostPages;   // each step's, in the process that took the most
+    const bench::Times fresh = bench::repeated(
+        [&] {
+            const Typing t = typeInChild(path);
+            if (rowsShown.empty()) {
+                rowsShown = t.rows;
+                mostPages = t.pages;
+            }
+            if (t.rows != rowsShown) {
+                std::fprintf(stderr, "the typing showed other rows in another process\n");
+                std::exit(2);
+            }
+            for (std::size_t i = 0; i < t.pages.size(); ++i)
+                mostPages[i] = std::max(mostPages[i], t.pages[i]);
+            return t.ms;
+        },
+        kFreshRounds);
+    // The rows each step must show: the same query counted raw.
+    auto expected = [&](const QString &text) {
+        const QString base = text.trimmed().isEmpty() ? kSql : fBusqRapida_filtro::sinOrden(kSql);
+        const fBusqRapida_filtro::Consulta c = fBusqRapida_filtro::armaConsulta(
+            base, {}, fBusqRapida_filtro::armaFiltro(fBusqRapida_filtro::Modo::Alumnos, text,
+                                                     fBusqRapida_filtro::tieneWhere(base)),
+            fBusqRapida_filtro::ordenInicial());
+        return raw.run(c.sql, c.parametros, check);
+    };
+    // The process judged: the one whose slowest keystroke was the fastest,
+    // the least disturbed by the machine's other work.
+    int judged = 0;
+    double judgedSlowest = std::numeric_limits<double>::infinity();
+    for (int r = 0; r < fresh.rounds(); ++r) {
+        double slowest = 0;
+        for (std::size_t i = 1; i < fresh.ms.size(); ++i)
+            slowest = std::max(slowest, fresh.ms[i][std::size_t(r)]);
+        if (slowest < judgedSlowest) {
+            judgedSlowest = slowest;
+            judged = r;
+        }
+    }
+    std::printf("typing in a dialog just opened in a new process on a database just opened, %d to %d processes,"
+                " in ms:\n",
+                kFreshRounds.least, fresh.rounds());
+    std::printf("%-22s %7s %8s %8s %8s %6s\n", "keystroke", "rows", "judged", "fastest", "median", "pages");
+    bool freshOk = true;
+    if (rowsShown[0] != kRows) {
+        std::printf("the opening shows %d students, not %d: FAILED\n", rowsShown[0], kRows);
+        freshOk = false;
+    }
+    std::printf("%-22s %7d %8.1f %8.1f %8.1f %6ld (opening, for information)\n", "opening", rowsShown[0],
+                fresh.ms[0][std::size_t(judged)], fresh.fastest(0), fresh.median(0), mostPages[0]);
+    QString before;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const QString label = steps[i].typed.isEmpty()
+                                  ? QLatin1Char('"') + before + QStringLiteral("\" emptied")
+                                  : QLatin1Char('"') + before + QStringLiteral("\" + ")
+                                        + (steps[i].typed == QLatin1String(" ") ? QStringLiteral("space")
+                                                                                 : steps[i].typed);
+        const int rows = rowsShown[i + 1];
+        const int want = expected(texts[i]);
+        const double ms = fresh.ms[i + 1][std::size_t(judged)];
+        const bool rowsOk = rows == want;
+        const bool keyOk = rowsOk && ms <= kLimitMs;
+        freshOk = freshOk && keyOk;
+        std::printf("%-22s %7d %8.1f %8.1f %8.1f %6ld %s\n", qPrintable(label), rows, ms, fresh.fastest(i + 1),
+                    fresh.median(i + 1), mostPages[i + 1],
+                    !rowsOk ? "FAILED (rows)" : keyOk ? "ok" : "TOO SLOW");
+        before = texts[i];
+    }
+    std::printf("judged: in the process whose slowest keystroke was the fastest (process %d);"
+                " fastest: of any process;\npages: the most pages of fresh memory (4 KiB) a step took"
+                " in one process\n",
+                judged + 1);
+    std::printf("limit: each keystroke of the process judged at most %.0f ms: %s\n", kLimitMs,
+                freshOk ? "ok" : "TOO SLOW");
+    ok = ok && freshOk;
     Module1::baseDatos.reset();
     return ok ? 0 : 1;
 }

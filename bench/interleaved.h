@@ -172,4 +172,38 @@ inline Times interleaved(const std::vector<Run> &sides, Rounds rounds = {})
     return times;
 }
 
+// Runs a sequence of steps that must start afresh each time (in a process of
+// its own, in a window just opened) again and again: `run` does the whole
+// sequence once and returns each step's time in ms, as many each time. No
+// run comes first uncounted (the sequence is what a first use costs); past
+// the least number of repetitions they go on, up to the most, while a step's
+// fastest run still fell, as the rounds of interleaved() do, and each step is
+// judged by its fastest run. Times::ms[i] holds step i's runs.
+inline Times repeated(const std::function<std::vector<double>()> &run, Rounds rounds = {})
+{
+    Times times;
+    constexpr double kFall = 0.01;
+    const int settle = std::max(3, rounds.least / 2);
+    std::vector<double> fastest;
+    int still = 0;
+    for (int round = 0; round < std::max(1, rounds.most); ++round) {
+        const std::vector<double> steps = run();
+        if (times.ms.empty()) {
+            times.ms.resize(steps.size());
+            fastest.assign(steps.size(), std::numeric_limits<double>::infinity());
+        }
+        bool fell = false;
+        for (std::size_t i = 0; i < steps.size() && i < times.ms.size(); ++i) {
+            times.ms[i].push_back(steps[i]);
+            if (steps[i] < fastest[i] * (1 - kFall))
+                fell = true;
+            fastest[i] = std::min(fastest[i], steps[i]);
+        }
+        still = fell ? 0 : still + 1;
+        if (round + 1 >= rounds.least && still >= settle)
+            break;
+    }
+    return times;
+}
+
 } // namespace bench

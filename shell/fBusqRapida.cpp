@@ -157,7 +157,7 @@ void fBusqRapida::cargaDatos()
     // Until the first keystroke or header click the rows come in the query's
     // own order.
     configuraColumnas();
-    Dg->setSql(consultaBase_ + QLatin1Char(' '), parametros);
+    muestra(consultaBase_ + QLatin1Char(' '), parametros);
     // Accepting needs a row: a query without rows leaves nothing to accept.
     Command1[2]->setEnabled(hayFilas());
 }
@@ -195,8 +195,16 @@ fBusqRapida_filtro::Consulta fBusqRapida::consultaActual() const
 void fBusqRapida::refrescaBusqueda()
 {
     const filtro::Consulta c = consultaActual();
-    Dg->setSql(c.sql, c.parametros);
+    muestra(c.sql, c.parametros);
     Command1[2]->setEnabled(hayFilas());
+}
+
+// Every student of the branch may be listed, and again at each keystroke:
+// the codes are read in the list's order, the rest of a row when it is
+// shown. A query that fails leaves the rows shown as they were.
+void fBusqRapida::muestra(const QString &consulta, const QVariantList &valores)
+{
+    Dg->setKeyedSql(consulta, filtro::columnas(modo_).at(0).campo, valores);
 }
 
 void fBusqRapida::ordenaPor(int columna)

@@ -10,7 +10,10 @@
 // and for students the given names; no order clause) is set with the values
 // of its own "?" marks in parametros, with titulo and Module1::modoBusqueda
 // (0 students, 1 courses, 2 certificates; any other value works as 0), in
-// any order, and the dialog is shown with showModal():
+// any order, and the dialog is shown with showModal(). The code column bears
+// the name of the mode's code field (codalu, nrocur, CERT_COD) and no two of
+// the query's rows share a code: the grid reads the codes of its rows and the
+// rows it shows by code, as the other long lists do:
 //
 //     fBusqRapida::titulo = QStringLiteral("Alumnos");
 //     fBusqRapida::sql = QStringLiteral("select codalu, apellido, nombres from maealu");
@@ -84,6 +87,7 @@ private:
     int anchoColumna(const fBusqRapida_filtro::Columna &c) const;
     void filtra();              // TxBusqueda changed
     void refrescaBusqueda();
+    void muestra(const QString &consulta, const QVariantList &valores);   // the grid's rows
     void ordenaPor(int columna); // header click
     bool hayFilas() const;
     void aceptar();             // Command1(2)

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace ui::detail {
 
 namespace {
@@ -41,7 +43,70 @@ void readNames(const db::Snapshot &result, std::vector<QString> &names, QHash<QS
     }
 }
 
+// A whole number as the database layer reads an integer.
+QVariant wholeKeyValue(qint64 v)
+{
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+        return QVariant(int(v));
+    return QVariant(qlonglong(v));
+}
+
+// The key is kept as a whole number: it comes back as the same value.
+bool wholeKey(const QVariant &key, qint64 *v)
+{
+    if (key.typeId() == QMetaType::Int) {
+        *v = key.toInt();
+        return true;
+    }
+    if (key.typeId() == QMetaType::LongLong) {
+        *v = key.toLongLong();
+        return *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max();
+    }
+    return false;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------- keys
+
+void KeyList::clear()
+{
+    whole_.clear();
+    values_.clear();
+    asValues_ = false;
+    size_ = 0;
+}
+
+void KeyList::push_back(const QVariant &key)
+{
+    if (!asValues_) {
+        qint64 v = 0;
+        if (wholeKey(key, &v)) {
+            if (size_ % kBlock == 0) {
+                whole_.emplace_back();
+                whole_.back().reserve(kBlock);
+            }
+            whole_.back().push_back(v);
+            ++size_;
+            return;
+        }
+        // From now on every key as its value.
+        values_.reserve(size_ + 1);
+        for (std::size_t i = 0; i < size_; ++i)
+            values_.push_back((*this)[i]);
+        whole_.clear();
+        asValues_ = true;
+    }
+    values_.push_back(key);
+    ++size_;
+}
+
+QVariant KeyList::operator[](std::size_t i) const
+{
+    if (asValues_)
+        return values_[i];
+    return wholeKeyValue(whole_[i / kBlock][i % kBlock]);
+}
 
 // ---------------------------------------------------------------- rows
 
@@ -86,16 +151,16 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     if (hiddenKey && keyCol != int(names.size()) - 1)
         fail(QStringLiteral("the hidden key %1 is not the query's last column").arg(keyField));
     const QString keyName = names[std::size_t(keyCol)];
-    std::vector<QVariant> keys;
+    KeyList keys;
     if (givenKeys) {
-        keys = *givenKeys;
+        for (const QVariant &key : *givenKeys)
+            keys.push_back(key);
     } else {
-        db::Snapshot keySnapshot = db.snapshot(QStringLiteral("select %1 from (").arg(db::quoteIdentifier(keyName))
-                                                   + sql + QStringLiteral("\n)"),
-                                               params);
-        keys.reserve(std::size_t(keySnapshot.recordCount()));
-        for (; !keySnapshot.eof(); keySnapshot.moveNext())
-            keys.push_back(keySnapshot.value(0));
+        // Kept as they are read, nothing copied: the memory a long list takes
+        // at each reading is what it keeps.
+        db.forEachRow(QStringLiteral("select %1 from (").arg(db::quoteIdentifier(keyName)) + sql
+                          + QStringLiteral("\n)"),
+                      params, [&keys](const db::Row &row) { keys.push_back(row.value(0)); });
     }
 
     if (hiddenKey) {

@@ -26,6 +26,29 @@
 
 namespace ui::detail {
 
+// The key values of a keyed query, in the query's order. Whole numbers as
+// the database layer reads them (int, qlonglong beyond 32 bits), the keys of
+// every long list, are kept as 64-bit integers in blocks of a fixed size, so
+// that reading a long list never copies what it read so far as it grows, and
+// takes no more memory than it keeps, in blocks the next list's reading
+// reuses; any other key is kept as its value.
+class KeyList
+{
+public:
+    std::size_t size() const { return size_; }
+    void clear();
+    void push_back(const QVariant &key);
+    // The key as it was given.
+    QVariant operator[](std::size_t i) const;
+
+private:
+    static constexpr std::size_t kBlock = 4096;   // 32 KiB of integers
+    std::vector<std::vector<qint64>> whole_;
+    std::vector<QVariant> values_;   // every key, once one is no such whole number
+    bool asValues_ = false;
+    std::size_t size_ = 0;
+};
+
 class GridModel
 {
 public:
@@ -124,7 +147,7 @@ private:
     QString keyedSql_;
     QVariantList keyedParams_;
     std::function<db::Database *()> source_;
-    std::vector<QVariant> keys_;
+    KeyList keys_;
     mutable std::unordered_map<int, Block> blocks_;   // block number -> its rows
 
     // line

@@ -4,6 +4,7 @@
 
 #include "support/param_name.h"
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -195,6 +196,53 @@ TEST_F(GridKeyedTest, KeysReadByTheCallerSetTheRowsAndTheirOrder)
     g->refresh();
     EXPECT_EQ(g->recordCount(), 700);
     EXPECT_EQ(rows(), full);
+}
+
+// Keys of every kind the layer reads, in lists longer than the grid keeps
+// its keys together (whole numbers first, then texts: the grid changes how
+// it keeps them past that length): each row and value (and its type) as a
+// full read gives them.
+TEST_F(GridKeyedTest, KeysOfEveryKindShowTheRowsOfAFullRead)
+{
+    struct KeyCase
+    {
+        const char *what;
+        const char *declared;                  // the key column's declared type
+        std::function<QVariant(int)> key;      // the key of row i, unique
+    };
+    const QList<KeyCase> cases{
+        {"whole numbers beyond 32 bits", "LONG INTEGER",
+         [](int i) { return QVariant(qlonglong(i % 2 ? 5000000000LL + i : -3000000000LL - i)); }},
+        {"small and large whole numbers", "LONG INTEGER",
+         [](int i) { return i % 3 ? QVariant(i) : QVariant(qlonglong(1) << 40 | i); }},
+        {"whole numbers, then texts", "", [](int i) {
+             return i < 4500 ? QVariant(i) : QVariant(QStringLiteral("T%1").arg(i));
+         }},
+        {"numbers of a DOUBLE column", "DOUBLE", [](int i) { return QVariant(i % 2 ? i + 0.5 : double(i)); }},
+    };
+    for (const KeyCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->execute(QStringLiteral("DROP TABLE IF EXISTS claves"));
+        db->execute(QStringLiteral("CREATE TABLE claves (k %1, v TEXT)").arg(QString::fromLatin1(c.declared)));
+        db->begin();
+        for (int i = 0; i < 5000; ++i)
+            db->execute(QStringLiteral("INSERT INTO claves VALUES (?, ?)"),
+                        {c.key(i), QStringLiteral("%1").arg((i * 7919) % 5000, 4, 10, QLatin1Char('0'))});
+        db->commit();
+        const QString sql = QStringLiteral("select k, v from claves order by k");
+        g->setSql(sql);
+        const QList<QVariantList> full = rows();
+        ASSERT_EQ(full.size(), 5000);
+        g->setKeyedSql(sql, QStringLiteral("k"));
+        const QList<QVariantList> keyed = rows();
+        ASSERT_EQ(keyed.size(), full.size());
+        for (int r = 0; r < full.size(); ++r)
+            for (int col = 0; col < 2; ++col) {
+                ASSERT_EQ(keyed[r][col].typeId(), full[r][col].typeId()) << "row " << r << " column " << col;
+                ASSERT_EQ(keyed[r][col], full[r][col]) << "row " << r << " column " << col;
+            }
+        g->clear();
+    }
 }
 
 TEST_F(GridKeyedTest, AQueryWithoutTheKeyColumnIsAnErrorAndKeepsTheRows)

@@ -1,0 +1,133 @@
+// What the grid reads at each keystroke: the rows of the query in its order,
+// as a full read of the query gives them, also on a file with the students'
+// indexes and more rows than the grid reads at once; and a keystroke whose
+// read another workstation holds up past the wait keeps the rows shown.
+#include "qsearch_test.h"
+
+#include "database/schema_steps.h"
+#include "support/wait_limits.h"
+
+#include <QDate>
+
+#include <functional>
+
+namespace {
+
+struct ReadingCase
+{
+    const char *what;
+    CallerQuery query;
+};
+
+// A row's values, each with its type, as one text.
+QString rowText(const std::function<QVariant(int)> &value, int columns)
+{
+    QStringList values;
+    for (int c = 0; c < columns; ++c) {
+        const QVariant v = value(c);
+        values << QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
+    }
+    return values.join(QLatin1Char('|'));
+}
+
+// Every value of every row the grid shows, in its order.
+QStringList shown(const fBusqRapida &d)
+{
+    QStringList rows;
+    for (int r = 0; r < d.Dg->recordCount(); ++r)
+        rows << rowText([&](int c) { return d.Dg->value(r, c); }, d.Dg->fieldCount());
+    return rows;
+}
+
+// Every value of every row of a query, read in full.
+QStringList readInFull(const QString &sql, const QVariantList &params)
+{
+    db::Snapshot s = Module1::baseDatos->snapshot(sql, params);
+    QStringList rows;
+    for (; !s.eof(); s.moveNext())
+        rows << rowText([&](int col) { return s.value(col); }, s.fieldCount());
+    return rows;
+}
+
+} // namespace
+
+TEST_F(QsearchTest, EachKeystrokeShowsTheRowsOfItsQueryInItsOrder)
+{
+    // 600 more students (more than the grid reads at once), many sharing a
+    // surname, or a surname and names, inserted out of code order; a third
+    // of them enrolled in course 1001. And the students' indexes, through
+    // which the engine reads them as on a branch's file.
+    db::Database &base = *Module1::baseDatos;
+    const QStringList surnames{QStringLiteral("GARCIA"), QStringLiteral("garcía"), QStringLiteral("NUÑEZ"),
+                               QStringLiteral("NUNEZ"), QStringLiteral("ALVAREZ")};
+    const QStringList names{QStringLiteral("ANA"), QStringLiteral("ana maria"), QStringLiteral("LUIS")};
+    base.begin();
+    for (int i = 0; i < 600; ++i) {
+        const int code = 1000 + (i * 367) % 600;   // every code once, out of order
+        base.execute(QStringLiteral("insert into maealu (codalu, apellido, nombres) values (?, ?, ?)"),
+                     {code, surnames[code % surnames.size()], names[(code / 5) % names.size()]});
+        if (code % 3 == 0)
+            base.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla) values (1001, ?, ?)"),
+                         {code, QDate(1900, 1, 1)});
+    }
+    base.commit();
+    datamodel::creaIndices(base);
+
+    const QList<ReadingCase> cases{
+        {"every student", allStudents()},
+        {"the students of a course", studentsOfCourse(1001)},
+        {"the open courses", openCourses()},
+        {"the workshops", workshops()},
+    };
+    for (const ReadingCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c.query, [&](fBusqRapida &d) {
+            // Opened: the caller's query in its own order.
+            EXPECT_EQ(shown(d), readInFull(fBusqRapida::sql, fBusqRapida::parametros));
+            EXPECT_EQ(d.Dg->currentRow(), 0);
+            for (const QString &typed : {QStringLiteral("a"), QStringLiteral("1"), QStringLiteral(" ")}) {
+                SCOPED_TRACE(typed.toStdString());
+                d.TxBusqueda->selectAll();
+                type(typed);
+                EXPECT_EQ(shown(d), readInFull(d.consultaActual().sql, d.consultaActual().parametros));
+                EXPECT_EQ(d.Dg->currentRow(), d.Dg->recordCount() > 0 ? 0 : -1);
+                // A header click: the same rows by the code, descending or ascending.
+                clickHeader(d, 0);
+                EXPECT_EQ(shown(d), readInFull(d.consultaActual().sql, d.consultaActual().parametros));
+                click(d.TxBusqueda);
+            }
+            click(d.Command1[3]);
+        });
+    }
+}
+
+TEST_F(QsearchTest, AKeystrokeTheFileHoldsUpKeepsTheRowsShown)
+{
+    run(allStudents(), [&](fBusqRapida &d) {
+        type(QStringLiteral("gar"));
+        ASSERT_EQ(codes(d), (QStringList{"1", "120", "3"}));
+        const QStringList before = shown(d);
+        key(Qt::Key_Down);
+        click(d.TxBusqueda);
+        {
+            // Another workstation holds the file past the wait.
+            WaitLimitsFor limits({100, 100});
+            auto other = db::Database::open(base1(), kKey);
+            other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            script().answer(ui::Answer::Ok);
+            type(QStringLiteral("c"));
+            EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+            EXPECT_EQ(d.TxBusqueda->text(), QStringLiteral("garc"));
+            EXPECT_EQ(shown(d), before);
+            EXPECT_EQ(d.Dg->currentRow(), 1);
+            EXPECT_TRUE(d.Command1[2]->isEnabled());
+            other->execute(QStringLiteral("ROLLBACK"));
+        }
+        // Once the file is free the next keystroke narrows the rows again.
+        type(QStringLiteral("i"));
+        EXPECT_EQ(codes(d), QStringList{"1"});
+        click(d.Command1[2]);
+    });
+    EXPECT_EQ(Module1::busqCodigo, QStringLiteral("1"));
+    EXPECT_TRUE(ends.isEmpty());
+}
