@@ -11,7 +11,8 @@
 //   of the same layout through one prepared INSERT in one transaction on a
 //   bare connection with the same key, page cache and collation. Seven runs
 //   of each or more, in turns (bench/interleaved.h), each into a new file;
-//   the fastest of each compared.
+//   the fastest of each compared, and the median of the rounds' ratios
+//   (judgeRatio()).
 //
 // First import (--inicial): the whole first import of a large branch at ten
 //   times its size (see import_files.h: 100 000 students, 20 000 course
@@ -327,17 +328,20 @@ bool students(const QTemporaryDir &dir)
     }
     const double parseMs = parse.ms();
 
-    const double bestImport = times.fastest(0);
-    const double bestRaw = times.fastest(1);
-    const double ratio = bestImport / bestRaw;
+    const bench::RatioVerdict v = bench::judgeRatio(times, 0, 1, kLimit);
     std::printf("\n%d students of MAEALU.TXT (fastest of %d runs each, in turns):\n", kStudents, times.rounds());
-    std::printf("  import (read, check, merge):   %8.0f ms\n", bestImport);
+    std::printf("  import (read, check, merge):   %8.0f ms\n", times.fastest(0));
     std::printf("    of which reading the lines:  %8.0f ms (%lld fields)\n", parseMs, sum);
-    std::printf("  raw prepared INSERTs:          %8.0f ms\n", bestRaw);
-    std::printf("  ratio import/raw: %.2f (limit %.1f)\n", ratio, kLimit);
-    if (ratio > kLimit)
-        std::printf("  TOO SLOW: the students' import takes %.2f times the raw inserts\n", ratio);
-    return ratio <= kLimit;
+    std::printf("  raw prepared INSERTs:          %8.0f ms\n", times.fastest(1));
+    std::printf("  ratio import/raw: %.2f (limit %.1f); median of the rounds' %.2f (limit %.1f)\n", v.fastest,
+                v.limit, v.median, v.medianLimit);
+    if (!v.fastestOk())
+        std::printf("  TOO SLOW: the students' import takes %.2f times the raw inserts\n", v.fastest);
+    else if (!v.medianOk())
+        std::printf("  TOO SLOW in most rounds: the students' import takes %.2f times the raw inserts in the median"
+                    " round\n",
+                    v.median);
+    return v.ok();
 }
 
 // ---- the first import --------------------------------------------------------
