@@ -2,9 +2,11 @@
 // 100 000 keyed inserts in one transaction, 100 000 seeks, and a full scan
 // with LIKE over 100 000 student rows (56 columns), with the page cache the
 // layer sets on both sides, each pair in turns (bench/interleaved.h). Prints
-// each ratio layer/raw at the end, from the fastest run of each side, and
-// exits with 1 when the inserts or the seeks take more than 1.5 times the raw
-// statements (the scan compares two like() functions, for information).
+// each ratio layer/raw at the end, from the fastest run of each side, and the
+// median of the rounds' ratios, and exits with 1 when the inserts or the
+// seeks take more than 1.5 times the raw statements, or more than that in
+// most rounds (judgeRatio()); the scan compares two like() functions, for
+// information.
 #include "interleaved.h"
 #include "platform/dates.h"
 #include "platform/db/database.h"
@@ -489,20 +491,21 @@ int main(int argc, char **argv)
         std::printf("\n%d student rows: file of %lld pages of %lld bytes (%.1f MiB); page cache %d KiB\n",
                     kRows, pages, pageSize, double(pages * pageSize) / 1048576.0, db::kPageCacheKiB);
     }
-    std::printf("\nratio layer/raw (fastest run of each, in turns):\n");
+    std::printf("\nratio layer/raw (fastest run of each, in turns; the median of the rounds' ratios):\n");
     bool ok = !rowsMissing;
     if (rowsMissing)
         std::printf("  the layer's inserts: FAILED: rows missing\n");
     for (std::size_t i = 0; i < std::size(pairs); ++i) {
         const Pair &p = pairs[i];
         const bench::Times &t = times[i];
-        const double ratio = t.ratio(0, 1);
-        const bool within = !p.held || ratio <= kLimit;
+        const bench::RatioVerdict v = bench::judgeRatio(t, 0, 1, kLimit);
+        const bool within = !p.held || v.ok();
         ok = ok && within;
-        std::printf("  %-24s %.2f  (%.0f ms / %.0f ms) %s\n", p.what, ratio, t.fastest(0), t.fastest(1),
-                    !p.held ? "(information)" : within ? "ok" : "TOO SLOW");
+        std::printf("  %-24s %.2f  (%.0f ms / %.0f ms); median %.2f %s\n", p.what, v.fastest, t.fastest(0),
+                    t.fastest(1), v.median, !p.held ? "(information)" : v.word());
     }
-    std::printf("limit: inserts and seeks within %.2f times the raw statements: %s\n", kLimit,
-                ok ? "ok" : "TOO SLOW");
+    std::printf("limit: inserts and seeks within %.2f times the raw statements (the median of the rounds within"
+                " %.2f): %s\n",
+                kLimit, kLimit * bench::kMedianSlack, ok ? "ok" : "TOO SLOW");
     return ok ? 0 : 1;
 }

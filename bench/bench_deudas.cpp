@@ -11,12 +11,13 @@
 // course instance) on a connection of its own, the same rule applied and the
 // same rows inserted by one raw prepared statement into a temporary table in
 // one transaction; in turns after a warm-up, nine rounds or more
-// (bench/interleaved.h); the fastest run of each is compared.
+// (bench/interleaved.h); the fastest run of each is compared, and the
+// median of the rounds' ratios (judgeRatio()).
 // Both sides must reach the same totals, and the plans of the window's
 // queries and of the reference must read the enrolment rows through their
 // index by date and the payments through their index by student and course
 // instance. Exits with 1 when the window takes more than 1.5 times the raw
-// statements or a plan does not. The whole "&Actualizar Listado"
+// statements (or more than that in most rounds) or a plan does not. The whole "&Actualizar Listado"
 // (computation, totals, grid) is printed beside it (the median of seven runs,
 // for information).
 #include "program_context.h"
@@ -239,13 +240,12 @@ int main(int argc, char **argv)
         bench::interleaved({bench::timed([&] { check += computeRaw(raw, corte); }),
                             bench::timed([&] { check += fpag_deudas::calcula(*Module1::baseDatos, {}, corte); })},
                            kRounds);
-    const double r = veces.fastest(0);
-    const double g = veces.fastest(1);
-    const double ratio = r > 0 ? g / r : 1;
-    bool ok = ratio <= kLimit;
+    const bench::RatioVerdict v = bench::judgeRatio(veces, 1, 0, kLimit);
+    bool ok = v.ok();
     std::printf("debts of %d enrolments, %d payments (fastest of %d runs each): raw %8.1f ms  window %8.1f ms"
-                "  ratio %5.2f %s\n",
-                kEnrolments, kEnrolments * kPayments, veces.rounds(), r, g, ratio, ok ? "ok" : "TOO SLOW");
+                "  ratio %5.2f, median of the rounds' %5.2f %s\n",
+                kEnrolments, kEnrolments * kPayments, veces.rounds(), veces.fastest(0), veces.fastest(1), v.fastest,
+                v.median, v.word());
     const QStringList inscripciones{QStringLiteral("basasi__feccla")};
     const QStringList movimientos{QStringLiteral("pagos__alucurso")};
     const QStringList sinRecorrer{QStringLiteral("SCAN TABLE basasi"), QStringLiteral("TEMP B-TREE")};
@@ -274,8 +274,9 @@ int main(int argc, char **argv)
     }
     std::printf("\"&Actualizar Listado\": %8.1f ms for %d rows (checksum %.0f)\n", bench::median(buttonMs),
                 w->DBGrid1->recordCount(), check);
-    std::printf("limit: the window within %.2f times the raw statements, the plans through their indexes: %s\n",
-                kLimit, ok ? "ok" : "TOO SLOW");
+    std::printf("limit: the window within %.2f times the raw statements (the median of the rounds within %.2f),"
+                " the plans through their indexes: %s\n",
+                kLimit, kLimit * bench::kMedianSlack, ok ? "ok" : "TOO SLOW");
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();

@@ -10,8 +10,9 @@
 //         key, page cache and collation), each row formatted into the same
 //         bytes by a writer that knows only this data, the files written.
 // The files of both sides must be equal. The sides run in turns, five rounds
-// or more (bench/interleaved.h); the fastest runs are compared. Exits with 1
-// when the export takes more than twice the raw writer.
+// or more (bench/interleaved.h); the fastest runs are compared, and the
+// median of the rounds' ratios (judgeRatio()). Exits with 1 when the export
+// takes more than twice the raw writer, or more than that in most rounds.
 //
 // Then the export's read of the enrolment rows alone, on a file where each
 // enrolment has a year of weekly class days beside it (40 rows of basasi to
@@ -413,9 +414,11 @@ bool enrolmentReads(const QString &source, const QString &key, const QString &co
     const bool porIndice = plan.contains(QStringLiteral("COVERING INDEX basasi__feccla"));
     if (!porIndice)
         std::printf("  the enrolment read: FAILED: its plan does not read from the index basasi__feccla alone\n");
-    const bool pronto = ms[2] <= ms[0] * limit;
-    std::printf("  ratio now/without the index: %.2f (limit %.2f) %s; now/earlier index: %.2f\n", ms[2] / ms[0],
-                limit, pronto ? "ok" : "TOO SLOW", ms[2] / ms[1]);
+    const bench::RatioVerdict v = bench::judgeRatio(times, 2, 0, limit);
+    const bool pronto = v.ok();
+    std::printf("  ratio now/without the index: %.2f (limit %.2f), median of the rounds' %.2f (limit %.2f) %s;"
+                " now/earlier index: %.2f\n",
+                v.fastest, v.limit, v.median, v.medianLimit, v.word(), ms[2] / ms[1]);
     // The three files in one read transaction: what a workstation that
     // commits meanwhile waits for, at most.
     QTemporaryDir ocen;
@@ -468,14 +471,13 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    const double best = times.fastest(0);
-    const double bestRaw = times.fastest(1);
-    const double ratio = best / bestRaw;
+    const bench::RatioVerdict v = bench::judgeRatio(times, 0, 1, kLimit);
     std::printf("\n%d students, %d enrolments, %d prospects (fastest of %d runs each, in turns):\n", kStudents,
                 kEnrolments, kProspects, times.rounds());
-    std::printf("  export (generaArchivosTexto): %8.0f ms\n", best);
-    std::printf("  raw queries, same bytes:      %8.0f ms\n", bestRaw);
-    std::printf("  ratio export/raw: %.2f (limit %.1f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "TOO SLOW");
+    std::printf("  export (generaArchivosTexto): %8.0f ms\n", times.fastest(0));
+    std::printf("  raw queries, same bytes:      %8.0f ms\n", times.fastest(1));
+    std::printf("  ratio export/raw: %.2f (limit %.1f), median of the rounds' %.2f (limit %.1f) %s\n", v.fastest,
+                v.limit, v.median, v.medianLimit, v.word());
 
     std::printf("\nthe enrolment read, %d enrolments with %d class days each:\n", kReadEnrolments,
                 kReadClassDays);
@@ -488,5 +490,5 @@ int main(int argc, char **argv)
             enrolmentReads(historia, QStringLiteral("clave de prueba"), historia + QStringLiteral(".export"), 1.05)
             && enrolmentsOk;
     }
-    return ratio <= kLimit && enrolmentsOk ? 0 : 1;
+    return v.ok() && enrolmentsOk ? 0 : 1;
 }

@@ -13,8 +13,9 @@
 // Both read the same number of rows and run in turns after a warm-up, nine
 // rounds or more (bench/interleaved.h). The long lists (every course instance, the open ones) hold
 // when the fastest run of the window takes at most 1.5 times the fastest of
-// the raw statement; a course code's or a teacher's list, a few rows whose
-// time is the window's own fixed work, holds by its plan. Every case's plans,
+// the raw statement, and not much more in most rounds (judgeRatio()); a
+// course code's or a teacher's list, a few rows whose time is the window's
+// own fixed work, holds by its plan. Every case's plans,
 // of the window's list and of the reference, must read through the indexes
 // named (the course instances of a course code or teacher through theirs,
 // each row's course and teacher by key). Exits with 1 otherwise.
@@ -130,7 +131,8 @@ int main(int argc, char **argv)
     };
     bool ok = true;
     qint64 check = 0;
-    std::printf("%-24s %7s %10s %10s %6s %5s\n", "filter (fastest, ms)", "rows", "raw", "window", "ratio", "runs");
+    std::printf("%-24s %7s %10s %10s %6s %6s %5s\n", "filter (fastest, ms)", "rows", "raw", "window", "ratio",
+                "median", "runs");
     for (const Caso &c : casos) {
         // Every other box on its all-entries choice, then the case's entry.
         for (int caja : {0, 1, 5})
@@ -149,22 +151,24 @@ int main(int argc, char **argv)
             ok = false;
             continue;
         }
-        const auto [r, g, rondas] = bench::alternately(kRounds, raw, c.referencia, valores, [&] {
+        const bench::Times t = bench::alternately(kRounds, raw, c.referencia, valores, [&] {
             w->Combo1[c.caja]->setListIndex(c.entrada);
             return qint64(w->cantidadCursos());
         }, check);
-        const bool bien = !c.porCociente || g <= kLimit * r;
+        const bench::RatioVerdict v = bench::judgeRatio(t, bench::kWindow, bench::kRaw, kLimit);
+        const bool bien = !c.porCociente || v.ok();
         ok = ok && bien;
-        std::printf("%-24s %7d %10.1f %10.1f %6.2f %5d %s\n", c.nombre, filasRaw, r, g, g / r, rondas,
-                    !c.porCociente ? "(held by its plan)" : bien ? "ok" : "TOO SLOW");
+        std::printf("%-24s %7d %10.1f %10.1f %6.2f %6.2f %5d %s\n", c.nombre, filasRaw, t.fastest(bench::kRaw),
+                    t.fastest(bench::kWindow), v.fastest, v.median, t.rounds(),
+                    !c.porCociente ? "(held by its plan)" : v.word());
         ok = bench::planReads(raw, QStringLiteral("the window's list"), w->consultaCursos().sql, c.indices) && ok;
         ok = bench::planReads(raw, QStringLiteral("the reference"), c.referencia, c.indices) && ok;
     }
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();
-    std::printf("course instances: %d (checksum %lld); limit: the long lists within %.2f times the raw statement,"
-                " every list read through its indexes: %s\n",
-                kCourses, static_cast<long long>(check), kLimit, ok ? "ok" : "TOO SLOW");
+    std::printf("course instances: %d (checksum %lld); limit: the long lists within %.2f times the raw statement"
+                " (the median of the rounds' ratios within %.2f), every list read through its indexes: %s\n",
+                kCourses, static_cast<long long>(check), kLimit, kLimit * bench::kMedianSlack, ok ? "ok" : "TOO SLOW");
     return ok ? 0 : 1;
 }

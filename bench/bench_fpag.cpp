@@ -12,7 +12,8 @@
 // rounds or more (bench/interleaved.h).
 //
 // Each case holds when the fastest run of the window takes at most 1.5 times
-// the fastest of the raw statements, both read the same number of rows, and
+// the fastest of the raw statements, and not much more in most rounds
+// (judgeRatio()), both read the same number of rows, and
 // the plans of the window's listing and of the reference read the year's
 // rows through the date's index (the payments' key, the attendance rows'
 // index by date): the rest of the file is history the listing must not read.
@@ -260,7 +261,8 @@ int main(int argc, char **argv)
     };
     bool ok = true;
     qint64 check = 0;
-    std::printf("%-22s %7s %10s %10s %6s %5s\n", "listing (fastest, ms)", "rows", "raw", "window", "ratio", "runs");
+    std::printf("%-22s %7s %10s %10s %6s %6s %5s\n", "listing (fastest, ms)", "rows", "raw", "window", "ratio",
+                "median", "runs");
     for (const Caso &c : casos) {
         w->Option1[c.modo]->click();
         QVariantList valores = anio;
@@ -284,21 +286,21 @@ int main(int argc, char **argv)
             ok = false;
             continue;
         }
-        const auto [r, g, rondas] = bench::alternately(kRounds, raw, c.referencia, valores, [&] {
+        const bench::Times t = bench::alternately(kRounds, raw, c.referencia, valores, [&] {
             w->Combo1[1]->setListIndex(c.tipo);
             return qint64(w->DBGrid1->recordCount());
         }, check);
-        const bool bien = g <= kLimit * r;
-        ok = ok && bien;
-        std::printf("%-22s %7d %10.1f %10.1f %6.2f %5d %s\n", c.nombre, filas, r, g, g / r, rondas,
-                    bien ? "ok" : "TOO SLOW");
+        const bench::RatioVerdict v = bench::judgeRatio(t, bench::kWindow, bench::kRaw, kLimit);
+        ok = ok && v.ok();
+        std::printf("%-22s %7d %10.1f %10.1f %6.2f %6.2f %5d %s\n", c.nombre, filas, t.fastest(bench::kRaw),
+                    t.fastest(bench::kWindow), v.fastest, v.median, t.rounds(), v.word());
         const QStringList indice{QString::fromLatin1(c.indice)};
         ok = bench::planReads(raw, QStringLiteral("the window's listing"), w->consultaListado.sql, indice) && ok;
         ok = bench::planReads(raw, QStringLiteral("the reference"), c.referencia, indice) && ok;
     }
-    std::printf("limit: the window within %.2f times the raw statements, each listing read through its index: %s"
-                " (checksum %lld)\n",
-                kLimit, ok ? "ok" : "TOO SLOW", static_cast<long long>(check));
+    std::printf("limit: the window within %.2f times the raw statements (the median of the rounds' ratios within"
+                " %.2f), each listing read through its index: %s (checksum %lld)\n",
+                kLimit, kLimit * bench::kMedianSlack, ok ? "ok" : "TOO SLOW", static_cast<long long>(check));
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();

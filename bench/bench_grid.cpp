@@ -6,9 +6,10 @@
 // grid: ui::DataGrid::setSql() on the program's connection (the rows read in
 //       one pass) and the first paint of the grid.
 // Both run in turns after a warm-up that fills each page cache, fifteen
-// rounds or more (bench/interleaved.h); the fastest run of each is compared.
-// Prints both and their ratio, and exits with 1 when the grid takes more than
-// 1.5 times the raw reading.
+// rounds or more (bench/interleaved.h); the fastest run of each is compared,
+// and the median of the rounds' ratios (judgeRatio()). Prints both and their
+// ratios, and exits with 1 when the grid takes more than 1.5 times the raw
+// reading, or more than that in most rounds.
 #include "interleaved.h"
 #include "raw_read.h"
 #include "platform/db/database.h"
@@ -97,12 +98,11 @@ int main(int argc, char **argv)
         kRounds);
     sqlite3_close(raw);
 
-    const double r = t.fastest(0);
-    const double g = t.fastest(1);
-    const double ratio = g / r;
+    const bench::RatioVerdict v = bench::judgeRatio(t, 1, 0, kLimit);
     std::printf("rows: %d (checksum %lld)\n", kRows, static_cast<long long>(check));
-    std::printf("raw statements: %8.1f ms (fastest of %d; median %.1f)\n", r, t.rounds(), t.median(0));
-    std::printf("data grid:      %8.1f ms (fastest of %d; median %.1f)\n", g, t.rounds(), t.median(1));
-    std::printf("ratio grid/raw: %8.2f (limit %.2f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "TOO SLOW");
-    return ratio <= kLimit ? 0 : 1;
+    std::printf("raw statements: %8.1f ms (fastest of %d; median %.1f)\n", t.fastest(0), t.rounds(), t.median(0));
+    std::printf("data grid:      %8.1f ms (fastest of %d; median %.1f)\n", t.fastest(1), t.rounds(), t.median(1));
+    std::printf("ratio grid/raw: %8.2f (limit %.2f); median of the rounds' %.2f (limit %.2f) %s\n", v.fastest,
+                v.limit, v.median, v.medianLimit, v.word());
+    return v.ok() ? 0 : 1;
 }

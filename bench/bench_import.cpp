@@ -11,7 +11,8 @@
 //   of the same layout through one prepared INSERT in one transaction on a
 //   bare connection with the same key, page cache and collation. Seven runs
 //   of each or more, in turns (bench/interleaved.h), each into a new file;
-//   the fastest of each compared.
+//   the fastest of each compared, and the median of the rounds' ratios
+//   (judgeRatio()).
 //
 // First import (--inicial): the whole first import of a large branch at ten
 //   times its size (see import_files.h: 100 000 students, 20 000 course
@@ -39,7 +40,10 @@
 // one student by key every 20 ms, as a window reads: the longest of its
 // reads is how long the import held the others' reads (behind its lock on
 // the file, from its first write into the file, past what it keeps in
-// memory, to its commit).
+// memory, to its commit). That read, and when it began, are set against the
+// import's time by the clock: the import holds its lock while other work
+// on the machine keeps it waiting for a processor as well, so the hold
+// takes in those waits, which the import's time for the ratio leaves out.
 //
 // Exits with 1 when an import takes more than twice the raw inserts, when an
 // import's peak is above 500 MB, or when a regular import holds the others'
@@ -81,6 +85,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -246,6 +251,16 @@ double elapsedMs(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The machine's monotonic clock, in ns: the same in every process, so that
+// the import's process and the reading thread beside it place their times
+// on one clock.
+qint64 monotonicNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // ---- students ----------------------------------------------------------------
 
 QString newStudentsFile(const QTemporaryDir &dir, const QString &name)
@@ -327,17 +342,20 @@ bool students(const QTemporaryDir &dir)
     }
     const double parseMs = parse.ms();
 
-    const double bestImport = times.fastest(0);
-    const double bestRaw = times.fastest(1);
-    const double ratio = bestImport / bestRaw;
+    const bench::RatioVerdict v = bench::judgeRatio(times, 0, 1, kLimit);
     std::printf("\n%d students of MAEALU.TXT (fastest of %d runs each, in turns):\n", kStudents, times.rounds());
-    std::printf("  import (read, check, merge):   %8.0f ms\n", bestImport);
+    std::printf("  import (read, check, merge):   %8.0f ms\n", times.fastest(0));
     std::printf("    of which reading the lines:  %8.0f ms (%lld fields)\n", parseMs, sum);
-    std::printf("  raw prepared INSERTs:          %8.0f ms\n", bestRaw);
-    std::printf("  ratio import/raw: %.2f (limit %.1f)\n", ratio, kLimit);
-    if (ratio > kLimit)
-        std::printf("  TOO SLOW: the students' import takes %.2f times the raw inserts\n", ratio);
-    return ratio <= kLimit;
+    std::printf("  raw prepared INSERTs:          %8.0f ms\n", times.fastest(1));
+    std::printf("  ratio import/raw: %.2f (limit %.1f); median of the rounds' %.2f (limit %.1f)\n", v.fastest,
+                v.limit, v.median, v.medianLimit);
+    if (!v.fastestOk())
+        std::printf("  TOO SLOW: the students' import takes %.2f times the raw inserts\n", v.fastest);
+    else if (!v.medianOk())
+        std::printf("  TOO SLOW in most rounds: the students' import takes %.2f times the raw inserts in the median"
+                    " round\n",
+                    v.median);
+    return v.ok();
 }
 
 // ---- the first import --------------------------------------------------------
@@ -416,7 +434,8 @@ qint64 peakResident()
 // The child process: an import of mode `mode` (a first or a regular one) of
 // the files of `source` into the program folder `folder` (its base1.mdb
 // ready, and for a regular import the files the first one left in its FILIAL
-// folder). Prints its time and peak.
+// folder). Prints its time (a Stopwatch's, and by the clock), when it began
+// (monotonicNs()) and its peak.
 int runImport(fimp_secuencia::Modo mode, const QString &source, const QString &folder)
 {
     settings::setProgramFolder(folder);
@@ -435,30 +454,34 @@ int runImport(fimp_secuencia::Modo mode, const QString &source, const QString &f
             ++bad;
     };
     const qint64 before = peakResident();
+    const qint64 startNs = monotonicNs();
     bench::Stopwatch t;
     const fimp_secuencia::Resultado r = fimp_secuencia::importa(*base, QStringLiteral("12"), QStringLiteral("12"),
                                                                 converters, entorno);
     const double ms = t.ms();
+    const double clockMs = double(monotonicNs() - startNs) / 1e6;
     if (r.fin != fimp_secuencia::Fin::Terminada || r.modo != mode || bad != 0) {
         std::fprintf(stderr, "the import did not finish as one of mode %d: end %d, mode %d, %d bad records\n",
                      int(mode), int(r.fin), int(r.modo), bad);
         return 2;
     }
-    std::printf("%.0f %lld %lld\n", ms, peakResident(), before);
+    std::printf("%.0f %.0f %lld %lld %lld\n", ms, clockMs, startNs, peakResident(), before);
     return 0;
 }
 
 // Another workstation reading while an import runs: a thread with a
 // connection of its own to the file through the program's database layer,
 // which reads one student by key every 20 ms until it is stopped, and keeps
-// the longest of its reads and when it began.
+// the longest of its reads and when it began. Both by the clock: a read
+// waits for the import's lock, which the import holds while the machine's
+// other work keeps it waiting for a processor too.
 class ReadWatch
 {
 public:
     struct Result
     {
         double longestMs = 0;   // the longest read
-        double atMs = 0;        // when it began, from the start of the watch
+        qint64 atNs = 0;        // when it began (monotonicNs())
         qint64 reads = 0;
         QString error;          // a read refused or failed
     };
@@ -479,18 +502,16 @@ public:
 private:
     void run(const QString &path)
     {
-        QElapsedTimer clock;
-        clock.start();
         try {
             auto base = db::Database::open(path, kKey);
             for (qint64 k = 0; !stop_; ++k) {
-                const double start = elapsedMs(clock);
+                const qint64 start = monotonicNs();
                 base->scalar(QStringLiteral("select apellido from maealu where codalu = ?"),
                              {int(1 + k * 7919 % bench::import_files::kStudents)});
-                const double ms = elapsedMs(clock) - start;
+                const double ms = double(monotonicNs() - start) / 1e6;
                 if (ms > result_.longestMs) {
                     result_.longestMs = ms;
-                    result_.atMs = start;
+                    result_.atNs = start;
                 }
                 ++result_.reads;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -505,15 +526,22 @@ private:
     std::thread thread_;
 };
 
-// What an import's process tells: its time, its peak of resident memory and
-// its resident memory before the import; and the longest read of another
-// workstation meanwhile.
+// What an import's process tells: its time (less its waits for a
+// processor, which the ratio to the raw inserts takes, and by the clock,
+// which the reads held are set against), when it began, its peak of
+// resident memory and its resident memory before the import; and the
+// longest read of another workstation meanwhile.
 struct ChildRun
 {
     double ms = 0;
+    double clockMs = 0;
+    qint64 startNs = 0;
     qint64 peak = 0;
     qint64 before = 0;
     ReadWatch::Result reads;
+
+    // When the longest read began, from the import's start, by the clock.
+    double heldFromS() const { return double(reads.atNs - startNs) / 1e9; }
 };
 
 // An import of mode `mode` of the files of `source` into the program folder
@@ -536,13 +564,15 @@ ChildRun importInChild(fimp_secuencia::Modo mode, const QString &source, const Q
         std::exit(2);
     }
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-    if (f.size() != 3) {
+    if (f.size() != 5) {
         std::fprintf(stderr, "the import's process said nothing\n");
         std::exit(2);
     }
     run.ms = f[0].toDouble();
-    run.peak = f[1].toLongLong();
-    run.before = f[2].toLongLong();
+    run.clockMs = f[1].toDouble();
+    run.startNs = f[2].toLongLong();
+    run.peak = f[3].toLongLong();
+    run.before = f[4].toLongLong();
     return run;
 }
 
@@ -574,14 +604,19 @@ double mib(qint64 bytes)
     return double(bytes) / (1024.0 * 1024.0);
 }
 
-// The longest read of another workstation during an import, and when it
-// began, for a line of a run.
-QString readHeld(const ReadWatch::Result &r)
+// An import's times and the longest read of another workstation during it,
+// and when it began, for a line of a run.
+QString importRun(const ChildRun &run)
 {
-    return QStringLiteral("longest read held %1 ms (from %2 s, %3 reads)")
-        .arg(r.longestMs, 0, 'f', 0)
-        .arg(r.atMs / 1000, 0, 'f', 1)
-        .arg(r.reads);
+    return QStringLiteral("%1 ms (%2 ms by the clock), peak %3 MiB (%4 MiB before it), longest read held %5 ms"
+                          " (from %6 s into the import by the clock, %7 reads)")
+        .arg(run.ms, 0, 'f', 0)
+        .arg(run.clockMs, 0, 'f', 0)
+        .arg(mib(run.peak), 0, 'f', 0)
+        .arg(mib(run.before), 0, 'f', 0)
+        .arg(run.reads.longestMs, 0, 'f', 0)
+        .arg(run.heldFromS(), 0, 'f', 1)
+        .arg(run.reads.reads);
 }
 
 // Each round's ratio of the import to the raw inserts, for a line.
@@ -594,31 +629,25 @@ QString roundRatios(const bench::Times &times)
 }
 
 // The runs of one kind of import: their times, the highest peak, and the
-// longest read of another workstation with the time of its run; and the
-// run that held the reads the least, the least disturbed by other work on
-// the machine (a commit slowed by it holds the reads longer, never
-// shorter), which a limit on the reads holds.
+// run that held another workstation's read the longest; and the run that
+// held the reads the least, the least disturbed by other work on the
+// machine (a commit slowed by it holds the reads longer, never shorter),
+// which a limit on the reads holds.
 struct ImportRuns
 {
     std::vector<double> ms;
     qint64 peak = 0;
-    ReadWatch::Result longest;
-    double longestRunMs = 0;
-    ReadWatch::Result least;
-    double leastRunMs = 0;
+    ChildRun longest;
+    ChildRun least;
 
     void add(const ChildRun &child)
     {
         ms.push_back(child.ms);
         peak = std::max(peak, child.peak);
-        if (child.reads.longestMs > longest.longestMs) {
-            longest = child.reads;
-            longestRunMs = child.ms;
-        }
-        if (ms.size() == 1 || child.reads.longestMs < least.longestMs) {
-            least = child.reads;
-            leastRunMs = child.ms;
-        }
+        if (ms.size() == 1 || child.reads.longestMs > longest.reads.longestMs)
+            longest = child;
+        if (ms.size() == 1 || child.reads.longestMs < least.reads.longestMs)
+            least = child;
     }
     double fastest() const { return *std::min_element(ms.begin(), ms.end()); }
     void printPeak() const
@@ -694,8 +723,7 @@ bool firstImport(const QTemporaryDir &dir)
                  else
                      QDir(folder).removeRecursively();
                  imports.add(child);
-                 std::printf("first import %.0f ms, peak %.0f MiB (%.0f MiB before it), %s\n", child.ms,
-                             mib(child.peak), mib(child.before), qPrintable(readHeld(child.reads)));
+                 std::printf("first import %s\n", qPrintable(importRun(child)));
                  std::fflush(stdout);
                  return child.ms;
              },
@@ -730,9 +758,11 @@ bool firstImport(const QTemporaryDir &dir)
     std::printf("  ratio import/raw: %.2f (limit %.1f), the median of each round's (%s); of the fastest runs %.2f\n",
                 ratio, kLimit, qPrintable(roundRatios(times)), bestImport / bestRaw);
     imports.printPeak();
-    std::printf("  another workstation's read held the longest: %.1f s, from %.1f s into an import of %.1f s "
-                "(no limit: a first import is made when the branch is set up)\n",
-                imports.longest.longestMs / 1000, imports.longest.atMs / 1000, imports.longestRunMs / 1000);
+    std::printf("  another workstation's read held the longest: %.1f s, from %.1f s into an import of %.1f s by the"
+                " clock (%.1f s less its waits for a processor; no limit: a first import is made when the branch is"
+                " set up)\n",
+                imports.longest.reads.longestMs / 1000, imports.longest.heldFromS(), imports.longest.clockMs / 1000,
+                imports.longest.ms / 1000);
     if (ratio > kLimit)
         std::printf("  TOO SLOW: the first import takes %.2f times the raw inserts\n", ratio);
     if (imports.peak > kPeakLimit)
@@ -780,8 +810,7 @@ bool regularImport(const QTemporaryDir &dir)
         }
         QDir(folder).removeRecursively();
         imports.add(child);
-        std::printf("run %d: regular import %.0f ms, peak %.0f MiB (%.0f MiB before it), %s\n", run + 1, child.ms,
-                    mib(child.peak), mib(child.before), qPrintable(readHeld(child.reads)));
+        std::printf("run %d: regular import %s\n", run + 1, qPrintable(importRun(child)));
         std::fflush(stdout);
     }
     const double bestImport = imports.fastest();
@@ -792,14 +821,14 @@ bool regularImport(const QTemporaryDir &dir)
     std::printf("  regular import (read, check, write): %8.0f ms\n", bestImport);
     imports.printPeak();
     std::printf("  another workstation's read held the longest, in the run that held it the least: %.0f ms, from %.1f s"
-                " into an import of %.1f s (limit %.0f ms); in any run: %.0f ms\n",
-                imports.least.longestMs, imports.least.atMs / 1000, imports.leastRunMs / 1000, kReadHeldLimitMs,
-                imports.longest.longestMs);
+                " into an import of %.1f s by the clock (limit %.0f ms); in any run: %.0f ms\n",
+                imports.least.reads.longestMs, imports.least.heldFromS(), imports.least.clockMs / 1000,
+                kReadHeldLimitMs, imports.longest.reads.longestMs);
     if (imports.peak > kPeakLimit)
         std::printf("  FAILED: the regular import's peak is over its limit\n");
-    if (imports.least.longestMs > kReadHeldLimitMs)
+    if (imports.least.reads.longestMs > kReadHeldLimitMs)
         std::printf("  FAILED: the regular import held another workstation's read past its limit\n");
-    return imports.peak <= kPeakLimit && imports.least.longestMs <= kReadHeldLimitMs;
+    return imports.peak <= kPeakLimit && imports.least.reads.longestMs <= kReadHeldLimitMs;
 }
 
 } // namespace

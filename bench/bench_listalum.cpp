@@ -20,9 +20,10 @@
 //         conditions set and the list rebuilt.
 // Both read the same number of rows; both run in turns after a warm-up, nine
 // rounds or more (bench/interleaved.h); the fastest runs are compared per
-// combination. Prints each and its ratio, and exits with 1 when the window
-// takes more than 1.5 times the raw statements and more than a quarter of the
-// slow path's time for any of them. The slow path is what the plans guard
+// combination, and the median of the rounds' ratios (judgeRatio()). Prints
+// each and its ratios, and exits with 1 when the window takes more than 1.5
+// times the raw statements and more than a quarter of the slow path's time
+// for any of them, in its fastest run or in most rounds. The slow path is what the plans guard
 // against: reading every student, or scanning basasi for the enrolment rows;
 // both are timed raw on the same file in the same run, and any window that
 // takes either takes at least that long. A short list is read raw in a few
@@ -226,7 +227,8 @@ int main(int argc, char **argv)
     std::printf("the slow paths, raw: every student read %.1f ms, basasi scanned for the enrolment rows %.1f ms;"
                 " a window within %.1f ms passes whatever its ratio\n",
                 alumnosMs, recorridoMs, pisoMs);
-    std::printf("%-28s %8s %10s %10s %7s %5s\n", "filters", "rows", "raw ms", "window ms", "ratio", "runs");
+    std::printf("%-28s %8s %10s %10s %7s %7s %5s\n", "filters", "rows", "raw ms", "window ms", "ratio", "median",
+                "runs");
     for (const Caso &caso : casos) {
         Filtros f;
         caso.fija(f);
@@ -239,16 +241,22 @@ int main(int argc, char **argv)
             todoBien = false;
             continue;
         }
-        // The fastest run of each side: the least disturbed by other work on the machine.
-        const auto [r, g, rondas] = bench::alternately(kRounds, raw, caso.referencia, caso.valores, [&] {
+        // The fastest run of each side, the least disturbed by other work on
+        // the machine, and the median of the rounds' ratios; where the
+        // ratio is over its limit, the window's fastest run, or its median,
+        // within the floor.
+        const bench::Times t = bench::alternately(kRounds, raw, caso.referencia, caso.valores, [&] {
             w->armaLista(f);
             return qint64(w->cantidadListada());
         }, check);
-        const double ratio = g / r;
-        const bool ok = ratio <= kLimit || g <= pisoMs;
-        todoBien = todoBien && ok;
-        std::printf("%-28s %8d %10.1f %10.1f %7.2f %5d %s\n", caso.nombre, filasRaw, r, g, ratio, rondas,
-                    !ok ? "TOO SLOW" : ratio <= kLimit ? "ok" : "ok (far below the slow path)");
+        const bench::RatioVerdict v = bench::judgeRatio(t, bench::kWindow, bench::kRaw, kLimit);
+        const bool rapido = v.fastestOk() || t.fastest(bench::kWindow) <= pisoMs;
+        const bool mayoria = v.medianOk() || t.median(bench::kWindow) <= pisoMs;
+        todoBien = todoBien && rapido && mayoria;
+        std::printf("%-28s %8d %10.1f %10.1f %7.2f %7.2f %5d %s\n", caso.nombre, filasRaw, t.fastest(bench::kRaw),
+                    t.fastest(bench::kWindow), v.fastest, v.median, t.rounds(),
+                    !rapido ? "TOO SLOW" : !mayoria ? "TOO SLOW in most rounds"
+                    : v.ok()  ? "ok" : "ok (far below the slow path)");
         todoBien = bench::planReads(raw, QStringLiteral("the reference"), caso.referencia, caso.indices,
                                     {QStringLiteral("SCAN TABLE basasi")})
                    && todoBien;
@@ -274,8 +282,10 @@ int main(int argc, char **argv)
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();
-    std::printf("students: %d (checksum %lld); limit: the window within %.2f times the raw statements or"
-                " within %.1f ms, each reference read through its indexes: %s\n",
-                kStudents, static_cast<long long>(check), kLimit, pisoMs, todoBien ? "ok" : "TOO SLOW");
+    std::printf("students: %d (checksum %lld); limit: the window within %.2f times the raw statements (the median"
+                " of the rounds' ratios within %.2f) or within %.1f ms, each reference read through its indexes:"
+                " %s\n",
+                kStudents, static_cast<long long>(check), kLimit, kLimit * bench::kMedianSlack, pisoMs,
+                todoBien ? "ok" : "TOO SLOW");
     return todoBien ? 0 : 1;
 }

@@ -17,6 +17,9 @@
 // work kept the run waiting for a processor (Stopwatch): on a machine whose
 // every processor is busy all the time, no run is undisturbed, and the
 // fastest run alone would still be slower than the work.
+//
+// A side may also be fast in one run and slow in all the others: a ratio is
+// judged by the median of its rounds' ratios as well (judgeRatio()).
 #include <QElapsedTimer>
 
 #include <fcntl.h>
@@ -123,11 +126,12 @@ struct Times
     }
     // The fastest run of `side` against the fastest run of `reference`.
     double ratio(std::size_t side, std::size_t reference) const { return fastest(side) / fastest(reference); }
-    // The median of each round's ratio of `side` to `reference`: for sides
-    // that take minutes a run, and so only a few rounds, where the fastest
-    // runs of the two may come from different minutes of a machine whose
-    // load changes from one minute to the next, while the two runs of a
-    // round follow each other.
+    // The median of each round's ratio of `side` to `reference`, whose two
+    // runs follow each other: beside the fastest runs' ratio, whether the
+    // side is slow in most rounds (judgeRatio()); and alone for sides that
+    // take minutes a run, and so only a few rounds, where the fastest runs
+    // of the two may come from different minutes of a machine whose load
+    // changes from one minute to the next.
     double roundRatio(std::size_t side, std::size_t reference) const
     {
         std::vector<double> r;
@@ -204,6 +208,45 @@ inline Times repeated(const std::function<std::vector<double>()> &run, Rounds ro
             break;
     }
     return times;
+
+// How far the median of the rounds' ratios may go past the limit that the
+// ratio of the fastest runs is held to. Within a round the two runs follow
+// each other, so a load that weighs on both alike leaves their ratio as it
+// is, and a round the rest of the machine disturbed for one side only moves
+// the median by one place; but on a busy machine more rounds than not may
+// have one side or the other disturbed, which spreads the rounds' ratios
+// both ways. Quietly and with six busy loops beside other builds on 8
+// cores (a load of up to 26), no benchmark's median came more than 0.02
+// above its fastest runs' ratio (most lay at it or below): 20 % of a limit
+// of 1.5 is fifteen times that, while a side slow in most of its runs lies
+// far beyond it.
+constexpr double kMedianSlack = 1.2;
+
+// The verdict on `side` against `reference`, two sides run in turns, with a
+// limit on their ratio: the fastest run of the side against the fastest of
+// the reference within `limit` (a side never runs faster than its work), and
+// the median of the rounds' ratios within `limit` times kMedianSlack (a side
+// slow in most of its runs is slow, whatever its fastest run).
+struct RatioVerdict
+{
+    double fastest = 0;       // the fastest runs' ratio
+    double median = 0;        // the median of the rounds' ratios
+    double limit = 0;         // what `fastest` is held to
+    double medianLimit = 0;   // what `median` is held to
+
+    bool fastestOk() const { return fastest <= limit; }
+    bool medianOk() const { return median <= medianLimit; }
+    bool ok() const { return fastestOk() && medianOk(); }
+    // The word a benchmark prints beside the ratio.
+    const char *word() const
+    {
+        return !fastestOk() ? "TOO SLOW" : !medianOk() ? "TOO SLOW in most rounds" : "ok";
+    }
+};
+
+inline RatioVerdict judgeRatio(const Times &times, std::size_t side, std::size_t reference, double limit)
+{
+    return {times.ratio(side, reference), times.roundRatio(side, reference), limit, limit * kMedianSlack};
 }
 
 } // namespace bench

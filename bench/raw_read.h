@@ -127,21 +127,17 @@ inline double fastest(const std::vector<double> &v)
 
 // The raw statement `sql` with `params` stepped over every row, and
 // `window`, one action of the window, which returns a figure of what it
-// shows, run in turns (interleaved()); the fastest run of each side, in ms,
-// and the rounds run. Both add to `check`, so nothing is optimised away.
-struct Fastest
+// shows, run in turns (interleaved()); the times of the raw side (side
+// kRaw) and of the window (kWindow). Both add to `check`, so nothing is
+// optimised away.
+constexpr std::size_t kRaw = 0;
+constexpr std::size_t kWindow = 1;
+inline Times alternately(Rounds rounds, sqlite3 *handle, const QString &sql, const QVariantList &params,
+                         const std::function<qint64()> &window, qint64 &check)
 {
-    double raw;
-    double window;
-    int rounds;
-};
-inline Fastest alternately(Rounds rounds, sqlite3 *handle, const QString &sql, const QVariantList &params,
-                           const std::function<qint64()> &window, qint64 &check)
-{
-    const Times t = interleaved({timed([&] { check += readChecksum(handle, sql, params); }),
-                                 timed([&] { check += window(); })},
-                                rounds);
-    return {t.fastest(0), t.fastest(1), t.rounds()};
+    return interleaved({timed([&] { check += readChecksum(handle, sql, params); }),
+                        timed([&] { check += window(); })},
+                       rounds);
 }
 
 // Whether the window and the raw statement list the same rows, and some:

@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/fs/files.h"
 #include "platform/settings.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/long_work.h"
@@ -352,11 +353,16 @@ void iniciaBackup(BackupHost &host)
     // Once the job has run and its window is gone: the connection reopened
     // (by the main window's activation as the progress window went, or
     // here), then the word of how it went, over the main window, when the
-    // main window can go on with its data.
+    // main window can go on with its data. A failed backup left the
+    // working file whole and may be tried again: it is told as every
+    // refused write is.
     auto done = [&host](const backup::Outcome &outcome) {
         if (!backup::reabrePendiente(host) || !Module1::baseDatos)
             return;   // the user ended the program while the file stayed taken
-        ui::msgBox(outcome.ok ? res(316) : backup::failureMessage(outcome));
+        if (outcome.ok)
+            ui::msgBox(res(316));
+        else
+            ui::tellRefusedWrite(backup::failureMessage(outcome));
     };
     backup::jobWaiting() = true;
     auto *window = new fbac(job, done);

@@ -110,8 +110,9 @@ public:
 // modally. Once the job has run and fbac has gone, the connection is
 // reopened exactly once (host.activa(), through reabrePendiente(): the main
 // window's activation as fbac goes, or this), whether the job succeeded or
-// failed, and then message 316, or 342 with the error, tells how it went,
-// over the main window. Returns when all that is done. A cancelled dialog
+// failed, and then message 316, or 342 with the error (as every refused
+// write is told: ui::tellRefusedWrite()), tells how it went, over the main
+// window. Returns when all that is done. A cancelled dialog
 // changes nothing.
 void iniciaBackup(BackupHost &host);
 

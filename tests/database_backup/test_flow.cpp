@@ -4,6 +4,7 @@
 #include "backup_test.h"
 
 #include "database/fbac.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dbwait.h"
 #include "resources/strings.h"
 #include "shell/forms.h"
@@ -206,6 +207,19 @@ TEST_F(BackupFlowTest, DatabaseHeldByAnotherProgram)
     EXPECT_EQ(Module1::ventanasAbiertas, 0);
     EXPECT_EQ(host.aperturas, 1);
     ASSERT_TRUE(Module1::baseDatos);
+
+    // The refusal has the look of every other refused write: its icon, its
+    // button, its title.
+    const ui::ShownDialog refusal = script().shown().last();
+    script().answer(ui::Answer::Ok);
+    ui::tellRefusedWrite(db::busyMessage());
+    const ui::ShownDialog other = script().shown().last();
+    EXPECT_EQ(refusal.kind, ui::ShownDialog::Kind::Message);
+    EXPECT_EQ(refusal.icon, ui::Icon::Warning);
+    EXPECT_EQ(refusal.icon, other.icon);
+    EXPECT_EQ(refusal.buttons, other.buttons);
+    EXPECT_EQ(refusal.title, other.title);
+    EXPECT_EQ(refusal.defaultAnswer, other.defaultAnswer);
 }
 
 TEST_F(BackupFlowTest, CancelledDialogChangesNothing)
@@ -508,7 +522,8 @@ TEST_F(BackupFlowTest, OnScreenTheRefusalNamesTheFileOnOneLine)
     script_.reset();   // the real box
     QStringList lines;
     QString text;
-    window_manager::answerRealBox([&] { ui::msgBox(message); }, [&](QMessageBox *box) {
+    // Shown as the backup shows it, with the warning icon beside the words.
+    window_manager::answerRealBox([&] { ui::tellRefusedWrite(message); }, [&](QMessageBox *box) {
         if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
             lines = shownLines(*label);
             text = label->text().remove(QChar(0x2060));
