@@ -208,6 +208,7 @@ inline Times repeated(const std::function<std::vector<double>()> &run, Rounds ro
             break;
     }
     return times;
+}
 
 // How far the median of the rounds' ratios may go past the limit that the
 // ratio of the fastest runs is held to. Within a round the two runs follow
