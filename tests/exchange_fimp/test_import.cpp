@@ -356,7 +356,25 @@ struct ThreeLinesCase
     int surnameOf = 346;   // the student whose surname it is
 };
 
-class FimpLineEnds : public FimpTest, public ::testing::WithParamInterface<ThreeLinesCase>
+// A regular import of a MAEALU.TXT of three new students: all three stored,
+// the summary the only message.
+class FimpThreeStudents : public FimpTest
+{
+protected:
+    void importsThreeStudents(const QByteArray &maealu)
+    {
+        prepare(false);
+        fake.drops[2][QStringLiteral("MAEALU.TXT")] = maealu;
+        open();
+        typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+        expectMessages(2);
+        start();
+        EXPECT_EQ(script().messageTexts(), (QStringList{summary(3, 3, 0, 0), res(499)}));
+        EXPECT_EQ(students(*Module1::baseDatos), 6);
+    }
+};
+
+class FimpLineEnds : public FimpThreeStudents, public ::testing::WithParamInterface<ThreeLinesCase>
 {
 };
 
@@ -407,15 +425,7 @@ const ThreeLinesCase kThreeLinesCases[] = {
 // Every record is read, stored and counted, each field with what it holds.
 TEST_P(FimpLineEnds, EveryRecordIsReadWhole)
 {
-    prepare(false);
-    fake.drops[2][QStringLiteral("MAEALU.TXT")] =
-        GetParam().content(studentLine(345), studentLine(346), studentLine(347));
-    open();
-    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
-    expectMessages(2);
-    start();
-    EXPECT_EQ(script().messageTexts(), (QStringList{summary(3, 3, 0, 0), res(499)}));
-    EXPECT_EQ(students(*Module1::baseDatos), 6);
+    importsThreeStudents(GetParam().content(studentLine(345), studentLine(346), studentLine(347)));
     if (GetParam().surname) {
         EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select apellido from maealu where codalu = ?"),
                                              {GetParam().surnameOf})
@@ -431,7 +441,7 @@ namespace {
 // One file of each kind of shape the head office's files come in
 // (support/line_shapes.h), of three students: every student is stored,
 // nothing is told, and a surname holds the line ends typed in it.
-class FimpLineShapes : public FimpTest, public ::testing::WithParamInterface<line_shapes::Shape>
+class FimpLineShapes : public FimpThreeStudents, public ::testing::WithParamInterface<line_shapes::Shape>
 {
 };
 
@@ -462,14 +472,7 @@ TEST_P(FimpLineShapes, EveryStudentIsStored)
     const line_shapes::File file = line_shapes::make(
         shape, {studentLine(345), studentLine(346), studentLine(347)}, 684, kSurnameAt, 684);
     ASSERT_TRUE(file.made);
-    prepare(false);
-    fake.drops[2][QStringLiteral("MAEALU.TXT")] = file.content;
-    open();
-    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
-    expectMessages(2);
-    start();
-    EXPECT_EQ(script().messageTexts(), (QStringList{summary(3, 3, 0, 0), res(499)}));
-    EXPECT_EQ(students(*Module1::baseDatos), 6);
+    importsThreeStudents(file.content);
     for (int i = 0; i < line_shapes::kRecords; ++i) {
         QString surname = QStringLiteral("NUEVO");
         if ((shape.kind == Kind::InField || shape.kind == Kind::AtRecordWidth) && shape.record == i)

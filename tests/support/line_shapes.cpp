@@ -4,30 +4,17 @@ namespace line_shapes {
 
 namespace {
 
+// Names and line ends by the enumerations' order.
 const char *endingName(Ending e)
 {
-    switch (e) {
-    case Ending::CrLf:
-        return "crlf";
-    case Ending::Lf:
-        return "lf";
-    case Ending::Cr:
-        return "cr";
-    }
-    return "";
+    static const char *const names[] = {"crlf", "lf", "cr"};
+    return names[int(e)];
 }
 
 const char *lengthName(Length l)
 {
-    switch (l) {
-    case Length::Whole:
-        return "whole";
-    case Length::Short:
-        return "short";
-    case Length::Long:
-        return "long";
-    }
-    return "";
+    static const char *const names[] = {"whole", "short", "long"};
+    return names[int(l)];
 }
 
 std::string characterName(char c)
@@ -42,15 +29,8 @@ std::string recordName(int record)
 
 QByteArray endOf(Ending e)
 {
-    switch (e) {
-    case Ending::CrLf:
-        return "\r\n";
-    case Ending::Lf:
-        return "\n";
-    case Ending::Cr:
-        return "\r";
-    }
-    return {};
+    static const char *const ends[] = {"\r\n", "\n", "\r"};
+    return ends[int(e)];
 }
 
 // The characters that are not the file's own line end.
