@@ -316,22 +316,27 @@ End endOfLine(const char *data, qsizetype size, qsizetype from, LineEnding endin
     return {size, 0};
 }
 
-// Whether lines ended as `ending` says read `content` as records of `width`:
-// none runs records together, and, for CR LF, the last line does not end
-// with a lone CR or LF after its text (the line end of the file's other
-// lines, which one CR LF of another system made look like a CR LF file).
+// Whether lines ended as `ending` says read `content` as records of `width`,
+// as LineReader reads them (a line end past a record's last position that
+// another record follows ends it): none runs records together, and, for CR
+// LF, the last line does not end with a lone CR or LF among its record's
+// positions, after its text (the line end of the file's other lines, which
+// one CR LF of another system made look like a CR LF file).
 bool readsAsRecords(QByteArrayView content, qsizetype width, LineEnding ending)
 {
     const char *data = content.data();
     const qsizetype size = content.size();
     for (qsizetype from = 0; from < size;) {
         const End end = endOfLine(data, size, from, ending);
-        const QByteArrayView line(data + from, end.at - from);
-        if (end.length == 0 && onlyLineEnds(line))
+        QByteArrayView text(data + from, end.at - from);
+        if (end.length == 0 && onlyLineEnds(text))
             break;   // the file's empty last line
-        if (runsRecordsTogether(withoutTrailingEnds(line), width))
+        for (qsizetype cut; text.size() > width && (cut = recordAfter(text, width)) >= 0;)
+            text = text.sliced(cut + 1);
+        const QByteArrayView line = withoutTrailingEnds(text);
+        if (runsRecordsTogether(line, width))
             return false;
-        if (ending == LineEnding::CrLf && end.length == 0 && isLineEnd(line.back()))
+        if (ending == LineEnding::CrLf && end.length == 0 && line.size() < text.size() && line.size() < width)
             return false;
         from = end.at + end.length;
     }
@@ -446,9 +451,8 @@ bool LineReader::next(QByteArrayView *line)
         return false;
     }
     if (width_ > 0) {
-        // Where no kind of line end reads the file as records: a line end
-        // past a record's last position (its blanks), followed on the line
-        // by another record, ends the record.
+        // A line end past a record's last position (its blanks), followed
+        // on the line by another record, ends the record.
         if (const qsizetype cut = text.size() > width_ ? recordAfter(text, width_) : -1; cut >= 0) {
             *line = text.first(cut);
             position_ += cut + 1;

@@ -99,22 +99,23 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // when it is longer than its record and either holds a CR or LF among the
 // record's positions and text past them (short records one after another),
 // or holds past them, before any text, a line end that text follows (the
-// start of another record). So:
+// start of another record), which ends the record there. So:
 // - a file that holds a CR LF is a CR LF file, unless read so a line runs
-//   records together or its last line ends with a lone CR or LF after its
-//   text (an LF or CR file holding one CR LF: a line's end of another
-//   system, or a stray CR before an LF);
+//   records together or its last line ends with a lone CR or LF among its
+//   record's positions, after its text (an LF or CR file holding one CR LF:
+//   a line's end of another system, or a stray CR before an LF);
 // - otherwise its lines end at lone LFs or at lone CRs (a CR LF ending one
 //   too): the one of the two that runs no records together; where both or
 //   neither do, the one read by which no line begins with the other (a
 //   stray after a line end: a record's first positions hold its key), then
 //   the one that ends its last line, else the one met first; a file that
 //   holds a CR LF and that neither reads as records stays a CR LF file.
-// Read so, a line ends at the file's line end, and the CRs and LFs that end
-// its text are no field's (a CR CR LF, a stray LF before a CR LF). Where the
-// file's kind reads no better, a line end past a record's last position (and
-// its blanks), followed on its line by another record, ends that record;
-// what still runs records together is told, never stored in part.
+// Read so, a line ends at the file's line end or where another record begins
+// past a record's last position (and its blanks): whole records of an LF
+// file with one CR LF are read whole, the line feeds of their fields kept.
+// The CRs and LFs that end a line's text are no field's (a CR CR LF, a stray
+// LF before a CR LF). What still runs records together is told, never
+// stored in part.
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` end; `width`, when not 0, the width of the

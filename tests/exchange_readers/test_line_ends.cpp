@@ -402,7 +402,7 @@ class LinesRunTogether : public ReaderRun, public ::testing::WithParamInterface<
 
 } // namespace
 
-// A short line (its trailing blanks left out), then whole records, the
+// Two short lines (their trailing blanks left out), then a whole record, the
 // first line's end a lone CR and the others' a lone LF: neither kind of line
 // end reads the file as records. The first line, which runs two records
 // together and whose ends no rule can tell, is stored as no record and told:
@@ -412,7 +412,8 @@ TEST_P(LinesRunTogether, AreNoRecordAndAreTold)
 {
     const Reader &reader = GetParam();
     const QList<QByteArray> records = recordsWithText(reader, reader.width);
-    run(reader, records[0].left(reader.width / 2 + 1) + '\r' + records[1] + '\n' + records[2] + '\n');
+    const qsizetype shorter = reader.width - 2;
+    run(reader, records[0].left(shorter) + '\r' + records[1].left(shorter) + '\n' + records[2] + '\n');
     const bool firstLineOnly = reader.rows == 1;
     EXPECT_EQ(rows(QString::fromLatin1(reader.table)), firstLineOnly ? 0 : 1);
     if (reader.countsRecords) {

@@ -220,6 +220,10 @@ TEST(Cp1252, RecordsEndRightAfterTheirLastPosition)
         // CR LF file whose field holds a line feed.
         {"ABC\nDEF\nGHI\r\n", {"ABC", "DEF", "GHI"}, {false, false, false}},
         {"AB\nC\r\n", {"AB\nC"}, {false}},
+        // Whole records of an LF file with one CR LF: each line end right
+        // after a record's last position ends it, and a field keeps the line
+        // feeds typed in it.
+        {"AB\nDE\nFGHIJ\nKLMNO\r\n", {"AB\nDE", "FGHIJ", "KLMNO"}, {false, false, false}},
         // A CR or LF between a record's last position and its CR LF, or
         // after the blanks past it, is no field's and ends no line.
         {"ABCDE\r\r\nFGHIJ\r\r\n", {"ABCDE", "FGHIJ"}, {false, false}},
