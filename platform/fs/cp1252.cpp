@@ -388,11 +388,12 @@ LineEnding endingOfLastOrFirstLine(QByteArrayView content)
 
 LineEnding lineEnding(QByteArrayView content, qsizetype width)
 {
-    // The head office writes CR LF: one anywhere makes the file a CR LF file,
-    // however many lone CRs or LFs its fields hold (a field typed over
-    // several lines can hold more of them than the file has records).
     const bool crLf = firstCrLf(content.data(), 0, content.size()) != nullptr;
     if (width <= 0) {
+        // The head office writes CR LF: one anywhere makes the file a CR LF
+        // file, however many lone CRs or LFs its fields hold (a field typed
+        // over several lines can hold more of them than the file has
+        // records).
         if (crLf)
             return LineEnding::CrLf;
         // A file converted on another system: its lines end the way its

@@ -30,8 +30,7 @@ namespace ui::detail {
 // the database layer reads them (int, qlonglong beyond 32 bits), the keys of
 // every long list, are kept as 64-bit integers in blocks of a fixed size, so
 // that reading a long list never copies what it read so far as it grows, and
-// takes no more memory than it keeps, in blocks the next list's reading
-// reuses; any other key is kept as its value.
+// takes no more memory than it keeps; any other key is kept as its value.
 class KeyList
 {
 public:

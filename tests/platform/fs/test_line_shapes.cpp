@@ -73,7 +73,7 @@ Reading earliest(const QByteArray &content)
 // a record's width ending it whatever follows, a last line of only line ends
 // no line, and a line longer than its record with a line end among its
 // positions told as several lines.
-Reading next(const QByteArray &content, qsizetype width)
+Reading cutAtTheWidth(const QByteArray &content, qsizetype width)
 {
     Reading r;
     QByteArray end;
@@ -185,7 +185,7 @@ TEST(LineShapes, EveryShapeOfEveryReadersFileIsReadWholeAsEveryEarlierReadingTha
                         continue;
                     ++rows;
                     const bool before = whole(earliest(file.content), file, width)
-                                        || whole(next(file.content, width), file, width);
+                                        || whole(cutAtTheWidth(file.content, width), file, width);
                     earlierWhole += before;
                     const Reading r = now(file.content, width);
                     if (!whole(r, file, width)) {
