@@ -122,10 +122,16 @@ Curso lee(const Linea &l, int nroFilial)
     return c;
 }
 
+const cp1252::RecordLayout &diseno()
+{
+    static const cp1252::RecordLayout d{kLargoLinea, {{1, 6}}};
+    return d;
+}
+
 QList<Curso> prepara(const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
                      const lectura::AvisoRegistroMalo &registroMalo)
 {
-    const QList<QByteArray> lineas = lectura::registros(contenido, kLargoLinea);
+    const QList<lectura::Renglon> lineas = lectura::registros(contenido, diseno());
 
     // Every line read and checked first; bad records told in line order
     // while no transaction is open.
@@ -134,13 +140,13 @@ QList<Curso> prepara(const QByteArray &contenido, int nroFilial, lectura::Cuenta
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         ++cuentas.leidos;
         lectura::avanza();
-        if (!lectura::registroEntero(lineas[i], kLargoLinea)) {
+        if (!lineas[i].entero()) {
             // Lines run together: told, whatever their first course number.
             ++cuentas.errores;
             registroMalo(int(i + 1));
             continue;
         }
-        const Linea linea(lineas[i]);
+        const Linea linea(lineas[i].bytes);
         try {
             linea.entero(1, 6, Entero::Largo);
         } catch (const lectura::RegistroMalo &) {

@@ -26,6 +26,8 @@
 #include <QList>
 #include <QVariant>
 
+#include "platform/fs/cp1252.h"
+
 #include <array>
 #include <optional>
 
@@ -34,6 +36,8 @@ namespace db { class Database; }
 namespace fimp_bascur {
 
 inline constexpr int kLargoLinea = 3825;
+// Its records: that long, the course instance in positions 1-6.
+const cp1252::RecordLayout &diseno();
 inline constexpr int kClases = 160;
 
 // Where class slot `k` (1-based) begins.

@@ -56,32 +56,33 @@ double importePago(const Linea &l)
     return v;
 }
 
-// The first line of a file of records `largo` wide, when there is one and
-// it is one whole record.
-std::optional<QByteArray> primera(const QByteArray &contenido, int largo)
+// The first line of a file of records of `diseno`, when there is one and
+// the reading does not tell it.
+std::optional<QByteArray> primera(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
 {
-    cp1252::LineReader lector(contenido, largo);
+    cp1252::LineReader lector(contenido, diseno);
     QByteArrayView linea;
-    if (!lector.next(&linea) || !lectura::registroEntero(linea, largo))
+    cp1252::Told dicho;
+    if (!lector.next(&linea, &dicho) || dicho != cp1252::Told::No)
         return std::nullopt;
     return linea.toByteArray();
 }
 
 // The records of every valid line of `contenido` as `lee` reads them; an
-// invalid line, or one that is not one whole record, is skipped without a
-// word. Every line counts as read.
+// invalid line, or one the reading tells, is skipped without a word (the
+// import tells the latter). Every line counts as read.
 template <class Registro>
-QList<Registro> validas(const QByteArray &contenido, int largo, std::optional<Registro> (*lee)(const Linea &),
-                        lectura::Cuentas &cuentas)
+QList<Registro> validas(const QByteArray &contenido, const cp1252::RecordLayout &diseno,
+                        std::optional<Registro> (*lee)(const Linea &), lectura::Cuentas &cuentas)
 {
-    const QList<QByteArray> lineas = cp1252::splitLines(contenido, largo);
+    const QList<lectura::Renglon> lineas = lectura::renglones(contenido, diseno);
     QList<Registro> registros;
     registros.reserve(lineas.size());
-    for (const QByteArray &bytes : lineas) {
+    for (const lectura::Renglon &renglon : lineas) {
         lectura::avanza();
-        if (!lectura::registroEntero(bytes, largo))
+        if (!renglon.entero())
             continue;
-        if (std::optional<Registro> r = lee(Linea(bytes)))
+        if (std::optional<Registro> r = lee(Linea(renglon.bytes)))
             registros.append(std::move(*r));
     }
     cuentas.leidos += lineas.size();
@@ -97,19 +98,41 @@ bool hayFila(db::Database &base, const QString &sql, const QVariantList &clave)
     return base.scalar(sql, clave).isValid();
 }
 
-bool enBlanco(const QByteArray &linea)
+} // namespace
+
+const cp1252::RecordLayout &disenoTatitulo()
 {
-    for (char c : linea)
-        if (c != ' ')
-            return false;
-    return true;
+    static const cp1252::RecordLayout d{kLargoTatitulo, {}};
+    return d;
 }
 
-} // namespace
+const cp1252::RecordLayout &disenoMaefil()
+{
+    static const cp1252::RecordLayout d{kLargoMaefil, {{1, 3}}};
+    return d;
+}
+
+const cp1252::RecordLayout &disenoTanumero()
+{
+    static const cp1252::RecordLayout d{kLargoTanumero, {}};
+    return d;
+}
+
+const cp1252::RecordLayout &disenoBasasi()
+{
+    static const cp1252::RecordLayout d{kLargoBasasi, {{1, 6}, {7, 6}}};
+    return d;
+}
+
+const cp1252::RecordLayout &disenoIntcur()
+{
+    static const cp1252::RecordLayout d{kLargoIntcur, {{1, 3}, {4, 3}, {7, 1}, {8, 8}}};
+    return d;
+}
 
 std::optional<QString> preparaTatitulo(const QByteArray &contenido)
 {
-    const std::optional<QByteArray> linea = primera(contenido, kLargoTatitulo);
+    const std::optional<QByteArray> linea = primera(contenido, disenoTatitulo());
     if (!linea)
         return std::nullopt;
     return lectura::conEnie(Linea(*linea).texto(1, 128));
@@ -123,7 +146,7 @@ void aplicaTatitulo(db::Database &base, const std::optional<QString> &tatitulo, 
 
 std::optional<Maefil> preparaMaefil(const QByteArray &contenido)
 {
-    const std::optional<QByteArray> bytes = primera(contenido, kLargoMaefil);
+    const std::optional<QByteArray> bytes = primera(contenido, disenoMaefil());
     if (!bytes)
         return std::nullopt;
     const Linea linea(*bytes);
@@ -147,13 +170,13 @@ void aplicaMaefil(db::Database &base, const std::optional<Maefil> &maefil, lectu
 QList<Numero> preparaTanumero(const QByteArray &contenido)
 {
     QList<Numero> filas;
-    for (const QByteArray &bytes : cp1252::splitLines(contenido, kLargoTanumero)) {
+    for (const lectura::Renglon &renglon : lectura::renglones(contenido, disenoTanumero())) {
         lectura::avanza();
-        if (enBlanco(bytes))
+        if (!renglon.entero())
+            continue;   // told by the import: no counter is made of it
+        if (lectura::enBlanco(renglon.bytes))
             continue;   // it would only be a row of nothing
-        if (!lectura::registroEntero(bytes, kLargoTanumero))
-            continue;   // lines run together: no counter is made of them
-        const Linea l(bytes);
+        const Linea l(renglon.bytes);
         filas.append({l.texto(1, 1), numeroOCero(l, 2, 2, Entero::Byte), numeroOCero(l, 4, 6, Entero::Largo)});
     }
     return filas;
@@ -209,7 +232,7 @@ std::optional<Asistencia> leeBasasi(const Linea &l)
 
 QList<Asistencia> preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    return validas(contenido, kLargoBasasi, leeBasasi, cuentas);
+    return validas(contenido, disenoBasasi(), leeBasasi, cuentas);
 }
 
 void aplicaBasasi(db::Database &base, const QList<Asistencia> &asistencias, lectura::Cuentas &escritas,
@@ -281,7 +304,7 @@ std::optional<Interesado> leeIntcur(const Linea &l)
 
 QList<Interesado> preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    return validas(contenido, kLargoIntcur, leeIntcur, cuentas);
+    return validas(contenido, disenoIntcur(), leeIntcur, cuentas);
 }
 
 void aplicaIntcur(db::Database &base, const QList<Interesado> &interesados, lectura::Cuentas &escritas,

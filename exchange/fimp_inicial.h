@@ -19,9 +19,9 @@
 //
 // None of them shows a message: the set-up readers count nothing; the
 // BASASI and INTCUR readers count every line read and every row they add.
-// A line that is not one whole record of its file (lectura::registroEntero)
-// is stored by none of them: an invalid line of BASASI and INTCUR, skipped
-// like a blank one by the others.
+// A line the reading of its file tells (lectura::Renglon::entero) is stored
+// by none of them: an invalid line of BASASI and INTCUR, skipped like a
+// blank one by the others.
 // Each reads and checks its whole file first and stages its records, typed
 // (preparaX); the apply step of its table (aplicaX) writes them inside the
 // import's one write transaction, deciding each record there. importaX does
@@ -47,6 +47,15 @@ inline constexpr int kLargoMaefil = 468;
 inline constexpr int kLargoTanumero = 9;
 inline constexpr int kLargoBasasi = 30;
 inline constexpr int kLargoIntcur = 275;
+// Each file's records: their width and the whole numbers their key begins
+// with (the branch code of MAEFIL; the course instance and student of
+// BASASI; the course, branch, document kind and number of INTCUR; TATITULO
+// and TANUMERO have none).
+const cp1252::RecordLayout &disenoTatitulo();
+const cp1252::RecordLayout &disenoMaefil();
+const cp1252::RecordLayout &disenoTanumero();
+const cp1252::RecordLayout &disenoBasasi();
+const cp1252::RecordLayout &disenoIntcur();
 
 // The title line of TATITULO.TXT; none when the file is empty.
 std::optional<QString> preparaTatitulo(const QByteArray &contenido);

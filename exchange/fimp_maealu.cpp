@@ -217,11 +217,17 @@ Accion decide(const Alumno &alumno, const std::optional<QDate> &guardada)
     return Accion::Parcial;
 }
 
+const cp1252::RecordLayout &diseno()
+{
+    static const cp1252::RecordLayout d{kLargoLinea, {{1, 6}}};
+    return d;
+}
+
 Lote prepara(db::Database &base, const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
              const lectura::AvisoRegistroMalo &registroMalo)
 {
     Lote lote{contenido, {}};
-    const QList<QByteArray> lineas = lectura::registros(lote.contenido, kLargoLinea);
+    const QList<lectura::Renglon> lineas = lectura::registros(lote.contenido, diseno());
 
     // Every line read once; one whose key or branch fails, or that is not
     // one whole record, is bad whatever the table holds.
@@ -232,9 +238,9 @@ Lote prepara(db::Database &base, const QByteArray &contenido, int nroFilial, lec
         ++cuentas.leidos;
         lectura::avanza();
         try {
-            if (!lectura::registroEntero(lineas[i], kLargoLinea))
+            if (!lineas[i].entero())
                 throw lectura::RegistroMalo();
-            lote.leidos.append({numero, lee(Linea(lineas[i]), nroFilial)});
+            lote.leidos.append({numero, lee(Linea(lineas[i].bytes), nroFilial)});
         } catch (const lectura::RegistroMalo &) {
             malos << numero;
         }

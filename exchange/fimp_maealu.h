@@ -27,6 +27,8 @@
 #include "exchange/lectura.h"
 
 #include <QByteArray>
+#include "platform/fs/cp1252.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -41,6 +43,8 @@ namespace fimp_maealu {
 
 // Length of a full line.
 inline constexpr int kLargoLinea = 684;
+// Its records: that long, the student code in positions 1-6.
+const cp1252::RecordLayout &diseno();
 
 // The 55 fields cargaMaealu sets, in the order of the layout (all but codalu).
 const QStringList &columnasCarga();

@@ -32,7 +32,7 @@ const lectura::TablaPorClave &tablaMaecur()
         QStringLiteral("maecur"), {QStringLiteral("codcur")},
         columnas("descri desext1 desext2 desext3 estado basper cancla vezsem horcla hortot "
                  "cancuo impcuo certif impcur impder observ tipo"),
-        740};
+        {740, {{1, 3}}}};
     return t;
 }
 
@@ -42,7 +42,7 @@ const lectura::TablaPorClave &tablaMaepro()
         QStringLiteral("maepro"), {QStringLiteral("codigo")},
         columnas("nombre domici locali codpos codpro telefo celular email obser1 obser2 obser3 "
                  "estado fecnac fecalt titulo califi"),
-        465};
+        {465, {{1, 3}}}};
     return t;
 }
 
@@ -50,7 +50,7 @@ const lectura::TablaPorClave &tablaMaeact()
 {
     static const lectura::TablaPorClave t{
         QStringLiteral("maeact"), {QStringLiteral("codact")},
-        columnas("descri desext1 desext2 desext3 estado certif horario impact observ fecha codfil"), 781};
+        columnas("descri desext1 desext2 desext3 estado certif horario impact observ fecha codfil"), {781, {{1, 3}}}};
     return t;
 }
 
@@ -59,7 +59,7 @@ const lectura::TablaPorClave &tablaProcur()
     static const lectura::TablaPorClave t{QStringLiteral("procur"),
                                           {QStringLiteral("codpro"), QStringLiteral("codcur")},
                                           {QStringLiteral("observ")},
-                                          66};
+                                          {66, {{1, 3}, {4, 3}}}};
     return t;
 }
 

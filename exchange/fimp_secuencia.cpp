@@ -41,42 +41,42 @@ void compruebaLectores(const Entorno &entorno)
 // import runs in one write transaction once every file has been read.
 lectura::Escritura importaTanumero(Contexto &c, const QString &archivo)
 {
-    return lectura::escritura(fimp_inicial::preparaTanumero(c.contenido(archivo, fimp_inicial::kLargoTanumero)),
+    return lectura::escritura(fimp_inicial::preparaTanumero(c.contenido(archivo, fimp_inicial::disenoTanumero())),
                               fimp_inicial::aplicaTanumero);
 }
 
 lectura::Escritura importaTatitulo(Contexto &c, const QString &archivo)
 {
     return lectura::escritura(
-        fimp_inicial::preparaTatitulo(c.contenido(archivo, fimp_inicial::kLargoTatitulo, Lineas::LaPrimera)),
+        fimp_inicial::preparaTatitulo(c.contenido(archivo, fimp_inicial::disenoTatitulo(), Lineas::LaPrimera)),
         fimp_inicial::aplicaTatitulo);
 }
 
 lectura::Escritura importaBasasi(Contexto &c, const QString &archivo)
 {
     return lectura::escritura(
-        fimp_inicial::preparaBasasi(c.contenido(archivo, fimp_inicial::kLargoBasasi), c.cuentas),
+        fimp_inicial::preparaBasasi(c.contenido(archivo, fimp_inicial::disenoBasasi()), c.cuentas),
         fimp_inicial::aplicaBasasi);
 }
 
 lectura::Escritura importaIntcur(Contexto &c, const QString &archivo)
 {
     return lectura::escritura(
-        fimp_inicial::preparaIntcur(c.contenido(archivo, fimp_inicial::kLargoIntcur), c.cuentas),
+        fimp_inicial::preparaIntcur(c.contenido(archivo, fimp_inicial::disenoIntcur()), c.cuentas),
         fimp_inicial::aplicaIntcur);
 }
 
 lectura::Escritura importaMaefil(Contexto &c, const QString &archivo)
 {
     return lectura::escritura(
-        fimp_inicial::preparaMaefil(c.contenido(archivo, fimp_inicial::kLargoMaefil, Lineas::LaPrimera)),
+        fimp_inicial::preparaMaefil(c.contenido(archivo, fimp_inicial::disenoMaefil(), Lineas::LaPrimera)),
         fimp_inicial::aplicaMaefil);
 }
 
 lectura::Escritura importaMaealu(Contexto &c, const QString &archivo)
 {
     return lectura::escritura(
-        fimp_maealu::prepara(c.base, c.registros(archivo, fimp_maealu::kLargoLinea), c.nroFilial, c.cuentas,
+        fimp_maealu::prepara(c.base, c.registros(archivo, fimp_maealu::diseno()), c.nroFilial, c.cuentas,
                              c.registroMalo),
         fimp_maealu::aplica);
 }
@@ -84,7 +84,7 @@ lectura::Escritura importaMaealu(Contexto &c, const QString &archivo)
 lectura::Escritura importaBascur(Contexto &c, const QString &archivo)
 {
     return lectura::escritura(
-        fimp_bascur::prepara(c.registros(archivo, fimp_bascur::kLargoLinea), c.nroFilial, c.cuentas, c.registroMalo),
+        fimp_bascur::prepara(c.registros(archivo, fimp_bascur::diseno()), c.nroFilial, c.cuentas, c.registroMalo),
         fimp_bascur::aplica);
 }
 
@@ -93,7 +93,7 @@ lectura::Escritura mezcla(Contexto &c, const QString &archivo, const lectura::Ta
                           const lectura::Cargador &cargador)
 {
     return lectura::escritura(
-        lectura::preparaMezcla(c.registros(archivo, tabla.largo), tabla, cargador, c.cuentas, c.registroMalo),
+        lectura::preparaMezcla(c.registros(archivo, tabla.diseno), tabla, cargador, c.cuentas, c.registroMalo),
         lectura::aplicaMezcla);
 }
 
@@ -219,43 +219,97 @@ bool inicialPendiente(db::Database &base)
 namespace {
 
 // The bytes of a reader's file, its lines told to contexto.alLeer.
-QByteArray leeArchivo(const Contexto &contexto, const QString &archivo, int largo)
+QByteArray leeArchivo(const Contexto &contexto, const QString &archivo, const cp1252::RecordLayout &diseno)
 {
     QByteArray bytes = files::readAll(files::joinPath(contexto.carpeta, archivo));
     if (contexto.alLeer)
-        contexto.alLeer(cp1252::countLines(bytes, largo));
+        contexto.alLeer(cp1252::countLines(bytes, diseno));
     return bytes;
+}
+
+// The lines the reading of a file tells, by why.
+struct Dichas
+{
+    qsizetype juntas = 0;        // records one after another without line ends
+    qsizetype primeraJunta = 0;
+    qsizetype dudosas = 0;       // read otherwise by another reading of its line ends
+    qsizetype primeraDudosa = 0;
+    qsizetype lineas = 0;        // every line of the file
+    bool utf8 = false;           // the file begins with UTF-8's byte-order mark
+};
+
+Dichas dichas(const QByteArray &bytes, const cp1252::RecordLayout &diseno, Lineas lineas)
+{
+    Dichas d;
+    cp1252::LineReader lector(bytes, diseno);
+    QByteArrayView linea;
+    cp1252::Told dicho;
+    while (lector.next(&linea, &dicho)) {
+        ++d.lineas;
+        switch (dicho) {
+        case cp1252::Told::No:
+            break;
+        case cp1252::Told::RunTogether:
+            if (++d.juntas == 1)
+                d.primeraJunta = d.lineas;
+            break;
+        case cp1252::Told::Unclear:
+            if (++d.dudosas == 1)
+                d.primeraDudosa = d.lineas;
+            break;
+        case cp1252::Told::NotThisCodePage:
+            d.utf8 = true;
+            break;
+        }
+        if (lineas == Lineas::LaPrimera && !d.utf8)
+            break;
+    }
+    return d;
+}
+
+void avisaDichas(const Contexto &contexto, const QString &archivo, const Dichas &d)
+{
+    if (!contexto.avisa)
+        return;
+    if (d.utf8) {
+        contexto.avisa(textoUtf8(archivo, d.lineas));
+        return;
+    }
+    if (d.juntas > 0)
+        contexto.avisa(textoNoEnteras(archivo, d.juntas, d.primeraJunta));
+    if (d.dudosas > 0)
+        contexto.avisa(textoDudosas(archivo, d.dudosas, d.primeraDudosa));
 }
 
 } // namespace
 
-QByteArray Contexto::contenido(const QString &archivo, int largo, Lineas lineas) const
+QByteArray Contexto::contenido(const QString &archivo, const cp1252::RecordLayout &diseno, Lineas lineas) const
 {
-    QByteArray bytes = leeArchivo(*this, archivo, largo);
-    if (largo > 0 && avisa) {
-        // Its reader tells nothing: the lines it cannot read whole are told
-        // here, so that no record goes missing without a word.
-        qsizetype noEnteras = 0;
-        qsizetype primera = 0;
-        cp1252::LineReader lector(bytes, largo);
-        qsizetype numero = 0;
-        for (QByteArrayView linea; lector.next(&linea);) {
-            ++numero;
-            if (!lectura::registroEntero(linea, largo) && ++noEnteras == 1)
-                primera = numero;
-            if (lineas == Lineas::LaPrimera)
-                break;
-        }
-        if (noEnteras > 0)
-            avisa(textoNoEnteras(archivo, noEnteras, primera));
-    }
+    QByteArray bytes = leeArchivo(*this, archivo, diseno);
+    // Its reader tells nothing: the lines the reading tells are told here,
+    // so that no record goes missing without a word.
+    const Dichas d = dichas(bytes, diseno, lineas);
+    avisaDichas(*this, archivo, d);
+    if (d.utf8)
+        return {};   // nothing of it is read
     return bytes;
 }
 
-QByteArray Contexto::registros(const QString &archivo, int largo) const
+QByteArray Contexto::registros(const QString &archivo, const cp1252::RecordLayout &diseno) const
 {
-    QByteArray bytes = leeArchivo(*this, archivo, largo);
-    const lectura::SinLeer sinLeer = lectura::sinLeer(bytes, largo);
+    QByteArray bytes = leeArchivo(*this, archivo, diseno);
+    const Dichas d = dichas(bytes, diseno, Lineas::Todas);
+    if (d.utf8) {
+        // Every line of it counted as read and with errors, told once, none
+        // read: its reader would tell each as a bad record.
+        cuentas.leidos += d.lineas;
+        cuentas.errores += d.lineas;
+        avisaDichas(*this, archivo, d);
+        return {};
+    }
+    // Any other line the reading tells, its reader tells as a bad record,
+    // by its number.
+    const lectura::SinLeer sinLeer = lectura::sinLeer(bytes, diseno);
     if (sinLeer.lineas > 0) {
         // Records the reading stops short of: counted among the records of
         // the file and among those with errors, and told, so that the
@@ -316,7 +370,7 @@ std::optional<int> filialDeMaefil(const QString &carpeta)
     QByteArray linea;
     try {
         linea = lectura::primeraLinea(files::readAll(files::joinPath(carpeta, QStringLiteral("MAEFIL.TXT"))),
-                                      fimp_inicial::kLargoMaefil);
+                                      fimp_inicial::disenoMaefil());
     } catch (const files::FileError &) {
         return std::nullopt;
     }
@@ -355,6 +409,31 @@ QString textoNoEnteras(const QString &archivo, qsizetype lineas, qsizetype prime
         .arg(archivo)
         .arg(lineas)
         .arg(primera);
+}
+
+QString textoDudosas(const QString &archivo, qsizetype lineas, qsizetype primera)
+{
+    if (lineas == 1)
+        return QStringLiteral("El archivo %1 tiene una línea que, según cómo terminen sus líneas, se lee como "
+                              "registros distintos, y nada de los registros permite elegir (la línea %2): no se "
+                              "importó.")
+            .arg(archivo)
+            .arg(primera);
+    return QStringLiteral("El archivo %1 tiene %2 líneas que, según cómo terminen sus líneas, se leen como "
+                          "registros distintos, y nada de los registros permite elegir (la primera es la línea %3): "
+                          "no se importaron.")
+        .arg(archivo)
+        .arg(lineas)
+        .arg(primera);
+}
+
+QString textoUtf8(const QString &archivo, qsizetype lineas)
+{
+    return QStringLiteral("El archivo %1 está escrito en UTF-8 (empieza con la marca de UTF-8), no en la página de "
+                          "códigos de los archivos de la oficina central: no se importó ninguna de sus %2 líneas. "
+                          "Pida a la oficina central que lo envíe de nuevo.")
+        .arg(archivo)
+        .arg(lineas);
 }
 
 QString resumen(const lectura::Cuentas &c)

@@ -125,16 +125,19 @@ struct Contexto
     std::function<void(const QString &texto)> avisa;
 
     // The bytes of the step's file in `carpeta` (name found without regard to
-    // letter case), whose lines carry records `largo` wide (0: not known), of
-    // a reader that tells no bad record itself: the lines it reads that run
-    // several records together (lectura::registroEntero), of which it stores
-    // none, are told (textoNoEnteras). Throws files::FileError.
-    QByteArray contenido(const QString &archivo, int largo = 0, Lineas lineas = Lineas::Todas) const;
-    // The same for a master file, whose reader tells such a line as a bad
-    // record, and whose reading stops at its first blank line: the lines
-    // after it that hold anything are counted as read and as records with
-    // errors, and told (textoSinLeer).
-    QByteArray registros(const QString &archivo, int largo) const;
+    // letter case), whose lines carry records of `diseno`, of a reader that
+    // tells no bad record itself: the lines the reading tells
+    // (lectura::Renglon::entero), of which it stores none, are told here
+    // (textoNoEnteras, textoDudosas), and a file in UTF-8 is told
+    // (textoUtf8) and gives no bytes. Throws files::FileError.
+    QByteArray contenido(const QString &archivo, const cp1252::RecordLayout &diseno = {},
+                         Lineas lineas = Lineas::Todas) const;
+    // The same for a master file, whose reader tells each line the reading
+    // tells as a bad record, and whose reading stops at its first blank
+    // line: the lines after it that hold anything are counted as read and
+    // as records with errors, and told (textoSinLeer). A file in UTF-8 is
+    // told once (textoUtf8), its lines counted so, and gives no bytes.
+    QByteArray registros(const QString &archivo, const cp1252::RecordLayout &diseno) const;
 };
 // A step's reader: reads and checks the step's file `archivo`, stages its
 // records and gives their writes.
@@ -176,6 +179,14 @@ QString textoSinLeer(const QString &archivo, const lectura::SinLeer &sinLeer);
 // `lineas` of them, the first of which is line `primera` (1 for the first).
 QString textoNoEnteras(const QString &archivo, qsizetype lineas, qsizetype primera);
 
+// The lines of a file that another reading of its line ends reads as other
+// records, the same way.
+QString textoDudosas(const QString &archivo, qsizetype lineas, qsizetype primera);
+
+// A file in UTF-8 (it begins with UTF-8's byte-order mark) of `lineas`
+// lines, none of which is imported.
+QString textoUtf8(const QString &archivo, qsizetype lineas);
+
 // The summary's text.
 QString resumen(const lectura::Cuentas &cuentas);
 
@@ -207,8 +218,9 @@ struct Resultado
 // through entorno.avisa: a stop's message, each bad record's (while the files
 // are read, and the ones found while writing once the transaction has been
 // committed), the records a blank line left unread in a master file and the
-// lines of another file that run several records together (while the files
-// are read: textoSinLeer, textoNoEnteras), a file that cannot be deleted, and
+// lines of another file the reading tells, a file in UTF-8 (while the files
+// are read: textoSinLeer, textoNoEnteras, textoDudosas, textoUtf8), a file
+// that cannot be deleted, and
 // at the end the summary
 // (icon Information, title 507) and "Importación terminada" (499). The
 // summary and 499 are told, the archive deleted and Module1::datosImportados

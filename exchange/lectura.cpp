@@ -259,9 +259,7 @@ double Linea::importe(int posicion, int anchoEntero, Signo signo) const
     return double(negativo ? -enCentesimos : enCentesimos) / 100.0;
 }
 
-namespace {
-
-bool soloBlancos(QByteArrayView linea)
+bool enBlanco(QByteArrayView linea)
 {
     for (char c : linea)
         if (c != ' ')
@@ -269,35 +267,43 @@ bool soloBlancos(QByteArrayView linea)
     return true;
 }
 
-} // namespace
-
-QList<QByteArray> registros(const QByteArray &contenido, int largo)
+QList<Renglon> renglones(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
 {
-    // The lines of cp1252::splitLines(), as views of the content: a file of
-    // tens of thousands of lines is not copied line by line.
-    QList<QByteArray> lineas;
-    cp1252::LineReader lector(contenido, largo);
-    for (QByteArrayView linea; lector.next(&linea);) {
-        if (soloBlancos(linea))
+    // Views of the content: a file of tens of thousands of lines is not
+    // copied line by line.
+    QList<Renglon> lineas;
+    cp1252::LineReader lector(contenido, diseno);
+    QByteArrayView linea;
+    cp1252::Told dicho;
+    while (lector.next(&linea, &dicho))
+        lineas.append({QByteArray::fromRawData(linea.data(), linea.size()), dicho});
+    return lineas;
+}
+
+QList<Renglon> registros(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
+{
+    QList<Renglon> lineas;
+    cp1252::LineReader lector(contenido, diseno);
+    QByteArrayView linea;
+    cp1252::Told dicho;
+    while (lector.next(&linea, &dicho)) {
+        if (dicho == cp1252::Told::No && enBlanco(linea))
             break;
-        lineas.append(QByteArray::fromRawData(linea.data(), linea.size()));
+        lineas.append({QByteArray::fromRawData(linea.data(), linea.size()), dicho});
     }
     return lineas;
 }
 
-bool registroEntero(QByteArrayView linea, int largo)
-{
-    return !cp1252::holdsSeveralLines(linea, largo);
-}
-
-SinLeer sinLeer(const QByteArray &contenido, int largo)
+SinLeer sinLeer(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
 {
     SinLeer sin;
-    cp1252::LineReader lector(contenido, largo);
+    cp1252::LineReader lector(contenido, diseno);
     qsizetype numero = 0;
-    for (QByteArrayView linea; lector.next(&linea);) {
+    QByteArrayView linea;
+    cp1252::Told dicho;
+    while (lector.next(&linea, &dicho)) {
         ++numero;
-        if (!soloBlancos(linea)) {
+        if (dicho != cp1252::Told::No || !enBlanco(linea)) {
             if (sin.lineaEnBlanco > 0)
                 ++sin.lineas;
         } else if (sin.lineaEnBlanco == 0) {
@@ -307,11 +313,11 @@ SinLeer sinLeer(const QByteArray &contenido, int largo)
     return sin;
 }
 
-QByteArray primeraLinea(const QByteArray &contenido, int largo)
+QByteArray primeraLinea(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
 {
-    cp1252::LineReader lector(contenido, largo);
+    cp1252::LineReader lector(contenido, diseno);
     QByteArrayView linea;
-    return lector.next(&linea) ? contenido.left(linea.size()) : QByteArray();
+    return lector.next(&linea) ? QByteArray(linea.data(), linea.size()) : QByteArray();
 }
 
 QString sqlInsercion(const QString &tabla, const QStringList &columnas)
@@ -359,16 +365,16 @@ void escribeSola(db::Database &base, const Escritura &escritura, Cuentas &cuenta
 PorClave preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
                        Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
 {
-    const QList<QByteArray> lineas = registros(contenido, tabla.largo);
+    const QList<Renglon> lineas = registros(contenido, tabla.diseno);
     PorClave buenos{tabla, {}};
     buenos.registros.reserve(lineas.size());
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         ++cuentas.leidos;
         avanza();
         try {
-            if (!registroEntero(lineas[i], tabla.largo))
+            if (!lineas[i].entero())
                 throw RegistroMalo();
-            buenos.registros.append(cargador(Linea(lineas[i])));
+            buenos.registros.append(cargador(Linea(lineas[i].bytes)));
         } catch (const RegistroMalo &) {
             ++cuentas.errores;
             registroMalo(int(i + 1));

@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/fs/cp1252.h"
+
 #include <exception>
 #include <functional>
 
@@ -91,19 +93,28 @@ private:
     QByteArray bytes_;
 };
 
-// The records of a file's content: its lines (cp1252::LineReader, which
-// knows the width `largo` of the file's records: a line end right after a
-// record's last position ends it; a last line without terminator counts) up
-// to the first line that is blank after trimming, which ends the reading.
-// An empty content has none. The lines share the content's bytes: it must
-// outlive them.
-QList<QByteArray> registros(const QByteArray &contenido, int largo = 0);
+// A line of a file of records, as cp1252::LineReader reads it by the
+// layout of its records: a record (or a blank or empty line), or a line it
+// tells (cp1252::Told), which is no record and none of whose bytes is stored.
+struct Renglon
+{
+    QByteArray bytes;
+    cp1252::Told dicho = cp1252::Told::No;
 
-// Whether a line of registros() can be read as one record of `largo`
-// positions: a line that runs several lines together
-// (cp1252::holdsSeveralLines) is not one whole record, and none of its
-// records is stored as if it were.
-bool registroEntero(QByteArrayView linea, int largo);
+    bool entero() const { return dicho == cp1252::Told::No; }
+};
+
+// Every line of a file's content, read by the layout of its records. The
+// lines share the content's bytes: it must outlive them.
+QList<Renglon> renglones(const QByteArray &contenido, const cp1252::RecordLayout &diseno);
+
+// The records of a master file: its lines up to the first that is blank
+// after trimming (not a told one), which ends the reading. An empty content
+// has none.
+QList<Renglon> registros(const QByteArray &contenido, const cp1252::RecordLayout &diseno = {});
+
+// Whether a line is blank after trimming: nothing but blanks, or nothing.
+bool enBlanco(QByteArrayView linea);
 
 // What a blank line left unread in a file: the lines after it that hold
 // anything. None (lineas 0) when the blank line is the file's last or is
@@ -115,10 +126,10 @@ struct SinLeer
 };
 // What registros() leaves unread of `contenido`, counted without keeping its
 // lines.
-SinLeer sinLeer(const QByteArray &contenido, int largo = 0);
+SinLeer sinLeer(const QByteArray &contenido, const cp1252::RecordLayout &diseno);
 
 // The first line of a file's content, or an empty one.
-QByteArray primeraLinea(const QByteArray &contenido, int largo = 0);
+QByteArray primeraLinea(const QByteArray &contenido, const cp1252::RecordLayout &diseno);
 
 // How far the import is: every reader calls avanza() for each record it reads
 // and for each one it writes, and the import puts in place, with an
@@ -190,7 +201,7 @@ struct TablaPorClave
     QString nombre;          // fixed table name
     QStringList clave;       // key columns, in the order of Registro::clave
     QStringList columnas;    // the other columns the loader sets, in order
-    int largo = 0;           // the positions of its file's record (0: not known)
+    cp1252::RecordLayout diseno;   // its file's records: their width and their key
 };
 struct Registro
 {
@@ -209,7 +220,7 @@ struct PorClave
 
 // Reads every record of `contenido` with `cargador`, telling each bad one to
 // `registroMalo` in line order (leidos for every record, errores for the bad
-// ones; a line that is not one whole record, registroEntero(), is bad), and
+// ones; a line the reading tells, Renglon::entero(), is bad), and
 // stages the good ones for `tabla`.
 PorClave preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
                        Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 namespace cp1252 {
@@ -78,88 +79,142 @@ QByteArray field(const QString &text, qsizetype width);
 // The lines joined into the content of a file, each line ended by CR LF.
 QByteArray joinLines(const QList<QByteArray> &lines);
 
-// The one reading of line ends of every text file the program reads.
+// The reading of line ends of every text file the program reads.
 //
-// Without a record width: a file that holds a CR LF anywhere is a CR LF file,
-// and its lone CRs and LFs are part of their lines (a field typed over several
-// lines keeps its line feeds, however many); a file without one (converted on
-// another system) ends its lines the way its first line ends, at a lone CR or
-// at a lone LF, and the other character is part of its line. No count
-// decides. A file with neither is one line. The terminator is not part of the
-// line; a last line without terminator counts; an empty content has no line.
-// A last line that holds nothing but CRs and LFs (a lone LF or CR after a CR
-// LF file's last line end) is the file's empty last line, ended some other
-// way: no line.
+// Without a record width (a plain text file): a file that holds a CR LF
+// anywhere is a CR LF file, and its lone CRs and LFs are part of their lines
+// (a field typed over several lines keeps its line feeds, however many); a
+// file without one (converted on another system) ends its lines the way its
+// first line ends, at a lone CR or at a lone LF, and the other character is
+// part of its line. A file with neither is one line. The terminator is not
+// part of the line; a last line without terminator counts; an empty content
+// has no line. A last line that holds nothing but CRs and LFs (a lone LF or
+// CR after a CR LF file's last line end) is the file's empty last line,
+// ended some other way: no line.
 //
-// A file of fixed-width records is read knowing their width, and its kind of
-// line end is the one that reads it as records, judged over the whole file,
-// never by one byte that may lie inside a field. A record's own CRs and LFs
-// lie among its positions; past them a line holds blanks, stray CRs and LFs
-// or text of its own, none of which is read. A line runs records together
-// when it is longer than its record and either holds a CR or LF among the
-// record's positions and text past them (short records one after another),
-// or holds past them, before any text, a line end that text follows (the
-// start of another record), which ends the record there. So:
-// - a file that holds a CR LF is a CR LF file, unless read so a line runs
-//   records together or its last line ends with a lone CR or LF among its
-//   record's positions, after its text (an LF or CR file holding one CR LF:
-//   a line's end of another system, or a stray CR before an LF);
-// - otherwise its lines end at lone LFs or at lone CRs (a CR LF ending one
-//   too): the one of the two that runs no records together; where both or
-//   neither do, the one read by which no line begins with the other (a
-//   stray after a line end: a record's first positions hold its key), then
-//   the one that ends its last line, else the one met first; a file that
-//   holds a CR LF and that neither reads as records stays a CR LF file.
-// Read so, a line ends at the file's line end or where another record begins
-// past a record's last position (and its blanks): whole records of an LF
-// file with one CR LF are read whole, the line feeds of their fields kept.
-// The CRs and LFs that end a line's text are no field's (a CR CR LF, a stray
-// LF before a CR LF). What still runs records together is told, never
-// stored in part.
+// A file of records of a known layout (RecordLayout) is read by one
+// guarantee: the reading gives exactly the file's records, each whole and
+// where it stands, or it tells the lines it cannot read (Told), with their
+// place among the file's lines, and gives none of their bytes as a record.
+// Never part of a record, two records as one, a record shifted, nor a
+// record left out without a word.
+//
+// What a file of records is, for this guarantee. Each record is one line:
+// its positions (all of them; or up to its last that is not blank, its
+// trailing blanks left out; or all of them and text past them), then a line
+// end: CR LF, a lone LF or a lone CR, one kind for the whole file, or
+// changing from part to part or from line to line. A field may hold any
+// byte but the line end its own line ends with: a lone CR or LF typed in a
+// field of a CR LF line, a CR in an LF line, an LF in a CR line. Text past a
+// record's positions holds no CR or LF. A record begins with its key, whose
+// whole-number fields (RecordLayout::numbers) hold digits. Between two lines,
+// and before the first, there may be strays (a lone CR or LF that is not
+// the line end of the line before) and empty lines (a line end of the same
+// kind as the one just before it); after the last line, strays, empty lines
+// and a DOS end mark (one 0x1A byte, the file's last). The last line may
+// lack its line end; it then holds no CR or LF unless the line end just
+// before it is of a kind it does not hold (a field's line ends show which
+// kind its line has only by the line end that ends it). The CRs and LFs
+// right after a line's text, before its line end, are strays: no field's.
+//
+// The same bytes may be several such files. Of the readings that take a
+// file for one (each line's end of some kind, each stray a stray), those
+// the layout rules out least are kept: a line that does not begin with a
+// key of the layout's kind, and a line shorter than its record whose text
+// ends with a blank (a shorter line has its trailing blanks left out), each
+// count against a reading; the readings with the fewest count. A record of
+// every kept reading, at the same place with the same bytes, is given; where
+// the kept readings read different records, the lines of one of them (the
+// one that ends its lines first) are told (Told::Unclear): never chosen by
+// one byte. So the lines a kind of line end of another part or line could
+// read otherwise are told only where that reading keeps the layout as well.
+// A blank line (nothing but blanks) and an empty line are given as lines;
+// the readers end their reading there, or pass over them, as they do.
+//
+// Told whatever the readings: a line whose length is a multiple, two or
+// more, of its record's width, each part beginning with a key (records
+// written one after another without line ends: Told::RunTogether); every
+// line of a file that begins with UTF-8's byte-order mark, which is not in
+// this code page (Told::NotThisCodePage).
+//
+// Outside the guarantee: a field that holds its own line's end (an LF typed
+// in an LF file, a CR LF typed in a CR LF file), which no reading can tell
+// from a line end, and a field whose text ends with a typed CR or LF, which
+// no reading can tell from a stray: they are read as the line end and the
+// stray they look like. A line that begins without a key, where no other
+// reading keeps the layout better, is given as a line: the reader's checks
+// tell it as a bad record.
+//
+// The reading takes time linear in the file's size, whatever its lines: one
+// pass over its bytes, holding at once only the lines within one record's
+// width of a place where every reading agrees.
 enum class LineEnding { CrLf, Cr, Lf };
 
-// How the lines of `content` end; `width`, when not 0, the width of the
-// records its lines carry.
-LineEnding lineEnding(QByteArrayView content, qsizetype width = 0);
+// How the lines of `content` without a record width end (above).
+LineEnding lineEnding(QByteArrayView content);
+
+// What the reading knows of the records a file's lines carry.
+struct RecordLayout
+{
+    // A whole-number field of the key: 1-based first position and width.
+    struct Number
+    {
+        int position = 1;
+        int width = 1;
+    };
+    qsizetype width = 0;      // the record's positions; 0: the lines carry no records
+    QList<Number> numbers;    // the key's whole-number fields (digits, blanks around them)
+};
+
+// Why a line is told instead of given as a record.
+enum class Told {
+    No,                // a record (or a blank or empty line) of every reading the layout keeps
+    Unclear,           // readings the layout keeps as well read this part of the file differently
+    RunTogether,       // records of the layout's width one after another, without line ends
+    NotThisCodePage,   // the file begins with UTF-8's byte-order mark
+};
 
 // The lines of a content one after another, without copying them. The
-// content must outlive the reader and the lines it gives. `width`: the
-// width of the records the lines carry; 0 when they carry none.
+// content must outlive the reader and the lines it gives.
 class LineReader
 {
 public:
+    // `width`: the width of the records the lines carry, without a key to
+    // know them by; 0 when they carry none.
     explicit LineReader(QByteArrayView content, qsizetype width = 0);
+    LineReader(QByteArrayView content, const RecordLayout &layout);
+    ~LineReader();
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
 
-    // The next line, without its terminator, in *line; false when the
-    // content has no more lines.
-    bool next(QByteArrayView *line);
+    // The next line, without its terminator, in *line, and, when `told` is
+    // given, whether it is told (above); false when the content has no more
+    // lines. A record's line holds its text past the record, if any; an
+    // empty line is empty and lies where its line end is; a told line holds
+    // the bytes of the line of the reading it was told by.
+    bool next(QByteArrayView *line, Told *told = nullptr);
 
 private:
-    // The first of the file's own line ends at or after position_, where
-    // it starts (size_ when there is none) and its length.
+    // Without a record width.
     void findOwnEnd();
 
     const char *data_;
     qsizetype size_;
-    qsizetype width_;
     qsizetype position_ = 0;
-    LineEnding ending_;
-    // The file's next own line end, found once: a line ended at its
-    // record's width before it does not search it again.
+    LineEnding ending_ = LineEnding::CrLf;
     qsizetype ownEnd_ = -1;
     qsizetype ownEndLength_ = 0;
+
+    // With one.
+    class Records;
+    std::unique_ptr<Records> records_;
 };
 
-// The lines of a file's content, by LineReader.
+// The lines of a file's content, by LineReader (told lines among them).
 QList<QByteArray> splitLines(const QByteArray &content, qsizetype width = 0);
 
 // How many lines splitLines() gives, without making them.
 qsizetype countLines(const QByteArray &content, qsizetype width = 0);
-
-// Whether a line LineReader gave for records of `width` runs several records
-// together (above). Which of its line ends end records no rule can tell: it
-// is no record. A line of a file that a kind of line end reads as records
-// never does; only a file that none reads so gives one.
-bool holdsSeveralLines(QByteArrayView line, qsizetype width);
+qsizetype countLines(const QByteArray &content, const RecordLayout &layout);
 
 } // namespace cp1252

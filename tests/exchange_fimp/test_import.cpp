@@ -4,7 +4,6 @@
 #include "fimp_test.h"
 #include "support/busy_file.h"
 #include "support/import_bound.h"
-#include "support/line_shapes.h"
 #include "support/other_workstation.h"
 
 #include "platform/fs/cp1252.h"
@@ -438,53 +437,194 @@ INSTANTIATE_TEST_SUITE_P(Import, FimpLineEnds, ::testing::ValuesIn(kThreeLinesCa
 
 namespace {
 
-// One file of each kind of shape the head office's files come in
-// (support/line_shapes.h), of three students: every student is stored,
-// nothing is told, and a surname holds the line ends typed in it.
-class FimpLineShapes : public FimpThreeStudents, public ::testing::WithParamInterface<line_shapes::Shape>
+// The student line, `blanks` blanks and `past` X's past its 684 positions
+// (a wider layout's line, as the 1024 positions the branch itself writes).
+QByteArray wider(const QByteArray &line, int blanks, int past)
 {
-};
+    return line + QByteArray(blanks, ' ') + QByteArray(past, 'X');
+}
 
-using line_shapes::Ending;
-using line_shapes::Kind;
-using line_shapes::Length;
+// The student line with its trailing blanks left out.
+QByteArray shorter(const QByteArray &line)
+{
+    QByteArray l = line;
+    while (l.endsWith(' '))
+        l.chop(1);
+    return l;
+}
 
-const line_shapes::Shape kShapes[] = {
-    {Ending::CrLf, Length::Whole, Kind::StrayAfterRecord, '\r', 1},     // ...\r\r\n
-    {Ending::CrLf, Length::Whole, Kind::StrayAfterRecord, '\n', 1},     // ...\n\r\n
-    {Ending::CrLf, Length::Whole, Kind::StrayAfterRecord, '\r', -1},    // CR CR LF on every line
-    {Ending::CrLf, Length::Long, Kind::InField, '\n', 1},               // blanks past the record, a typed LF
-    {Ending::CrLf, Length::Long, Kind::StrayBeforeEnd, '\n', 0},
-    {Ending::Lf, Length::Short, Kind::AtRecordWidth, '\r', 1},          // a CR at the record width's offset
-    {Ending::Lf, Length::Whole, Kind::InField, '\r', 0},
-    {Ending::Lf, Length::Short, Kind::OneCrLf, 0, 2},
-    {Ending::Cr, Length::Whole, Kind::OneCrLf, 0, 1},
-    {Ending::CrLf, Length::Short, Kind::EndAfterLast, '\n'},
-    {Ending::Lf, Length::Long, Kind::LastWithoutEnd},
+// The student line with `typed` in its surname (positions 7 on).
+QByteArray typedInSurname(const QByteArray &line, const QByteArray &typed)
+{
+    QByteArray l = line;
+    l.replace(7 - 1, typed.size(), typed);
+    return l;
+}
+
+// One file of each shape the head office's files come in, of three
+// students: every student is stored, nothing is told, and a surname holds
+// the line ends typed in it.
+const ThreeLinesCase kShapes[] = {
+    // Strays between a record's last position and its CR LF.
+    {"crlf_a_stray_cr_before_the_second_end",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return a + "\r\n" + b + "\r\r\n" + c + "\r\n"; },
+     nullptr},
+    {"crlf_a_stray_lf_before_the_second_end",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return a + "\r\n" + b + "\n\r\n" + c + "\r\n"; },
+     nullptr},
+    {"cr_cr_lf_on_every_line",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return a + "\r\r\n" + b + "\r\r\n" + c + "\r\r\n"; },
+     nullptr},
+    // Lines longer than their record: blanks past it, strays among them.
+    {"crlf_longer_a_stray_lf_among_the_blanks_past_the_record",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return cp1252::joinLines({wider(a, 0, 0) + '\n' + QByteArray(339, ' '), wider(b, 340, 0), wider(c, 340, 0)});
+     },
+     nullptr},
+    {"crlf_longer_a_stray_lf_after_the_blanks_past_the_record",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return cp1252::joinLines({wider(a, 340, 0) + '\n', wider(b, 340, 0), wider(c, 340, 0)});
+     },
+     nullptr},
+    // Text past the record (a wider layout), a line end typed in a field.
+    {"crlf_text_past_the_record_an_lf_typed_in_a_surname",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return cp1252::joinLines({wider(a, 0, 340), wider(typedInSurname(b, "NU\nEVO"), 0, 340), wider(c, 0, 340)});
+     },
+     "NU\nEVO"},
+    {"crlf_text_past_the_record_a_cr_typed_in_a_surname",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return cp1252::joinLines({wider(a, 0, 340), wider(typedInSurname(b, "NU\rEVO"), 0, 340), wider(c, 0, 340)});
+     },
+     "NU\rEVO"},
+    {"lf_text_past_the_record_the_last_line_ending_cr",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return wider(a, 0, 340) + '\n' + wider(b, 0, 340) + '\n' + wider(c, 0, 340) + '\r';
+     },
+     nullptr},
+    // Files of lone line ends, with the other character in a field, or a
+    // stray of it before a record, or one CR LF.
+    {"lf_a_cr_typed_in_a_surname",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return typedInSurname(a, "NU\rEVO") + '\n' + b + '\n' + c + '\n';
+     },
+     "NU\rEVO", 345},
+    {"lf_a_stray_cr_before_a_record_the_last_line_ending_crlf",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return a + "\n\r" + b + '\n' + c + "\r\n"; },
+     nullptr},
+    {"cr_the_second_line_ending_crlf",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return a + '\r' + b + "\r\n" + c + '\r'; },
+     nullptr},
+    // Shorter lines (their trailing blanks left out) of a CR LF file whose
+    // last line ends with a lone LF, an LF typed in a surname.
+    {"crlf_shorter_the_last_ending_lf_an_lf_typed_in_a_surname",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return shorter(typedInSurname(a, "NU\nEVO")) + "\r\n" + shorter(b) + "\r\n" + shorter(c) + '\n';
+     },
+     "NU\nEVO", 345},
+    {"crlf_shorter_a_lone_lf_after_the_last_end",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return cp1252::joinLines({shorter(a), shorter(b), shorter(c)}) + '\n';
+     },
+     nullptr},
+    // The end of the file: a DOS end mark, a last line without its end.
+    {"a_dos_end_mark_after_the_last_line",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return cp1252::joinLines({a, b, c}) + '\x1A'; },
+     nullptr},
+    {"a_dos_end_mark_after_a_shorter_last_line_without_its_end",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return cp1252::joinLines({a, b}) + shorter(typedInSurname(c, "NUEVOS")) + '\x1A';
+     },
+     "NUEVOS", 347},
+    {"lf_longer_the_last_line_without_its_end",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return wider(a, 340, 0) + '\n' + wider(b, 340, 0) + '\n' + wider(c, 340, 0);
+     },
+     nullptr},
 };
 
 } // namespace
 
-TEST_P(FimpLineShapes, EveryStudentIsStored)
+INSTANTIATE_TEST_SUITE_P(Shapes, FimpLineEnds, ::testing::ValuesIn(kShapes), ParamName{});
+
+namespace {
+
+// A file the reading cannot read whole: what it tells, and the students it
+// stores.
+struct ToldCase
 {
-    const line_shapes::Shape &shape = GetParam();
-    constexpr qsizetype kSurnameAt = 8;   // inside the surname, positions 7 to 26
-    const line_shapes::File file = line_shapes::make(
-        shape, {studentLine(345), studentLine(346), studentLine(347)}, 684, kSurnameAt, 684);
-    ASSERT_TRUE(file.made);
-    importsThreeStudents(file.content);
-    for (int i = 0; i < line_shapes::kRecords; ++i) {
-        QString surname = QStringLiteral("NUEVO");
-        if ((shape.kind == Kind::InField || shape.kind == Kind::AtRecordWidth) && shape.record == i)
-            surname[kSurnameAt - 6] = QLatin1Char(shape.character);
-        EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select apellido from maealu where codalu = ?"), {345 + i})
-                      .toString(),
-                  surname);
-    }
+    std::string name;
+    QByteArray (*content)(const QByteArray &first, const QByteArray &second, const QByteArray &third);
+    QStringList (*messages)();
+    int stored;   // the students the file adds
+};
+
+const ToldCase kToldCases[] = {
+    // Records written one after another without line ends: one line, told
+    // as a record with errors.
+    {"records_one_after_another_without_line_ends",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return a + b + c + "\r\n"; },
+     [] { return QStringList{res(508) + QStringLiteral("1"), summary(1, 0, 0, 1), res(499)}; }, 0},
+    // A file in UTF-8: told once, its lines counted as records with errors.
+    {"a_file_in_utf8",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return "\xEF\xBB\xBF" + cp1252::joinLines({a, b, c});
+     },
+     [] {
+         return QStringList{fimp_secuencia::textoUtf8(QStringLiteral("MAEALU.TXT"), 3), summary(3, 0, 0, 3), res(499)};
+     },
+     0},
+    // An empty line in an LF file whose next line ends CR LF: the reading
+    // of a master file ends there, and the records after it are told; none
+    // is shifted.
+    {"lf_an_empty_line_before_a_line_ending_crlf",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return a + "\n\n" + b + "\r\n" + c + '\n'; },
+     [] {
+         return QStringList{QStringLiteral("El archivo MAEALU.TXT tiene una línea en blanco (la línea 2): las 2 líneas "
+                                           "que la siguen no se importaron. Se cuentan como registros con errores."),
+                            summary(3, 1, 0, 2), res(499)};
+     },
+     1},
+    // Shorter lines of an LF file whose last ends CR LF, the last two short
+    // enough to be one record of a CR LF file whose surname holds an LF:
+    // both readings keep the layout, and the two lines are told.
+    {"lf_shorter_lines_that_fit_in_one_record_the_last_ending_crlf",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return a + '\n' + shorter(b.left(20)) + '\n' + shorter(c.left(20)) + "\r\n";
+     },
+     [] {
+         return QStringList{res(508) + QStringLiteral("2"), res(508) + QStringLiteral("3"), summary(3, 1, 0, 2),
+                            res(499)};
+     },
+     1},
+};
+
+class FimpToldFiles : public FimpTest, public ::testing::WithParamInterface<ToldCase>
+{
+};
+
+} // namespace
+
+TEST_P(FimpToldFiles, TellWhatTheyCannotReadAndStoreNoneOfIt)
+{
+    const ToldCase &c = GetParam();
+    prepare(false);
+    fake.drops[2][QStringLiteral("MAEALU.TXT")] = c.content(studentLine(345), studentLine(346), studentLine(347));
+    const QStringList messages = c.messages();
+    open();
+    typeCodes(QStringLiteral("12"), QStringLiteral("12"));
+    expectMessages(int(messages.size()));
+    start();
+    EXPECT_EQ(script().messageTexts(), messages);
+    EXPECT_EQ(students(*Module1::baseDatos), 3 + c.stored);
+    // Nothing stored shifted: every student stored has its surname whole.
+    EXPECT_EQ(Module1::baseDatos->scalar(QStringLiteral("select count(*) from maealu where codalu between 345 and 347 "
+                                                        "and apellido <> 'NUEVO'"))
+                  .toInt(),
+              0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Import, FimpLineShapes, ::testing::ValuesIn(kShapes),
-                         [](const auto &info) { return info.param.name(); });
+INSTANTIATE_TEST_SUITE_P(Import, FimpToldFiles, ::testing::ValuesIn(kToldCases), ParamName{});
 
 // A blank line ends the reading of a master file; the records after it are
 // told, and counted as read and with errors, before the summary.

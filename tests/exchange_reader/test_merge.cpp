@@ -36,7 +36,8 @@ protected:
     void merge(const QList<QByteArray> &lines)
     {
         const lectura::TablaPorClave table{QStringLiteral("maepro"), {QStringLiteral("codigo")},
-                                           {QStringLiteral("nombre"), QStringLiteral("estado")}};
+                                           {QStringLiteral("nombre"), QStringLiteral("estado")},
+                                           {}};
         lectura::mezclaPorClave(*base, cp1252::joinLines(lines), table, teacher, counts, [this](int n) {
             EXPECT_EQ(base->transactionDepth(), 0);
             bad << n;

@@ -25,7 +25,10 @@ class Records : public ::testing::TestWithParam<RecordsCase>
 
 TEST_P(Records, UpToTheFirstBlankLine)
 {
-    EXPECT_EQ(lectura::registros(GetParam().content), GetParam().expected);
+    QList<QByteArray> records;
+    for (const lectura::Renglon &r : lectura::registros(GetParam().content))
+        records << r.bytes;
+    EXPECT_EQ(records, GetParam().expected);
 }
 
 const RecordsCase kRecordsCases[] = {

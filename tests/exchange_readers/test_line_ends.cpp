@@ -8,9 +8,13 @@
 // CR after a CR LF file's last line end is its empty last line.
 #include "readers_test.h"
 
+#include "exchange/fimp_bascur.h"
+#include "exchange/fimp_inicial.h"
+#include "exchange/fimp_maealu.h"
+#include "exchange/fimp_maestros.h"
 #include "exchange/fimp_secuencia.h"
-#include "support/line_shapes.h"
 #include "support/param_name.h"
+#include "support/record_files.h"
 
 #include <QFile>
 
@@ -145,6 +149,40 @@ void PrintTo(const Reader &r, std::ostream *os)
     *os << r.file;
 }
 
+// The layout its reader reads its file's records by.
+const cp1252::RecordLayout &layoutOf(const Reader &r)
+{
+    const QString step = QString::fromLatin1(r.step);
+    if (step == QLatin1String("importaTanumero"))
+        return fimp_inicial::disenoTanumero();
+    if (step == QLatin1String("importaTatitulo"))
+        return fimp_inicial::disenoTatitulo();
+    if (step == QLatin1String("importaBasasi"))
+        return fimp_inicial::disenoBasasi();
+    if (step == QLatin1String("importaIntcur"))
+        return fimp_inicial::disenoIntcur();
+    if (step == QLatin1String("importaMaefil"))
+        return fimp_inicial::disenoMaefil();
+    if (step == QLatin1String("importaMaealu"))
+        return fimp_maealu::diseno();
+    if (step == QLatin1String("importaBascur"))
+        return fimp_bascur::diseno();
+    if (step == QLatin1String("importaMaecur"))
+        return fimp_maestros::tablaMaecur().diseno;
+    if (step == QLatin1String("importaMaepro"))
+        return fimp_maestros::tablaMaepro().diseno;
+    if (step == QLatin1String("importaMaeact"))
+        return fimp_maestros::tablaMaeact().diseno;
+    return fimp_maestros::tablaProcur().diseno;
+}
+
+// A reader whose record begins with a key of whole numbers, which rules out
+// a reading that would begin a record with a field's text.
+bool keyed(const Reader &r)
+{
+    return !layoutOf(r).numbers.isEmpty();
+}
+
 void PrintTo(const Ends &e, std::ostream *os)
 {
     *os << e.name;
@@ -275,7 +313,26 @@ TEST_P(LineEnds, EveryRecordIsReadAndOnlyItsOwnBytesAreStored)
     EXPECT_EQ(value(sql + texts.join(QStringLiteral(" or "))).toInt(), stored ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, LineEnds, ::testing::Combine(::testing::ValuesIn(kReaders), ::testing::ValuesIn(kEnds)),
+namespace {
+
+// Every reader with every kind of ends; a line end typed in a field only
+// where the reader has a field for it (not past its record, whose text holds
+// none) and a key of whole numbers (where a line may begin with any byte, a
+// field's text after a typed line end could begin a record: test further
+// down).
+std::vector<std::tuple<Reader, Ends>> readersAndEnds()
+{
+    std::vector<std::tuple<Reader, Ends>> all;
+    for (const Reader &r : kReaders)
+        for (const Ends &e : kEnds)
+            if (!e.stray || (r.strayColumn && keyed(r)))
+                all.emplace_back(r, e);
+    return all;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Readers, LineEnds, ::testing::ValuesIn(readersAndEnds()),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).step) + "_" + std::get<1>(info.param).name;
                          });
@@ -289,10 +346,12 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, LineEnds,
 
 namespace {
 
-// Every reader over the whole space of shapes of its file (support/line_shapes.h):
-// each file stores what the same lines store when each ends with CR LF and
-// nothing more, with the same counts, and tells nothing.
-class EveryShape : public ReaderRun, public ::testing::WithParamInterface<Reader>
+// Every reader on files drawn at random (support/record_files.h) from its
+// three records: stored is what the same lines store when the reading's
+// records are written one a line, ended with CR LF; every line the reading
+// tells is told, by its number as a record with errors in a master file, in
+// words naming the file in the others, and none of it is stored.
+class DrawnFiles : public ReaderRun, public ::testing::WithParamInterface<Reader>
 {
 protected:
     // What a reader's run left: its table's rows, its counts, what it told.
@@ -342,93 +401,146 @@ std::string readable(const QStringList &rows)
     return all.toStdString();
 }
 
-std::string shown(const QByteArray &bytes)
-{
-    std::string s;
-    for (char c : bytes.left(80))
-        s += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    return s;
-}
-
 } // namespace
 
-TEST_P(EveryShape, StoresWhatItsLinesEndedWithCrLfStore)
+TEST_P(DrawnFiles, StoreWhatTheReadingGivesAndTellTheRest)
 {
     const Reader &reader = GetParam();
-    // Shorter lines end at their record's last field.
+    const cp1252::RecordLayout &layout = layoutOf(reader);
     const QList<QByteArray> records = recordsWithText(reader);
-    base->execute(QStringLiteral("PRAGMA synchronous = OFF"));   // hundreds of small imports
-    // The field's line ends at a position of a text field the reader
-    // stores (where the reader has none, no field holds any).
-    const qsizetype fieldAt = reader.strayColumn ? reader.strayAt - 1 : reader.width;
-    std::map<QByteArray, Outcome> canonical;
-    int files = 0;
-    for (const line_shapes::Shape &shape : line_shapes::space()) {
-        const line_shapes::File file = line_shapes::make(shape, records, reader.width, fieldAt, reader.width);
-        if (!file.made)
-            continue;
-        ++files;
-        SCOPED_TRACE(shape.name() + ": " + shown(file.content));
-        auto found = canonical.find(file.canonical);
-        if (found == canonical.end()) {
-            found = canonical.emplace(file.canonical, runOn(file.canonical)).first;
-            ASSERT_TRUE(found->second.bad.isEmpty());
-            ASSERT_TRUE(found->second.told.isEmpty()) << found->second.told.join(' ').toStdString();
-            const QString table = QString::fromLatin1(reader.table) + QLatin1Char(':');
-            ASSERT_EQ(std::count_if(found->second.rows.begin(), found->second.rows.end(),
-                                    [&](const QString &r) { return r.startsWith(table); }),
-                      reader.rows);
+    base->execute(QStringLiteral("PRAGMA synchronous = OFF"));   // many small imports
+    // The line ends a field holds, in a text field the reader stores (none
+    // where it has none).
+    const qsizetype typedAt = reader.strayColumn ? reader.strayAt - 1 : -1;
+    std::mt19937_64 random(20261216 + std::hash<std::string>{}(reader.step));
+    int whole = 0;
+    int withTold = 0;
+    for (int k = 0; k < 150; ++k) {
+        const record_files::Drawn drawn = record_files::draw(random, layout, records, typedAt);
+        SCOPED_TRACE(drawn.shape + ": " + record_files::shown(drawn.content, 200));
+        // The lines of the reading: given (their bytes) and told.
+        QList<QByteArray> given;
+        QList<int> toldLines;
+        int number = 0;
+        bool emptyBetween = false;   // an empty line the reading of a master file stops at
+        bool empty = false;
+        for (const record_files::Item &i : record_files::readByTheProgram(drawn.content, layout)) {
+            if (i.repeat > 0) {
+                empty = true;
+                continue;
+            }
+            emptyBetween = emptyBetween || empty;
+            ++number;
+            if (i.told == cp1252::Told::No)
+                given << drawn.content.mid(i.start, i.end - i.start);
+            else
+                toldLines << number;
         }
-        const Outcome &expected = found->second;
-        const Outcome got = runOn(file.content);
-        if (got.rows != expected.rows || got.counts.leidos != expected.counts.leidos
-            || got.counts.altas != expected.counts.altas || got.counts.errores != 0 || !got.bad.isEmpty()
-            || !got.told.isEmpty())
-            ADD_FAILURE() << shape.name() << ": stored\n  " << readable(got.rows) << "\nwhere its lines ended with CR LF store\n  "
-                          << readable(expected.rows) << "\nread " << got.counts.leidos << ", added " << got.counts.altas
-                          << ", errors " << got.counts.errores << ", told: " << got.told.join(' ').toStdString();
+        if (drawn.content.startsWith("\xEF\xBB\xBF") || emptyBetween)
+            continue;   // told once, whole; read up to the empty line: tests of their own
+        if (reader.rows == 1 && toldLines.value(0) == 1)
+            given.clear();   // the one line read is told
+        toldLines.isEmpty() ? ++whole : ++withTold;
+        const Outcome expected = runOn(cp1252::joinLines(given));
+        ASSERT_TRUE(expected.bad.isEmpty());
+        const Outcome got = runOn(drawn.content);
+        EXPECT_EQ(got.rows, expected.rows) << "stored\n  " << readable(got.rows) << "\nwhere its records store\n  "
+                                           << readable(expected.rows);
+        if (reader.countsRecords) {
+            // Each told line is a record with errors, told by its number.
+            EXPECT_EQ(got.bad, toldLines);
+            EXPECT_EQ(got.counts.leidos, expected.counts.leidos + toldLines.size());
+            EXPECT_EQ(got.counts.errores, toldLines.size());
+            EXPECT_EQ(got.counts.altas, expected.counts.altas);
+            EXPECT_TRUE(got.told.isEmpty()) << got.told.join(' ').toStdString();
+        } else {
+            EXPECT_TRUE(got.bad.isEmpty());
+            // The first line alone is read by some: what the reading tells
+            // among the others is told by those that read them.
+            const bool firstOnly = reader.rows == 1;
+            const bool toldRead = !toldLines.isEmpty() && (!firstOnly || toldLines.first() == 1);
+            EXPECT_EQ(!got.told.isEmpty(), toldRead) << got.told.join(' ').toStdString();
+        }
     }
-    EXPECT_GT(files, 100);
+    // The drawing reaches files read whole and files with lines told.
+    EXPECT_GT(whole, 30);
+    EXPECT_GT(withTold, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, EveryShape, ::testing::ValuesIn(kReaders),
+INSTANTIATE_TEST_SUITE_P(Readers, DrawnFiles, ::testing::ValuesIn(kReaders),
                          [](const auto &info) { return std::string(info.param.step); });
 
 namespace {
 
-class LinesRunTogether : public ReaderRun, public ::testing::WithParamInterface<Reader>
+class LinesTwoReadingsReadApart : public ReaderRun, public ::testing::WithParamInterface<Reader>
 {
 };
 
 } // namespace
 
-// Two short lines (their trailing blanks left out), then a whole record, the
-// first line's end a lone CR and the others' a lone LF: neither kind of line
-// end reads the file as records. The first line, which runs two records
-// together and whose ends no rule can tell, is stored as no record and told:
-// by a master file as a record with errors, by the others in words naming
-// the file. The record after it is stored.
-TEST_P(LinesRunTogether, AreNoRecordAndAreTold)
+// Two shorter lines (their trailing blanks left out), then a whole record,
+// the first line's end a lone CR and the others' a lone LF: read by its CR
+// and LFs, the file holds three records; read by its LFs alone, the first
+// record's field holds the CR and the second record's first positions,
+// and its text runs past the record. Both readings keep the layout, so the
+// two lines they read apart are stored as no record and told: by a master
+// file as records with errors, by the others in words naming the file. The
+// record after them is stored.
+TEST_P(LinesTwoReadingsReadApart, AreNoRecordAndAreTold)
 {
     const Reader &reader = GetParam();
     const QList<QByteArray> records = recordsWithText(reader, reader.width);
-    const qsizetype shorter = reader.width - 2;
-    run(reader, records[0].left(shorter) + '\r' + records[1].left(shorter) + '\n' + records[2] + '\n');
+    // Two positions short, and their blanks left out.
+    const QByteArray first = records[0].left(reader.width - 2).trimmed();
+    const QByteArray second = records[1].left(reader.width - 2).trimmed();
+    run(reader, first + '\r' + second + '\n' + records[2] + '\n');
     const bool firstLineOnly = reader.rows == 1;
     EXPECT_EQ(rows(QString::fromLatin1(reader.table)), firstLineOnly ? 0 : 1);
     if (reader.countsRecords) {
-        EXPECT_EQ(bad, QList<int>{1});
-        EXPECT_EQ(counts.leidos, 2);
-        EXPECT_EQ(counts.errores, 1);
+        EXPECT_EQ(bad, (QList<int>{1, 2}));
+        EXPECT_EQ(counts.leidos, 3);
+        EXPECT_EQ(counts.errores, 2);
         EXPECT_EQ(counts.altas, 1);
         EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
     } else {
         EXPECT_TRUE(bad.isEmpty());
-        EXPECT_EQ(told, QStringList{QStringLiteral("El archivo %1 tiene una línea que junta varios registros sin que "
-                                                   "se pueda saber dónde termina cada uno (la línea 1): no se importó.")
-                                        .arg(QLatin1String(reader.file))});
+        const QString file = QString::fromLatin1(reader.file);
+        EXPECT_EQ(told, QStringList{firstLineOnly ? fimp_secuencia::textoDudosas(file, 1, 1)
+                                                  : fimp_secuencia::textoDudosas(file, 2, 1)});
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, LinesRunTogether, ::testing::ValuesIn(kReaders),
+// Where a record may begin with any byte (a title, a counter), a line end
+// typed in a field could as well end a line: the line is told, not stored.
+TEST_P(LinesTwoReadingsReadApart, ALineEndTypedInAFieldOfAKeylessFileIsTold)
+{
+    const Reader &reader = GetParam();
+    if (keyed(reader) || !reader.strayColumn)
+        GTEST_SKIP() << reader.file << " has a key of whole numbers, or no field to type in";
+    QList<QByteArray> records = recordsWithText(reader);
+    records[0].replace(reader.strayAt - 1, 3, "A\nB");
+    for (QByteArray &r : records)
+        r = r.trimmed();   // shorter lines: a line of the field's text after the LF would keep the layout
+    run(reader, cp1252::joinLines(records));
+    EXPECT_EQ(rows(QString::fromLatin1(reader.table)), 0);
+    EXPECT_EQ(told, QStringList{fimp_secuencia::textoDudosas(QString::fromLatin1(reader.file), 1, 1)});
+}
+
+// A file in UTF-8 (it begins with UTF-8's byte-order mark) is told once,
+// naming the file and its lines, and nothing of it is stored; a master
+// file counts its lines as read and with errors.
+TEST_P(LinesTwoReadingsReadApart, AFileInUtf8IsToldOnceAndNothingOfItIsStored)
+{
+    const Reader &reader = GetParam();
+    run(reader, "\xEF\xBB\xBF" + cp1252::joinLines(recordsWithText(reader)));
+    EXPECT_EQ(rows(QString::fromLatin1(reader.table)), 0);
+    EXPECT_TRUE(bad.isEmpty());
+    EXPECT_EQ(told, QStringList{fimp_secuencia::textoUtf8(QString::fromLatin1(reader.file), 3)});
+    if (reader.countsRecords) {
+        EXPECT_EQ(counts.leidos, 3);
+        EXPECT_EQ(counts.errores, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, LinesTwoReadingsReadApart, ::testing::ValuesIn(kReaders),
                          [](const auto &info) { return std::string(info.param.step); });

@@ -1,0 +1,199 @@
+// The reading of a head-office file of records (platform/fs/cp1252.h): it
+// gives exactly the file's records, or tells the lines it cannot read and
+// gives none of their bytes. Checked on files drawn at random with the
+// records each was made of (support/record_files.h), against the reading by
+// the guarantee's own words, and against the three readings the program
+// made before, every file one of them read whole being read whole unless
+// two readings the layout keeps read it differently.
+//
+// FILIAL_RECORD_FILES (how many files) and FILIAL_RECORD_FILES_SEED (a
+// number) draw other files for a longer run:
+//   FILIAL_RECORD_FILES=2000000 FILIAL_RECORD_FILES_SEED=7 test_platform_fs --gtest_filter=RecordFiles.*
+#include "platform/fs/cp1252.h"
+#include "support/earlier_readings.h"
+#include "support/record_files.h"
+
+#include <QByteArray>
+#include <QList>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <utility>
+
+namespace {
+
+using cp1252::Told;
+using record_files::Item;
+
+qint64 fromEnvironment(const char *name, qint64 otherwise)
+{
+    const char *value = std::getenv(name);
+    return value && *value ? std::strtoll(value, nullptr, 10) : otherwise;
+}
+
+std::string describe(const QList<Item> &items)
+{
+    std::string s;
+    for (const Item &i : items)
+        s += " [" + std::to_string(i.start) + "," + std::to_string(i.end) + " told " + std::to_string(int(i.told))
+             + (i.repeat ? " x" + std::to_string(i.repeat) : "") + "]";
+    return s;
+}
+
+// The lines of a content as the program reads them, and whether each is told.
+QList<std::pair<QByteArray, Told>> lines(const QByteArray &content, const cp1252::RecordLayout &layout)
+{
+    QList<std::pair<QByteArray, Told>> r;
+    cp1252::LineReader reader(content, layout);
+    QByteArrayView line;
+    Told told;
+    while (reader.next(&line, &told))
+        r.append({line.toByteArray(), told});
+    return r;
+}
+
+} // namespace
+
+// Records of eight positions whose first two hold a whole number: the file's
+// records, wherever another reading would read them otherwise than the
+// layout allows, and the lines two readings the layout keeps read apart,
+// told.
+TEST(RecordFiles, AreReadWholeOrToldLineByLine)
+{
+    const cp1252::RecordLayout layout{8, {{1, 2}}};
+    constexpr Told no = Told::No;
+    constexpr Told unclear = Told::Unclear;
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        QList<std::pair<QByteArray, Told>> lines;
+    } cases[] = {
+        {"crlf", "11ABCDEF\r\n22GHIJKL\r\n", {{"11ABCDEF", no}, {"22GHIJKL", no}}},
+        {"crlf, an lf typed in a short field", "11AB\nCD\r\n22GH\r\n", {{"11AB\nCD", no}, {"22GH", no}}},
+        {"crlf, a cr typed in a short field", "11AB\rCD\r\n22GH\r\n", {{"11AB\rCD", no}, {"22GH", no}}},
+        {"crlf, an lf typed before a key's digits", "11AB\n33\r\n22GH\r\n",
+         {{"11AB", unclear}, {"33", unclear}, {"22GH", no}}},
+        {"crlf, whole records: the digits after a typed lf begin no shorter line", "11A\n33  \r\n22GHIJKL\r\n",
+         {{"11A\n33  ", no}, {"22GHIJKL", no}}},
+        {"lf, a cr typed in a field", "11AB\rCD\n22GH\n", {{"11AB\rCD", no}, {"22GH", no}}},
+        {"cr, an lf typed in a field", "11AB\nCD\r22GH\r", {{"11AB\nCD", no}, {"22GH", no}}},
+        {"crlf, longer lines, an lf typed", "11AB\nCDEFGH XYZ\r\n22GHIJKL\r\n",
+         {{"11AB\nCDEFGH XYZ", no}, {"22GHIJKL", no}}},
+        {"lf, longer lines, the last ending cr", "11ABCDEFxyz\n22GHIJKLxyz\n33MNOPQRxyz\r",
+         {{"11ABCDEFxyz", no}, {"22GHIJKLxyz", no}, {"33MNOPQRxyz", no}}},
+        {"lf, shorter lines within one record, the last ending cr", "11A\n22B\r", {{"11A", unclear}, {"22B", unclear}}},
+        {"lf, an empty line", "11AB\n\n22CD\n", {{"11AB", no}, {"", no}, {"22CD", no}}},
+        {"lf, a stray cr before a record", "11AB\n\r22CD\n", {{"11AB", no}, {"22CD", no}}},
+        {"lf, an empty line, one line ending crlf", "11ABCDEF\n\n22GHIJKL\r\n33MNOPQR\n",
+         {{"11ABCDEF", no}, {"", no}, {"22GHIJKL", no}, {"33MNOPQR", no}}},
+        {"lf, an empty line, one line ending crlf, shorter lines", "11AB\n\n22CD\r\n33EF\n",
+         {{"11AB", unclear}, {"22CD", unclear}, {"33EF", no}}},
+        {"an end mark after the last line", "11AB\r\n22CD\r\n\x1A", {{"11AB", no}, {"22CD", no}}},
+        {"an end mark after a last line without its end", "11AB\r\n22CD\x1A", {{"11AB", no}, {"22CD", no}}},
+        {"records one after another", "11ABCDEF22GHIJKL33MNOPQR\r\n",
+         {{"11ABCDEF22GHIJKL33MNOPQR", Told::RunTogether}}},
+        {"text past a record that no key begins", "11ABCDEFxyzabcde\r\n", {{"11ABCDEFxyzabcde", no}}},
+        {"utf-8's byte-order mark", "\xEF\xBB\xBF" "11AB\r\n22CD\r\n",
+         {{"\xEF\xBB\xBF" "11AB", Told::NotThisCodePage}, {"22CD", Told::NotThisCodePage}}},
+        {"crlf, the last line without its end holding an lf", "11AB\r\n22C\nD", {{"11AB", no}, {"22C\nD", no}}},
+        {"one line without its end, an lf in it", "11A\nB", {{"11A", no}, {"B", no}}},
+        {"cr cr lf", "11AB\r\r\n22CD\r\r\n", {{"11AB", no}, {"22CD", no}}},
+        {"lf cr lf", "11AB\n\r\n22CD\n", {{"11AB", no}, {"22CD", no}}},
+        {"only line ends", "\r\n\r\n", {{"", no}, {"", no}}},
+        {"crlf, a lone lf after the last end", "11AB\r\n22CD\r\n\n", {{"11AB", no}, {"22CD", no}}},
+        {"crlf, an empty line at the end", "11AB\r\n22CD\r\n\r\n", {{"11AB", no}, {"22CD", no}, {"", no}}},
+        {"a blank line", "11AB\r\n        \r\n22CD\r\n", {{"11AB", no}, {"        ", no}, {"22CD", no}}},
+        {"empty", "", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lines(c.content, layout), c.lines);
+        EXPECT_EQ(record_files::readByTheProgram(c.content, layout),
+                  record_files::readByTheGuarantee(c.content, layout).items);
+    }
+}
+
+TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
+{
+    const qint64 files = fromEnvironment("FILIAL_RECORD_FILES", 20000);
+    const quint64 seed = quint64(fromEnvironment("FILIAL_RECORD_FILES_SEED", 20261216));
+    std::mt19937_64 random(seed);
+    qint64 whole = 0, unclear = 0, earlierWhole = 0, earlierWholeNowUnclear = 0, mustTell = 0;
+    std::vector<std::string> faults;
+    qint64 faultCount = 0;
+    for (qint64 k = 0; k < files; ++k) {
+        const record_files::Reader &reader = record_files::readers()[std::size_t(k) % record_files::readers().size()];
+        const cp1252::RecordLayout &layout = reader.layout;
+        const record_files::Drawn drawn = record_files::draw(random, layout);
+        const QList<Item> items = record_files::readByTheProgram(drawn.content, layout);
+        const record_files::Reference reference = record_files::readByTheGuarantee(drawn.content, layout);
+        const QList<QByteArray> records = drawn.records();
+        const bool before =
+            earlier_readings::readsWhole(earlier_readings::earliest(drawn.content), records, layout.width)
+            || earlier_readings::readsWhole(earlier_readings::cutAtTheWidth(drawn.content, layout.width), records,
+                                            layout.width)
+            || earlier_readings::readsWhole(earlier_readings::wholeFileKinds(drawn.content, layout.width), records,
+                                            layout.width);
+        const bool readWhole = record_files::readsWhole(items);
+        whole += readWhole;
+        unclear += reference.unclear;
+        earlierWhole += before;
+        earlierWholeNowUnclear += before && !readWhole;
+        mustTell += drawn.mustTell;
+
+        std::string fault;
+        if (items != reference.items)
+            fault = "read otherwise than by the guarantee's words:" + describe(items) + " where they read"
+                    + describe(reference.items);
+        else if (reference.cost != 0 && !drawn.content.startsWith("\xEF\xBB\xBF"))
+            fault = "the file drawn is none of those the guarantee speaks of (cost " + std::to_string(reference.cost)
+                    + ")";
+        else if (const std::string broken = record_files::breaksTheGuarantee(drawn, items, layout.width);
+                 !broken.empty())
+            fault = "breaks the guarantee: " + broken;
+        else if (before && !readWhole && !reference.unclear)
+            fault = "an earlier reading read it whole, and no two readings the layout keeps read it apart";
+        if (!fault.empty() && ++faultCount <= 10)
+            faults.push_back("file " + std::to_string(k) + " (" + reader.file + ", " + drawn.shape + "): " + fault
+                             + "\n    " + record_files::shown(drawn.content, 400));
+    }
+    std::cout << "[ files    ] " << files << " drawn with seed " << seed << ": " << whole << " read whole, "
+              << unclear << " with lines two readings read apart, " << mustTell
+              << " with lines told whatever else; " << earlierWhole << " read whole by an earlier reading, "
+              << earlierWholeNowUnclear << " of them with lines told now" << std::endl;
+    std::string list;
+    for (const std::string &f : faults)
+        list += f + "\n";
+    EXPECT_EQ(faultCount, 0) << "seed " << seed << ":\n" << list;
+    // The drawing reaches every kind of file the guarantee speaks of.
+    EXPECT_GT(whole, files / 2);
+    EXPECT_GT(unclear, 0);
+    EXPECT_GT(mustTell, 0);
+    EXPECT_GT(earlierWhole, files / 3);
+}
+
+// However its lines run, a file is read in one pass: the lines two readings
+// may read apart are held only within one record's width of where every
+// reading agrees. A file of alternating line ends, every line of which two
+// readings read apart, is told line by line, as many lines as it has.
+TEST(RecordFiles, AFileEveryLineOfWhichTwoReadingsReadApartIsToldWhole)
+{
+    const cp1252::RecordLayout layout{8, {{1, 2}}};
+    QByteArray content;
+    for (int i = 0; i < 300000; ++i)
+        content += "12\r34\n";
+    qint64 count = 0;
+    qint64 told = 0;
+    cp1252::LineReader reader(content, layout);
+    QByteArrayView line;
+    Told t;
+    while (reader.next(&line, &t)) {
+        ++count;
+        told += t != Told::No;
+    }
+    EXPECT_EQ(count, 600000);
+    EXPECT_EQ(told, count);
+}
