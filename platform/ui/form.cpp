@@ -217,15 +217,16 @@ public:
                 stack.append(f);
                 current = f;
                 heldOver = f;
+                listenForTheActiveWindow();
             }
         }
         waiting = nullptr;
         ++programMoves;
     }
 
-    // The outermost long work ends: the activation held over runs now, once
-    // (see activateHeldOver()). Work that ends with an error leaves it until
-    // the error has been told.
+    // The outermost long work ends: the activation held over is weighed now
+    // (see activateHeldOver()); work that ends with an error leaves it until
+    // the error is being told.
     void longWorkEnds(bool byError)
     {
         if (longWork > 0)
@@ -238,25 +239,41 @@ public:
             guarded([this] { activateHeldOver(); })();
     }
 
-    // The activation held over long work runs when its window is still the
-    // current one (the program settled no other meanwhile: showed one,
-    // closed that one, asked one whether it may close) and the active one
-    // (the user did not leave it for another window or program), and no
-    // window is being asked. It waits while the program waits for another
-    // workstation, as Qt's word does, and while a dialog over another
-    // window (the error's message) waits for the user.
+    // The activation held over long work, once the work has ended, runs when
+    // its window is the active one and still the current one (the program
+    // settled no other meanwhile: showed one, closed that one, asked one
+    // whether it may close), no window being asked. Until the window is
+    // active it waits for Qt's word that it is (listenForTheActiveWindow()),
+    // however long that takes: a dialog over it (the error's message) may be
+    // open, the window system may not have given the window back yet once
+    // that dialog closed, or the user may be in another application. It
+    // waits too while the program waits for another workstation, as Qt's
+    // word does. It is dropped when the program has settled another window
+    // (moved()), and when the user has gone to another window of the program
+    // meanwhile: that window is then the active one. It runs at most once.
     void activateHeldOver()
     {
         if (longWork > 0 || !heldOver)
             return;   // the end of the work under way runs it
-        QWidget *modal = QApplication::activeModalWidget();
-        if (databaseWaitUnderWay() || (modal && modal != heldOver.data())) {
+        Form *f = heldOver;
+        if (asked || quiet || !f->isLoaded() || !f->isVisible() || current != f) {
+            heldOver = nullptr;
+            return;
+        }
+        if (databaseWaitUnderWay()) {
             activateHeldOverLater(kActivationRetryMs);
             return;
         }
-        const QPointer<Form> f = std::exchange(heldOver, nullptr);
-        if (asked || quiet || !f->isLoaded() || !f->isVisible() || !f->isActiveWindow() || current != f)
-            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != f)
+            return;   // the dialog's end changes the active window: Qt's word
+        if (!f->isActiveWindow()) {
+            auto *other = qobject_cast<Form *>(QApplication::activeWindow());
+            if (other && other->isLoaded())
+                heldOver = nullptr;
+            return;   // until Qt's word that it is active
+        }
+        heldOver = nullptr;
         ++programMoves;
         f->activate();
     }
@@ -265,6 +282,21 @@ public:
     {
         QTimer::singleShot(delayMs, heldOver.data(), guarded([this] { activateHeldOver(); }));
     }
+
+    // Qt's word that the active window changed (a dialog closed, the window
+    // system gave a window back, the user turned to a window of the program
+    // or to another application) weighs the activation held over again, once
+    // the events being handled are through, as Qt's word for a window is.
+    void listenForTheActiveWindow()
+    {
+        if (activeWindowWord)
+            return;
+        activeWindowWord = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qApp, [this] {
+            if (heldOver && longWork == 0)
+                activateHeldOverLater(0);
+        });
+    }
+    QMetaObject::Connection activeWindowWord;
 };
 
 namespace detail {

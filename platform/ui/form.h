@@ -34,12 +34,15 @@
 // long work (ui::LongWork) instead, the word still waiting is the user's
 // turn to that window all the same: the window becomes the current one as
 // the work begins, on top of the program's windows, and its activation work
-// runs once the outermost work has ended (an error that ended it told
-// first), when the window is still the current and the active one: the
-// program showed no other window meanwhile, did not hide or unload that one
-// (the window beneath becomes current then, as ever), asked no window
-// whether it may close, and the user did not leave it. Never while the work
-// runs.
+// runs once the outermost work has ended, as soon as the window is the
+// active one: at once when it is, else at Qt's word that it has become so
+// (an error that ended the work told first in a box over it, which the
+// window system may take a while to give the window back after; the user
+// back from another application). It runs only while the window is still
+// the user's: the program showed no other window meanwhile, did not hide or
+// unload that one (the window beneath becomes current then, as ever), asked
+// no window whether it may close, and the user did not turn to another
+// window of the program. Once at most, and never while the work runs.
 //
 // Keys (each window decides): Enter moves to the next control as Tab does
 // (setEnterMovesFocus), except in controls that keep it (setKeepsEnter, or a

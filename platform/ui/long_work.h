@@ -17,8 +17,9 @@
 //   that made a window active and the click on its button that began the
 //   work came in one batch), is the user's turn to that window: the window
 //   becomes the current one at once, and its activation work runs once,
-//   when the outermost work ends, if the window is then still the current
-//   and the active one (see form.h, Activation); never while the work runs;
+//   after the outermost work has ended, when the window is the active one
+//   and still the current one (see form.h, Activation); never while the
+//   work runs;
 // - keepPainting(), which the work calls as often as it likes, lets every
 //   window paint (the pending events are processed) at most every 50 ms, so
 //   the desktop never sees a window that paints nothing.

@@ -283,6 +283,46 @@ bool showFramed(QWidget *window)
     return framed;
 }
 
+namespace {
+
+// Whether the window manager says `window` is the active one.
+bool activeByManager(xcb_connection_t *c, const QWidget *window)
+{
+    const std::vector<uint32_t> active =
+        propertyOf(c, rootWindow(c), atomNamed(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    return !active.empty() && active.front() == uint32_t(window->winId());
+}
+
+} // namespace
+
+bool activateAsTheUser(QWidget *window, int timeoutMs)
+{
+    xcb_connection_t *c = managerRunning() ? xConnection() : nullptr;
+    if (!c) {
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window, timeoutMs))
+            return true;
+        ADD_FAILURE() << nameOf(window) << " did not become the active window within " << timeoutMs << " ms";
+        return false;
+    }
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = xcb_window_t(window->winId());
+    request.type = atomNamed(c, "_NET_ACTIVE_WINDOW");
+    request.data.data32[0] = 2;   // from a pager: the user's own choice
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, rootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&request));
+    xcb_flush(c);
+    if (QTest::qWaitFor([c, window] { return activeByManager(c, window) && window->isActiveWindow(); }, timeoutMs))
+        return true;
+    ADD_FAILURE() << "the window manager did not make " << nameOf(window) << " the active window within "
+                  << timeoutMs << " ms (" << (activeByManager(c, window) ? "it says it did" : "it says it did not")
+                  << ", Qt " << (window->isActiveWindow() ? "heard so" : "did not hear so") << ")";
+    return false;
+}
+
 void startManager()
 {
     std::fprintf(stdout, "\n%s\n", kStartManagerLine);

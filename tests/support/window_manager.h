@@ -64,6 +64,17 @@ bool waitForFrame(QWidget *window, int timeoutMs = kFrameWaitMs);
 // or the window manager never framed it.
 bool showFramed(QWidget *window);
 
+// Makes the shown `window` the active one, as the user's click on it does.
+// Under a window manager the manager is asked, as a pager asks it, and the
+// turn lasts until it has said that the window is the active one (on the
+// X server) and Qt has heard so: a request of Qt's own (activateWindow()
+// asks the manager too, besides giving the window the focus itself) that the
+// manager handles only later would take the user to another window after
+// the test's turn; nothing asked before comes after this one. Offscreen,
+// activateWindow() until Qt says the window is active. When the word does
+// not come within `timeoutMs` the test fails naming the window, and false.
+bool activateAsTheUser(QWidget *window, int timeoutMs = kFrameWaitMs);
+
 // Runs `act`, which brings up a real message box, and answers that box: once
 // it is on the screen and the window manager, when one runs, has framed it,
 // `answer` looks at it and presses one of its buttons.

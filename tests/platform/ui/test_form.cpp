@@ -7,8 +7,11 @@
 #include "platform/ui/program_context.h"
 #include "support/one_batch.h"
 #include "support/param_name.h"
+#include "support/window_manager.h"
 
 #include <QHBoxLayout>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <functional>
 #include <stdexcept>
@@ -625,6 +628,209 @@ INSTANTIATE_TEST_SUITE_P(
                  Which::Before,
                  Which::None}),
     ParamName{});
+
+namespace {
+
+// How long a test waits for what comes in a moment on any machine, however
+// busy: only a fault keeps it from coming within this.
+constexpr int kEventLimitMs = 30000;
+
+// Makes `window` the active one, as the user's press on it does; false when
+// the window system never made it so.
+bool turnTo(QWidget *window)
+{
+    return window_manager::activateAsTheUser(window, kEventLimitMs);
+}
+
+// Until the log holds `lines` lines; false when it never does.
+bool logReaches(qsizetype lines)
+{
+    return QTest::qWaitFor([lines] { return testLog().size() >= lines; }, kEventLimitMs);
+}
+
+// Errors told as the program tells them, in a real message box over the
+// window the user works in, whose own event loop runs until the user closes
+// it: closed as the user does, with Enter, once it is on the screen (framed,
+// under a window manager) and the active window.
+// A window manager gives the window the box stood over back to the user
+// when the box closes; without one nothing does (offscreen no window is
+// active then): the test plays a window system that does, and a slow one,
+// which does it half a second later. The program must wait for it, however
+// late it comes.
+class ErrorsToldInARealBox
+{
+public:
+    ErrorsToldInARealBox()
+        : previous_(ui::setUntrappedHandler([this](const std::exception &error) { tell(ui::errorText(error)); }))
+    {
+    }
+    ~ErrorsToldInARealBox() { ui::setUntrappedHandler(previous_); }
+    ErrorsToldInARealBox(const ErrorsToldInARealBox &) = delete;
+    ErrorsToldInARealBox &operator=(const ErrorsToldInARealBox &) = delete;
+
+    QStringList told;   // the texts of the boxes the user closed
+    QStringList logWhileOpen;   // the windows' log as the user closed the last box
+
+private:
+    static constexpr int kSlowWindowSystemMs = 500;
+
+    void tell(const QString &text)
+    {
+        const QPointer<QWidget> owner = QApplication::activeWindow();
+        {
+            QMessageBox box(owner);
+            box.setObjectName(QStringLiteral("cajaError"));
+            box.setIcon(QMessageBox::Critical);
+            box.setText(text);
+            box.setStandardButtons(QMessageBox::Ok);
+            closeWhenActive(&box, &logWhileOpen);
+            box.exec();
+        }
+        told << text;
+        if (owner && !window_manager::managerRunning())
+            QTimer::singleShot(kSlowWindowSystemMs, Qt::PreciseTimer, owner, [owner] { owner->activateWindow(); });
+    }
+
+    static void closeWhenActive(QMessageBox *box, QStringList *logWhileOpen)
+    {
+        auto *look = new QTimer(box);
+        look->setInterval(20);
+        QObject::connect(look, &QTimer::timeout, box, [box, look, logWhileOpen] {
+            if (!box->isVisible())
+                return;
+            look->stop();
+            const bool framed = !window_manager::managerRunning() || window_manager::waitForFrame(box);
+            const bool active = QTest::qWaitForWindowActive(box, kEventLimitMs);
+            EXPECT_TRUE(active) << "the error's box never became the active window";
+            *logWhileOpen = testLog();
+            if (framed && active)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->done(QMessageBox::Ok);
+        });
+        look->start();
+    }
+
+    ui::UntrappedHandler previous_;
+};
+
+// The window the user was in ("fpregunta") and the one whose "Iniciar"
+// begins long work ("ftrabajo"), both on the screen, framed under a window
+// manager.
+class FormHeldOver : public FormTest
+{
+protected:
+    // Opens both, the work doing `meanwhile`; the first is the active and
+    // current one, the log empty.
+    void open(std::function<void(Trabajo *)> meanwhile)
+    {
+        before = new Pregunta;
+        worker = new Trabajo(std::move(meanwhile));
+        ASSERT_TRUE(window_manager::showFramed(before));
+        ASSERT_TRUE(window_manager::showFramed(worker));
+        ASSERT_TRUE(turnTo(before));
+        settle();
+        ASSERT_EQ(ui::currentForm(), before);
+        testLog().clear();
+    }
+
+    // The user's press on the working window and his click on "Iniciar" come
+    // in one batch: the work begins with that window's activation waiting.
+    void pressAndClickInOneBatch()
+    {
+        bool workerCurrentAtTheClick = true;
+        ASSERT_TRUE(one_batch::activateThen(worker, [&] {
+            workerCurrentAtTheClick = ui::currentForm() == worker;
+            QTest::mouseClick(worker->start, Qt::LeftButton);
+        }));
+        EXPECT_FALSE(workerCurrentAtTheClick) << "the activation's work was not waiting";
+    }
+
+    // The user's next turns, to the window he was in and back, each run the
+    // activation of the window he turns to, once: the program's windows
+    // follow him.
+    void nextTurnsFollowTheUser()
+    {
+        for (ui::Form *next : {static_cast<ui::Form *>(before), static_cast<ui::Form *>(worker)}) {
+            testLog().clear();
+            ASSERT_TRUE(turnTo(next));
+            EXPECT_TRUE(logReaches(1)) << "no activation at the turn to " << next->objectName().toStdString();
+            EXPECT_EQ(testLog(), QStringList{QStringLiteral("activate ") + next->objectName()});
+            EXPECT_EQ(ui::currentForm(), next);
+        }
+    }
+
+    Pregunta *before = nullptr;
+    Trabajo *worker = nullptr;
+};
+
+} // namespace
+
+// The work ends by an error, told in a real message box over its window:
+// the activation held over waits while the box is open, and runs once the
+// window system has given the window back to the user after it, however
+// long that takes.
+TEST_F(FormHeldOver, AfterTheErrorsRealBoxItRunsOnceTheWindowIsActiveAgain)
+{
+    ErrorsToldInARealBox errors;
+    open([](Trabajo *) { throw std::runtime_error("falla el trabajo"); });
+    pressAndClickInOneBatch();
+    EXPECT_EQ(errors.told, QStringList{QStringLiteral("falla el trabajo")});
+    EXPECT_EQ(errors.logWhileOpen, QStringList()) << "the activation ran while the error's box was open";
+    ASSERT_TRUE(logReaches(1)) << "the window's activation never ran after the error's box";
+    EXPECT_EQ(testLog(), QStringList{QStringLiteral("activate ftrabajo")});
+    EXPECT_EQ(ui::currentForm(), worker);
+    EXPECT_TRUE(worker->isActiveWindow());
+    nextTurnsFollowTheUser();
+}
+
+// The user turns to another program while the work runs: at the work's end
+// the activation held over waits, and runs when he comes back to the window.
+TEST_F(FormHeldOver, WhileTheUserIsInAnotherProgramItWaitsForHisReturn)
+{
+    QWidget otherProgram;   // a window of no program window's kind
+    otherProgram.setObjectName(QStringLiteral("otroPrograma"));
+    otherProgram.resize(200, 100);
+    ASSERT_TRUE(window_manager::showFramed(&otherProgram));
+    open([&otherProgram](Trabajo *) { EXPECT_TRUE(turnTo(&otherProgram)); });
+    pressAndClickInOneBatch();
+    settle();
+    EXPECT_EQ(testLog(), QStringList{QStringLiteral("trabajo")});
+    EXPECT_TRUE(otherProgram.isActiveWindow());
+
+    ASSERT_TRUE(turnTo(worker));
+    ASSERT_TRUE(logReaches(2)) << "the window's activation never ran at the user's return";
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("trabajo"), QStringLiteral("activate ftrabajo")}));
+    EXPECT_EQ(ui::currentForm(), worker);
+    nextTurnsFollowTheUser();
+}
+
+// The user turns to another window of the program while the work runs (its
+// activation work dropped, as all activation work meanwhile): the window
+// where the work began is no longer his, and its activation held over never
+// runs, neither at the work's end nor at his return to it (it is the current
+// one, as a window left for one whose activation was dropped stays).
+TEST_F(FormHeldOver, TheUserInAnotherWindowOfTheProgramDropsIt)
+{
+    open([this](Trabajo *) { EXPECT_TRUE(turnTo(before)); });
+    pressAndClickInOneBatch();
+    settle();
+    EXPECT_EQ(testLog(), QStringList{QStringLiteral("trabajo")});
+    EXPECT_TRUE(before->isActiveWindow());
+
+    ASSERT_TRUE(turnTo(worker));
+    ASSERT_TRUE(turnTo(before));
+    ASSERT_TRUE(logReaches(2));
+    EXPECT_EQ(testLog(), QStringList({QStringLiteral("trabajo"), QStringLiteral("activate fpregunta")}));
+    EXPECT_EQ(ui::currentForm(), before);
+}
+
+// The same on a virtual display with a real window manager, which gives a
+// window back to the user in its own time.
+TEST(FormHeldOverUnderAWindowManager, AsOnTheOffscreenPlatform)
+{
+    window_manager::runOnDisplay(QStringLiteral("FormHeldOver.*"), 180000);
+}
 
 TEST_F(FormTest, UnloadingEveryWindowActivatesNone)
 {
