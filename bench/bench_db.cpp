@@ -504,8 +504,8 @@ int main(int argc, char **argv)
         std::printf("  %-24s %.2f  (%.0f ms / %.0f ms); median %.2f %s\n", p.what, v.fastest, t.fastest(0),
                     t.fastest(1), v.median, !p.held ? "(information)" : v.word());
     }
-    std::printf("limit: inserts and seeks within %.2f times the raw statements (the median of the rounds within"
-                " %.2f): %s\n",
-                kLimit, kLimit * bench::kMedianSlack, ok ? "ok" : "TOO SLOW");
+    std::printf("limit: inserts and seeks within %.2f times the raw statements (the fastest runs and the median"
+                " of the rounds): %s\n",
+                kLimit, ok ? "ok" : "TOO SLOW");
     return ok ? 0 : 1;
 }

@@ -274,9 +274,9 @@ int main(int argc, char **argv)
     }
     std::printf("\"&Actualizar Listado\": %8.1f ms for %d rows (checksum %.0f)\n", bench::median(buttonMs),
                 w->DBGrid1->recordCount(), check);
-    std::printf("limit: the window within %.2f times the raw statements (the median of the rounds within %.2f),"
-                " the plans through their indexes: %s\n",
-                kLimit, kLimit * bench::kMedianSlack, ok ? "ok" : "TOO SLOW");
+    std::printf("limit: the window within %.2f times the raw statements (its fastest run and the median of the"
+                " rounds), the plans through their indexes: %s\n",
+                kLimit, ok ? "ok" : "TOO SLOW");
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();

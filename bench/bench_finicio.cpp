@@ -168,7 +168,8 @@ int main(int argc, char **argv)
     ui::unloadAll();
     Module1::baseDatos.reset();
     std::printf("course instances: %d (checksum %lld); limit: the long lists within %.2f times the raw statement"
-                " (the median of the rounds' ratios within %.2f), every list read through its indexes: %s\n",
-                kCourses, static_cast<long long>(check), kLimit, kLimit * bench::kMedianSlack, ok ? "ok" : "TOO SLOW");
+                " (the fastest runs and the median of the rounds' ratios), every list read through its indexes:"
+                " %s\n",
+                kCourses, static_cast<long long>(check), kLimit, ok ? "ok" : "TOO SLOW");
     return ok ? 0 : 1;
 }

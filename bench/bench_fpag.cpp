@@ -298,9 +298,9 @@ int main(int argc, char **argv)
         ok = bench::planReads(raw, QStringLiteral("the window's listing"), w->consultaListado.sql, indice) && ok;
         ok = bench::planReads(raw, QStringLiteral("the reference"), c.referencia, indice) && ok;
     }
-    std::printf("limit: the window within %.2f times the raw statements (the median of the rounds' ratios within"
-                " %.2f), each listing read through its index: %s (checksum %lld)\n",
-                kLimit, kLimit * bench::kMedianSlack, ok ? "ok" : "TOO SLOW", static_cast<long long>(check));
+    std::printf("limit: the window within %.2f times the raw statements (the fastest runs and the median of the"
+                " rounds' ratios), each listing read through its index: %s (checksum %lld)\n",
+                kLimit, ok ? "ok" : "TOO SLOW", static_cast<long long>(check));
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();

@@ -282,10 +282,9 @@ int main(int argc, char **argv)
     sqlite3_close(raw);
     ui::unloadAll();
     Module1::baseDatos.reset();
-    std::printf("students: %d (checksum %lld); limit: the window within %.2f times the raw statements (the median"
-                " of the rounds' ratios within %.2f) or within %.1f ms, each reference read through its indexes:"
-                " %s\n",
-                kStudents, static_cast<long long>(check), kLimit, kLimit * bench::kMedianSlack, pisoMs,
-                todoBien ? "ok" : "TOO SLOW");
+    std::printf("students: %d (checksum %lld); limit: the window within %.2f times the raw statements (the fastest"
+                " runs and the median of the rounds' ratios) or within %.1f ms, each reference read through its"
+                " indexes: %s\n",
+                kStudents, static_cast<long long>(check), kLimit, pisoMs, todoBien ? "ok" : "TOO SLOW");
     return todoBien ? 0 : 1;
 }

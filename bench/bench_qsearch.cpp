@@ -4,9 +4,9 @@
 //
 // dialog: the search text of an open fBusqRapida (students, the whole student
 //         table, no where clause) changes by one keystroke: the filter is
-//         built, the grid reads the codes of the rows in the list's order
-//         on the program's connection and the rows it shows by code, and
-//         the grid is painted.
+//         built, the grid reads the rows that fill it in the list's order
+//         on the program's connection (the codes of the rest are read as
+//         the user scrolls on), and the grid is painted.
 // raw:    a connection of its own (same key and page cache, the program's
 //         NOCASE collation and like() registered, so both sides do the same
 //         matching and sorting) prepares the very SQL of the dialog's rows,
@@ -20,9 +20,11 @@
 // statements, fifteen rounds or more (bench/interleaved.h), after a warm-up
 // that fills both page caches. Prints the query plans of each keystroke, the
 // fastest run of each side and their ratio (for information: the dialog
-// reads the rows it shows, the raw statements step over every row) and the
-// median time of the dialog's keystroke. For reference it also prints the
-// raw time with SQLite's own ASCII like() and NOCASE.
+// reads the rows it shows, the raw statements step over every row), the
+// median time of the dialog's keystroke and that of reading the codes of the
+// whole list after it (what the user's scrolling to its end reads, for
+// information). For reference it also prints the raw time with SQLite's own
+// ASCII like() and NOCASE.
 //
 // Then the typing as a user does it the first time: a new process of this
 // program (--secuencia FILE) opens the file and the dialog over every
@@ -30,18 +32,20 @@
 // student again), types "120" and empties the box again; each keystroke is
 // timed as above (text changed, grid painted). No warm-up: the sequence runs
 // in five new processes or more, up to fifteen while a keystroke's fastest
-// run still falls (bench::repeated), and the process whose slowest keystroke
-// was the fastest (the least disturbed) is judged, each of its keystrokes.
-// Beside each keystroke it prints its fastest and median run of all the
-// processes and the most pages of fresh memory it took in one (a loaded
-// machine gives each new page slowly), and it checks that each keystroke
-// shows as many rows as its query has.
+// run still falls (bench::repeated), and each keystroke is judged by its
+// median over the processes (over the limit in most processes is too slow;
+// one process the machine disturbed is not). Beside each keystroke it prints
+// that median, its fastest and slowest run and the most pages of fresh
+// memory it took in one process (a loaded machine gives each new page
+// slowly). One more process types the same and counts every row of each
+// step after it (untimed: the count reads the codes the grid leaves for the
+// user's scrolling), and each step must have as many rows as its query.
 //
-// Exits with 1 when a keystroke's fastest run warm, or a keystroke of the
-// process judged, took more than 100 ms, when a plan does not read the
+// Exits with 1 when a keystroke's fastest run warm, or its median over the
+// new processes, took more than 100 ms, when a plan does not read the
 // students through the surname index (a sort of the whole table in a
-// temporary tree is the slow plan it guards) or the rows shown through the
-// key, or when the rows differ.
+// temporary tree is the slow plan it guards) or the rows read later through
+// the key, or when the rows differ.
 #include "program_context.h"
 #include "interleaved.h"
 #include "raw_read.h"
@@ -69,7 +73,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -85,6 +88,10 @@ const QString kSql = QStringLiteral("select codalu, apellido, nombres from maeal
 // disturbed judged; no warm-up.
 constexpr bench::Rounds kFreshRounds{5, 15, false};
 const char kSequenceOption[] = "--secuencia";
+// The same typing, each step followed by a count of every row the grid has
+// (which reads the keys the grid leaves for the user's scrolling): the rows
+// checked, the times not judged.
+const char kCountOption[] = "--secuencia-contada";
 
 // One step of that typing: the text typed at the caret (one character), or
 // the whole box selected and deleted (empty `typed`).
@@ -131,8 +138,10 @@ long pagesGiven()
 
 // The child's side: opens the database at `path`, the dialog over every
 // student, and types the sequence; prints the opening's time and then each
-// step's (ms, rows, pages of fresh memory), one line each.
-int typeInNewProcess(const QString &path)
+// step's (ms, rows, pages of fresh memory), one line each. The rows are those
+// the grid has read (what fills it); with `count`, every row its query has,
+// counted after the step's time.
+int typeInNewProcess(const QString &path, bool count)
 {
     Module1::baseDatos = db::Database::open(path, kKey);
     fBusqRapida::sql = kSql;
@@ -145,7 +154,8 @@ int typeInNewProcess(const QString &path)
     d->show();
     d->Dg->render(&image);
     const double openingMs = opening.ms();
-    std::printf("%.3f %d %ld\n", openingMs, d->Dg->recordCount(), pagesGiven() - pages);
+    auto rows = [&] { return count ? d->Dg->recordCount() : d->Dg->hasRows() ? 1 : 0; };
+    std::printf("%.3f %d %ld\n", openingMs, rows(), pagesGiven() - pages);
     for (const Step &s : sequence()) {
         if (s.typed.isEmpty())
             d->TxBusqueda->selectAll();   // not timed: what the user selects to delete
@@ -157,7 +167,8 @@ int typeInNewProcess(const QString &path)
             d->TxBusqueda->insert(s.typed);
         d->Dg->render(&image);
         const double ms = t.ms();
-        std::printf("%.3f %d %ld\n", ms, d->Dg->recordCount(), pagesGiven() - pages);
+        const long taken = pagesGiven() - pages;
+        std::printf("%.3f %d %ld\n", ms, rows(), taken);
     }
     std::fflush(stdout);
     d->unload();
@@ -174,11 +185,12 @@ struct Typing
     std::vector<long> pages;
 };
 
-Typing typeInChild(const QString &path)
+Typing typeInChild(const QString &path, bool count = false)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kSequenceOption), path});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(count ? kCountOption : kSequenceOption), path});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         std::fprintf(stderr, "the typing's process failed\n");
         std::exit(2);
@@ -222,6 +234,7 @@ struct Keystroke
     QString before;   // the box's text before the key
     QString after;    // and after it
     std::vector<double> dialogMs, rawMs, asciiMs;
+    std::vector<double> restMs;   // every code of the list, as the user's scrolling to its end reads them
     int rows = 0;
     fBusqRapida_filtro::Consulta query;   // what the dialog ran for it
 };
@@ -234,7 +247,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     bench::preparaInterfaz();
     if (argc > 2 && std::strcmp(argv[1], kSequenceOption) == 0)
-        return typeInNewProcess(QString::fromLocal8Bit(argv[2]));
+        return typeInNewProcess(QString::fromLocal8Bit(argv[2]), false);
+    if (argc > 2 && std::strcmp(argv[1], kCountOption) == 0)
+        return typeInNewProcess(QString::fromLocal8Bit(argv[2]), true);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("base1.mdb"));
 
@@ -259,12 +274,12 @@ int main(int argc, char **argv)
     std::vector<Keystroke> keys;
     const QString typed = QStringLiteral("GARCIA M");
     for (int i = 1; i <= typed.size(); ++i)
-        keys.push_back({typed.left(i - 1), typed.left(i), {}, {}, {}, 0, {}});
+        keys.push_back({typed.left(i - 1), typed.left(i), {}, {}, {}, {}, 0, {}});
     for (const QString &t : {QStringLiteral("Ñ"), QStringLiteral("ÑO"), QStringLiteral("1"), QStringLiteral("12"),
                              QStringLiteral("120"), QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("R"),
                              QStringLiteral("Z")})
-        keys.push_back({t.left(t.size() - 1), t, {}, {}, {}, 0, {}});
-    keys.push_back({QString(), QStringLiteral(" "), {}, {}, {}, 0, {}});
+        keys.push_back({t.left(t.size() - 1), t, {}, {}, {}, {}, 0, {}});
+    keys.push_back({QString(), QStringLiteral(" "), {}, {}, {}, {}, 0, {}});
 
     qint64 check = 0;
     auto dialogKey = [&](Keystroke &k) {
@@ -273,7 +288,9 @@ int main(int argc, char **argv)
         d->TxBusqueda->setText(k.after);
         d->Dg->render(&image);
         const double ms = t.ms();
+        bench::Stopwatch rest;
         k.rows = d->Dg->recordCount();
+        k.restMs.push_back(rest.ms());
         k.query = d->consultaActual();
         check += k.rows + image.pixel(5, 5);
         return ms;
@@ -315,26 +332,32 @@ int main(int argc, char **argv)
                 static_cast<long long>(check), kRounds.least, rounds);
     // Every keystroke reads the students in the surname order through their
     // index, no sort of the table in a temporary tree: the dialog's grid the
-    // codes of its rows (and the rows it shows by code, through the key),
-    // the raw statements every row.
+    // rows that fill it, and the codes of the rest as the user scrolls on
+    // (each read stops where its rows end), the raw statements every row.
+    // A row read later is read by its code alone, through the key.
     bool ok = true;
     for (const Keystroke &k : keys) {
         const QString what = QStringLiteral("\"%1\"").arg(k.after);
-        ok = bench::planReads(raw.h, what + QStringLiteral(" (the dialog's codes)"),
-                              QStringLiteral("select \"codalu\" from (") + k.query.sql + QStringLiteral("\n)"),
+        ok = bench::planReads(raw.h, what + QStringLiteral(" (the dialog's first rows)"),
+                              QStringLiteral("select * from (") + k.query.sql + QStringLiteral("\n) limit ?"),
                               {QStringLiteral("maealu__apellido")}, {QStringLiteral("TEMP B-TREE")})
              && ok;
-        ok = bench::planReads(raw.h, what + QStringLiteral(" (the dialog's rows shown)"),
-                              QStringLiteral("select * from (") + k.query.sql
-                                  + QStringLiteral("\n) where \"codalu\" in (?, ?, ?, ?)"),
-                              {QStringLiteral("maealu__PrimaryKey")})
+        ok = bench::planReads(raw.h, what + QStringLiteral(" (the dialog's further codes)"),
+                              QStringLiteral("select \"codalu\" from (") + k.query.sql
+                                  + QStringLiteral("\n) limit ?"),
+                              {QStringLiteral("maealu__apellido")}, {QStringLiteral("TEMP B-TREE")})
              && ok;
         ok = bench::planReads(raw.h, what + QStringLiteral(" (raw)"), k.query.sql,
                               {QStringLiteral("maealu__apellido")}, {QStringLiteral("TEMP B-TREE")})
              && ok;
     }
-    std::printf("%-16s %7s %8s %8s %6s %9s %9s\n", "keystroke", "rows", "dialog", "raw", "ratio",
-                "dialog(m)", "raw ASCII");
+    ok = bench::planReads(raw.h, QStringLiteral("the dialog's rows read later, by code"),
+                          QStringLiteral("select * from (") + fBusqRapida_filtro::sinOrden(kSql)
+                              + QStringLiteral("\n) where \"codalu\" in (?, ?, ?, ?)"),
+                          {QStringLiteral("maealu__PrimaryKey")})
+         && ok;
+    std::printf("%-16s %7s %8s %8s %6s %9s %9s %9s\n", "keystroke", "rows", "dialog", "raw", "ratio",
+                "dialog(m)", "raw ASCII", "rest(m)");
     double worstTyping = 0;
     for (const Keystroke &k : keys) {
         const double dm = bench::fastest(k.dialogMs);
@@ -348,9 +371,12 @@ int main(int argc, char **argv)
         if (key == QLatin1String(" "))
             key = QStringLiteral("space");
         const QString label = QLatin1Char('"') + k.before + QStringLiteral("\" + ") + key;
-        std::printf("%-16s %7d %8.1f %8.1f %6.2f %9.1f %9.1f %s\n", qPrintable(label), k.rows, dm, rm, ratio,
-                    bench::median(k.dialogMs), bench::fastest(k.asciiMs), keyOk ? "ok" : "TOO SLOW");
+        std::printf("%-16s %7d %8.1f %8.1f %6.2f %9.1f %9.1f %9.1f %s\n", qPrintable(label), k.rows, dm, rm,
+                    ratio, bench::median(k.dialogMs), bench::fastest(k.asciiMs), bench::median(k.restMs),
+                    keyOk ? "ok" : "TOO SLOW");
     }
+    std::printf("rest: the codes of every row of the list after the keystroke, read as the user's scrolling to"
+                " its end reads them (for information)\n");
     std::printf("slowest keystroke with a search text (fastest run): %.1f ms\n", worstTyping);
     std::printf("limit: each keystroke's fastest run at most %.0f ms, each read through the surname index: %s\n",
                 kLimitMs, ok ? "ok" : "TOO SLOW");
@@ -358,16 +384,20 @@ int main(int argc, char **argv)
     // A user's typing in a dialog just opened in a new process.
     const std::vector<Step> steps = sequence();
     const std::vector<QString> texts = textsOf(steps);
-    std::vector<int> rowsShown;
+    // The rows each step has, counted in a process of their own (the count
+    // reads every code, which the typing's processes leave for the user's
+    // scrolling).
+    const std::vector<int> rowsShown = typeInChild(path, true).rows;
+    std::vector<int> rowsFound;    // whether each step found a row, in every process alike
     std::vector<long> mostPages;   // each step's, in the process that took the most
     const bench::Times fresh = bench::repeated(
         [&] {
             const Typing t = typeInChild(path);
-            if (rowsShown.empty()) {
-                rowsShown = t.rows;
+            if (rowsFound.empty()) {
+                rowsFound = t.rows;
                 mostPages = t.pages;
             }
-            if (t.rows != rowsShown) {
+            if (t.rows != rowsFound) {
                 std::fprintf(stderr, "the typing showed other rows in another process\n");
                 std::exit(2);
             }
@@ -385,30 +415,21 @@ int main(int argc, char **argv)
             fBusqRapida_filtro::ordenInicial());
         return raw.run(c.sql, c.parametros, check);
     };
-    // The process judged: the one whose slowest keystroke was the fastest,
-    // the least disturbed by the machine's other work.
-    int judged = 0;
-    double judgedSlowest = std::numeric_limits<double>::infinity();
-    for (int r = 0; r < fresh.rounds(); ++r) {
-        double slowest = 0;
-        for (std::size_t i = 1; i < fresh.ms.size(); ++i)
-            slowest = std::max(slowest, fresh.ms[i][std::size_t(r)]);
-        if (slowest < judgedSlowest) {
-            judgedSlowest = slowest;
-            judged = r;
-        }
-    }
+    // Each keystroke is judged by its median over the processes, as a ratio
+    // is by the median of its rounds: over the limit in most processes is
+    // too slow, one process the machine disturbed is not.
     std::printf("typing in a dialog just opened in a new process on a database just opened, %d to %d processes,"
                 " in ms:\n",
                 kFreshRounds.least, fresh.rounds());
-    std::printf("%-22s %7s %8s %8s %8s %6s\n", "keystroke", "rows", "judged", "fastest", "median", "pages");
+    std::printf("%-22s %7s %8s %8s %8s %6s\n", "keystroke", "rows", "median", "fastest", "slowest", "pages");
     bool freshOk = true;
     if (rowsShown[0] != kRows) {
         std::printf("the opening shows %d students, not %d: FAILED\n", rowsShown[0], kRows);
         freshOk = false;
     }
+    auto slowest = [&](std::size_t i) { return *std::max_element(fresh.ms[i].begin(), fresh.ms[i].end()); };
     std::printf("%-22s %7d %8.1f %8.1f %8.1f %6ld (opening, for information)\n", "opening", rowsShown[0],
-                fresh.ms[0][std::size_t(judged)], fresh.fastest(0), fresh.median(0), mostPages[0]);
+                fresh.median(0), fresh.fastest(0), slowest(0), mostPages[0]);
     QString before;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const QString label = steps[i].typed.isEmpty()
@@ -418,20 +439,18 @@ int main(int argc, char **argv)
                                                                                  : steps[i].typed);
         const int rows = rowsShown[i + 1];
         const int want = expected(texts[i]);
-        const double ms = fresh.ms[i + 1][std::size_t(judged)];
-        const bool rowsOk = rows == want;
+        const double ms = fresh.median(i + 1);
+        const bool rowsOk = rows == want && rowsFound[i + 1] == (want > 0 ? 1 : 0);
         const bool keyOk = rowsOk && ms <= kLimitMs;
         freshOk = freshOk && keyOk;
         std::printf("%-22s %7d %8.1f %8.1f %8.1f %6ld %s\n", qPrintable(label), rows, ms, fresh.fastest(i + 1),
-                    fresh.median(i + 1), mostPages[i + 1],
+                    slowest(i + 1), mostPages[i + 1],
                     !rowsOk ? "FAILED (rows)" : keyOk ? "ok" : "TOO SLOW");
         before = texts[i];
     }
-    std::printf("judged: in the process whose slowest keystroke was the fastest (process %d);"
-                " fastest: of any process;\npages: the most pages of fresh memory (4 KiB) a step took"
-                " in one process\n",
-                judged + 1);
-    std::printf("limit: each keystroke of the process judged at most %.0f ms: %s\n", kLimitMs,
+    std::printf("median, fastest and slowest: of the processes; rows: every row of the step's query (counted in a"
+                " process of its own);\npages: the most pages of fresh memory (4 KiB) a step took in one process\n");
+    std::printf("limit: each keystroke's median over the processes at most %.0f ms: %s\n", kLimitMs,
                 freshOk ? "ok" : "TOO SLOW");
     ok = ok && freshOk;
     Module1::baseDatos.reset();

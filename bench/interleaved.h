@@ -181,8 +181,11 @@ inline Times interleaved(const std::vector<Run> &sides, Rounds rounds = {})
 // sequence once and returns each step's time in ms, as many each time. No
 // run comes first uncounted (the sequence is what a first use costs); past
 // the least number of repetitions they go on, up to the most, while a step's
-// fastest run still fell, as the rounds of interleaved() do, and each step is
-// judged by its fastest run. Times::ms[i] holds step i's runs.
+// fastest run still fell, as the rounds of interleaved() do. Each step is
+// judged by the median of its runs (Times::median()), as a ratio is by the
+// median of its rounds: a step over its limit in most repetitions fails,
+// one the machine disturbed in a single repetition does not. Times::ms[i]
+// holds step i's runs.
 inline Times repeated(const std::function<std::vector<double>()> &run, Rounds rounds = {})
 {
     Times times;
@@ -210,30 +213,22 @@ inline Times repeated(const std::function<std::vector<double>()> &run, Rounds ro
     return times;
 }
 
-// How far the median of the rounds' ratios may go past the limit that the
-// ratio of the fastest runs is held to. Within a round the two runs follow
-// each other, so a load that weighs on both alike leaves their ratio as it
-// is, and a round the rest of the machine disturbed for one side only moves
-// the median by one place; but on a busy machine more rounds than not may
-// have one side or the other disturbed, which spreads the rounds' ratios
-// both ways. Quietly and with six busy loops beside other builds on 8
-// cores (a load of up to 26), no benchmark's median came more than 0.02
-// above its fastest runs' ratio (most lay at it or below): 20 % of a limit
-// of 1.5 is fifteen times that, while a side slow in most of its runs lies
-// far beyond it.
-constexpr double kMedianSlack = 1.2;
-
 // The verdict on `side` against `reference`, two sides run in turns, with a
 // limit on their ratio: the fastest run of the side against the fastest of
 // the reference within `limit` (a side never runs faster than its work), and
-// the median of the rounds' ratios within `limit` times kMedianSlack (a side
-// slow in most of its runs is slow, whatever its fastest run).
+// the median of the rounds' ratios within the same `limit` (a side slow in
+// most of its runs is slow, whatever its fastest run). Within a round the
+// two runs follow each other, so a load that weighs on both alike leaves
+// their ratio as it is, and a round the rest of the machine disturbed for
+// one side only moves the median by one place: a single disturbed round
+// never changes the verdict, while a side over its limit in more rounds
+// than not fails.
 struct RatioVerdict
 {
     double fastest = 0;       // the fastest runs' ratio
     double median = 0;        // the median of the rounds' ratios
     double limit = 0;         // what `fastest` is held to
-    double medianLimit = 0;   // what `median` is held to
+    double medianLimit = 0;   // what `median` is held to: the same limit
 
     bool fastestOk() const { return fastest <= limit; }
     bool medianOk() const { return median <= medianLimit; }
@@ -247,7 +242,7 @@ struct RatioVerdict
 
 inline RatioVerdict judgeRatio(const Times &times, std::size_t side, std::size_t reference, double limit)
 {
-    return {times.ratio(side, reference), times.roundRatio(side, reference), limit, limit * kMedianSlack};
+    return {times.ratio(side, reference), times.roundRatio(side, reference), limit, limit};
 }
 
 } // namespace bench

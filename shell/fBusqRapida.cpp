@@ -200,11 +200,15 @@ void fBusqRapida::refrescaBusqueda()
 }
 
 // Every student of the branch may be listed, and again at each keystroke:
-// the codes are read in the list's order, the rest of a row when it is
-// shown. A query that fails leaves the rows shown as they were.
+// the rows that fill the grid are read at once, the codes of the rest as the
+// user scrolls on, and a row read later by its code alone, from the caller's
+// query without the filter, so that a row another workstation changed
+// meanwhile shows what is stored. A query that fails leaves the rows shown
+// as they were.
 void fBusqRapida::muestra(const QString &consulta, const QVariantList &valores)
 {
-    Dg->setKeyedSql(consulta, filtro::columnas(modo_).at(0).campo, valores);
+    Dg->setKeyedSqlAsShown(consulta, filtro::columnas(modo_).at(0).campo, valores, filtro::sinOrden(sql),
+                           parametros);
 }
 
 void fBusqRapida::ordenaPor(int columna)
@@ -215,7 +219,7 @@ void fBusqRapida::ordenaPor(int columna)
 
 bool fBusqRapida::hayFilas() const
 {
-    return Dg->recordCount() > 0;
+    return Dg->hasRows();
 }
 
 // Qt calls the filter: an error of what it runs stops here.
@@ -261,7 +265,7 @@ bool fBusqRapida::filtraEvento(QObject *watched, QEvent *event)
 void fBusqRapida::aceptar()
 {
     const int row = Dg->currentRow();
-    if (row < 0 || row >= Dg->recordCount())
+    if (row < 0 || !hayFilas())
         return;
     Module1::busqCodigo = filtro::codigoComoTexto(Dg->value(row, 0));
     Module1::busqDescripcion = Dg->value(row, 1).toString();

@@ -12,8 +12,9 @@
 // (0 students, 1 courses, 2 certificates; any other value works as 0), in
 // any order, and the dialog is shown with showModal(). The code column bears
 // the name of the mode's code field (codalu, nrocur, CERT_COD) and no two of
-// the query's rows share a code: the grid reads the codes of its rows and the
-// rows it shows by code, as the other long lists do:
+// the query's rows share a code: at each keystroke the grid reads the rows
+// that fill it, the codes of the rest as the user scrolls on, and a row read
+// later by its code alone (from sql, without the filter):
 //
 //     fBusqRapida::titulo = QStringLiteral("Alumnos");
 //     fBusqRapida::sql = QStringLiteral("select codalu, apellido, nombres from maealu");

@@ -6,6 +6,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/datagrid_format.h"
 #include "platform/ui/datagrid_model.h"
+#include "platform/ui/dbwait.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_context.h"
 
@@ -21,6 +22,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 #include <sqlite3.h>
 
 namespace ui {
@@ -77,6 +79,10 @@ struct RaisedFlag
     bool &flag_;
 };
 
+// What a row of a long list read by key shows where another workstation
+// deleted it after its key was read.
+const char kGoneRow[] = "(eliminado)";
+
 } // namespace
 
 // ---------------------------------------------------------------- set-up
@@ -123,6 +129,7 @@ void DataGrid::setSql(const QString &sql, const QVariantList &params)
     model_->load(requireDatabase(), sql, params);   // throws and keeps the rows shown so far
     keyField_.clear();
     hiddenKey_ = false;
+    asShown_ = false;
     queried(sql, params);
 }
 
@@ -133,6 +140,22 @@ void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QV
     model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, false, keys);
     keyField_ = keyField;
     hiddenKey_ = false;
+    asShown_ = false;
+    queried(sql, params);
+}
+
+void DataGrid::setKeyedSqlAsShown(const QString &sql, const QString &keyField, const QVariantList &params,
+                                  const QString &rowsSql, const QVariantList &rowsParams)
+{
+    // The rows that fill the grid, and one more: whether others follow.
+    // throws and keeps the rows shown so far
+    model_->loadShown(requireDatabase(), sql, params, keyField, [this] { return database(); },
+                      visibleRowCount() + 1, rowsSql, rowsParams);
+    keyField_ = keyField;
+    hiddenKey_ = false;
+    asShown_ = true;
+    rowsSql_ = rowsSql;
+    rowsParams_ = rowsParams;
     queried(sql, params);
 }
 
@@ -143,6 +166,7 @@ void DataGrid::setHiddenKeyedSql(const QString &sql, const QString &keyField, co
     model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, true, keys);
     keyField_ = keyField;
     hiddenKey_ = true;
+    asShown_ = false;
     queried(sql, params);
 }
 
@@ -152,6 +176,7 @@ void DataGrid::queried(const QString &sql, const QVariantList &params)
     sql_ = sql;
     params_ = params;
     hasQuery_ = true;
+    shownRefused_ = false;
     const int previousRow = row_;
     const int previousCol = col_;
     lineSelected_ = false;
@@ -173,6 +198,8 @@ void DataGrid::refresh()
         return;
     if (keyField_.isEmpty())
         setSql(sql_, params_);
+    else if (asShown_)
+        setKeyedSqlAsShown(sql_, keyField_, params_, rowsSql_, rowsParams_);
     else if (hiddenKey_)
         setHiddenKeyedSql(sql_, keyField_, params_);
     else
@@ -187,6 +214,9 @@ void DataGrid::clear()
     params_.clear();
     keyField_.clear();
     hiddenKey_ = false;
+    asShown_ = false;
+    rowsSql_.clear();
+    rowsParams_.clear();
     hasQuery_ = false;
     forgetShownValues();
     const int previousRow = row_;
@@ -204,7 +234,93 @@ void DataGrid::clear()
 
 // ---------------------------------------------------------------- rows
 
-int DataGrid::recordCount() const { return model_->recordCount(); }
+int DataGrid::recordCount() const
+{
+    if (!model_->allKeysRead()) {
+        model_->readKeys(-1);   // throws, and the rows read so far stay
+        // The scroll bar spans every row now.
+        const_cast<DataGrid *>(this)->updateScrollBars();
+    }
+    return model_->recordCount();
+}
+
+bool DataGrid::hasRows() const { return model_->recordCount() > 0; }
+int DataGrid::rowsKnown() const { return model_->recordCount(); }
+
+bool DataGrid::readKeysUpTo(int count)
+{
+    if (model_->allKeysRead() || (count >= 0 && rowsKnown() >= count))
+        return true;
+    try {
+        model_->readKeys(count);
+    } catch (const db::Error &ex) {
+        Error e;
+        e.operation = Error::Operation::Read;
+        e.code = ex.code();
+        e.message = ex.message();
+        report(e);
+        return false;
+    }
+    // Another workstation's change may have moved the rows read before.
+    if (row_ >= displayRows()) {
+        const int previousRow = row_;
+        row_ = displayRows() - 1;
+        emitMoved(previousRow, col_);
+    }
+    updateScrollBars();
+    viewport()->update();
+    return true;
+}
+
+void DataGrid::readShownRows(bool fromPaint)
+{
+    if (keyField_.isEmpty() || readingShown_ || !isVisible())
+        return;
+    const int first = firstVisibleRow();
+    if (shownRefused_ && first == refusedFirst_)
+        return;   // told already; read again once other rows are shown
+    if (databaseWaitUnderWay() || insidePaint()) {
+        // A read begun inside another wait would be refused at once, and one
+        // inside a paint could show nothing while it waits: after them.
+        if (!shownReadQueued_) {
+            shownReadQueued_ = true;
+            QTimer::singleShot(50, this, [this] {
+                shownReadQueued_ = false;
+                readShownRows(true);
+            });
+        }
+        return;
+    }
+    shownRefused_ = false;
+    const RaisedFlag reading(readingShown_);
+    const int lines = visibleRowCount();
+    try {
+        if (asShown_ && !model_->allKeysRead() && first + lines + 1 > rowsKnown()) {
+            // A screen further than the user scrolled, so that the scroll
+            // bar goes on.
+            model_->readKeys(first + 2 * lines + 1);
+            if (row_ >= displayRows()) {
+                const int previousRow = row_;
+                row_ = displayRows() - 1;
+                emitMoved(previousRow, col_);
+            }
+            updateScrollBars();
+        }
+        model_->readRows(first, first + lines + 1);
+    } catch (const db::Error &ex) {
+        shownRefused_ = true;
+        refusedFirst_ = first;
+        viewport()->update();
+        Error e;
+        e.operation = Error::Operation::Read;
+        e.code = ex.code();
+        e.message = ex.message();
+        report(e);
+        return;
+    }
+    if (fromPaint)
+        viewport()->update();
+}
 int DataGrid::fieldCount() const { return model_->fieldCount(); }
 QString DataGrid::fieldName(int col) const { return model_->fieldName(col); }
 int DataGrid::fieldIndex(const QString &name) const { return model_->fieldIndex(name); }
@@ -216,17 +332,17 @@ bool DataGrid::showsNewRow() const
 
 int DataGrid::displayRows() const
 {
-    return recordCount() + (isAddingNew() ? 1 : 0) + (showsNewRow() ? 1 : 0);
+    return rowsKnown() + (isAddingNew() ? 1 : 0) + (showsNewRow() ? 1 : 0);
 }
 
 bool DataGrid::isRecordRow(int row) const
 {
-    return row >= 0 && row < recordCount();
+    return row >= 0 && row < rowsKnown();
 }
 
 bool DataGrid::isPendingRow(int row) const
 {
-    return isAddingNew() && row == recordCount();
+    return isAddingNew() && row == rowsKnown();
 }
 
 bool DataGrid::isEmptyNewRow(int row) const
@@ -242,7 +358,37 @@ QVariant DataGrid::value(int row, int col) const
         return model_->lineValue(col);
     if (model_->line() == detail::GridModel::Line::Edited && model_->lineRecord() == row)
         return model_->lineValue(col);
+    if (row >= rowsKnown() && !model_->allKeysRead()) {
+        try {
+            model_->readKeys(row + 1);
+        } catch (const db::Error &) {
+            return QVariant();   // read again at the next call
+        }
+        const_cast<DataGrid *>(this)->updateScrollBars();
+    }
     return model_->value(row, col);
+}
+
+QVariant DataGrid::shownValue(int row, int col) const
+{
+    if (keyField_.isEmpty() || !isRecordRow(row)
+        || (model_->line() == detail::GridModel::Line::Edited && model_->lineRecord() == row))
+        return displayValue(row, col);
+    QVariant v;
+    if (!model_->readValue(row, col, &v))
+        return QVariant();
+    return model_->rowState(row) == detail::GridModel::RowState::Gone && col == goneColumn()
+               ? QVariant(QString::fromUtf8(kGoneRow))
+               : v;
+}
+
+int DataGrid::goneColumn() const
+{
+    const int key = hiddenKey_ ? -1 : fieldIndex(keyField_);
+    for (int c = 0; c < fieldCount(); ++c)
+        if (c != key && shown(c))
+            return c;
+    return -1;
 }
 
 QVariant DataGrid::value(int row, const QString &field) const
@@ -252,7 +398,12 @@ QVariant DataGrid::value(int row, const QString &field) const
 
 QVariant DataGrid::displayValue(int row, int col) const
 {
-    return value(row, col);
+    const QVariant v = value(row, col);
+    if (!keyField_.isEmpty() && isRecordRow(row) && col == goneColumn()
+        && model_->rowState(row) == detail::GridModel::RowState::Gone
+        && !(model_->line() == detail::GridModel::Line::Edited && model_->lineRecord() == row))
+        return QString::fromUtf8(kGoneRow);
+    return v;
 }
 
 QString DataGrid::displayText(int row, int col) const
@@ -276,10 +427,11 @@ int DataGrid::findRow(const QString &field, const std::function<bool(const QVari
     const int col = fieldIndex(field);
     if (col < 0)
         return -1;
+    recordCount();   // every key, where the list is read as shown
     std::vector<QVariant> column;
-    const bool whole = qMax(0, from) < recordCount() && model_->readColumn(col, &column);
+    const bool whole = qMax(0, from) < rowsKnown() && model_->readColumn(col, &column);
     const bool editing = model_->line() == detail::GridModel::Line::Edited;
-    for (int r = qMax(0, from); r < recordCount(); ++r) {
+    for (int r = qMax(0, from); r < rowsKnown(); ++r) {
         const bool stored = whole && !(editing && model_->lineRecord() == r);
         if (match(stored ? column[std::size_t(r)] : value(r, col)))
             return r;
@@ -495,6 +647,8 @@ void DataGrid::emitMoved(int previousRow, int previousCol)
 
 bool DataGrid::moveTo(int row, int col)
 {
+    if (row >= displayRows() && asShown_)
+        readKeysUpTo(row + 1);
     if (row < 0 || row >= displayRows() || col < 0 || (fieldCount() > 0 && col >= fieldCount()))
         return false;
     if (row == row_ && col == col_) {
@@ -557,6 +711,8 @@ void DataGrid::moveBy(int rows, int cols)
 {
     if (row_ < 0)
         return;
+    if (asShown_ && row_ + rows >= displayRows())
+        readKeysUpTo(row_ + rows + 1);
     const int r = qBound(0, row_ + rows, displayRows() - 1);
     const int c = cols ? nextShownColumn(col_, cols > 0 ? 1 : -1) : col_;
     moveTo(r, c);
@@ -699,7 +855,7 @@ bool DataGrid::addNew()
     if (!showsNewRow())
         return false;
     if (isAddingNew())
-        return moveTo(recordCount(), qMax(0, col_));
+        return moveTo(rowsKnown(), qMax(0, col_));
     if (!moveTo(displayRows() - 1, qMax(0, col_)))
         return false;
     return startNewLine();
@@ -1178,6 +1334,22 @@ void DataGrid::changeEvent(QEvent *event)
 
 void DataGrid::paintEvent(QPaintEvent *)
 {
+    // Rows on screen not read yet (a read that waited and was refused, told
+    // already, or rows the grid let go) are read after the paint, where a
+    // wait shows its notice and a refusal is told: a paint never reads.
+    if (!keyField_.isEmpty() && !shownReadQueued_) {
+        const int first = firstVisibleRow();
+        const int last = qMin(rowsKnown(), first + visibleRowCount() + 1);
+        for (int r = first; r < last; ++r)
+            if (model_->rowState(r) == detail::GridModel::RowState::NotRead) {
+                shownReadQueued_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    shownReadQueued_ = false;
+                    readShownRows(true);
+                });
+                break;
+            }
+    }
     QPainter p(viewport());
     const QRect area = viewport()->rect();
     p.fillRect(area, back_);
@@ -1211,7 +1383,7 @@ void DataGrid::paintEvent(QPaintEvent *)
             p.drawLine(cell.bottomLeft(), cell.bottomRight());
             if (editing_ && current && c == editCol_)
                 continue;
-            const QVariant v = displayValue(r, c);
+            const QVariant v = shownValue(r, c);
             const Column *col = columnAt(c);
             Qt::Alignment align = col ? col->alignment : Qt::Alignment();
             if (!(align & Qt::AlignHorizontal_Mask))

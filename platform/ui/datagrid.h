@@ -5,14 +5,20 @@
 // Rows. setSql() runs a query on the grid's database (the default database of
 // the program context, program_context.h, unless setDatabase() names another)
 // and reads all its rows in one pass (setKeyedSql() reads its keys in one
-// pass and the rows when they are shown); no statement stays open while the grid
+// pass and the rows when they are shown; setKeyedSqlAsShown() the rows that
+// fill the grid, and further keys as the user scrolls on); no statement
+// stays open while the grid
 // shows them, so they block neither a DROP TABLE on the connection nor another
 // workstation's commit. refresh() runs the same query again. The grid's
 // columns are the query's columns in their order; each keeps its caption,
 // width (in twips; 0 hides the column), format (see datagrid_format.h:
 // "000000", "0.00", "dd/mm/yyyy", "Yes/No"), alignment and lock across
 // requeries. Rows and columns count from 0;
-// value() and text() read any cell, recordCount() counts the rows.
+// value() and text() read any cell, recordCount() counts the rows. A paint
+// never reads: the rows to show are read when they come into sight, where a
+// wait for another workstation shows its notice and a read refused past the
+// wait is told (Error::Operation::Read); rows the grid finds not read when
+// it paints are read right after.
 //
 // Current cell and display. After each (re)query the first row is current and
 // rowColChanged() is raised; so it is for every change of the current row or
@@ -123,7 +129,9 @@ public:
     // What went wrong with a save, a delete or a typed value.
     struct Error
     {
-        enum class Operation { Save, Delete, CellValue };
+        // Read: the rows to show could not be read (another workstation
+        // held the file past the wait); they show empty until they are.
+        enum class Operation { Save, Delete, CellValue, Read };
         enum class Cause {
             Cancelled,   // a before-hook refused the operation
             Database,    // the engine failed: code() and message of db::Error
@@ -151,7 +159,8 @@ public:
     // (a unique key of the rows, such as a table's primary key), in the
     // query's order, and the other columns of a row when it is first shown
     // or read, a block of rows at a time, by key. The rows then show what is
-    // stored when they are read (a row deleted meanwhile shows only its key).
+    // stored when they are read (a row deleted meanwhile shows its key and,
+    // in its first other column shown, "(eliminado)"; its values are Null).
     // The query must be one the engine can read by key quickly (a query of
     // one table, or of tables joined on keys, without grouping or DISTINCT).
     // `keys`, when given, are the key column's values in the query's order,
@@ -166,6 +175,18 @@ public:
     // `keys` as for setKeyedSql().
     void setHiddenKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {},
                            const std::vector<QVariant> *keys = nullptr);
+    // The same for a long list that the user narrows at each keystroke and
+    // picks one row from (the quick search): only the rows that fill the
+    // grid are read at once, every column of them in the one pass that reads
+    // their keys, and the following keys as the user scrolls on (or as
+    // recordCount(), value() beyond them, findRow() or Ctrl+End need them);
+    // the scroll bar spans the rows read so far. A row read later is read by
+    // its key alone from `rowsSql`, the list without what narrows it (the
+    // same columns; `rowsParams` its values): a row another workstation
+    // changed since the keys were read shows what is stored now, and one it
+    // deleted shows its key and "(eliminado)".
+    void setKeyedSqlAsShown(const QString &sql, const QString &keyField, const QVariantList &params,
+                            const QString &rowsSql, const QVariantList &rowsParams = {});
     // The key column of the query of setKeyedSql(); empty after setSql().
     QString keyField() const { return keyField_; }
     QString sql() const { return sql_; }
@@ -174,7 +195,11 @@ public:
     void clear();
 
     // ---- rows
+    // Every row of the query: where setKeyedSqlAsShown() has not read every
+    // key yet, reads them (throws db::Error when the read fails).
     int recordCount() const;
+    // Whether the query has a row, without reading further keys.
+    bool hasRows() const;
     int fieldCount() const;
     QString fieldName(int col) const;
     int fieldIndex(const QString &name) const;   // without regard to case; -1 when none
@@ -404,7 +429,20 @@ private:
     int columnX(int col) const;       // unscrolled x in the data area
     int totalWidth() const;
     int headerHeight() const { return rowHeight_; }
-    int displayRows() const;          // records + pending line + empty new line
+    int displayRows() const;          // records read + pending line + empty new line
+    int rowsKnown() const;            // the records whose keys have been read
+    // Reads the keys of records up to `count` (all: negative) where the list
+    // is read as shown; a failed read is told (Operation::Read) and gives false.
+    bool readKeysUpTo(int count);
+    // Reads the rows on screen that are not read yet, and the keys of a
+    // screen past them where the list is read as shown. A failed read is told
+    // (Operation::Read) once: until the rows on screen change, a paint that
+    // finds them missing does not try again (`fromPaint`).
+    void readShownRows(bool fromPaint = false);
+    // A cell's value as painted: what has been read, never a read.
+    QVariant shownValue(int row, int col) const;
+    // The column that says a row was deleted: the first shown one but the key.
+    int goneColumn() const;
     bool isRecordRow(int row) const;
     bool isPendingRow(int row) const;
     bool isEmptyNewRow(int row) const;
@@ -460,6 +498,13 @@ private:
     QString sql_;
     QVariantList params_;
     QString keyField_;   // the key column of a keyed query; empty for setSql()
+    bool asShown_ = false;     // setKeyedSqlAsShown
+    QString rowsSql_;          // and the list its rows are read from by key
+    QVariantList rowsParams_;
+    bool readingShown_ = false;     // readShownRows() under way
+    bool shownRefused_ = false;     // its last read failed and was told
+    int refusedFirst_ = -1;         // the first row on screen then
+    bool shownReadQueued_ = false;  // a paint found rows not read
     bool hiddenKey_ = false;   // the key is not one of the grid's columns
     bool captionsFit_ = false;   // setColumnsFitCaptions
     bool hasQuery_ = false;

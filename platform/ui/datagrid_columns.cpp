@@ -185,8 +185,10 @@ void DataGrid::measureColumns()
 
 void DataGrid::fitColumns()
 {
-    if (isVisible())
+    if (isVisible()) {
+        readShownRows();
         growNumberColumns();
+    }
     measureColumns();
     updateScrollBars();
     placeEditor();
@@ -195,7 +197,10 @@ void DataGrid::fitColumns()
 void DataGrid::fitShownValues(int row)
 {
     // A grid never shown has shown no value yet.
-    if (!isVisible() || !growNumberColumns(row))
+    if (!isVisible())
+        return;
+    readShownRows();
+    if (!growNumberColumns(row))
         return;
     measureColumns();
     updateScrollBars();
@@ -219,7 +224,7 @@ bool DataGrid::growNumberColumns(int row)
         if (!col.visible || col.widthTwips == 0 || !(col.number || col.format.isEmpty()))
             continue;
         for (int r = first; r < last; ++r) {
-            const QVariant value = displayValue(r, c);
+            const QVariant value = shownValue(r, c);
             if (!col.number && !isNumeric(value))
                 continue;
             const QString t = formatValue(value, col.format);

@@ -161,8 +161,11 @@ bool DataGrid::handleKey(QKeyEvent *event, bool inEditor)
             moveTo(row_, nextShownColumn(-1, 1));
         return true;
     case Qt::Key_End:
-        if (ctrl)
-            moveTo(displayRows() - 1, col_);
+        if (ctrl) {
+            // The last row of the whole list, where it is read as shown.
+            if (readKeysUpTo(-1))
+                moveTo(displayRows() - 1, col_);
+        }
         else
             moveTo(row_, nextShownColumn(fieldCount(), -1));
         return true;

@@ -130,6 +130,9 @@ void GridModel::load(db::Database &db, const QString &sql, const QVariantList &p
     keyedParams_.clear();
     source_ = nullptr;
     keys_.clear();
+    keysComplete_ = true;
+    rowsSql_.clear();
+    rowsParams_.clear();
     blocks_.clear();
     discardLine();
 }
@@ -176,8 +179,59 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     keyedSql_ = sql;
     keyedParams_ = params;
     source_ = std::move(source);
-    keys_ = std::move(keys);
+    keysComplete_ = true;
+    rowsSql_.clear();
+    rowsParams_.clear();
     blocks_.clear();
+    setKeys(std::move(keys));
+}
+
+void GridModel::loadShown(db::Database &db, const QString &sql, const QVariantList &params,
+                          const QString &keyField, std::function<db::Database *()> source, int firstRows,
+                          const QString &rowsSql, const QVariantList &rowsParams)
+{
+    // The first rows whole, in the query's order, and with them the column
+    // names (also of a query without rows) and the first keys: one pass that
+    // stops where the rows that fill the grid end.
+    const int wanted = qBound(1, firstRows, kBlockRows);
+    QVariantList firstParams = params;
+    firstParams << wanted;
+    db::Snapshot first = db.snapshot(wrapped(sql) + QStringLiteral(" limit ?"), firstParams);
+    std::vector<QString> names;
+    QHash<QString, int> folded;
+    readNames(first, names, folded);
+    const int keyCol = folded.value(keyField.toCaseFolded(), -1);
+    if (keyCol < 0)
+        fail(QStringLiteral("the query has no column %1").arg(keyField));
+    KeyList keys;
+    Block block;
+    for (int r = 0; !first.eof(); first.moveNext(), ++r) {
+        keys.push_back(first.value(keyCol));
+        block.rowOf.push_back(r);
+    }
+    block.covered = int(keys.size());
+    block.rows = std::move(first);
+
+    snapshot_ = db::Snapshot();
+    keyName_ = names[std::size_t(keyCol)];
+    names_ = std::move(names);
+    folded_ = std::move(folded);
+    keyCol_ = keyCol;
+    keyedSql_ = sql;
+    keyedParams_ = params;
+    source_ = std::move(source);
+    keysComplete_ = int(keys.size()) < wanted;
+    rowsSql_ = rowsSql;
+    rowsParams_ = rowsParams;
+    blocks_.clear();
+    if (block.covered > 0)
+        blocks_.emplace(0, std::move(block));
+    setKeys(std::move(keys));
+}
+
+void GridModel::setKeys(KeyList keys)
+{
+    keys_ = std::move(keys);
     rows_.resize(keys_.size());
     for (std::size_t i = 0; i < keys_.size(); ++i)
         rows_[i] = int(i);
@@ -185,49 +239,141 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     discardLine();
 }
 
-QVariant GridModel::keyedValue(int k, int col) const
+void GridModel::readKeys(int count)
+{
+    if (keysComplete_ || (count >= 0 && keys_.size() >= std::size_t(count)))
+        return;
+    db::Database *db = source_ ? source_() : nullptr;
+    if (!db)
+        fail(QStringLiteral("the grid has no database"));
+    // At least twice as many as are known: reading them all a screen at a
+    // time would read the first ones again and again.
+    const qint64 limit =
+        count < 0 ? -1 : std::max<qint64>({qint64(count), 2 * qint64(keys_.size()), qint64(kBlockRows)});
+    QString sql = QStringLiteral("select %1 from (").arg(db::quoteIdentifier(keyName_)) + keyedSql_
+                  + QStringLiteral("\n)");
+    QVariantList params = keyedParams_;
+    if (limit >= 0) {
+        sql += QStringLiteral(" limit ?");
+        params << limit;
+    }
+    KeyList keys;
+    db->forEachRow(sql, params, [&keys](const db::Row &row) { keys.push_back(row.value(0)); });
+    keysComplete_ = limit < 0 || qint64(keys.size()) < limit;
+    bool same = keys.size() >= keys_.size();
+    for (std::size_t i = 0; same && i < keys_.size(); ++i)
+        same = keyText(keys[i]) == keyText(keys_[i]);
+    if (same) {
+        // The records known stay as they are, with their rows read.
+        const std::size_t known = keys_.size();
+        keys_ = std::move(keys);
+        rows_.resize(keys_.size());
+        for (std::size_t i = known; i < keys_.size(); ++i)
+            rows_[i] = int(i);
+        // A block read while its last keys were not known yet is read again
+        // as a whole when one of those is shown.
+        return;
+    }
+    blocks_.clear();
+    setKeys(std::move(keys));
+}
+
+void GridModel::readRows(int first, int last)
+{
+    first = qMax(0, first);
+    last = qMin(last, recordCount());
+    for (int record = first; record < last; ++record) {
+        const int r = rows_[std::size_t(record)];
+        if (r >= 0 && keyCol_ >= 0)
+            blockOf(r);
+    }
+}
+
+GridModel::RowState GridModel::rowState(int record) const
+{
+    if (record < 0 || record >= recordCount())
+        return RowState::NotRead;
+    const int r = rows_[std::size_t(record)];
+    if (r < 0 || keyCol_ < 0)
+        return RowState::Read;
+    const Block *b = readBlockOf(r);
+    if (!b)
+        return RowState::NotRead;
+    return b->rowOf[std::size_t(r % kBlockRows)] < 0 ? RowState::Gone : RowState::Read;
+}
+
+bool GridModel::readValue(int record, int col, QVariant *out) const
+{
+    if (record >= 0 && record < recordCount() && col >= 0 && col < fieldCount() && keyCol_ >= 0) {
+        const int r = rows_[std::size_t(record)];
+        if (r >= 0 && col != keyCol_ && !readBlockOf(r))
+            return false;
+    }
+    *out = value(record, col);
+    return true;
+}
+
+const GridModel::Block *GridModel::readBlockOf(int k) const
+{
+    const auto it = blocks_.find(k / kBlockRows);
+    if (it == blocks_.end() || k % kBlockRows >= it->second.covered)
+        return nullptr;
+    return &it->second;
+}
+
+GridModel::Block &GridModel::blockOf(int k) const
 {
     const int block = k / kBlockRows;
     auto it = blocks_.find(block);
-    if (it == blocks_.end()) {
-        const int first = block * kBlockRows;
-        const int last = qMin(int(keys_.size()), first + kBlockRows);
-        Block read;
-        read.rowOf.assign(std::size_t(last - first), -1);   // a row not read stays Null
-        db::Database *db = source_ ? source_() : nullptr;
-        if (!db)
-            return QVariant();
-        try {
-            QVariantList params = keyedParams_;
-            QString marks;
-            QHash<QString, int> where;   // key -> its place in the block
-            for (int i = first; i < last; ++i) {
-                marks += i == first ? QStringLiteral("?") : QStringLiteral(", ?");
-                params << keys_[std::size_t(i)];
-                where.insert(keyText(keys_[std::size_t(i)]), i - first);
-            }
-            read.rows = db->snapshot(wrapped(keyedSql_) + QStringLiteral(" where %1 in (%2)")
-                                         .arg(db::quoteIdentifier(keyName_), marks),
-                                     params);
-            // Only the key is read now; the other values when they are asked for.
-            for (int r = 0; !read.rows.eof(); read.rows.moveNext(), ++r) {
-                const auto at = where.constFind(keyText(read.rows.value(keyCol_)));
-                if (at != where.constEnd())
-                    read.rowOf[std::size_t(*at)] = r;
-            }
-        } catch (const db::Error &) {
-            return QVariant();   // Null this time, read again next time
-        }
-        if (blocks_.size() >= std::size_t(kMaxBlocks))
-            blocks_.clear();
-        it = blocks_.emplace(block, std::move(read)).first;
+    if (it != blocks_.end() && k % kBlockRows < it->second.covered)
+        return it->second;
+    const int first = block * kBlockRows;
+    const int last = qMin(int(keys_.size()), first + kBlockRows);
+    db::Database *db = source_ ? source_() : nullptr;
+    if (!db)
+        fail(QStringLiteral("the grid has no database"));
+    Block read;
+    read.rowOf.assign(std::size_t(last - first), -1);   // a row not found stays Null
+    read.covered = last - first;
+    // By key alone: from the list without what narrows it where the grid
+    // was given one, so that a row changed since its key was read shows
+    // what is stored.
+    QVariantList params = rowsSql_.isEmpty() ? keyedParams_ : rowsParams_;
+    QString marks;
+    QHash<QString, int> where;   // key -> its place in the block
+    for (int i = first; i < last; ++i) {
+        marks += i == first ? QStringLiteral("?") : QStringLiteral(", ?");
+        params << keys_[std::size_t(i)];
+        where.insert(keyText(keys_[std::size_t(i)]), i - first);
     }
-    Block &b = it->second;
-    const int r = b.rowOf[std::size_t(k - block * kBlockRows)];
-    if (r < 0 || col >= b.rows.fieldCount())
+    read.rows = db->snapshot(wrapped(rowsSql_.isEmpty() ? keyedSql_ : rowsSql_)
+                                 + QStringLiteral(" where %1 in (%2)").arg(db::quoteIdentifier(keyName_), marks),
+                             params);
+    // Only the key is read now; the other values when they are asked for.
+    for (int r = 0; !read.rows.eof(); read.rows.moveNext(), ++r) {
+        const auto at = where.constFind(keyText(read.rows.value(keyCol_)));
+        if (at != where.constEnd())
+            read.rowOf[std::size_t(*at)] = r;
+    }
+    if (blocks_.size() >= std::size_t(kMaxBlocks))
+        blocks_.clear();
+    blocks_.erase(block);
+    return blocks_.emplace(block, std::move(read)).first->second;
+}
+
+QVariant GridModel::keyedValue(int k, int col) const
+{
+    Block *b = nullptr;
+    try {
+        b = &blockOf(k);
+    } catch (const db::Error &) {
+        return QVariant();   // Null this time, read again next time
+    }
+    const int r = b->rowOf[std::size_t(k % kBlockRows)];
+    if (r < 0 || col >= b->rows.fieldCount())
         return QVariant();
-    b.rows.move(r);
-    return b.rows.value(col);
+    b->rows.move(r);
+    return b->rows.value(col);
 }
 
 bool GridModel::readColumn(int col, std::vector<QVariant> *out) const
@@ -273,6 +419,9 @@ void GridModel::clear()
     keyedParams_.clear();
     source_ = nullptr;
     keys_.clear();
+    keysComplete_ = true;
+    rowsSql_.clear();
+    rowsParams_.clear();
     blocks_.clear();
     names_.clear();
     folded_.clear();

@@ -5,7 +5,9 @@
 // stays open). A keyed query reads only its key column in one pass, in the
 // query's order; the other columns are read when a row is first asked for, a
 // block of rows at a time, by key (one short snapshot each), and kept for
-// later reads. Lines that the grid saves or adds are kept beside it, so a
+// later reads. A list read as shown (loadShown) reads its first rows whole
+// and stops; its further keys are read when asked for, each time again from
+// the query's first row, at least twice as many as before. Lines that the grid saves or adds are kept beside it, so a
 // requery is the only thing that reads the query again. The line being edited
 // (one at a time) is a buffer of the values set so far; saving it writes only
 // those columns, to the write target (a table, or a view with INSTEAD OF
@@ -67,7 +69,35 @@ public:
     void loadKeyed(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
                    std::function<db::Database *()> source, bool hiddenKey = false,
                    const std::vector<QVariant> *keys = nullptr);
+    // The same for a list read as it is shown: only its first `firstRows`
+    // rows are read now, every column in the one pass that reads their keys;
+    // the following keys when readKeys() asks for them. A row read later is
+    // read by its key alone from `rowsSql` (same columns; `rowsParams` its
+    // values): the list without what narrows it.
+    void loadShown(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
+                   std::function<db::Database *()> source, int firstRows, const QString &rowsSql,
+                   const QVariantList &rowsParams);
     bool keyed() const { return keyCol_ >= 0; }
+    // Whether every key of the query has been read (always so but after
+    // loadShown()).
+    bool allKeysRead() const { return keysComplete_; }
+    // Reads keys until at least `count` records are known, or every one
+    // (more than asked, so that scrolling on reads seldom); a negative count
+    // reads them all. Throws db::Error and then keeps the records it had. The
+    // keys are read again from the query's first row: where another
+    // workstation's change moved the records already known, the records
+    // become the new ones and their rows are read again when shown.
+    void readKeys(int count);
+    // Reads the rows of records [first, last) not read yet, by key; throws
+    // db::Error (what was read stays read).
+    void readRows(int first, int last);
+    enum class RowState { Read, Gone, NotRead };
+    // Whether record `record`'s row has been read, and found (a row deleted
+    // since its key was read is gone); never reads.
+    RowState rowState(int record) const;
+    // The value as value() gives it when the row has been read (or is no
+    // keyed row); false, and nothing read, otherwise.
+    bool readValue(int record, int col, QVariant *out) const;
     // The values of column `col` of every record, in one read of that column
     // and the keys, for a keyed query and a column other than its key;
     // false (and `out` untouched) otherwise or when the read fails.
@@ -129,8 +159,15 @@ private:
     struct Block
     {
         db::Snapshot rows;        // the block's rows as read
-        std::vector<int> rowOf;   // key of the block -> its row there; -1 when not read
+        std::vector<int> rowOf;   // key of the block -> its row there; -1 when not found
+        int covered = 0;          // the block's keys read, from its first
     };
+    // The block of keyed row `k` with `k` read, reading it when missing;
+    // throws db::Error.
+    Block &blockOf(int k) const;
+    // The block of keyed row `k` when `k` has been read; null otherwise.
+    const Block *readBlockOf(int k) const;
+    void setKeys(KeyList keys);
 
     // rows
     mutable db::Snapshot snapshot_;
@@ -147,6 +184,9 @@ private:
     QVariantList keyedParams_;
     std::function<db::Database *()> source_;
     KeyList keys_;
+    bool keysComplete_ = true;
+    QString rowsSql_;             // where a row is read by key (empty: keyedSql_)
+    QVariantList rowsParams_;
     mutable std::unordered_map<int, Block> blocks_;   // block number -> its rows
 
     // line

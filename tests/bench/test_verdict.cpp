@@ -75,7 +75,7 @@ TEST_P(VerdictTest, JudgesTheFastestRunsAndTheMedianRound)
     EXPECT_NEAR(v.fastest, c.fastest, 1e-9);
     EXPECT_NEAR(v.median, c.median, 1e-9);
     EXPECT_EQ(v.limit, kLimit);
-    EXPECT_GE(v.medianLimit, kLimit);
+    EXPECT_EQ(v.medianLimit, kLimit);
     EXPECT_STREQ(v.word(), c.word);
     EXPECT_EQ(v.ok(), std::string(c.word) == "ok");
 }
@@ -84,6 +84,10 @@ const VerdictCase kCases[] = {
     // Slow in four runs of five: its one fast run alone would pass it.
     {"SlowInFourRunsOfFive", {10.1, 29.5, 30, 29.5, 31}, same(5, 10), 1.01, 2.95, "TOO SLOW in most rounds"},
     {"SlowInFiveRoundsOfNine", slowIn(9, {0, 2, 4, 6, 8}), same(9, 10), 1.0, 3.0, "TOO SLOW in most rounds"},
+    // A little past the limit in most rounds (a ratio of 1.62 to 1.83), fast
+    // in the others.
+    {"ALittlePastTheLimitInMostRounds", {12, 16.2, 18.3, 12, 17.5, 16.8, 12, 17.1, 12}, same(9, 10), 1.2, 1.62,
+     "TOO SLOW in most rounds"},
     // Slow in fewer rounds than not: the machine's other work, not the side.
     {"SlowInFourRoundsOfNine", slowIn(9, {1, 3, 5, 7}), same(9, 10), 1.0, 1.0, "ok"},
     {"OneDisturbedRoundAmongFastOnes", {12, 12, 12, 48, 12, 12, 12, 12, 12}, same(9, 10), 1.2, 1.2, "ok"},
@@ -103,19 +107,21 @@ const VerdictCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sides, VerdictTest, ::testing::ValuesIn(kCases), ParamName{});
 
-// The median may go a little past the limit, not far: a side a little over
-// its limit in most rounds, within it at its fastest, passes; one that is
-// over the looser limit in most rounds fails.
-TEST(VerdictSlack, TheMedianIsHeldALittlePastTheLimit)
+// The median is held to the limit itself: a side just within it in most
+// rounds passes, one just past it in most rounds fails, whatever its fastest
+// run.
+TEST(VerdictLimit, TheMedianIsHeldToTheLimitItself)
 {
-    const double within = kLimit * bench::kMedianSlack * 0.99 * 10;
-    const double past = kLimit * bench::kMedianSlack * 1.01 * 10;
+    const double within = kLimit * 0.99 * 10;
+    const double past = kLimit * 1.01 * 10;
     const bench::Times near = bench::interleaved({scripted({12, within, within}), scripted(same(3, 10))},
                                                  bench::Rounds::exactly(3));
     EXPECT_TRUE(bench::judgeRatio(near, 0, 1, kLimit).ok());
     const bench::Times far = bench::interleaved({scripted({12, past, past}), scripted(same(3, 10))},
                                                 bench::Rounds::exactly(3));
-    EXPECT_FALSE(bench::judgeRatio(far, 0, 1, kLimit).ok());
+    const bench::RatioVerdict v = bench::judgeRatio(far, 0, 1, kLimit);
+    EXPECT_TRUE(v.fastestOk());
+    EXPECT_FALSE(v.ok());
 }
 
 } // namespace

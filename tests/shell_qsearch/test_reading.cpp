@@ -1,13 +1,16 @@
 // What the grid reads at each keystroke: the rows of the query in its order,
 // as a full read of the query gives them, also on a file with the students'
-// indexes and more rows than the grid reads at once; and a keystroke whose
-// read another workstation holds up past the wait keeps the rows shown.
+// indexes and more rows than the grid reads at once; a keystroke whose read
+// another workstation holds up past the wait keeps the rows shown; rows read
+// after the keystroke show what is stored then, and a read of them that
+// another workstation holds up past the wait is told.
 #include "qsearch_test.h"
 
 #include "database/schema_steps.h"
 #include "support/wait_limits.h"
 
 #include <QDate>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -49,14 +52,12 @@ QStringList readInFull(const QString &sql, const QVariantList &params)
     return rows;
 }
 
-} // namespace
-
-TEST_F(QsearchTest, EachKeystrokeShowsTheRowsOfItsQueryInItsOrder)
+// 600 more students (more than the grid reads at once), many sharing a
+// surname, or a surname and names, inserted out of code order; a third of
+// them enrolled in course 1001. And the students' indexes, through which the
+// engine reads them as on a branch's file.
+void addManyStudents()
 {
-    // 600 more students (more than the grid reads at once), many sharing a
-    // surname, or a surname and names, inserted out of code order; a third
-    // of them enrolled in course 1001. And the students' indexes, through
-    // which the engine reads them as on a branch's file.
     db::Database &base = *Module1::baseDatos;
     const QStringList surnames{QStringLiteral("GARCIA"), QStringLiteral("garcía"), QStringLiteral("NUÑEZ"),
                                QStringLiteral("NUNEZ"), QStringLiteral("ALVAREZ")};
@@ -72,7 +73,20 @@ TEST_F(QsearchTest, EachKeystrokeShowsTheRowsOfItsQueryInItsOrder)
     }
     base.commit();
     datamodel::creaIndices(base);
+}
 
+// The grid scrolled, as by its scroll bar, so that `row` is its first line.
+void scrollTo(fBusqRapida &d, int row)
+{
+    d.Dg->verticalScrollBar()->setValue(row);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(QsearchTest, EachKeystrokeShowsTheRowsOfItsQueryInItsOrder)
+{
+    addManyStudents();
     const QList<ReadingCase> cases{
         {"every student", allStudents()},
         {"the students of a course", studentsOfCourse(1001)},
@@ -130,4 +144,73 @@ TEST_F(QsearchTest, AKeystrokeTheFileHoldsUpKeepsTheRowsShown)
     });
     EXPECT_EQ(Module1::busqCodigo, QStringLiteral("1"));
     EXPECT_TRUE(ends.isEmpty());
+}
+
+// Rows whose codes the grid read at the keystroke but whose other columns it
+// reads when the user scrolls to them: another workstation renames one so
+// that it no longer matches the text typed, and deletes another, meanwhile.
+TEST_F(QsearchTest, RowsReadAfterTheKeystrokeShowWhatIsStoredThen)
+{
+    addManyStudents();
+    run(allStudents(), [&](fBusqRapida &d) {
+        type(QStringLiteral("a"));
+        const QStringList before = readInFull(d.consultaActual().sql, d.consultaActual().parametros);
+        ASSERT_GT(before.size(), 400);
+        ASSERT_EQ(d.Dg->recordCount(), before.size());   // every code read, as the user's scrolling reads them
+        const int renamed = 300, deleted = 301;
+        const QVariant renamedCode = d.Dg->value(renamed, 0);
+        const QVariant deletedCode = d.Dg->value(deleted, 0);
+        {
+            auto other = db::Database::open(base1(), kKey);
+            other->execute(QStringLiteral("update maealu set apellido = 'RUIZ', nombres = 'LUIS' where codalu = ?"),
+                           {renamedCode});
+            other->execute(QStringLiteral("delete from maealu where codalu = ?"), {deletedCode});
+        }
+        scrollTo(d, renamed - 2);
+        EXPECT_EQ(d.Dg->text(renamed, 0), fBusqRapida_filtro::codigoComoTexto(renamedCode).rightJustified(5, '0'));
+        EXPECT_EQ(d.Dg->text(renamed, 1), QStringLiteral("RUIZ"));
+        EXPECT_EQ(d.Dg->text(renamed, 2), QStringLiteral("LUIS"));
+        // A deleted student keeps its code and says it was deleted.
+        EXPECT_EQ(d.Dg->value(deleted, 0), deletedCode);
+        EXPECT_EQ(d.Dg->text(deleted, 1), QStringLiteral("(eliminado)"));
+        EXPECT_EQ(d.Dg->text(deleted, 2), QString());
+        // The rows around them as they were read.
+        for (int r : {renamed - 1, deleted + 1})
+            EXPECT_EQ(rowText([&](int c) { return d.Dg->value(r, c); }, 3), before[r]);
+        EXPECT_TRUE(script().messageTexts().isEmpty());
+        click(d.Command1[3]);
+    });
+}
+
+// The rows the user scrolls to are read while another workstation holds the
+// file past the wait: the user is told, once, and the rows are read when the
+// user scrolls again once the file is free.
+TEST_F(QsearchTest, RowsTheFileHoldsUpWhenScrolledToAreToldAndReadOnceItIsFree)
+{
+    addManyStudents();
+    run(allStudents(), [&](fBusqRapida &d) {
+        type(QStringLiteral("a"));
+        const QStringList full = readInFull(d.consultaActual().sql, d.consultaActual().parametros);
+        ASSERT_EQ(d.Dg->recordCount(), full.size());
+        {
+            WaitLimitsFor limits({100, 100});
+            auto other = db::Database::open(base1(), kKey);
+            other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            script().answer(ui::Answer::Ok);
+            scrollTo(d, 300);
+            EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+            // Painted again, and again, meanwhile: nothing more is asked nor told.
+            for (int i = 0; i < 3; ++i) {
+                d.Dg->viewport()->repaint();
+                settle();
+            }
+            EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+            other->execute(QStringLiteral("ROLLBACK"));
+        }
+        scrollTo(d, 301);
+        for (int r = 301; r < 301 + d.Dg->visibleRowCount() && r < full.size(); ++r)
+            EXPECT_EQ(rowText([&](int c) { return d.Dg->value(r, c); }, 3), full[r]) << r;
+        EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+        click(d.Command1[3]);
+    });
 }

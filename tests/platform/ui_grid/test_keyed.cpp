@@ -3,6 +3,9 @@
 #include "gridtest.h"
 
 #include "support/param_name.h"
+#include "support/wait_limits.h"
+
+#include <QScrollBar>
 
 #include <functional>
 #include <ostream>
@@ -112,6 +115,12 @@ TEST_P(GridKeyedQueries, ShowTheRowsAndValuesOfAFullRead)
     // Rows read backwards, across blocks, read the same.
     for (int r = g->recordCount() - 1; r >= 0; r -= 97)
         EXPECT_EQ(g->text(r, 1), full[r][1].toString());
+
+    // Read as shown: the same rows and values, however far the keys were read.
+    g->setKeyedSqlAsShown(sql, QStringLiteral("CODALU"), GetParam().params, sql, GetParam().params);
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(g->fieldCount(), fields);
+    EXPECT_EQ(rows(), full);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyed, GridKeyedQueries, ::testing::ValuesIn(kQueries), ParamName{});
@@ -168,6 +177,7 @@ TEST_F(GridKeyedTest, RowsAreReadWhenShownAndNoStatementStaysOpen)
     EXPECT_EQ(g->value(599, 1), QVariant(QStringLiteral("CAMBIADO")));
     EXPECT_EQ(g->value(649, 0), QVariant(650));
     EXPECT_TRUE(g->value(649, 1).isNull());
+    EXPECT_EQ(g->text(649, 1), QStringLiteral("(eliminado)"));   // as the grid shows it
     EXPECT_EQ(g->recordCount(), 700);
 
     // Same connection: DROP TABLE would be refused while a statement is active.
@@ -175,6 +185,65 @@ TEST_F(GridKeyedTest, RowsAreReadWhenShownAndNoStatementStaysOpen)
     EXPECT_EQ(g->value(599, 1), QVariant(QStringLiteral("CAMBIADO")));   // read already
     EXPECT_EQ(g->value(300, 0), QVariant(301));                          // not read: the key alone
     EXPECT_TRUE(g->value(300, 1).isNull());
+}
+
+// A list read as shown reads the rows that fill the grid, and further keys
+// as the user scrolls on: the scroll bar spans the rows read so far, and
+// Ctrl+End goes to the last row of the whole list.
+TEST_F(GridKeyedTest, AListReadAsShownReadsFurtherAsTheUserScrolls)
+{
+    const QString sql = QStringLiteral("select codalu, apellido from alumnos order by codalu");
+    g->setKeyedSqlAsShown(sql, QStringLiteral("codalu"), {}, sql);
+    EXPECT_TRUE(g->hasRows());
+    const int spanned = g->verticalScrollBar()->maximum() + g->visibleRowCount();
+    EXPECT_LT(spanned, 700);
+    EXPECT_GT(spanned, g->visibleRowCount());   // the user can scroll on
+    g->setFocus();
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(g->currentRow(), g->visibleRowCount());
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(g->currentRow(), 699);
+    EXPECT_EQ(g->value(699, 0), QVariant(700));
+    EXPECT_EQ(g->verticalScrollBar()->maximum() + g->visibleRowCount(), 700);
+    EXPECT_EQ(g->recordCount(), 700);
+
+    // A query without rows has none to show, and says so without reading more.
+    g->setKeyedSqlAsShown(QStringLiteral("select codalu, apellido from alumnos where codalu < 0"),
+                          QStringLiteral("codalu"), {}, sql);
+    EXPECT_FALSE(g->hasRows());
+    EXPECT_EQ(g->currentRow(), -1);
+    EXPECT_EQ(g->recordCount(), 0);
+}
+
+// Rows on screen that another workstation keeps from being read past the
+// wait: the grid tells it once, paints on without asking again, and reads
+// them when the rows shown change once the file is free.
+TEST_F(GridKeyedTest, RowsTheFileHoldsUpAreToldOnceAndReadWhenShownAgain)
+{
+    std::vector<ui::DataGrid::Error> told;
+    g->setErrorHandler([&told](const ui::DataGrid::Error &e) { told.push_back(e); });
+    const QString sql = QStringLiteral("select codalu, apellido from alumnos order by codalu");
+    g->setKeyedSql(sql, QStringLiteral("codalu"));
+    ASSERT_EQ(g->recordCount(), 700);
+    {
+        WaitLimitsFor limits({100, 100});
+        auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+        other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        g->setFirstVisibleRow(400);   // rows of a block not read yet
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].operation, ui::DataGrid::Error::Operation::Read);
+        EXPECT_EQ(told[0].message, db::busyMessage());
+        for (int i = 0; i < 3; ++i) {
+            g->viewport()->repaint();
+            settle();
+        }
+        EXPECT_EQ(told.size(), 1u);
+        other->execute(QStringLiteral("ROLLBACK"));
+    }
+    g->setFirstVisibleRow(401);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(g->text(401, 1), g->value(401, 1).toString());
+    EXPECT_FALSE(g->value(401, 1).isNull());
 }
 
 TEST_F(GridKeyedTest, KeysReadByTheCallerSetTheRowsAndTheirOrder)
