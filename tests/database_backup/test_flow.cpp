@@ -170,10 +170,13 @@ TEST_F(BackupFlowTest, ReadOnlyBackupFileShowsTheErrorAndReopens)
         .answer(ui::Answer::Ok);
     start();
 
+    // Not a matter of open windows: the file, and whom to ask.
     EXPECT_EQ(script().messageTexts(),
-              QStringList{QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas "
-                                         "abiertas. (Error 13: %1).")
-                              .arg(QStringLiteral("permiso denegado"))});
+              QStringList{QStringLiteral("Error al intentar hacer backup. No se puede escribir en el archivo de "
+                                         "backup %1; pida al administrador permiso de escritura en ese archivo e "
+                                         "intente nuevamente.")
+                              .arg(old.fileName())});
+    EXPECT_EQ(script().shown().last().icon, ui::Icon::Warning);
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_EQ(bytes(old.fileName()), QByteArray("protected"));
     EXPECT_EQ(destinationEntries(), QStringList{QFileInfo(old.fileName()).fileName()});
