@@ -4,6 +4,9 @@
 // ASSERT returns early), so that the next test of the program waits as usual.
 #include "platform/db/database.h"
 
+#include <functional>
+#include <vector>
+
 class WaitLimitsFor
 {
 public:
@@ -24,4 +27,44 @@ public:
 private:
     db::WaitLimits previous_;
     bool restored_ = false;
+};
+
+// The waits for another workstation told meanwhile (db::setWaitObserver),
+// each report in order, for a scope of a test; whoever listened before (the
+// program's wait notice) hears each report first, then `then` runs, and the
+// earlier listener listens alone again at the scope's end. A test judges by
+// the reports whether something waited, how many times and for how long as
+// the program counted it, and acts at a report of the wait it wants, whatever
+// the machine's speed.
+class WaitsTold
+{
+public:
+    WaitsTold()
+        : previous_(db::setWaitObserver([this](const db::WaitState &s) {
+              if (previous_)
+                  previous_(s);
+              seen.push_back(s);
+              if (then)
+                  then(s);
+          }))
+    {
+    }
+    ~WaitsTold() { db::setWaitObserver(previous_); }
+    WaitsTold(const WaitsTold &) = delete;
+    WaitsTold &operator=(const WaitsTold &) = delete;
+
+    // Waits that ended (one report each).
+    int ended() const
+    {
+        int n = 0;
+        for (const db::WaitState &s : seen)
+            n += s.finished ? 1 : 0;
+        return n;
+    }
+
+    std::vector<db::WaitState> seen;
+    std::function<void(const db::WaitState &)> then;
+
+private:
+    db::WaitObserver previous_;
 };
