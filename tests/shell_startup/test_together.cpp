@@ -38,7 +38,10 @@ public:
                         QStringLiteral("sleep"), QString::number(seconds)});
         if (!process_.waitForStarted())
             return;
-        for (int i = 0; i < 200 && !holding_; ++i) {
+        // However long it takes to start: a bound only a hang reaches.
+        QElapsedTimer starting;
+        starting.start();
+        while (!holding_ && starting.elapsed() < 60000) {
             try {
                 db::Database::open(base, key);
                 QThread::msleep(10);

@@ -4,7 +4,10 @@
 // ASSERT returns early), so that the next test of the program waits as usual.
 #include "platform/db/database.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 class WaitLimitsFor
@@ -66,5 +69,39 @@ public:
     std::function<void(const db::WaitState &)> then;
 
 private:
+    db::WaitObserver previous_;
+};
+
+// Whether a wait has begun, on any thread (a connection of the test's own
+// thread that waits for the test's other one): the observer for a scope of
+// a test, alone (what listened before, such as the wait notice, is not for
+// other threads). A test waits for it instead of sleeping a moment that a
+// busy machine may outlast.
+class WaitBegun
+{
+public:
+    WaitBegun()
+        : previous_(db::setWaitObserver([this](const db::WaitState &s) {
+              if (!s.finished)
+                  begun_ = true;
+          }))
+    {
+    }
+    ~WaitBegun() { db::setWaitObserver(previous_); }
+    WaitBegun(const WaitBegun &) = delete;
+    WaitBegun &operator=(const WaitBegun &) = delete;
+
+    // True once a wait has begun; false when none began within `ms`, a bound
+    // that only a hang reaches.
+    bool await(int ms = 60000) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!begun_ && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return begun_;
+    }
+
+private:
+    std::atomic<bool> begun_{false};
     db::WaitObserver previous_;
 };
