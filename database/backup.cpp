@@ -14,6 +14,7 @@
 #include "program/aplicacion.h"
 #include "program/installation.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +43,42 @@ struct Refusal
 {
     int code;
     QString description;
+    Outcome::Cause cause = Outcome::Cause::Other;
 };
+
+// The system's refusal for what this user may not write.
+bool permissionDenied(int code)
+{
+    return code == EACCES || code == EPERM;
+}
+
+// The words of every refused write, for the folder the user chose and for
+// the backup file in it: what cannot be written and whom to ask.
+Refusal destinationNotWritable(int code, const QString &folder)
+{
+    return {code,
+            QStringLiteral("No se puede escribir en la carpeta elegida para el backup (%1); pida al administrador "
+                           "permiso de escritura en esa carpeta e intente nuevamente.")
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
+            Outcome::Cause::CannotWrite};
+}
+
+Refusal backupFileNotWritable(int code, const QString &file)
+{
+    return {code,
+            QStringLiteral("No se puede escribir en el archivo de backup %1; pida al administrador permiso de "
+                           "escritura en ese archivo e intente nuevamente.")
+                .arg(QDir::toNativeSeparators(file)),
+            Outcome::Cause::CannotWrite};
+}
+
+// Another program has the file to itself: another workstation's backup, most
+// likely one started at the same moment as this one's, which won it, or
+// another workstation's windows working on it.
+bool tomadaPorOtro(const db::Error &e)
+{
+    return (e.origin() == db::Error::Origin::System && e.code() == EWOULDBLOCK) || db::isBusyError(e);
+}
 
 // The existing backup file must be one the user lets us overwrite: a file
 // without any write permission is a backup the user has protected, and so is
@@ -144,8 +180,16 @@ Outcome runBackup(const Request &request)
         // file open makes this fail at once.
         auto database = db::Database::open(*base1, request.password, db::Sharing::Exclusive);
 
-        if (const auto leftover = files::resolve(files::joinPath(request.programFolder, kLeftover)))
-            files::remove(*leftover);
+        if (const auto leftover = files::resolve(files::joinPath(request.programFolder, kLeftover))) {
+            try {
+                files::remove(*leftover);
+            } catch (const files::FileError &e) {
+                if (!permissionDenied(e.code()))
+                    throw;
+                throw Refusal{e.code(), db::folderNotWritableMessage(QFileInfo(*leftover).absolutePath()),
+                              Outcome::Cause::CannotWrite};
+            }
+        }
 
         const auto destination = files::resolve(request.destinationFolder);
         if (!destination || !QFileInfo(*destination).isDir())
@@ -154,7 +198,13 @@ Outcome runBackup(const Request &request)
         QString target = files::joinPath(*destination, fileName);
         if (const auto existing = files::findName(*destination, fileName)) {
             target = files::joinPath(*destination, *existing);
-            requireWritable(target);
+            try {
+                requireWritable(target);
+            } catch (const files::FileError &e) {
+                if (!permissionDenied(e.code()))
+                    throw;
+                throw backupFileNotWritable(e.code(), target);
+            }
         }
 
         {
@@ -174,10 +224,23 @@ Outcome runBackup(const Request &request)
         try {
             database->compactInto(temporary, request.password);
         } catch (const db::Error &e) {
+            // The temporary file, made first, is refused where the folder
+            // cannot be written.
+            if (e.origin() == db::Error::Origin::System && permissionDenied(e.code()))
+                throw destinationNotWritable(e.code(), *destination);
             // The temporary file is ours; the user knows only the backup file.
             throw db::Error(e.origin(), e.code(), namingTarget(e.message(), temporary, target));
         }
-        moveOnto(temporary, target);
+        try {
+            moveOnto(temporary, target);
+        } catch (const files::FileError &e) {
+            // The folder took the temporary file: what it refuses is the
+            // backup file in its place (another user's, in a folder that
+            // keeps each user's files to their owner).
+            if (!permissionDenied(e.code()))
+                throw;
+            throw backupFileNotWritable(e.code(), target);
+        }
         temporary.clear();
 
         database->vacuum();
@@ -186,7 +249,14 @@ Outcome runBackup(const Request &request)
     } catch (const db::Error &e) {
         if (!temporary.isEmpty())
             QFile::remove(temporary);
-        return {false, e.code(), e.message()};
+        // The engine's refusals of a write already name what cannot be
+        // written and whom to ask.
+        const Outcome::Cause cause =
+            tomadaPorOtro(e) ? Outcome::Cause::InUse
+            : e.origin() == db::Error::Origin::Engine && (e.code() & 0xFF) == SQLITE_READONLY
+                ? Outcome::Cause::CannotWrite
+                : Outcome::Cause::Other;
+        return {false, e.code(), e.message(), cause};
     } catch (const files::FileError &e) {
         if (!temporary.isEmpty())
             QFile::remove(temporary);
@@ -194,22 +264,26 @@ Outcome runBackup(const Request &request)
     } catch (const Refusal &r) {
         if (!temporary.isEmpty())
             QFile::remove(temporary);
-        return {false, r.code, r.description};
+        return {false, r.code, r.description, r.cause};
     }
 }
 
 QString failureMessage(const Outcome &outcome)
 {
+    // String 342 tells the user to close the windows: said only where
+    // another program's windows have the file.
+    const QString fallo = QStringLiteral("Error al intentar hacer backup.");
+    if (outcome.cause == Outcome::Cause::CannotWrite)
+        return fallo + QLatin1Char(' ') + outcome.description.trimmed();
     // The number is one the user can look up: an extended code of the engine
-    // (the refusal of a folder that cannot be written is one) shows its
-    // primary code, which it carries in its low byte, as the engine's other
-    // refusals do. No errno reaches past that byte, so a file error keeps
-    // its number.
+    // shows its primary code, which it carries in its low byte, as the
+    // engine's other refusals do. No errno reaches past that byte, so a file
+    // error keeps its number.
     const int number = outcome.code & 0xFF;
     const QString inner = files::errorText(number, outcome.description.trimmed());
     // Words that end their sentence keep its period, and the message ends
     // with the parenthesis: never a second period after it.
-    return res(342) + QStringLiteral(" (") + inner
+    return (outcome.cause == Outcome::Cause::InUse ? res(342) : fallo) + QStringLiteral(" (") + inner
            + (inner.endsWith(QLatin1Char('.')) ? QStringLiteral(")") : QStringLiteral(")."));
 }
 
@@ -229,13 +303,6 @@ bool &jobWaiting()
 {
     static bool waiting = false;
     return waiting;
-}
-
-// Another program has the file to itself: another workstation's backup, most
-// likely one started at the same moment as this one's, which won it.
-bool tomadaPorOtro(const db::Error &e)
-{
-    return (e.origin() == db::Error::Origin::System && e.code() == EWOULDBLOCK) || db::isBusyError(e);
 }
 } // namespace
 

@@ -46,12 +46,20 @@ struct Request
 };
 
 // How the job ended: on failure the error number (the engine's code for a
-// database error, errno for a file error) and its description.
+// database error, errno for a file error), its description and its cause.
 struct Outcome
 {
+    // Why a job failed, for the words that tell it.
+    enum class Cause {
+        Other,
+        InUse,        // another program (another workstation's windows) has base1.mdb open
+        CannotWrite,  // this user may not write a folder or file the job writes:
+                      // the description names it and whom to ask
+    };
     bool ok = true;
     int code = 0;
     QString description;
+    Cause cause = Cause::Other;
 };
 
 // "01" (Sunday), "02" (Monday) ... "07" (Saturday).
@@ -68,12 +76,17 @@ QString backupFileName(const QString &branchCode, const QDate &date);
 // of the program may have base1.mdb open while it runs.
 Outcome runBackup(const Request &request);
 
-// The text of the message box after a failed job: string 342, then in
-// parentheses the error's number and description as every message words
-// them ("Error 11: el archivo … está siendo usado por otro programa"), and
-// the final period: after the parenthesis, or inside it where the words in
-// it end their own sentence ("… intente nuevamente.)"). The number of an engine's error is its primary code
-// (8 for a folder that cannot be written), never an extended one.
+// The text of the message box after a failed job. Where another program has
+// the file open (Cause::InUse), string 342, whose advice is about open
+// windows, then in parentheses the error's number and description as every
+// message words them ("Error 11: el archivo … está siendo usado por otro
+// programa"), and the final period: after the parenthesis, or inside it where
+// the words in it end their own sentence. Where this user may not write a
+// folder or file (Cause::CannotWrite), "Error al intentar hacer backup."
+// and the words of every refused write, which name it and whom to ask. Any
+// other failure: "Error al intentar hacer backup." and the parenthesis as
+// for 342. The number of an engine's error is its primary code, never an
+// extended one.
 QString failureMessage(const Outcome &outcome);
 
 // "/a/b/BACKUP" -> "/a/b/": the folder of a path chosen in the dialog, with
@@ -110,8 +123,8 @@ public:
 // modally. Once the job has run and fbac has gone, the connection is
 // reopened exactly once (host.activa(), through reabrePendiente(): the main
 // window's activation as fbac goes, or this), whether the job succeeded or
-// failed, and then message 316, or 342 with the error (as every refused
-// write is told: ui::tellRefusedWrite()), tells how it went, over the main
+// failed, and then message 316, or the failure's (failureMessage(), told as
+// every refused write is: ui::tellRefusedWrite()), tells how it went, over the main
 // window. Returns when all that is done. A cancelled dialog
 // changes nothing.
 void iniciaBackup(BackupHost &host);

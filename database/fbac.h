@@ -10,7 +10,7 @@
 // it stops and runs the job, in the user-interface thread. Then the window
 // unloads at once, whatever the outcome, and hands it on: the reopening
 // (which may wait for another workstation's backup, told by the wait
-// notice) and the message, 316 or 342 with the error, stand over the main
+// notice) and the message, 316 or the failure's, stand over the main
 // window, never over a panel that would still say a backup is being made.
 //
 // Its load sets Module1::reabrirBase to 1 (the connection is to be reopened);

@@ -7,6 +7,7 @@
 #include "platform/fs/cp1252.h"
 #include "support/locale_guard.h"
 #include "support/param_name.h"
+#include "support/wait_limits.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -342,10 +343,11 @@ TEST_F(DebtsTable, EachConnectionHasItsOwnTable)
         // while the other workstation is writing, without waiting.
         otra->begin();
         otra->execute(QStringLiteral("update maealu set obs1 = 'X' where codalu = 3"));
-        QElapsedTimer reloj;
-        reloj.start();
-        EXPECT_EQ(fpag_deudas::calcula(*Module1::baseDatos, {}, QDate(2025, 12, 31)), 6);
-        EXPECT_LT(reloj.elapsed(), 2000);
+        {
+            WaitsTold esperas;
+            EXPECT_EQ(fpag_deudas::calcula(*Module1::baseDatos, {}, QDate(2025, 12, 31)), 6);
+            EXPECT_TRUE(esperas.seen.empty()) << "it waited for the other workstation";
+        }
         otra->rollback();
     }
     EXPECT_EQ(filas(), mine);

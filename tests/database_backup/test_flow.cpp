@@ -39,6 +39,7 @@ struct SeenInWindow
     bool timersActivos = false;
     bool titilo = false;       // the label was seen greyed at some moment
     qint64 msHastaElFin = 0;   // from the window shown to its unload
+    int ticks = 0;             // of Timer2, from the window shown to its unload
 };
 
 class BackupFlowTest : public BackupTest
@@ -67,10 +68,13 @@ protected:
                 w->Timer1->setInterval(5);
                 w->Timer2->setInterval(20);
             }
+            QObject::connect(w->Timer2, &QTimer::timeout, w, [this] { ++seen.ticks; });
             QPointer<ui::Form> p(w);
             QElapsedTimer clock;
             clock.start();
-            while (p && p->isLoaded() && clock.elapsed() < 15000) {
+            // Until the job has run and the window gone: a bound that only a
+            // hang reaches.
+            while (p && p->isLoaded() && clock.elapsed() < 60000) {
                 if (!p->findChild<QLabel *>(QStringLiteral("Label1"))->isEnabled())
                     seen.titilo = true;
                 QTest::qWait(5);
@@ -170,10 +174,13 @@ TEST_F(BackupFlowTest, ReadOnlyBackupFileShowsTheErrorAndReopens)
         .answer(ui::Answer::Ok);
     start();
 
+    // Not a matter of open windows: the file, and whom to ask.
     EXPECT_EQ(script().messageTexts(),
-              QStringList{QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas "
-                                         "abiertas. (Error 13: %1).")
-                              .arg(QStringLiteral("permiso denegado"))});
+              QStringList{QStringLiteral("Error al intentar hacer backup. No se puede escribir en el archivo de "
+                                         "backup %1; pida al administrador permiso de escritura en ese archivo e "
+                                         "intente nuevamente.")
+                              .arg(old.fileName())});
+    EXPECT_EQ(script().shown().last().icon, ui::Icon::Warning);
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_EQ(bytes(old.fileName()), QByteArray("protected"));
     EXPECT_EQ(destinationEntries(), QStringList{QFileInfo(old.fileName()).fileName()});
@@ -271,9 +278,10 @@ TEST_F(BackupFlowTest, JobRunsOnTheSecondTickWhileTheLabelBlinks)
     EXPECT_EQ(seen.intervalo2, 1000);
     EXPECT_TRUE(seen.timersActivos);
     EXPECT_TRUE(seen.titilo);
-    // Two ticks of 1000 ms (Qt may fire a coarse timer up to 5 % early).
+    // Two ticks of 1000 ms (Qt may fire a coarse timer up to 5 % early): the
+    // job ran on the second, however late a busy machine fired them.
     EXPECT_GE(seen.msHastaElFin, 1800);
-    EXPECT_LT(seen.msHastaElFin, 10000);
+    EXPECT_EQ(seen.ticks, 2);
     EXPECT_EQ(script().messageTexts(), QStringList{res(316)});
 }
 

@@ -87,43 +87,47 @@ TEST(BackupNames, FolderOfTheChosenPath)
 // The error's number and its words stand apart from each other and from the
 // sentence, as in every other message. The number is one the user can look
 // up: errno for a file error, the engine's primary code for a database
-// error, never an extended code of the engine.
+// error, never an extended code of the engine. The advice to close the
+// windows (string 342) is given only where another program's windows have
+// the file; what this user may not write is told in the words of every
+// refused write, which name it and whom to ask.
 TEST(BackupNames, FailureMessageFormat)
 {
+    using Cause = backup::Outcome::Cause;
+    const QString advice = QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas.");
+    const QString failed = QStringLiteral("Error al intentar hacer backup.");
     const QString folderRefusal = db::folderNotWritableMessage(QStringLiteral("/datos"));
     const QString fileRefusal = db::fileNotWritableMessage(QStringLiteral("/datos/base1.mdb"));
-    // The message after string 342: the parenthesis, and one period that
-    // ends the sentence, inside it where the words in it end their own.
     const struct
     {
         const char *name;
         backup::Outcome outcome;
-        QString after342;
+        QString message;
     } cases[] = {
-        {"file error", {false, 13, QStringLiteral("permiso denegado")}, QStringLiteral(" (Error 13: permiso denegado).")},
         {"file in use",
-         {false, 11, QStringLiteral("el archivo /datos/base1.mdb está siendo usado por otro programa")},
-         QStringLiteral(" (Error 11: el archivo /datos/base1.mdb está siendo usado por otro programa).")},
+         {false, 11, QStringLiteral("el archivo /datos/base1.mdb está siendo usado por otro programa"), Cause::InUse},
+         advice + QStringLiteral(" (Error 11: el archivo /datos/base1.mdb está siendo usado por otro programa).")},
+        {"busy refusal", {false, SQLITE_BUSY, db::busyMessage(), Cause::InUse},
+         advice + QStringLiteral(" (Error 5: ") + db::busyMessage() + QStringLiteral(")")},
+        {"file error", {false, 2, QStringLiteral("no existe el archivo o el directorio")},
+         failed + QStringLiteral(" (Error 2: no existe el archivo o el directorio).")},
         {"engine error", {false, SQLITE_CORRUPT, QStringLiteral("database disk image is malformed")},
-         QStringLiteral(" (Error 11: database disk image is malformed).")},
+         failed + QStringLiteral(" (Error 11: database disk image is malformed).")},
         {"engine error of an extended code", {false, SQLITE_IOERR_WRITE, QStringLiteral("disk I/O error")},
-         QStringLiteral(" (Error 10: disk I/O error).")},
-        {"busy refusal", {false, SQLITE_BUSY, db::busyMessage()},
-         QStringLiteral(" (Error 5: ") + db::busyMessage() + QStringLiteral(")")},
-        {"folder that cannot be written", {false, db::kFolderNotWritable, folderRefusal},
-         QStringLiteral(" (Error 8: ") + folderRefusal + QStringLiteral(")")},
-        {"file that cannot be written", {false, db::kFileNotWritable, fileRefusal},
-         QStringLiteral(" (Error 8: ") + fileRefusal + QStringLiteral(")")},
+         failed + QStringLiteral(" (Error 10: disk I/O error).")},
         {"words ending in a period and a blank", {false, 28, QStringLiteral("No queda espacio en el disco. ")},
-         QStringLiteral(" (Error 28: No queda espacio en el disco.)")},
+         failed + QStringLiteral(" (Error 28: No queda espacio en el disco.)")},
+        {"folder that cannot be written", {false, db::kFolderNotWritable, folderRefusal, Cause::CannotWrite},
+         failed + QLatin1Char(' ') + folderRefusal},
+        {"file that cannot be written", {false, db::kFileNotWritable, fileRefusal, Cause::CannotWrite},
+         failed + QLatin1Char(' ') + fileRefusal},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString message = backup::failureMessage(c.outcome);
-        EXPECT_EQ(message, QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas.")
-                               + c.after342);
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(message.endsWith(QLatin1Char('.')) || message.endsWith(QLatin1Char(')')));
         EXPECT_FALSE(message.endsWith(QStringLiteral(".).")));
-        EXPECT_EQ(message.count(QStringLiteral(".)")) + message.count(QStringLiteral(").")), 1);
     }
 }
 
@@ -235,10 +239,11 @@ TEST_F(BackupJobTest, FailuresLeaveEverythingAsItWas)
         std::function<void(backup::Request &)> prepare;
         int code;
         QString description;   // empty: not checked
+        bool inUse = false;    // another program's windows: the advice to close them
     } cases[] = {
         {"held by another connection",
          [&](backup::Request &) { otherProgram = db::Database::open(base1(), kKey); },
-         EWOULDBLOCK, {}},
+         EWOULDBLOCK, {}, true},
         {"branch code not three digits",
          [](backup::Request &r) { r.branchCode = QStringLiteral("1/"); },
          EINVAL, QStringLiteral("El código de filial \"1/\" no es de tres cifras.")},
@@ -266,6 +271,9 @@ TEST_F(BackupJobTest, FailuresLeaveEverythingAsItWas)
         if (!c.description.isEmpty()) {
             EXPECT_EQ(outcome.description, c.description);
         }
+        EXPECT_EQ(outcome.cause == backup::Outcome::Cause::InUse, c.inUse);
+        EXPECT_EQ(backup::failureMessage(outcome).contains(QStringLiteral("ventanas abiertas")), c.inUse)
+            << backup::failureMessage(outcome).toStdString();
 
         otherProgram.reset();
         EXPECT_EQ(bytes(base1()), before);
@@ -288,17 +296,22 @@ TEST_F(BackupJobTest, ReadOnlyBackupFileIsNotOverwritten)
     const backup::Outcome outcome = backup::runBackup(request());
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.code, EACCES);
-    EXPECT_EQ(outcome.description, QStringLiteral("permiso denegado"));
+    EXPECT_EQ(outcome.cause, backup::Outcome::Cause::CannotWrite);
+    EXPECT_EQ(backup::failureMessage(outcome),
+              QStringLiteral("Error al intentar hacer backup. No se puede escribir en el archivo de backup %1; pida al "
+                             "administrador permiso de escritura en ese archivo e intente nuevamente.")
+                  .arg(existing));
     EXPECT_EQ(bytes(existing), QByteArray("protected"));
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_EQ(destinationEntries(), QStringList{"bk012d03.bck"});
 }
 
 // What this user may not write (made by another user of a shared folder):
-// base1.mdb itself, or the destination folder. The job fails in words that
-// name what cannot be written (the backup file, never its temporary one),
-// and leaves the rows as they were (base1.mdb byte for byte where it fails
-// before the repair) and the destination empty.
+// base1.mdb itself, the program folder, or the destination folder. The job
+// fails in the words of every refused write, which name what cannot be
+// written (never the backup's temporary file) and whom to ask, without the
+// advice to close the windows, and leaves the rows as they were (base1.mdb
+// byte for byte where it fails before the repair) and the destination empty.
 TEST_F(BackupJobTest, WhatThisUserCannotWriteIsNamed)
 {
     if (::geteuid() == 0)
@@ -318,8 +331,15 @@ TEST_F(BackupJobTest, WhatThisUserCannotWriteIsNamed)
                         "de escritura en ese archivo y vuelva a abrir el programa.")
              .arg(QFileInfo(base1()).absoluteFilePath()),
          true},
+        {"program folder", dir.path(), 0555, 0755, db::kFolderNotWritable,
+         QStringLiteral("No se puede escribir en la carpeta de la base de datos (%1); pida al administrador permiso "
+                        "de escritura en esa carpeta e intente nuevamente.")
+             .arg(QFileInfo(base1()).absolutePath()),
+         true},
         {"destination folder", destination(), 0555, 0755, EACCES,
-         QStringLiteral("no se puede crear %1: permiso denegado").arg(inDestination(QStringLiteral("bk012d03.bck"))),
+         QStringLiteral("No se puede escribir en la carpeta elegida para el backup (%1); pida al administrador "
+                        "permiso de escritura en esa carpeta e intente nuevamente.")
+             .arg(destination()),
          false},
     };
     for (const auto &c : cases) {
@@ -332,6 +352,8 @@ TEST_F(BackupJobTest, WhatThisUserCannotWriteIsNamed)
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.description, c.description);
+        EXPECT_EQ(outcome.cause, backup::Outcome::Cause::CannotWrite);
+        EXPECT_EQ(backup::failureMessage(outcome), QStringLiteral("Error al intentar hacer backup. ") + c.description);
         if (c.byteForByte) {
             EXPECT_EQ(bytes(base1()), before);
         }
@@ -428,9 +450,9 @@ TEST_F(BackupJobTest, AnErrorOfTheCopyNamesTheBackupFile)
 // A program folder in which the engine cannot make its rollback journal (a
 // workstation whose user may not write there; a journal name that is a link
 // to nowhere stops root as well): the repair's write is refused in the
-// words of every refused write, with the engine's own number for a
-// read-only database, and base1.mdb stays as it was.
-TEST_F(BackupJobTest, AProgramFolderThatCannotBeWrittenIsToldWithTheEnginesNumber)
+// words of every refused write, not as open windows, and base1.mdb stays as
+// it was.
+TEST_F(BackupJobTest, AProgramFolderThatCannotBeWrittenIsToldInTheWordsOfARefusedWrite)
 {
     const QString journal = base1() + QStringLiteral("-journal");
     ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("no-existe/diario")), journal));
@@ -442,8 +464,7 @@ TEST_F(BackupJobTest, AProgramFolderThatCannotBeWrittenIsToldWithTheEnginesNumbe
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.description, db::folderNotWritableMessage(dir.path()));
     EXPECT_EQ(backup::failureMessage(outcome),
-              QStringLiteral("Error al intentar hacer backup, verifique que no haya ventanas abiertas. (Error 8: ")
-                  + db::folderNotWritableMessage(dir.path()) + QStringLiteral(")"));
+              QStringLiteral("Error al intentar hacer backup. ") + db::folderNotWritableMessage(dir.path()));
     EXPECT_EQ(bytes(base1()), before);
     EXPECT_TRUE(destinationEntries().isEmpty());
 }

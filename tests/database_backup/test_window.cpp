@@ -6,6 +6,7 @@
 #include "database/fbac.h"
 #include "platform/ui/dbwait.h"
 #include "resources/strings.h"
+#include "support/wait_limits.h"
 #include "support/window_manager.h"
 
 #include <QGuiApplication>
@@ -76,7 +77,12 @@ TEST_F(BackupTest, TheWaitNoticeLeavesTheProgressWordsInSight)
     other->begin();
     QRect notice;
     QImage picture;
-    QTimer::singleShot(900, [&] {
+    // At the wait's report past 900 ms (the notice long shown), however late
+    // a busy machine brings it.
+    WaitsTold waits;
+    waits.then = [&](const db::WaitState &s) {
+        if (s.finished || s.waitedMs < 900 || other->transactionDepth() == 0)
+            return;
         if (QWidget *n = ui::databaseWaitNotice()) {
             notice = n->geometry();   // a tool tip's kind of window: no frame
             if (window_manager::onRealDisplay()) {
@@ -91,7 +97,7 @@ TEST_F(BackupTest, TheWaitNoticeLeavesTheProgressWordsInSight)
             }
         }
         other->commit();
-    });
+    };
     Module1::baseDatos->begin();
     Module1::baseDatos->rollback();
     ASSERT_TRUE(notice.isValid()) << "no notice while the write waited";

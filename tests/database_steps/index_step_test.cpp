@@ -33,25 +33,24 @@ TEST(IndexStep, MakesEachIndexInATransactionOfItsOwn)
     auto database = shippedDatabase(dir);
     auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), kKey);
     QList<std::pair<int, int>> told;
-    QList<qint64> otherWriteMs;
+    QList<int> otherWriteWaits;   // the waits each write of the other told
+    WaitsTold waits;
 
     const datamodel::IndicesResultado resultado = datamodel::creaIndices(*database, [&](int cual, int cuantos) {
         told.append({cual, cuantos});
         EXPECT_EQ(database->transactionDepth(), 0);
-        QElapsedTimer t;
-        t.start();
+        const std::size_t before = waits.seen.size();
         db::Transaction write(*other);
         other->execute(QStringLiteral("update tanumero set numero = numero + 1"));
         write.commit();
-        otherWriteMs.append(t.elapsed());
+        otherWriteWaits.append(int(waits.seen.size() - before));
     });
 
     // pagos comes with the version upgrade: six of the seven.
     EXPECT_EQ(resultado.hechos, 6);
     EXPECT_TRUE(resultado.pendientes.isEmpty());
     EXPECT_EQ(told, (QList<std::pair<int, int>>{{1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}}));
-    for (qint64 ms : otherWriteMs)
-        EXPECT_LT(ms, 1000);
+    EXPECT_EQ(otherWriteWaits, QList<int>(6, 0)) << "the other workstation waited between two indexes";
     EXPECT_EQ(database->integrityCheck(), QStringLiteral("ok"));
 }
 
@@ -124,11 +123,12 @@ TEST(IndexStep, AnotherWorkstationsReadLeavesTheIndexesForTheNextStart)
 
     constexpr int kLimitMs = 1000;
     WaitLimitsFor limits({kLimitMs, 2 * kLimitMs});
-    QElapsedTimer t;
-    t.start();
     datamodel::IndicesResultado resultado;
-    ASSERT_NO_THROW(resultado = datamodel::creaIndices(*database));
-    EXPECT_LT(t.elapsed(), 2 * kLimitMs);   // one wait, not one per index
+    {
+        WaitsTold waits;
+        ASSERT_NO_THROW(resultado = datamodel::creaIndices(*database));
+        EXPECT_EQ(waits.ended(), 1) << "one wait, not one per index";
+    }
     limits.restore();
 
     EXPECT_EQ(resultado.hechos, 0);

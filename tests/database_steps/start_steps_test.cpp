@@ -4,6 +4,7 @@
 #include "steps_support.h"
 
 #include "support/param_name.h"
+#include "support/wait_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +125,10 @@ TEST_P(TwoWorkstations, StartingAtOnceDoTheWorkOnce)
     auto second = db::Database::open(dir.file(QStringLiteral("base1.mdb")), kKey);
 
     first->begin();   // the first workstation is inside the step
+    WaitBegun secondWaits;
     auto later = std::async(std::launch::async, [&] { GetParam().run(*second); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The second waits for the first, however long its start took.
+    EXPECT_TRUE(secondWaits.await()) << "the second workstation never waited for the first";
     GetParam().run(*first);
     first->commit();
 

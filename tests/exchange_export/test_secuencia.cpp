@@ -354,7 +354,7 @@ TEST_P(ProgramsPastTheTimeLimit, AreStoppedAndCutTheExport)
 {
     settings::Settings s = settings::current();
     s.timeLimitSeconds = 1;
-    const QByteArray hang = "exec sleep 4\n";
+    const QByteArray hang = "exec sleep 30\n";
     const QByteArray o = QFile::encodeName(ocen());
     // A converter that makes its files and its flag at once.
     const QByteArray converts = "cd '" + o + "' && for n in BASASI INTCUR MAEALU PAGOS; do cp $n.TXT $n.DAT; done && : > "
@@ -370,7 +370,9 @@ TEST_P(ProgramsPastTheTimeLimit, AreStoppedAndCutTheExport)
     fexp_secuencia::Entorno entorno;
     const fexp_secuencia::Resultado r = fexp_secuencia::exporta(base(), *installed, entorno);
 
-    EXPECT_LT(clock.elapsed(), 3500);
+    // Stopped at its limit (the message says so), not run to its end: a
+    // bound only a hang of the machine reaches.
+    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_EQ(r.fin, fexp_secuencia::Fin::Cortada);
     ASSERT_EQ(ProgramTest::script().messageTexts().size(), 1);
     const QString message = ProgramTest::script().messageTexts().at(0);

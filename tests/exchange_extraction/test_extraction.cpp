@@ -280,7 +280,9 @@ TEST_F(ExtractionTest, AConverterThatRunsTooLongIsStopped)
 
     const fimp_secuencia::Resultado r = run();
 
-    EXPECT_LT(clock.elapsed(), 15000);
+    // Stopped at its limit, not run to its end (30 s): a bound only a hang
+    // of the machine reaches.
+    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_EQ(r.fin, fimp_secuencia::Fin::FallaExterna);
     EXPECT_TRUE(stopMessage().contains(QStringLiteral("no terminó en 1 segundos"))) << stopMessage().toStdString();
     EXPECT_EQ(students(*Module1::baseDatos), 3);

@@ -144,4 +144,9 @@ void arm()
     armed = true;
 }
 
+bool pending()
+{
+    return armed;
+}
+
 } // namespace frozen_commit

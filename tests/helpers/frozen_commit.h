@@ -15,5 +15,7 @@ namespace frozen_commit {
 bool install();
 // The next commit of this process stops it.
 void arm();
+// Armed, and no commit has stopped the process yet.
+bool pending();
 
 } // namespace frozen_commit

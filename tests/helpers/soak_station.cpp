@@ -17,7 +17,18 @@
 // (SIGSTOP, as a workstation on a hung network share; the coordinator
 // continues it after FILIAL_SOAK_PARADA seconds), and seven tenths of the
 // way in the station of role "lectura" holds a read of the file for
-// FILIAL_SOAK_PARADA seconds (a long listing on a loaded machine).
+// FILIAL_SOAK_PARADA seconds (a long listing on a loaded machine). Every
+// station tries one backup at a moment of its own.
+//
+// Those are the run's planned events. Each comes at its moment or, where an
+// operation was under way then (a slow or busy machine), as soon as it ends;
+// one refused because the file stayed busy is tried again, as the user told
+// so would. The station ends once <seconds> have passed and each of its
+// planned events has happened, however long its operations took. Only a hang
+// keeps one from coming: FILIAL_SOAK_LIMITE seconds (600 when not set) after
+// the run's end the station names on its error output the events that did
+// not come, as a hang, and ends with status 3. FILIAL_SOAK_DEMORA_MS, for the
+// tests, makes each operation take that much longer (a slow machine).
 //
 // Every operation is checked against the database afterwards and written to
 // <output>/estacion-<n>.ops as "<t> <kind> <ms> <outcome> [<text>]" (t: ms
@@ -63,6 +74,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QListWidget>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -93,9 +105,18 @@ struct Corrida
     QList<qint32> propios;    // students this station registered
     QElapsedTimer reloj;      // from the start of the run
     qint64 ultimaEspera = 0;  // what the user waited for the last action timed
+    QHash<QString, QString> ultimas;   // kind of operation -> the outcome it was last written with
 };
 
 Corrida *corrida = nullptr;
+
+// A whole number of the environment above 0, else `porDefecto`.
+int entornoPositivo(const char *nombre, int porDefecto)
+{
+    bool ok = false;
+    const int valor = qEnvironmentVariableIntValue(nombre, &ok);
+    return ok && valor > 0 ? valor : porDefecto;
+}
 
 const QString kCodigoTomado =
     QStringLiteral("Número de socio dado de alta recientemente, se cambiará el número.");
@@ -174,6 +195,7 @@ QString unaLinea(QString texto)
 
 void registra(const QString &tipo, const Resultado &r)
 {
+    corrida->ultimas.insert(tipo, r.clase);
     linea(corrida->ops, QStringLiteral("%1 %2 %3 %4 %5")
                             .arg(corrida->reloj.elapsed())
                             .arg(tipo)
@@ -664,8 +686,12 @@ void respaldo()
     ui::DialogScript guion;
     const QString destino = QDir(corrida->salida).filePath(QStringLiteral("backup-%1").arg(corrida->estacion));
     QDir().mkpath(destino);
+    // The progress window runs the job and closes, however long the job
+    // takes; only a hang keeps it open past the station's limit.
+    const qint64 limite = qint64(entornoPositivo("FILIAL_SOAK_LIMITE", 600)) * 1000;
+    bool colgada = false;
     guion.saveFile(QDir(destino).filePath(QStringLiteral("BACKUP")))
-        .modal(QStringLiteral("fbac"), [](ui::Form &form) {
+        .modal(QStringLiteral("fbac"), [limite, &colgada](ui::Form &form) {
             auto *f = qobject_cast<fbac *>(&form);
             if (f) {
                 f->Timer1->setInterval(5);
@@ -674,14 +700,19 @@ void respaldo()
             QPointer<ui::Form> vivo(&form);
             QElapsedTimer reloj;
             reloj.start();
-            while (vivo && vivo->isLoaded() && reloj.elapsed() < 30000)
+            while (vivo && vivo->isLoaded() && reloj.elapsed() < limite)
                 QTest::qWait(5);
+            colgada = vivo && vivo->isLoaded();
         });
     Resultado r;
     r.ms = mide([p] { p->command1[0]->click(); settle(); });
     // Refused while other programs have the file open: told, and the
     // connection is open again.
-    if (!corrida->fines.isEmpty() || !Module1::baseDatos)
+    if (colgada)
+        r = Resultado{QStringLiteral("colgada"),
+                      QStringLiteral("the backup's window was still open after %1 s: a hang").arg(limite / 1000),
+                      r.ms};
+    else if (!corrida->fines.isEmpty() || !Module1::baseDatos)
         r = fallida(guion.messageTexts());
     else if (!guion.messageTexts().isEmpty())
         r.texto = guion.messageTexts().constLast();
@@ -858,13 +889,41 @@ int main(int argc, char **argv)
     QElapsedTimer &reloj = c.reloj;
     reloj.start();
     const qint64 fin = qint64(c.segundos) * 1000;
+    const qint64 limite = fin + qint64(entornoPositivo("FILIAL_SOAK_LIMITE", 600)) * 1000;
+    const ulong demora = ulong(qMax(0, qEnvironmentVariableIntValue("FILIAL_SOAK_DEMORA_MS")));
+    bool exportada = c.papel != QLatin1String("intercambio");
     bool intercambiado = c.papel != QLatin1String("intercambio");
-    bool congelada = c.papel != QLatin1String("congelada");
+    bool armada = c.papel != QLatin1String("congelada");
     bool leida = c.papel != QLatin1String("lectura");
     bool respaldado = false;
+    // The planned events that have not happened yet.
+    const auto faltan = [&] {
+        QStringList f;
+        if (!exportada)
+            f << QStringLiteral("the export");
+        if (!intercambiado)
+            f << QStringLiteral("the import");
+        if (!armada || frozen_commit::pending())
+            f << QStringLiteral("the commit stopped inside");
+        if (!leida)
+            f << QStringLiteral("the held read");
+        if (!respaldado)
+            f << QStringLiteral("the backup (put off while windows are counted open: %1 now)")
+                     .arg(Module1::ventanasAbiertas);
+        return f;
+    };
+    // A planned operation happened unless it was refused because the file
+    // stayed busy: the user told so tries again.
+    const auto hecha = [&c](const QString &tipo) {
+        const QString clase = c.ultimas.value(tipo);
+        return !clase.isEmpty() && clase != QLatin1String("ocupada");
+    };
     // One operation; what it lets out is told as the program would tell it,
     // and the station goes on as a program started again.
-    const auto opera = [&c](const QString &tipo, const std::function<void()> &operacion) {
+    const auto opera = [&c, demora](const QString &tipo, const std::function<void()> &operacion) {
+        c.ultimas.remove(tipo);
+        if (demora > 0)
+            QThread::msleep(demora);
         try {
             operacion();
             return;
@@ -878,24 +937,38 @@ int main(int argc, char **argv)
         }
         reinicia();
     };
-    while (reloj.elapsed() < fin) {
+    while (reloj.elapsed() < fin || !faltan().isEmpty()) {
+        if (reloj.elapsed() >= limite) {
+            std::fprintf(stderr, "station %d: %lld s after the run's end %s had not happened: a hang\n", c.estacion,
+                         qlonglong((reloj.elapsed() - fin) / 1000), qPrintable(faltan().join(QStringLiteral(", "))));
+            ui::unloadAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            Module1::baseDatos.reset();
+            return 3;
+        }
         c.fines.clear();
-        if (!congelada && reloj.elapsed() > fin / 2) {
+        if (!armada && reloj.elapsed() > fin / 2) {
             // The next commit of this station stops it inside.
-            congelada = true;
+            armada = true;
             frozen_commit::arm();
         }
         if (!intercambiado && reloj.elapsed() > fin / 3) {
-            intercambiado = true;
-            opera(QStringLiteral("exportacion"), exportacion);
-            if (c.fines.isEmpty())
+            if (!exportada) {
+                opera(QStringLiteral("exportacion"), exportacion);
+                exportada = hecha(QStringLiteral("exportacion"));
+            }
+            if (exportada && c.fines.isEmpty()) {
                 opera(QStringLiteral("importacion"), importacion);
+                intercambiado = hecha(QStringLiteral("importacion"));
+            }
         } else if (!leida && reloj.elapsed() > fin * 7 / 10) {
-            leida = true;
             opera(QStringLiteral("lectura"), [parada] { lecturaLarga(parada); });
+            leida = hecha(QStringLiteral("lectura"));
         } else if (!respaldado && reloj.elapsed() > fin * (30 + 7 * c.estacion % 40) / 100) {
-            respaldado = true;
+            // Tried, whatever the answer: a backup refused while other
+            // workstations have the file open is what the user is told.
             opera(QStringLiteral("backup"), respaldo);
+            respaldado = c.ultimas.contains(QStringLiteral("backup"));
         } else {
             const int n = int(c.azar.bounded(100));
             if (n < 20)

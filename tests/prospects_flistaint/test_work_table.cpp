@@ -2,6 +2,7 @@
 // workstation's own tablati, and its listing read by key, with the same rows,
 // order and values as a full read of the listing.
 #include "flistaint_test.h"
+#include "support/wait_limits.h"
 
 #include <QElapsedTimer>
 
@@ -154,10 +155,11 @@ TEST_F(FlistaintSharedFile, TheWorkTableIsThisWorkstationsOwn)
     // opening takes no write lock on the shared file, so it does not wait.
     otra->begin();
     otra->execute(QStringLiteral("update intcur set memo = 'X' where nrodni = 5"));
-    QElapsedTimer reloj;
-    reloj.start();
-    open();
-    EXPECT_LT(reloj.elapsed(), 2000);
+    {
+        WaitsTold esperas;
+        open();
+        EXPECT_TRUE(esperas.seen.empty()) << "it waited for the other workstation";
+    }
     otra->rollback();
     EXPECT_EQ(comboEntries().size(), cursosDirectos(*Module1::baseDatos).size() + 1);
 

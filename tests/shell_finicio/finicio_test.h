@@ -75,7 +75,7 @@ protected:
     void key(QWidget *target, int k);
     // The backup's progress window, shown modally: its timers shortened, it
     // runs its job and is waited for until it has gone (at most `limitMs`).
-    static void letTheBackupRun(ui::Form &progress, int limitMs = 15000);
+    static void letTheBackupRun(ui::Form &progress, int limitMs = 60000);
     QString focusName() const;
 
     finicio *w = nullptr;

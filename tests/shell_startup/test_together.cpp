@@ -19,13 +19,15 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 namespace {
 
 using namespace startup_test;
 
 // Another program holding base1.mdb to itself ("flock" on its lock file) for
-// `seconds`; started and holding when the constructor returns.
+// `seconds`, or until let go; started and holding when the constructor
+// returns.
 class ExclusiveHolder
 {
 public:
@@ -36,7 +38,10 @@ public:
                         QStringLiteral("sleep"), QString::number(seconds)});
         if (!process_.waitForStarted())
             return;
-        for (int i = 0; i < 200 && !holding_; ++i) {
+        // However long it takes to start: a bound only a hang reaches.
+        QElapsedTimer starting;
+        starting.start();
+        while (!holding_ && starting.elapsed() < 60000) {
             try {
                 db::Database::open(base, key);
                 QThread::msleep(10);
@@ -45,38 +50,44 @@ public:
             }
         }
     }
-    ~ExclusiveHolder()
+    ~ExclusiveHolder() { letGo(); }
+    bool holding() const { return holding_; }
+    void letGo()
     {
         process_.kill();
         process_.waitForFinished();
     }
-    bool holding() const { return holding_; }
 
 private:
     QProcess process_;
     bool holding_ = false;
 };
 
-// The other start lets go after a moment: this one shows that it waits and
-// then reaches the log-in.
+// The other start lets go once this one shows that it waits (however long
+// that takes to come), and this one then reaches the log-in.
 TEST_F(Startup, AStartWaitsWhileAnotherHoldsTheDatabaseToItself)
 {
     creaBase();
-    ExclusiveHolder other(base(), kClave, 1.5);
+    ExclusiveHolder other(base(), kClave, 600);
     ASSERT_TRUE(other.holding());
 
     QString shownWhileWaiting;
     bool windowShown = false;
-    QTimer::singleShot(500, [&] {
-        if (flogo *w = ui::loadedForm<flogo>()) {
-            windowShown = w->isVisible();
-            if (w->Label3->isVisible()) {
-                shownWhileWaiting = w->Label3->text();
-                expectTidyLayout(w, QStringLiteral("flogo_esperando.png"));
-            }
-        }
+    QTimer mira;
+    mira.setInterval(50);
+    QObject::connect(&mira, &QTimer::timeout, [&] {
+        flogo *w = ui::loadedForm<flogo>();
+        if (!w || !w->isVisible() || !w->Label3->isVisible())
+            return;
+        windowShown = true;
+        shownWhileWaiting = w->Label3->text();
+        expectTidyLayout(w, QStringLiteral("flogo_esperando.png"));
+        mira.stop();
+        other.letGo();
     });
+    mira.start();
     flogo *w = arranca();
+    mira.stop();
 
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->esperaIngreso());
@@ -132,15 +143,23 @@ TEST_P(FrozenWorkstationAtStart, TheStartWaitsLikeAWrite)
     creaBase();
     OtherStation frozen(base(), kClave, QStringLiteral("congela"));
     ASSERT_TRUE(frozen.waitUntilStopped()) << frozen.errors().constData();
-    WaitLimitsFor limits({1500, 3000});
-    const int previousWait = flogo::setEsperaBase(1500);
+    // The one that goes on has a limit that only a hang reaches, however long
+    // the other's commit takes to end once continued.
+    const int limite = c.continued ? 30000 : 1500;
+    WaitLimitsFor limits({limite, 2 * limite});
+    const int previousWait = flogo::setEsperaBase(limite);
     QString notice;
-    QTimer::singleShot(700, [&] {
+    // At the report of the start's wait past 700 ms, the notice long shown.
+    bool visto = false;
+    WaitsTold waits;
+    waits.then = [&](const db::WaitState &s) {
+        if (s.finished || s.waitedMs < 700 || std::exchange(visto, true))
+            return;
         if (auto *label = qobject_cast<QLabel *>(ui::databaseWaitNotice()))
             notice = label->text();
         if (c.continued)
             frozen.resume();
-    });
+    };
     ui::DialogScript script;
     if (!c.continued)
         script.answer(ui::Answer::Ok);
@@ -188,6 +207,7 @@ TEST_F(Startup, AStartBehindAHeldWriteWaitsOneLimitInAll)
     constexpr int kLimiteMs = 4000;
     WaitLimitsFor limits({kLimiteMs, 2 * kLimiteMs});
     const int previousWait = flogo::setEsperaBase(kLimiteMs);
+    WaitsTold waits;
     // The seconds the notice shows, looked at every 100 ms while the start waits.
     QList<int> segundos;
     QTimer mira;
@@ -215,7 +235,18 @@ TEST_F(Startup, AStartBehindAHeldWriteWaitsOneLimitInAll)
     EXPECT_EQ(ends, QList<int>{1});
     EXPECT_FALSE(Module1::baseDatos);
     EXPECT_GE(took, kLimiteMs);
-    EXPECT_LT(took, kLimiteMs * 8 / 5) << "waited more than one limit";
+    // Once a wait has used the limit up, every later wait of the start is
+    // refused at its first look: no wait under way is told after it.
+    bool usedUp = false;
+    int waitsAfter = 0;
+    for (const db::WaitState &s : waits.seen) {
+        if (usedUp && !s.finished)
+            ++waitsAfter;
+        if (s.finished && s.waitedMs >= kLimiteMs)
+            usedUp = true;
+    }
+    EXPECT_TRUE(usedUp);
+    EXPECT_EQ(waitsAfter, 0) << "waited more than one limit";
     ASSERT_FALSE(segundos.isEmpty());
     for (qsizetype i = 1; i < segundos.size(); ++i)
         EXPECT_GE(segundos[i], segundos[i - 1]) << "the notice's seconds went back at " << i;

@@ -9,6 +9,12 @@
 // stored twice, no refusal went unsaid, no program would have ended, and the
 // file is whole.
 //
+// Those events are planned, not timed: each station does its own whatever
+// its operations take (on a slow or busy machine after the run's time, as
+// soon as the operation under way ends), and ends only after them; only a
+// hang keeps one from coming, and the stations and this coordinator say so
+// FILIAL_SOAK_LIMITE seconds (600 when not set) after the run's end.
+//
 // In CI time by default (three workstations and the exchange one, 25
 // seconds). The longer run of bench/README.md sets the environment:
 //   FILIAL_SOAK_ESTACIONES=8 FILIAL_SOAK_SEGUNDOS=600 FILIAL_SOAK_SALIDA=<folder> test_soak
@@ -42,6 +48,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -110,6 +117,8 @@ QByteArray lineaAlumno(int codalu)
 
 struct Operacion
 {
+    int estacion = 0;
+    qint64 t = 0;   // ms from the run's start to the operation's end
     QString tipo;
     qint64 ms = 0;
     QString clase;
@@ -119,16 +128,26 @@ struct Operacion
 class Soak : public ::testing::Test
 {
 protected:
+    // A run of its own figures, whatever the environment says (the slow
+    // machine's run): set before SetUp.
+    struct Figuras
+    {
+        int estaciones;
+        int segundos;
+        int demoraMs;   // added to each operation of each station
+    };
+    std::optional<Figuras> propias;
+
     void SetUp() override
     {
-        estaciones = entorno("FILIAL_SOAK_ESTACIONES", 3);
-        segundos = entorno("FILIAL_SOAK_SEGUNDOS", 25);
+        estaciones = propias ? propias->estaciones : entorno("FILIAL_SOAK_ESTACIONES", 3);
+        segundos = propias ? propias->segundos : entorno("FILIAL_SOAK_SEGUNDOS", 25);
+        demora = propias ? propias->demoraMs : 0;
         importados = entorno("FILIAL_SOAK_IMPORTADOS", 2000);
-        qputenv("FILIAL_SOAK_IMPORTADOS", QByteArray::number(importados));
         parada = entorno("FILIAL_SOAK_PARADA", std::max(1, std::min(20, segundos / 5)));
-        qputenv("FILIAL_SOAK_PARADA", QByteArray::number(parada));
+        limite = entorno("FILIAL_SOAK_LIMITE", 600);
         estacion = qEnvironmentVariable("FILIAL_SOAK_PROGRAMA_ESTACION", QStringLiteral(FILIAL_SOAK_STATION));
-        salida = qEnvironmentVariable("FILIAL_SOAK_SALIDA");
+        salida = propias ? QString() : qEnvironmentVariable("FILIAL_SOAK_SALIDA");
         if (salida.isEmpty())
             salida = dir.file(QStringLiteral("salida"));
         // A folder named by the caller is emptied only when an earlier soak
@@ -227,36 +246,79 @@ protected:
             escribe(QDir(juego).filePath(QString::fromLatin1(nombre)), QByteArray());
     }
 
-    // Every station started, let go together, and waited for.
+    // The role of station n: the last one exchanges, the first one stops
+    // inside a commit, the second one holds a read.
+    QString papel(int n) const
+    {
+        if (n == estaciones + 1)
+            return QStringLiteral("intercambio");
+        if (n == 1)
+            return QStringLiteral("congelada");
+        if (n == 2)
+            return QStringLiteral("lectura");
+        return {};
+    }
+
+    QString errores(int n) const { return QDir(salida).filePath(QStringLiteral("estacion-%1.err").arg(n)); }
+
+    // The end of station n's error output, for a failure's message.
+    std::string finDeErrores(int n) const
+    {
+        QFile f(errores(n));
+        if (!f.open(QIODevice::ReadOnly))
+            return "(no error output)";
+        const QList<QByteArray> lineas = f.readAll().trimmed().split('\n');
+        return lineas.mid(std::max<qsizetype>(0, lineas.size() - 10)).join('\n').toStdString();
+    }
+
+    // Station n started with its role and the run's figures.
+    std::unique_ptr<QProcess> arranca(int n, const QString &rol)
+    {
+        auto p = std::make_unique<QProcess>();
+        // Its error output into a file beside its operations: a pipe
+        // nobody reads while the others run would stop it once full.
+        p->setStandardErrorFile(errores(n));
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("FILIAL_SOAK_IMPORTADOS"), QString::number(importados));
+        entorno.insert(QStringLiteral("FILIAL_SOAK_PARADA"), QString::number(parada));
+        entorno.insert(QStringLiteral("FILIAL_SOAK_LIMITE"), QString::number(limite));
+        entorno.insert(QStringLiteral("FILIAL_SOAK_DEMORA_MS"), QString::number(demora));
+        p->setProcessEnvironment(entorno);
+        QStringList args{programa, QString::number(n), QString::number(segundos), salida, QString::number(1000 + n)};
+        if (!rol.isEmpty())
+            args << rol;
+        p->start(estacion, args);
+        return p;
+    }
+
+    // Every station started, let go together, and waited for: a station
+    // that has not said it is ready, or has not ended, FILIAL_SOAK_LIMITE
+    // seconds after it should have is told as a hang and ended.
     void corre()
     {
         std::vector<std::unique_ptr<QProcess>> procesos;
         for (int n = 1; n <= estaciones + 1; ++n) {
-            auto p = std::make_unique<QProcess>();
-            // Its error output into a file beside its operations: a pipe
-            // nobody reads while the others run would stop it once full.
-            p->setStandardErrorFile(QDir(salida).filePath(QStringLiteral("estacion-%1.err").arg(n)));
-            QStringList args{programa, QString::number(n), QString::number(segundos), salida,
-                             QString::number(1000 + n)};
-            if (n == estaciones + 1)
-                args << QStringLiteral("intercambio");
-            else if (n == 1)
-                args << QStringLiteral("congelada");
-            else if (n == 2)
-                args << QStringLiteral("lectura");
-            p->start(estacion, args);
-            ASSERT_TRUE(p->waitForStarted());
-            procesos.push_back(std::move(p));
+            procesos.push_back(arranca(n, papel(n)));
+            ASSERT_TRUE(procesos.back()->waitForStarted()) << "station " << n;
         }
-        for (auto &p : procesos) {
-            while (!p->canReadLine())
-                ASSERT_TRUE(p->waitForReadyRead(120000));
-            ASSERT_EQ(p->readLine(), QByteArray("listo\n"));
+        QElapsedTimer arranque;
+        arranque.start();
+        for (std::size_t i = 0; i < procesos.size(); ++i) {
+            QProcess &p = *procesos[i];
+            while (!p.canReadLine()) {
+                const qint64 resta = qint64(limite) * 1000 - arranque.elapsed();
+                ASSERT_TRUE(resta > 0 && p.waitForReadyRead(int(resta)))
+                    << "station " << i + 1 << " ended, or had not said it was ready " << limite
+                    << " s after it started (a hang); its error output ends:\n" << finDeErrores(int(i) + 1);
+            }
+            ASSERT_EQ(p.readLine(), QByteArray("listo\n"));
         }
         for (auto &p : procesos) {
             p->write("\n");
             ASSERT_TRUE(p->waitForBytesWritten());
         }
+        QElapsedTimer desdeLaLargada;
+        desdeLaLargada.start();
         // The first station stops itself inside a commit: it is continued
         // after the pause, as a hung share that comes back.
         std::atomic<bool> terminado{false};
@@ -284,12 +346,26 @@ protected:
                 vigia.join();
             }
         } fin{terminado, vigia};
+        // The stations end after the run's time and their planned events,
+        // however long those take; they tell a hang themselves at the
+        // limit, between two operations, and this tells one inside an
+        // operation a while later.
+        const qint64 plazo = (qint64(segundos) + limite + 120) * 1000;
         for (std::size_t i = 0; i < procesos.size(); ++i) {
             QProcess &p = *procesos[i];
             p.closeWriteChannel();
-            EXPECT_TRUE(p.waitForFinished((segundos + 300) * 1000));
+            if (!p.waitForFinished(int(std::max<qint64>(plazo - desdeLaLargada.elapsed(), 1)))) {
+                ADD_FAILURE() << "station " << i + 1 << " had not ended " << plazo / 1000
+                              << " s after the run began (" << segundos << " s of run, then its planned events, "
+                              << limite << " s at most): a hang; its error output ends:\n"
+                              << finDeErrores(int(i) + 1);
+                p.kill();
+                p.waitForFinished();
+                continue;
+            }
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "station " << i + 1;
-            EXPECT_EQ(p.exitCode(), 0) << "station " << i + 1;
+            EXPECT_EQ(p.exitCode(), 0) << "station " << i + 1 << "; its error output ends:\n"
+                                       << finDeErrores(int(i) + 1);
             EXPECT_TRUE(p.readAllStandardOutput().contains("fin\n")) << "station " << i + 1;
         }
     }
@@ -305,7 +381,7 @@ protected:
                 const QStringList campos = s.split(QLatin1Char(' '));
                 if (campos.size() < 4)
                     continue;
-                todas.append({campos[1], campos[2].toLongLong(), campos[3],
+                todas.append({n, campos[0].toLongLong(), campos[1], campos[2].toLongLong(), campos[3],
                               s.section(QLatin1Char(' '), 4).trimmed()});
             }
         }
@@ -369,11 +445,128 @@ protected:
         std::fflush(stdout);
     }
 
+    // The checks of a run: its planned events happened, every refusal was
+    // said, nothing stored was lost or stored twice, the file is whole.
+    void comprueba(const QList<Operacion> &ops)
+    {
+        ASSERT_FALSE(ops.isEmpty());
+        // The planned events, each one: the stop inside a commit, the held
+        // read, the exchange (below, with the file), every station's backup.
+        EXPECT_GE(detenida.load(), 0) << "the first station never stopped inside a commit";
+        EXPECT_GE(continuada.load() - detenida.load(), qint64(parada) * 1000);
+        if (estaciones >= 2) {
+            EXPECT_TRUE(std::any_of(ops.cbegin(), ops.cend(), [](const Operacion &o) {
+                return o.estacion == 2 && o.tipo == QLatin1String("lectura") && o.clase == QLatin1String("ok");
+            })) << "the second station held no read";
+        }
+        for (int n = 1; n <= estaciones + 1; ++n)
+            EXPECT_TRUE(std::any_of(ops.cbegin(), ops.cend(), [n](const Operacion &o) {
+                return o.estacion == n && o.tipo == QLatin1String("backup");
+            })) << "station " << n << " tried no backup";
+
+        // Every refusal was said (the file busy, another user's change, a
+        // movement whose key another one of the same second holds); no program
+        // would have ended.
+        for (const Operacion &o : ops)
+            EXPECT_TRUE(o.clase == QLatin1String("ok") || o.clase == QLatin1String("ocupada")
+                        || o.clase == QLatin1String("conflicto") || o.clase == QLatin1String("otro"))
+                << qPrintable(o.tipo) << " " << qPrintable(o.clase) << ": " << qPrintable(o.texto);
+
+        // What each one stored is in the file, once.
+        auto d = db::Database::open(base1(), kClave);
+        auto cuenta = [&d](const QString &sql, const QVariantList &params) { return d->scalar(sql, params).toInt(); };
+        // course, student, date -> the last mark checked, then those written
+        // after it whose check was refused: any of them may be in the file ("*"
+        // first: no mark was checked before, so whatever the file held too).
+        QMap<QString, QStringList> marcas;
+        QMap<QString, QStringList> telefonos;   // student -> the same for the telephone
+        auto dudoso = [](QStringList &posibles, const QString &valor) {
+            if (posibles.isEmpty())
+                posibles << QStringLiteral("*");
+            posibles << valor;
+        };
+        bool importada = false;
+        bool importacionDudosa = false;
+        for (const QString &l : diario()) {
+            const QStringList c = l.split(QLatin1Char(' '));
+            if (c[0] == QLatin1String("alumno")) {
+                EXPECT_EQ(cuenta(QStringLiteral("select count(*) from maealu where apellido = ?"), {c[2]}), 1) << qPrintable(l);
+                EXPECT_EQ(cuenta(QStringLiteral("select count(*) from maealu where codalu = ? and apellido = ?"),
+                                 {c[1].toInt(), c[2]}), 1) << qPrintable(l);
+            } else if (c[0] == QLatin1String("pago")) {
+                EXPECT_EQ(cuenta(QStringLiteral("select count(*) from pagos where descrip = ?"), {c[1]}), 1) << qPrintable(l);
+            } else if (c[0] == QLatin1String("inscripcion")) {
+                EXPECT_EQ(cuenta(QStringLiteral("select count(*) from basasi where nrocur = ? and codalu = ? and feccla = ?"),
+                                 {c[1].toInt(), c[2].toInt(), QDate(1900, 1, 1)}), 1) << qPrintable(l);
+            } else if (c[0] == QLatin1String("marca")) {
+                marcas.insert(c[1] + QLatin1Char(' ') + c[2] + QLatin1Char(' ') + c[3], {c[4]});
+            } else if (c[0] == QLatin1String("marca-dudosa")) {
+                dudoso(marcas[c[1] + QLatin1Char(' ') + c[2] + QLatin1Char(' ') + c[3]], c[4]);
+            } else if (c[0] == QLatin1String("telefono")) {
+                telefonos.insert(c[1], {c[2]});
+            } else if (c[0] == QLatin1String("telefono-dudoso")) {
+                dudoso(telefonos[c[1]], c[2]);
+            } else if (c[0] == QLatin1String("importacion")) {
+                importada = true;
+            } else if (c[0] == QLatin1String("importacion-dudosa")) {
+                importacionDudosa = true;
+            }
+        }
+        auto esUnoDe = [](const QString &enArchivo, const QStringList &posibles) {
+            return posibles.contains(enArchivo) || posibles.constFirst() == QLatin1String("*");
+        };
+        for (auto it = marcas.cbegin(); it != marcas.cend(); ++it) {
+            const QStringList k = it.key().split(QLatin1Char(' '));
+            const QVariant enArchivo = d->scalar(
+                QStringLiteral("select asiste from basasi where nrocur = ? and codalu = ? and feccla = ?"),
+                {k[0].toInt(), k[1].toInt(), QDate::fromString(k[2], Qt::ISODate)});
+            EXPECT_TRUE(esUnoDe(enArchivo.toString(), it.value()))
+                << qPrintable(it.key()) << ": " << qPrintable(enArchivo.toString()) << " not one of "
+                << qPrintable(it.value().join(' '));
+        }
+        for (auto it = telefonos.cbegin(); it != telefonos.cend(); ++it) {
+            const QString enArchivo =
+                d->scalar(QStringLiteral("select telefono from maealu where codalu = ?"), {it.key().toInt()}).toString();
+            EXPECT_TRUE(esUnoDe(enArchivo, it.value()))
+                << qPrintable(it.key()) << ": " << qPrintable(enArchivo) << " not one of " << qPrintable(it.value().join(' '));
+        }
+        EXPECT_TRUE(importada || importacionDudosa);
+        const int enArchivo = cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
+                                     {kPrimerImportado, kPrimerImportado + importados - 1});
+        if (importada) {
+            EXPECT_EQ(enArchivo, importados);
+        } else if (importacionDudosa) {
+            EXPECT_TRUE(enArchivo == 0 || enArchivo == importados) << enArchivo;
+        }
+        EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
+    }
+
+    // The run, its figures printed, and its checks.
+    void corridaCompleta()
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        corre();
+        std::printf("run: %lld ms\n", qlonglong(reloj.elapsed()));
+        const QList<Operacion> ops = operaciones();
+        cifras(ops);
+        std::printf("station 1 stopped inside a commit at %lld ms, continued at %lld ms\n",
+                    qlonglong(detenida.load()), qlonglong(continuada.load()));
+        for (const Operacion &o : ops)
+            if (o.tipo == QLatin1String("lectura"))
+                std::printf("station 2 held a read for %lld ms: %s\n", qlonglong(o.ms), qPrintable(o.clase));
+        std::fflush(stdout);
+        comprueba(ops);
+        std::printf("run and checks: %lld ms\n", qlonglong(reloj.elapsed()));
+    }
+
     TestDir dir;
     int estaciones = 3;
     int segundos = 25;
+    int demora = 0;                      // ms added to each operation (a slow machine)
     int importados = 2000;
     int parada = 5;                      // seconds the first station stays frozen, the second reads
+    int limite = 600;                    // seconds after the run's end by which only a hang keeps an event
     std::atomic<qint64> detenida{-1};    // when the first station stopped inside its commit
     std::atomic<qint64> continuada{-1};  // when it was continued
     QString estacion;   // the workstation program
@@ -384,103 +577,60 @@ protected:
 
 TEST_F(Soak, WorkstationsAtTheBusyHourLoseNothingAndEndNothing)
 {
-    QElapsedTimer reloj;
-    reloj.start();
-    corre();
-    std::printf("run: %lld ms\n", qlonglong(reloj.elapsed()));
-    const QList<Operacion> ops = operaciones();
-    cifras(ops);
-    std::printf("station 1 stopped inside a commit at %lld ms, continued at %lld ms\n", qlonglong(detenida.load()),
-                qlonglong(continuada.load()));
-    for (const Operacion &o : ops)
-        if (o.tipo == QLatin1String("lectura"))
-            std::printf("station 2 held a read for %lld ms: %s\n", qlonglong(o.ms), qPrintable(o.clase));
-    std::fflush(stdout);
-    ASSERT_FALSE(ops.isEmpty());
-    EXPECT_GE(detenida.load(), 0) << "the first station never stopped inside a commit";
-    EXPECT_GE(continuada.load() - detenida.load(), qint64(parada) * 1000);
-    if (estaciones >= 2) {
-        EXPECT_TRUE(std::any_of(ops.cbegin(), ops.cend(), [](const Operacion &o) {
-            return o.tipo == QLatin1String("lectura");
-        })) << "the second station held no read";
-    }
+    corridaCompleta();
+}
 
-    // Every refusal was said (the file busy, another user's change, a
-    // movement whose key another one of the same second holds); no program
-    // would have ended.
-    for (const Operacion &o : ops)
-        EXPECT_TRUE(o.clase == QLatin1String("ok") || o.clase == QLatin1String("ocupada")
-                    || o.clase == QLatin1String("conflicto") || o.clase == QLatin1String("otro"))
-            << qPrintable(o.tipo) << " " << qPrintable(o.clase) << ": " << qPrintable(o.texto);
+// A machine so slow that every operation takes longer than the whole run
+// (each one made 2.5 s longer, the run 2 s): no operation begins inside any
+// event's moment, and still each station stops inside its commit, holds its
+// read, exchanges and tries its backup, after the run's time, and ends only
+// then; the checks are those of every run.
+class SlowSoak : public Soak
+{
+protected:
+    SlowSoak() { propias = Figuras{2, 2, 2500}; }
+};
 
-    // What each one stored is in the file, once.
-    auto d = db::Database::open(base1(), kClave);
-    auto cuenta = [&d](const QString &sql, const QVariantList &params) { return d->scalar(sql, params).toInt(); };
-    // course, student, date -> the last mark checked, then those written
-    // after it whose check was refused: any of them may be in the file ("*"
-    // first: no mark was checked before, so whatever the file held too).
-    QMap<QString, QStringList> marcas;
-    QMap<QString, QStringList> telefonos;   // student -> the same for the telephone
-    auto dudoso = [](QStringList &posibles, const QString &valor) {
-        if (posibles.isEmpty())
-            posibles << QStringLiteral("*");
-        posibles << valor;
-    };
-    bool importada = false;
-    bool importacionDudosa = false;
-    for (const QString &l : diario()) {
-        const QStringList c = l.split(QLatin1Char(' '));
-        if (c[0] == QLatin1String("alumno")) {
-            EXPECT_EQ(cuenta(QStringLiteral("select count(*) from maealu where apellido = ?"), {c[2]}), 1) << qPrintable(l);
-            EXPECT_EQ(cuenta(QStringLiteral("select count(*) from maealu where codalu = ? and apellido = ?"),
-                             {c[1].toInt(), c[2]}), 1) << qPrintable(l);
-        } else if (c[0] == QLatin1String("pago")) {
-            EXPECT_EQ(cuenta(QStringLiteral("select count(*) from pagos where descrip = ?"), {c[1]}), 1) << qPrintable(l);
-        } else if (c[0] == QLatin1String("inscripcion")) {
-            EXPECT_EQ(cuenta(QStringLiteral("select count(*) from basasi where nrocur = ? and codalu = ? and feccla = ?"),
-                             {c[1].toInt(), c[2].toInt(), QDate(1900, 1, 1)}), 1) << qPrintable(l);
-        } else if (c[0] == QLatin1String("marca")) {
-            marcas.insert(c[1] + QLatin1Char(' ') + c[2] + QLatin1Char(' ') + c[3], {c[4]});
-        } else if (c[0] == QLatin1String("marca-dudosa")) {
-            dudoso(marcas[c[1] + QLatin1Char(' ') + c[2] + QLatin1Char(' ') + c[3]], c[4]);
-        } else if (c[0] == QLatin1String("telefono")) {
-            telefonos.insert(c[1], {c[2]});
-        } else if (c[0] == QLatin1String("telefono-dudoso")) {
-            dudoso(telefonos[c[1]], c[2]);
-        } else if (c[0] == QLatin1String("importacion")) {
-            importada = true;
-        } else if (c[0] == QLatin1String("importacion-dudosa")) {
-            importacionDudosa = true;
+TEST_F(SlowSoak, EveryPlannedEventStillHappens)
+{
+    corridaCompleta();
+    for (const Operacion &o : operaciones()) {
+        if (o.tipo == QLatin1String("lectura") || o.tipo == QLatin1String("backup")
+            || o.tipo == QLatin1String("importacion")) {
+            EXPECT_GT(o.t, qint64(segundos) * 1000)
+                << "station " << o.estacion << "'s " << qPrintable(o.tipo) << " came inside the run's time";
         }
     }
-    auto esUnoDe = [](const QString &enArchivo, const QStringList &posibles) {
-        return posibles.contains(enArchivo) || posibles.constFirst() == QLatin1String("*");
-    };
-    for (auto it = marcas.cbegin(); it != marcas.cend(); ++it) {
-        const QStringList k = it.key().split(QLatin1Char(' '));
-        const QVariant enArchivo = d->scalar(
-            QStringLiteral("select asiste from basasi where nrocur = ? and codalu = ? and feccla = ?"),
-            {k[0].toInt(), k[1].toInt(), QDate::fromString(k[2], Qt::ISODate)});
-        EXPECT_TRUE(esUnoDe(enArchivo.toString(), it.value()))
-            << qPrintable(it.key()) << ": " << qPrintable(enArchivo.toString()) << " not one of "
-            << qPrintable(it.value().join(' '));
-    }
-    for (auto it = telefonos.cbegin(); it != telefonos.cend(); ++it) {
-        const QString enArchivo =
-            d->scalar(QStringLiteral("select telefono from maealu where codalu = ?"), {it.key().toInt()}).toString();
-        EXPECT_TRUE(esUnoDe(enArchivo, it.value()))
-            << qPrintable(it.key()) << ": " << qPrintable(enArchivo) << " not one of " << qPrintable(it.value().join(' '));
-    }
-    EXPECT_TRUE(importada || importacionDudosa);
-    const int enArchivo = cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
-                                 {kPrimerImportado, kPrimerImportado + importados - 1});
-    if (importada) {
-        EXPECT_EQ(enArchivo, importados);
-    } else if (importacionDudosa) {
-        EXPECT_TRUE(enArchivo == 0 || enArchivo == importados) << enArchivo;
-    }
-    EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
-    std::printf("run and checks: %lld ms\n", qlonglong(reloj.elapsed()));
+}
+
+// Only a hang keeps a planned event from coming: a station whose event has
+// not come by the limit after the run's end (here one second, its first
+// operation made three seconds long) says which, as a hang, and ends with
+// status 3.
+class HungSoak : public Soak
+{
+protected:
+    HungSoak() { propias = Figuras{1, 1, 3000}; }
+};
+
+TEST_F(HungSoak, AStationWhoseEventsDoNotComeBeforeTheLimitSaysItHung)
+{
+    limite = 1;
+    auto p = arranca(2, QStringLiteral("lectura"));
+    ASSERT_TRUE(p->waitForStarted());
+    while (!p->canReadLine())
+        ASSERT_TRUE(p->waitForReadyRead(600000)) << finDeErrores(2);
+    ASSERT_EQ(p->readLine(), QByteArray("listo\n"));
+    p->write("\n");
+    p->closeWriteChannel();
+    ASSERT_TRUE(p->waitForFinished(600000)) << finDeErrores(2);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 3);
+    const std::string dicho = finDeErrores(2);
+    EXPECT_NE(dicho.find("station 2: "), std::string::npos) << dicho;
+    EXPECT_NE(dicho.find("the held read"), std::string::npos) << dicho;
+    EXPECT_NE(dicho.find("the backup"), std::string::npos) << dicho;
+    EXPECT_NE(dicho.find("had not happened: a hang"), std::string::npos) << dicho;
 }
 
 } // namespace

@@ -136,10 +136,12 @@ public:
             ::kill(pid_t(p), SIGCONT);
     }
 
-    // Tells a hold ("lee", "retiene", ...) to let go.
+    // Tells a hold ("lee", "retiene", ...) to let go, also from inside a
+    // wait that runs no events.
     void letGo()
     {
         process_.write("\n");
+        process_.waitForBytesWritten();
         process_.closeWriteChannel();
     }
 

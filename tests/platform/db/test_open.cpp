@@ -4,6 +4,7 @@
 #include "support/fixtures_database.h"
 #include "support/param_name.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -581,9 +582,12 @@ TEST_F(OpenTest, LockHeldByAnotherProgramRefusesExclusiveOpen)
     QProcess holder;
     holder.start("/usr/bin/flock", {"--shared", "--no-fork", file("base1.lck"), "sleep", "30"});
     ASSERT_TRUE(holder.waitForStarted());
-    // Wait until the other program holds the lock.
+    // Wait until the other program holds the lock, however long it takes to
+    // start (a bound only a hang reaches).
     bool held = false;
-    for (int i = 0; i < 100 && !held; ++i) {
+    QElapsedTimer starting;
+    starting.start();
+    while (!held && starting.elapsed() < 60000) {
         try {
             Database::open(file(), kKey, Sharing::Exclusive);
             QThread::msleep(20);

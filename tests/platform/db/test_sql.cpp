@@ -3,6 +3,7 @@
 #include "dbtest.h"
 #include "platform/db/connection_p.h"
 #include "platform/dates.h"
+#include "support/wait_limits.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -343,6 +344,7 @@ TEST_F(SqlTest, SecondWriterWaitsForTheFirst)
     a->begin();
     a->execute("UPDATE t SET name = 'a' WHERE id = 1");
     std::atomic<bool> bDone{false};
+    WaitBegun bWaits;
     QElapsedTimer timer;
     timer.start();
     std::thread other([&] {
@@ -356,12 +358,12 @@ TEST_F(SqlTest, SecondWriterWaitsForTheFirst)
             ADD_FAILURE() << e.what();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Once b waits (however long its thread took to come to it), a lets go.
+    EXPECT_TRUE(bWaits.await()) << "b never waited";
     EXPECT_FALSE(bDone);
     a->commit();
     other.join();
     EXPECT_TRUE(bDone);
-    EXPECT_GE(timer.elapsed(), 350);
     EXPECT_EQ(a->scalar("SELECT name FROM t WHERE id = 1").toString(), "ab");
 }
 

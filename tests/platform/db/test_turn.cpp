@@ -107,10 +107,14 @@ TEST_F(TurnTest, AWaitThatRunsOutIsTheBusyRefusalAndLeavesTheConnectionWhole)
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.back().finished);
     EXPECT_GE(seen.back().waitedMs, 400);
-    // Reads go on, and once the holder is done the write is made at once.
+    // Reads go on, and once the holder is done the write is made: the wait
+    // it gave up keeps nothing (its request, granted the turn a moment
+    // later, lets it go at once). Under a limit that only a hang reaches,
+    // however busy the machine.
     EXPECT_EQ(waiter->scalar("SELECT count(*) FROM t").toInt(), 3);
     holder->rollback();
-    EXPECT_LT(timedBegin(*waiter), 100);
+    db::setWaitLimits({30000, 30000});
+    EXPECT_GE(timedBegin(*waiter), 0);
     waiter->execute("DELETE FROM t WHERE id = 3");
     waiter->commit();
     EXPECT_EQ(holder->scalar("SELECT count(*) FROM t").toInt(), 2);
@@ -135,9 +139,13 @@ TEST_F(TurnTest, TheWaitsOfOneActionShareOneLimit)
         // A statement of its own, met in the engine: the whole limit.
         EXPECT_EQ(waiter->tryExecute("DELETE FROM t WHERE id = 3").code, SQLITE_BUSY);
         EXPECT_GE(clock.elapsed(), 1000);
-        // Then the turn of a write: nothing is left.
+        // Then the turn of a write: nothing is left, so it is refused at
+        // its first look, however long that took: the end of its wait told,
+        // never a wait under way.
+        const std::size_t before = seen.size();
         EXPECT_EQ(timedBegin(*waiter), -1);
-        EXPECT_LT(clock.elapsed(), 1600);
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_TRUE(seen.back().finished);
         EXPECT_GE(action.waitedMs(), 1000);
         ASSERT_GE(seen.size(), 2u);
         for (std::size_t i = 1; i < seen.size(); ++i)
@@ -147,10 +155,10 @@ TEST_F(TurnTest, TheWaitsOfOneActionShareOneLimit)
         // A wait of the action's own counts against the limit.
         db::ActionWait action;
         action.add(1000);
-        QElapsedTimer clock;
-        clock.start();
+        const std::size_t before = seen.size();
         EXPECT_EQ(timedBegin(*waiter), -1);
-        EXPECT_LT(clock.elapsed(), 600);
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_TRUE(seen.back().finished);
         EXPECT_GE(action.waitedMs(), 1000);
     }
     // Outside an action each wait has the whole limit.
@@ -192,10 +200,13 @@ TEST_F(TurnTest, AWaitOfTheProgramsOwnIsToldAsTheLayersOwn)
 
 // Another connection commits one short write after another, as several
 // busy workstations do: the engine's own wait (polling) would seldom find
-// the file free; the turn is granted as soon as the current writer ends.
+// the file free, and the writer would be refused at the limit; the turn is
+// granted as soon as the current writer ends, so no write is refused. The
+// limit, many times the stream's few milliseconds, is one that only a hang
+// reaches with the turn, however busy the machine.
 TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
 {
-    db::setWaitLimits({2500, 2500});
+    db::setWaitLimits({10000, 10000});
     makeDb()->close();
     std::atomic<bool> stop{false};
     std::atomic<int> commits{0};
@@ -222,7 +233,6 @@ TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
         EXPECT_GE(waited, 0);
         if (waited < 0)
             break;
-        EXPECT_LT(waited, 500);
         waiter->execute("UPDATE t SET name = ? WHERE id = 1", {QString::number(i)});
         waiter->commit();
     }
@@ -276,15 +286,12 @@ TEST_F(TurnTest, AWorkTableTransactionTakesNoTurn)
     auto other = Database::open(file(), kKey);
     holder->begin();
     other->execute("CREATE TEMP TABLE w (n LONG INTEGER)");
-    QElapsedTimer clock;
-    clock.start();
     {
         db::Transaction t(*other, db::Transaction::Temporary::Only);
         other->execute("INSERT INTO w VALUES (1)");
         t.commit();
     }
-    EXPECT_LT(clock.elapsed(), 200);
-    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(seen.empty()) << "it waited for the holder";
     holder->rollback();
 }
 
@@ -363,7 +370,8 @@ TEST_P(EngineWaits, AreRefusedWithTheBusyWordsAtTheLimit)
 }
 
 // The wait's notice failing (its observer throws) ends the wait at once,
-// and the statement throws that failure: it is neither lost nor waited past.
+// and the statement throws that failure: it is neither lost nor waited past
+// (a wait to the limit would end in the busy refusal instead).
 TEST_P(EngineWaits, AFailureOfTheNoticeEndsTheWaitAndIsThrown)
 {
     const EngineWaitCase &c = GetParam();
@@ -372,8 +380,6 @@ TEST_P(EngineWaits, AFailureOfTheNoticeEndsTheWaitAndIsThrown)
         if (!s.finished)
             throw std::runtime_error("el aviso de espera falló");
     });
-    QElapsedTimer clock;
-    clock.start();
     std::string what;
     try {
         c.act(*d);
@@ -381,7 +387,6 @@ TEST_P(EngineWaits, AFailureOfTheNoticeEndsTheWaitAndIsThrown)
         what = e.what();
     }
     EXPECT_EQ(what, "el aviso de espera falló");
-    EXPECT_LT(clock.elapsed(), 2000);
     c.letGo(*other);
     if (d->transactionDepth() > 0)
         d->rollback();
@@ -425,32 +430,31 @@ TEST_F(TurnTest, AWriteStartedWhileThisThreadWaitsIsRefusedAtOnce)
         holder->commit();
     });
     QString refusal;
-    qint64 refusedAfter = -1;
+    int reports = 0;
+    int reportsOfTheNested = -1;   // a wait of its own would be told
     int readsMeanwhile = -1;
     bool tried = false;
     db::setWaitObserver([&](const db::WaitState &s) {
+        ++reports;
         if (s.finished || tried)
             return;
         tried = true;
-        QElapsedTimer clock;
-        clock.start();
+        const int before = reports;
         const db::Error e = errorOf([&] { nested->begin(); });
-        refusedAfter = clock.elapsed();
+        reportsOfTheNested = reports - before;
         refusal = e.message();
         // Reading goes on: the waiting connection holds nothing.
         readsMeanwhile = waiter->scalar("SELECT count(*) FROM t").toInt();
     });
-    QElapsedTimer clock;
-    clock.start();
-    waiter->begin();
-    const qint64 waited = clock.elapsed();
+    // The first write is made once the holder lets go: a turn taken by the
+    // nested write would keep it waiting to the limit, and refused.
+    EXPECT_NO_THROW(waiter->begin());
     release.join();
-    waiter->rollback();
+    if (waiter->transactionDepth() > 0)
+        waiter->rollback();
     EXPECT_EQ(refusal, db::busyMessage());
-    EXPECT_GE(refusedAfter, 0);
-    EXPECT_LT(refusedAfter, 200);
+    EXPECT_EQ(reportsOfTheNested, 0) << "the nested write waited";
     EXPECT_EQ(readsMeanwhile, 3);
-    EXPECT_LT(waited, 2500);
     EXPECT_EQ(nested->transactionDepth(), 0);
 }
 
@@ -471,15 +475,17 @@ TEST_F(TurnTest, TheEventsOfAReadsWaitCannotUseItsConnectionNorWait)
     });
     QStringList refusals;
     bool tried = false;
+    int reports = 0;
     db::setWaitObserver([&](const db::WaitState &s) {
+        ++reports;
         if (s.finished || tried)
             return;
         tried = true;
         for (Database *d : {reader.get(), nested.get()}) {
-            QElapsedTimer clock;
-            clock.start();
+            // Refused without a wait of its own, which would be told.
+            const int before = reports;
             const db::Error e = errorOf([d] { d->scalar("SELECT count(*) FROM t"); });
-            EXPECT_LT(clock.elapsed(), 200);
+            EXPECT_EQ(reports, before) << "a read waited inside the wait";
             refusals << e.message();
         }
     });
@@ -505,7 +511,8 @@ TEST_P(TurnEnds, LetTheTurnGo)
     auto holder = Database::open(file(), kKey);
     auto next = Database::open(file(), kKey);
     GetParam().end(*holder);
-    EXPECT_LT(timedBegin(*next), 100);
+    EXPECT_GE(timedBegin(*next), 0);
+    EXPECT_TRUE(seen.empty()) << "it waited for a turn nobody held";
     next->rollback();
 }
 

@@ -22,6 +22,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace dbtest;
 using db::Database;
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Workstations, JournalInAFolderAnotherUserCannotWrite, :
 struct UnusableTurnCase
 {
     const char *name;
-    int holdMs;       // how long this workstation holds the file
+    int holdMs;       // how long this workstation holds the file (0: until the other is refused)
     int otherWaitMs;  // the other workstation's limit
     bool written;
 };
@@ -311,9 +312,17 @@ TEST_P(UnusableTurn, AWorkstationThatCannotTakeTheTurnWaitsWithTheSameLimits)
     d->execute("UPDATE t SET name = 'ocupado' WHERE id = 1");
     OtherStation other(file(), kKey, QStringLiteral("espera"), 0, {c.otherWaitMs, 2 * c.otherWaitMs}, true);
     ASSERT_TRUE(other.waitForLine("esperando")) << other.errors().constData();
+    // Held a while, then let go; or held until the other is refused, so
+    // that its refusal cannot come after the end of this hold, however
+    // slowly either of them runs.
+    QByteArray last;
+    if (!c.written)
+        last = other.finish();
     QThread::msleep(c.holdMs);
     d->commit();
-    const QList<QByteArray> words = other.finish().split(' ');
+    if (c.written)
+        last = other.finish();
+    const QList<QByteArray> words = last.split(' ');
     ASSERT_GE(words.size(), 3) << other.errors().constData();
     EXPECT_EQ(words[0], c.written ? QByteArray("hecho") : QByteArray("rechazo"));
     EXPECT_GE(words[2].toInt(), 1) << "the wait was not told";
@@ -322,15 +331,15 @@ TEST_P(UnusableTurn, AWorkstationThatCannotTakeTheTurnWaitsWithTheSameLimits)
     }
     if (!c.written) {
         EXPECT_GE(words[1].toInt(), c.otherWaitMs);
-        EXPECT_LT(words[1].toInt(), c.holdMs);
         EXPECT_EQ(QString::fromUtf8(words.mid(3).join(' ')), db::busyMessage());
     }
     EXPECT_EQ(d->scalar("SELECT count(*) FROM sqlite_master WHERE name = 'estacion'").toInt(), c.written ? 1 : 0);
 }
 
 const UnusableTurnCase kUnusableTurn[] = {
-    {"let_go_within_the_limit", 800, 8000, true},
-    {"held_past_the_limit", 4000, 600, false},
+    // Its limit one that only a hang reaches beside the hold.
+    {"let_go_within_the_limit", 800, 30000, true},
+    {"held_past_the_limit", 0, 600, false},
 };
 INSTANTIATE_TEST_SUITE_P(Workstations, UnusableTurn, ::testing::ValuesIn(kUnusableTurn), ParamName{});
 
@@ -342,30 +351,45 @@ TEST_F(Workstations, ADeletedTurnFileIsMadeAgainAndEveryProgramUsesTheOneOnDisk)
 {
     makeDb()->close();
     auto d = Database::open(file(), kKey);
+    // Each holder lets go only once this one has told its wait (past the
+    // ordinary limit, for the import): the waits happen however slowly
+    // either program runs.
+    bool letGo = false;
     {
         // This program waits once on the first file, and so knows it.
-        OtherStation writer(file(), kKey, QStringLiteral("escribe"), 400);
-        ASSERT_TRUE(writer.waitForLine("dentro")) << writer.errors().constData();
+        OtherStation writer(file(), kKey, QStringLiteral("retiene"));
+        ASSERT_TRUE(writer.waitForLine("listo")) << writer.errors().constData();
+        onWait = [&](const db::WaitState &) {
+            if (!std::exchange(letGo, true))
+                writer.letGo();
+        };
         d->begin();
         d->commit();
+        onWait = nullptr;
         EXPECT_FALSE(seen.empty());
-        EXPECT_TRUE(writer.finish().startsWith("hecho"));
+        writer.finish();
     }
     ASSERT_TRUE(QFile::remove(turnFile()));
 
-    OtherStation importer(file(), kKey, QStringLiteral("importa"), 1500);
-    ASSERT_TRUE(importer.waitForLine("dentro")) << importer.errors().constData();
+    OtherStation importer(file(), kKey, QStringLiteral("retiene-importacion"));
+    ASSERT_TRUE(importer.waitForLine("listo")) << importer.errors().constData();
     EXPECT_TRUE(QFileInfo::exists(turnFile()));
     db::setWaitLimits({300, 10000});
     seen.clear();
+    letGo = false;
+    onWait = [&](const db::WaitState &s) {
+        if (s.waitedMs > 300 && !std::exchange(letGo, true))
+            importer.letGo();
+    };
     QElapsedTimer clock;
     clock.start();
     EXPECT_NO_THROW(d->begin());
     EXPECT_GT(clock.elapsed(), 300);
+    onWait = nullptr;
     d->rollback();
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.back().importing);
-    EXPECT_TRUE(importer.finish().startsWith("hecho"));
+    importer.finish();
 }
 
 // --- Letting the writers that wait go first --------------------------------
@@ -505,7 +529,12 @@ TEST_P(FrozenCommit, HoldsTheOthersUntilItGoesOnOrTheLimitRefusesThem)
     OtherStation frozen(file(), kKey, QStringLiteral("congela"));
     ASSERT_TRUE(frozen.started());
     ASSERT_TRUE(frozen.waitUntilStopped()) << frozen.errors().constData();
-    db::setWaitLimits({kLimitMs, 2 * kLimitMs});
+    // One that goes on has a limit that only a hang reaches, however long
+    // its commit takes to end once continued.
+    if (c.continuedWithin)
+        db::setWaitLimits({30000, 60000});
+    else
+        db::setWaitLimits({kLimitMs, 2 * kLimitMs});
     if (c.continuedWithin) {
         onWait = [&frozen](const db::WaitState &s) {
             if (s.waitedMs >= 300)

@@ -140,7 +140,9 @@ TEST(ProcessLimits, AProgramPastItsTimeLimitIsStopped)
     QElapsedTimer clock;
     clock.start();
     const process::Outcome outcome = process::run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, options);
-    EXPECT_LT(clock.elapsed(), 10000);
+    // Stopped at its limit, not run to its end (30 s): a bound only a hang
+    // of the machine reaches.
+    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_TRUE(outcome.timedOut);
     EXPECT_FALSE(outcome.succeeded());
 }
@@ -207,26 +209,55 @@ TEST_F(ProcessTest, WhatAProgramWritesNeverReachesTheTerminal)
     EXPECT_TRUE(plain.succeeded());
 }
 
-// A stand-in converter that starts a child of its own, which writes into the
-// folder a while later: cut at the time limit, the child goes with it and
-// writes nothing after the run was reported as cut.
+// Whether process `pid` has ended (gone, or a zombie not yet reaped).
+bool ended(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray s = f.readAll();
+    const qsizetype close = s.lastIndexOf(')');
+    const char state = close >= 0 && close + 2 < s.size() ? s.at(close + 2) : 0;
+    return state == 'Z' || state == 'X';
+}
+
+// A stand-in converter that starts children of its own, which write into the
+// folder a while later: cut at the time limit, the children go with it and
+// write nothing after the run was reported as cut. The test waits for the
+// children's end, not for a moment of the clock: a child still alive would
+// write and end.
 TEST_F(ProcessTest, AProgramCutAtItsLimitIsCutWithWhatItStarted)
 {
     writeScript(programFolder.file("converter"),
                 "( sleep 1; echo late > late.txt ) &\n"
+                "echo $! > children\n"
                 "( sleep 1; echo late > late2.txt ) &\n"
+                "echo $! >> children\n"
                 "sleep 30\n");
     process::Options options;
     options.timeLimitMs = 300;
     for (const bool capture : {false, true}) {
         SCOPED_TRACE(capture ? "output kept" : "output forwarded");
         options.captureOutput = capture;
+        QFile::remove(programFolder.file("children"));
         QElapsedTimer clock;
         clock.start();
         const process::Outcome outcome = process::run(programFolder.file("converter"), {}, options);
         EXPECT_TRUE(outcome.timedOut);
-        EXPECT_LT(clock.elapsed(), 5000);
-        QThread::msleep(1500);
+        // Cut at its limit, not run to its end (30 s): a bound only a hang
+        // of the machine reaches.
+        EXPECT_LT(clock.elapsed(), 20000);
+        QFile children(programFolder.file("children"));
+        ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+        const QList<QByteArray> pids = children.readAll().trimmed().split('\n');
+        ASSERT_EQ(pids.size(), 2);
+        for (const QByteArray &pid : pids) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!ended(pid.toLongLong()) && waited.elapsed() < 60000)
+                QThread::msleep(10);
+            EXPECT_TRUE(ended(pid.toLongLong())) << "child " << pid.constData() << " still runs after 60 s";
+        }
         EXPECT_FALSE(QFile::exists(programFolder.file("late.txt")));
         EXPECT_FALSE(QFile::exists(programFolder.file("late2.txt")));
     }
@@ -242,11 +273,16 @@ TEST_F(ProcessTest, WhileWaitingTheCallerIsCalledBack)
     for (const bool capture : {false, true}) {
         calls = 0;
         options.captureOutput = capture;
+        QElapsedTimer clock;
+        clock.start();
         const process::Outcome outcome =
             process::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.5; exit 4")}, options);
+        const qint64 took = clock.elapsed();
         EXPECT_EQ(outcome.exitCode, 4);
+        // Now and then: one call a step at most, however long the run took
+        // (a loaded machine makes it longer), and several in its half second.
         EXPECT_GE(calls, 5);
-        EXPECT_LE(calls, 40);
+        EXPECT_LE(calls, took / 20 + 2) << calls << " calls in " << took << " ms";
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <functional>
@@ -210,23 +211,38 @@ TEST_F(ControlsTest, SortedListOrdersAsTheDatabaseOrdersTheSameTexts)
 }
 
 // Inserting one by one into the right place used to take about 27 s for
-// these 20 000 names; by binary search it takes a fraction of a second. The
-// bound leaves room for a loaded machine and the sanitizer build.
+// these 20 000 names, reading the entries one after another; by binary
+// search it reads a few dozen per name. Judged by the entries read (the
+// list's texts as its model gives them), which no machine's speed changes.
 TEST_F(ControlsTest, SortedListTakesManyEntriesQuickly)
 {
+    // The model of the list, counting the texts read from it.
+    class Counting : public QStandardItemModel
+    {
+    public:
+        using QStandardItemModel::QStandardItemModel;
+        mutable qint64 textsRead = 0;
+        QVariant data(const QModelIndex &index, int role) const override
+        {
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                ++textsRead;
+            return QStandardItemModel::data(index, role);
+        }
+    };
     const int n = 20000;
     QStringList texts;
     texts.reserve(n);
     for (int i = 0; i < n; ++i)   // every place of the list, not only its end
         texts << QStringLiteral("APELLIDO %1, NOMBRE").arg((i * 7919) % n, 5, 10, QLatin1Char('0'));
     ui::ComboBox box;
+    auto *model = new Counting(&box);
+    box.setModel(model);
     box.setSorted(true);
-    QElapsedTimer clock;
-    clock.start();
     for (const QString &t : texts)
         box.addEntry(t);
-    const qint64 ms = clock.elapsed();
-    EXPECT_LT(ms, 5000);
+    // log2(20 000) is about 15: a few times that per name, against the
+    // thousands per name of reading the list through.
+    EXPECT_LT(model->textsRead, qint64(n) * 60) << model->textsRead << " texts read";
     ASSERT_EQ(box.count(), n);
     EXPECT_EQ(box.itemText(0), QStringLiteral("APELLIDO 00000, NOMBRE"));
     EXPECT_EQ(box.itemText(n - 1), QStringLiteral("APELLIDO 19999, NOMBRE"));

@@ -10,6 +10,7 @@
 #include "ui_test.h"
 #include "support/param_name.h"
 #include "support/tempdir.h"
+#include "support/wait_limits.h"
 #include "support/window_manager.h"
 
 #include <QDir>
@@ -43,7 +44,9 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        previous_ = db::setWaitLimits({3000, 3000});
+        // The tests let go of the file at a report of the wait: a limit that
+        // only a hang reaches.
+        previous_ = db::setWaitLimits({30000, 30000});
         db::Database::create(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"))
             ->execute(QStringLiteral("CREATE TABLE t (n LONG INTEGER)"));
         holder = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
@@ -64,11 +67,14 @@ protected:
     {
         holder->begin();
         QRect notice;
-        QTimer::singleShot(700, [&] {
+        WaitsTold waits;
+        waits.then = [&](const db::WaitState &s) {
+            if (s.finished || s.waitedMs < 700 || holder->transactionDepth() == 0)
+                return;
             if (QWidget *n = ui::databaseWaitNotice())
                 notice = n->geometry();
             holder->commit();
-        });
+        };
         waiter->begin();
         waiter->rollback();
         return notice;
@@ -83,20 +89,31 @@ private:
     db::WaitLimits previous_;
 };
 
+// The test acts at the reports of the wait, as long as the program counts
+// it, so that what it sees does not hang on the machine's speed.
 TEST_F(DatabaseWaitTest, ANoticeSaysWhyWhileAWriteWaitsAndTheWindowsPaint)
 {
     holder->begin();
-    bool quietAtFirst = false;
+    bool quietAtFirst = true;   // at every report of the wait's first 300 ms
     bool shown = false;
     QString text;
+    QString expected;
+    int paintsAtFirst = -1;
     int paintsDuring = 0;
-    QTimer::singleShot(150, [&] { quietAtFirst = ui::databaseWaitNotice() == nullptr; });
-    QTimer::singleShot(300, [&] {
-        paintsDuring = window.paints;
-        window.update();
-    });
     bool stillActive = false;
-    QTimer::singleShot(1300, [&] {
+    bool released = false;
+    WaitsTold waits;
+    waits.then = [&](const db::WaitState &s) {
+        if (s.finished || released)
+            return;
+        if (s.waitedMs < 300)
+            quietAtFirst = quietAtFirst && ui::databaseWaitNotice() == nullptr;
+        if (paintsAtFirst < 0) {
+            paintsAtFirst = window.paints;
+            window.update();
+        }
+        if (s.waitedMs < 1000)
+            return;
         QWidget *notice = ui::databaseWaitNotice();
         shown = notice && notice->isVisible();
         stillActive = QApplication::activeWindow() == &window;
@@ -105,16 +122,19 @@ TEST_F(DatabaseWaitTest, ANoticeSaysWhyWhileAWriteWaitsAndTheWindowsPaint)
             QDir().mkpath(QStringLiteral(FILIAL_BINARY_DIR "/screenshots"));
             label->grab().save(QStringLiteral(FILIAL_BINARY_DIR "/screenshots/espera_base.png"));
         }
-        paintsDuring = window.paints - paintsDuring;
+        expected = QStringLiteral("Esperando la base de datos… (%1 s)").arg(s.waitedMs / 1000);
+        paintsDuring = window.paints - paintsAtFirst;
+        released = true;
         holder->commit();
-    });
+    };
     waiter->begin();
     waiter->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
     waiter->commit();
     EXPECT_TRUE(quietAtFirst);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(stillActive) << "the notice took the activation from the user's window";
-    EXPECT_EQ(text, QStringLiteral("Esperando la base de datos… (1 s)"));
+    EXPECT_EQ(text, expected);
+    EXPECT_TRUE(expected.startsWith(QStringLiteral("Esperando la base de datos… (")));
     EXPECT_GE(paintsDuring, 1) << "the window did not paint while the write waited";
     EXPECT_EQ(ui::databaseWaitNotice(), nullptr);
     EXPECT_EQ(holder->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
@@ -134,10 +154,13 @@ TEST_F(DatabaseWaitTest, TheNoticeGoesWhenTheWaitEndsDuringLongWork)
     ui::LongWork work(&window);
     holder->begin();
     int duringTheWait = 0;
-    QTimer::singleShot(700, [&] {
+    WaitsTold waits;
+    waits.then = [&](const db::WaitState &s) {
+        if (s.finished || s.waitedMs < 700 || holder->transactionDepth() == 0)
+            return;
         duringTheWait = noticesOnScreen();
         holder->commit();
-    });
+    };
     waiter->begin();
     waiter->rollback();
     EXPECT_EQ(duringTheWait, 1);
@@ -149,11 +172,15 @@ TEST_F(DatabaseWaitTest, BehindAnImportTheNoticeSaysSoAtOnce)
 {
     holder->beginImport();
     QString text;
-    QTimer::singleShot(120, [&] {
+    WaitsTold waits;
+    // The wait's first report, however soon or late it comes.
+    waits.then = [&](const db::WaitState &s) {
+        if (s.finished || holder->transactionDepth() == 0)
+            return;
         if (auto *label = qobject_cast<QLabel *>(ui::databaseWaitNotice()))
             text = label->text();
         holder->rollback();
-    });
+    };
     waiter->begin();
     waiter->rollback();
     EXPECT_EQ(text, ui::databaseWaitText(0, true));
@@ -168,30 +195,31 @@ TEST_F(DatabaseWaitTest, AWriteStartedWhileTheProgramWaitsIsRefusedAtOnce)
 {
     auto nested = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
     holder->begin();
-    qint64 nestedTook = -1;
+    WaitsTold waits;
+    int nestedReports = -1;   // a wait of its own would be told
     QTimer::singleShot(100, ui::guarded([&] {
-        QElapsedTimer clock;
-        clock.start();
-        struct Took
+        const std::size_t before = waits.seen.size();
+        struct Counted
         {
-            QElapsedTimer &clock;
-            qint64 &took;
-            ~Took() { took = clock.elapsed(); }
-        } took{clock, nestedTook};
+            WaitsTold &waits;
+            std::size_t before;
+            int &reports;
+            ~Counted() { reports = int(waits.seen.size() - before); }
+        } counted{waits, before, nestedReports};
         db::Transaction t(*nested);
         nested->execute(QStringLiteral("INSERT INTO t VALUES (2)"));
         t.commit();
     }));
     QTimer::singleShot(700, [&] { holder->commit(); });
     script().answer(ui::Answer::Ok);
-    QElapsedTimer clock;
-    clock.start();
-    waiter->begin();
-    waiter->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
-    waiter->commit();
-    EXPECT_LT(clock.elapsed(), 2500);
-    EXPECT_GE(nestedTook, 0);
-    EXPECT_LT(nestedTook, 200);
+    // The first write is made once the holder lets go: behind a turn taken
+    // by the nested write it would wait to its limit and be refused.
+    ASSERT_NO_THROW({
+        waiter->begin();
+        waiter->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+        waiter->commit();
+    });
+    EXPECT_EQ(nestedReports, 0) << "the nested write waited";
     EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
     EXPECT_EQ(holder->scalar(QStringLiteral("SELECT group_concat(n) FROM t")).toString(), QStringLiteral("1"));
 }
@@ -260,7 +288,7 @@ TEST_F(DatabaseWaitTest, AWindowActivatedDuringAWaitDoesItsWorkAfterIt)
     EXPECT_EQ(duringTheWait, QStringList());
     QElapsedTimer clock;
     clock.start();
-    while (testLog().isEmpty() && clock.elapsed() < 3000)
+    while (testLog().isEmpty() && clock.elapsed() < 60000)
         QTest::qWait(20);
     EXPECT_EQ(testLog(), QStringList{QStringLiteral("activate fotra")});
     EXPECT_EQ(ui::currentForm(), o);

@@ -285,14 +285,16 @@ TEST_F(KeysTest, MnemonicOfAButtonRunsTheCheckFirst)
     focus(w->Text1[0]);
     script().answer(ui::Answer::Ok);
     key(Qt::Key_A, Qt::AltModifier);   // "&Aceptar"
-    QTest::qWait(200);                 // a mnemonic presses the button after a short delay
+    // A mnemonic presses the button after a short delay: its check's
+    // message, however long the delay took on this machine.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !script().messageTexts().isEmpty(); }, 60000));
     EXPECT_TRUE(testLog().isEmpty());
     EXPECT_EQ(focused(), w->Text1[0]);
     EXPECT_EQ(script().messageTexts().size(), 1);
 
     w->Text1[0]->setText(QStringLiteral("PEREZ"));
     key(Qt::Key_A, Qt::AltModifier);
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !testLog().isEmpty(); }, 60000));
     EXPECT_EQ(testLog(), QStringList({QStringLiteral("aceptar")}));
     EXPECT_EQ(script().messageTexts().size(), 1);
 }

@@ -87,7 +87,7 @@ TEST_F(LongWorkTest, ADialogTheWorkShowsTakesTheUsersInput)
     QPushButton ok(QStringLiteral("Aceptar"), &dialog);
     QObject::connect(&ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QTimer::singleShot(0, [&] { QTest::mouseClick(&ok, Qt::LeftButton); });
-    QTimer::singleShot(2000, &dialog, &QDialog::reject);   // never blocks the test
+    QTimer::singleShot(60000, &dialog, &QDialog::reject);   // never blocks the test, however slow the click
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
 }
 

@@ -4,6 +4,7 @@
 #include "gridtest.h"
 
 #include "platform/ui/controls.h"
+#include "support/wait_limits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -341,12 +342,13 @@ TEST_F(GridLoadTest, LeavesNoStatementOpenWhileShowingRows)
     EXPECT_FALSE(db->hasTable(QStringLiteral("otra")));
     // Another connection writes and commits: no read lock held by the grid.
     auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
-    QElapsedTimer timer;
-    timer.start();
-    other->begin();
-    other->execute(QStringLiteral("UPDATE cursos SET descri = 'CAMBIADO' WHERE nrocur = 101"));
-    other->commit();
-    EXPECT_LT(timer.elapsed(), 2000);   // no wait for a lock
+    {
+        WaitsTold waits;
+        other->begin();
+        other->execute(QStringLiteral("UPDATE cursos SET descri = 'CAMBIADO' WHERE nrocur = 101"));
+        other->commit();
+        EXPECT_TRUE(waits.seen.empty()) << "it waited for a lock";
+    }
     other.reset();
     EXPECT_EQ(g->value(0, 2), QVariant(QStringLiteral("CURSO 01")));   // rows as read
     g->refresh();
