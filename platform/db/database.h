@@ -240,9 +240,10 @@ public:
     // Changes the key of the open file (the "database password"). A file or
     // folder that this user cannot write is refused as a write is
     // (kFileNotWritable, kFolderNotWritable) before anything changes; a
-    // change that did not take for any other reason (the disk full) is
-    // thrown as db::Error (SQLITE_IOERR) with words that say the file keeps
-    // its key. Either way the file stays whole under the key it had.
+    // change that did not take for any other reason (the disk full, without
+    // room even for the journal of one page) is thrown as db::Error
+    // (SQLITE_IOERR) with words that say the file keeps its key. Either way
+    // the file stays whole under the key it had.
     void rekey(const QString &newKey);
     // Throws the refusal of a write when no write can be made on this
     // connection now: the engine holds the file read-only (this user may not

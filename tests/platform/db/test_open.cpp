@@ -1,6 +1,7 @@
 // Opening, creating, keys, the "in use" lock and closing.
 #include "dbtest.h"
 #include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/fixtures_database.h"
 #include "support/param_name.h"
 
@@ -495,6 +496,14 @@ std::unique_ptr<Database> openAlone(const QString &path)
     return Database::open(path, kKey, Sharing::Exclusive);
 }
 
+QString keptItsKey(const QString &path)
+{
+    return QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
+                          "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
+                          "y vuelva a abrir el programa.")
+        .arg(path);
+}
+
 const RefusedRekeyCase kRefusedRekeys[] = {
     {"file_opened_read_only",
      [](const QString &path, QString *) { return Database::open(path, kKey, Sharing::Shared, Access::ReadOnly); },
@@ -537,12 +546,25 @@ const RefusedRekeyCase kRefusedRekeys[] = {
      // More than the journal of one page, less than the one of the whole file.
      [](const std::function<void()> &rekey) { withFilesUpTo(32 * 1024, rekey); },
      SQLITE_IOERR,
-     [](const QString &path) {
-         return QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
-                               "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
-                               "y vuelva a abrir el programa.")
-             .arg(path);
-     }},
+     keptItsKey},
+    // Not even the journal of one page fits (the engine's own words would
+    // be "disk I/O error").
+    {"no_room_at_all",
+     [](const QString &path, QString *) { return openAlone(path); },
+     [](const QString &) {},
+     [](const std::function<void()> &rekey) { withFilesUpTo(0, rekey); },
+     SQLITE_IOERR,
+     keptItsKey},
+    // A file system with no byte left ("database or disk is full"), where
+    // the machine lets the test make one.
+    {"full_disk",
+     [](const QString &path, QString *why) {
+         return FullDisk::shared().fill(QFileInfo(path).absolutePath(), why) ? openAlone(path) : nullptr;
+     },
+     [](const QString &) { FullDisk::shared().giveBack(); },
+     plainly,
+     SQLITE_IOERR,
+     keptItsKey},
 };
 INSTANTIATE_TEST_SUITE_P(OpenTest, RefusedRekey, ::testing::ValuesIn(kRefusedRekeys), ParamName{});
 
