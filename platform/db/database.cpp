@@ -437,7 +437,7 @@ void Database::checkWritable() const
     // Every write makes its rollback journal beside the file: in a folder
     // this user cannot write, none can be made.
     if (!conn_->folderWritable())
-        detail::refuseUnwritableFolder(conn_->path);
+        conn_->refuseUnwritableFolder();
 }
 
 // --- SQL ------------------------------------------------------------------------
@@ -533,14 +533,22 @@ void Database::beginLevel(Kind kind, int inMemoryKiB)
         return;
     }
     // A file the engine holds read-only (this user may not write it, or it
-    // was opened so) can have no writer's transaction. A write is refused
-    // before it reads anything, which would wait for another workstation's
-    // commit only to be refused after it. A step of the start-up reads as
-    // any other transaction, and each write in it is refused by the engine
-    // where it is made (kFileNotWritable): one that finds nothing left to
-    // write so goes through.
-    if (conn_->heldReadOnly() && (kind == Kind::Write || kind == Kind::Import))
-        conn_->refuseHeldReadOnly();
+    // was opened so), or a folder this user cannot write, where every write
+    // makes its journal, can have no writer's transaction. A write is
+    // refused before it reads anything or takes its turn, which would wait
+    // for another workstation's commit only to be refused after it. A step
+    // of the start-up reads as any other transaction, and each write in it
+    // is refused where it is made (kFileNotWritable, kFolderNotWritable):
+    // one that finds nothing left to write so goes through.
+    const bool writes = kind == Kind::Write || kind == Kind::Import;
+    if (writes)
+        checkWritable();
+    if (kind == Kind::SetUp && !conn_->readOnly && !conn_->heldReadOnly() && !conn_->folderWritable()) {
+        execute(QStringLiteral("BEGIN DEFERRED"));
+        conn_->setUpWithoutTurn = true;
+        ++conn_->transactionDepth;
+        return;
+    }
     if (kind == Kind::Temporary || kind == Kind::Read || sqlite3_db_readonly(db, "main") == 1) {
         execute(QStringLiteral("BEGIN DEFERRED"));
         ++conn_->transactionDepth;
