@@ -187,13 +187,18 @@ TEST_P(APasswordChangeWithoutRoomOnTheDisk, IsToldAsSuchBesideANewBasen)
         };
         const QStringList names = databaseFiles();
 
-        ui::DialogScript script;
-        script.answer(ui::Answer::Ok);
+        QStringList told;
+        const auto start = [&] {
+            ui::DialogScript script;
+            script.answer(ui::Answer::Ok);
+            EXPECT_EQ(arranca(), nullptr);
+            told = script.messageTexts();
+        };
         QString why;
-        if (!c.around(folder.path(), [&] { EXPECT_EQ(arranca(), nullptr); }, &why))
+        if (!c.around(folder.path(), start, &why))
             GTEST_SKIP() << why.toStdString();
 
-        EXPECT_EQ(script.messageTexts().join(QLatin1Char('\n')).toStdString(),
+        EXPECT_EQ(told.join(QLatin1Char('\n')).toStdString(),
                   QStringLiteral("Error %1: No se pudo cambiar la contraseña de la base de datos (%2); el archivo "
                                  "sigue como estaba, con la contraseña anterior. Compruebe que haya espacio libre en "
                                  "el disco y vuelva a abrir el programa.")

@@ -258,11 +258,15 @@ TEST_P(UnwritableFolder, AWriteIsRefusedInWordsNamingTheFolder)
                   .arg(QFileInfo(file()).absolutePath()));
     EXPECT_TRUE(db::isRefusedWrite(plain));
     EXPECT_FALSE(db::isBusyError(plain));
-    {
+    // A write transaction is refused in the same words: at its begin where
+    // this user cannot write the folder, before it takes the writers' turn;
+    // at its first write where only the journal cannot be made.
+    const db::Error inside = errorOf([&] {
         db::Transaction t(*db);
-        const db::Error inside = errorOf([&] { db->execute("INSERT INTO t VALUES (4, 'cuatro')"); });
-        EXPECT_EQ(inside.code(), db::kFolderNotWritable);
-    }
+        db->execute("INSERT INTO t VALUES (4, 'cuatro')");
+    });
+    EXPECT_EQ(inside.code(), db::kFolderNotWritable);
+    EXPECT_EQ(inside.message(), plain.message());
     EXPECT_EQ(db->transactionDepth(), 0);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
     EXPECT_EQ(fileBytes(file()), before);
