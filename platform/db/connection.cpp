@@ -63,6 +63,7 @@ void Connection::close()
     turn.reset();
     spillHeld = false;
     setUpWithoutTurn = false;
+    journalFolderName_.clear();
     importWait.reset();
     transactionDepth = 0;
 }
@@ -133,7 +134,13 @@ QString Connection::journalFolder() const
 
 bool Connection::folderWritable() const
 {
-    return allows(QFile::encodeName(QFileInfo(QFile::decodeName(engineFile())).absolutePath()), W_OK | X_OK);
+    // Asked before every write transaction: the folder's name is made once,
+    // the engine's name of the file being fixed once it holds it.
+    if (!db_)
+        return allows(QFile::encodeName(QFileInfo(path).absolutePath()), W_OK | X_OK);
+    if (journalFolderName_.isEmpty())
+        journalFolderName_ = QFile::encodeName(QFileInfo(QFile::decodeName(engineFile())).absolutePath());
+    return allows(journalFolderName_, W_OK | X_OK);
 }
 
 void Connection::refuseUnwritableFolder() const

@@ -130,6 +130,7 @@ private:
     // when the error is none of these, or when it cannot tell which file.
     void refuseUnwritable(int rc, Work work) const;
 
+    mutable QByteArray journalFolderName_;   // folderWritable()'s, once the engine holds the file
     QElapsedTimer engineWait_;          // valid while the engine waits in busyHandler
     bool engineWaitImporting_ = false;  // another connection was seen importing meanwhile
     bool engineRefused_ = false;        // busyHandler refused the engine's wait
