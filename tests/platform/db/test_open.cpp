@@ -307,6 +307,42 @@ bool skipAsRoot(QString *why)
     return true;
 }
 
+// A step of the start-up in a folder this user cannot write, while another
+// connection holds the writers' turn and the write lock: it reads without
+// waiting for the turn, one with nothing to write goes through, and one that
+// writes is refused where it writes, in the folder's words, not as a busy
+// file. Nothing is written.
+TEST_F(OpenTest, AStartStepInAFolderThisUserCannotWriteTakesNoTurnAndIsRefusedWhereItWrites)
+{
+    QString why;
+    if (skipAsRoot(&why))
+        GTEST_SKIP() << why.toStdString();
+    makeDb()->close();
+    const QString folder = QFileInfo(file()).absolutePath();
+    auto other = Database::open(file(), kKey);
+    auto db = Database::open(file(), kKey);
+    other->begin();
+    ASSERT_TRUE(setMode(folder, 0555));
+    UndoOnce undo([&] { setMode(folder, 0755); });
+    const QByteArray before = fileBytes(file());
+
+    {
+        db::Transaction step(*db, db::Transaction::SetUp::Step);
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
+        step.commit();
+    }
+    const db::Error e = errorOf([&] {
+        db::Transaction step(*db, db::Transaction::SetUp::Step);
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
+        db->execute("INSERT INTO t VALUES (4, 'cuatro')");
+    });
+    EXPECT_EQ(e.code(), db::kFolderNotWritable);
+    EXPECT_EQ(e.message(), db::folderNotWritableMessage(folder));
+    EXPECT_EQ(db->transactionDepth(), 0);
+    other->rollback();
+    EXPECT_EQ(fileBytes(file()), before);
+}
+
 // How a workstation's write meets a file it cannot write in a folder it can:
 // the database file itself, or a file the engine keeps beside it.
 struct UnwritableFileCase
