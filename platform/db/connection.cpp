@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
@@ -61,6 +62,8 @@ void Connection::close()
     }
     turn.reset();
     spillHeld = false;
+    setUpWithoutTurn = false;
+    journalFolderName_.clear();
     importWait.reset();
     transactionDepth = 0;
 }
@@ -70,6 +73,7 @@ void Connection::transactionEnded()
     if (turn)
         turn->release();
     importWait.reset();
+    setUpWithoutTurn = false;
     if (spillHeld && db_) {
         spillHeld = false;
         const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(kPageCacheKiB);
@@ -97,13 +101,51 @@ bool allows(const QByteArray &path, int mode)
 
 void Connection::refuseHeldReadOnly() const
 {
-    throw Error(Error::Origin::Engine, kFileNotWritable,
-                readOnly ? readOnlyMessage(path) : fileNotWritableMessage(path));
+    if (readOnly)
+        throw Error(Error::Origin::Engine, kFileNotWritable, readOnlyMessage(path));
+    // Its folder as well, when this user cannot write that either: the
+    // administrator grants both at once, where either alone would only lead
+    // to the refusal that names the other.
+    if (!folderWritable())
+        throw Error(Error::Origin::Engine, kFileNotWritable, fileAndFolderNotWritableMessage(path, journalFolder()));
+    throw Error(Error::Origin::Engine, kFileNotWritable, fileNotWritableMessage(path));
+}
+
+QByteArray Connection::engineFile() const
+{
+    // The engine's own name of the file: a symbolic link's target.
+    if (db_)
+        if (const char *name = sqlite3_db_filename(db_, "main"); name && *name)
+            return QByteArray(name);
+    return QFile::encodeName(path);
+}
+
+QString Connection::journalFolder() const
+{
+    const QByteArray file = engineFile();
+    if (file == QFile::encodeName(path))
+        return QFileInfo(path).absolutePath();
+    // The target's folder as the file system finds it (the engine names it
+    // from the link's folder and the link's text).
+    const QString folder = QFileInfo(QFile::decodeName(file)).absolutePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
 }
 
 bool Connection::folderWritable() const
 {
-    return allows(QFile::encodeName(QFileInfo(path).absolutePath()), W_OK | X_OK);
+    // Asked before every write transaction: the folder's name is made once,
+    // the engine's name of the file being fixed once it holds it.
+    if (!db_)
+        return allows(QFile::encodeName(QFileInfo(path).absolutePath()), W_OK | X_OK);
+    if (journalFolderName_.isEmpty())
+        journalFolderName_ = QFile::encodeName(QFileInfo(QFile::decodeName(engineFile())).absolutePath());
+    return allows(journalFolderName_, W_OK | X_OK);
+}
+
+void Connection::refuseUnwritableFolder() const
+{
+    throw Error(Error::Origin::Engine, kFolderNotWritable, folderNotWritableMessage(journalFolder()));
 }
 
 void Connection::refuseUnwritable(int rc, Work work) const
@@ -118,16 +160,22 @@ void Connection::refuseUnwritable(int rc, Work work) const
     int extended = sqlite3_extended_errcode(db_);
     if ((extended & 0xFF) != code)
         extended = code;   // the connection's last error is another call's
-    const QByteArray file = QFile::encodeName(path);
+    // The files the engine keeps beside the database are beside the file it
+    // opened: a symbolic link's target.
+    const QByteArray file = engineFile();
     const QByteArray journal = file + "-journal";
+    // Named as the file system finds them.
+    const auto shown = [this](const QByteArray &companion) {
+        return QDir(journalFolder()).filePath(QFileInfo(QFile::decodeName(companion)).fileName());
+    };
     // Such a file that this user cannot write: with the folder as well, when
     // this user cannot write that either, since the engine must remove the
     // file once it is done with it, and the administrator grants both at once.
     const auto refuseCompanionFile = [&](const QByteArray &companion) {
-        const QString name = QFile::decodeName(companion);
+        const QString name = shown(companion);
         if (!folderWritable())
             throw Error(Error::Origin::Engine, kFileNotWritable,
-                        companionAndFolderNotWritableMessage(name, QFileInfo(path).absolutePath()));
+                        companionAndFolderNotWritableMessage(name, journalFolder()));
         throw Error(Error::Origin::Engine, kFileNotWritable, companionNotWritableMessage(name));
     };
     // A file the engine keeps beside the database that exists and cannot be
@@ -155,7 +203,7 @@ void Connection::refuseUnwritable(int rc, Work work) const
         }
         refuseCompanion();
         if (!folderWritable())
-            refuseUnwritableFolder(path);
+            refuseUnwritableFolder();
         return;
     case SQLITE_CANTOPEN: {
         // An interrupted write's journal that this user cannot finish (a
@@ -169,7 +217,7 @@ void Connection::refuseUnwritable(int rc, Work work) const
         const bool journalNameTaken = ::lstat(journal.constData(), &st) == 0
                                       && (::stat(journal.constData(), &st) != 0 || !S_ISREG(st.st_mode));
         if (!folderWritable() || journalNameTaken)
-            refuseUnwritableFolder(path);
+            refuseUnwritableFolder();
         return;
     }
     case SQLITE_IOERR:
@@ -182,8 +230,7 @@ void Connection::refuseUnwritable(int rc, Work work) const
         // cannot remove from a folder this user cannot write (a read meets it
         // too): it stays, and the next access undoes the same write again.
         if (extended == SQLITE_IOERR_DELETE && existsOnDisk(journal) && !folderWritable())
-            throw Error(Error::Origin::Engine, kFolderNotWritable,
-                        journalLeftMessage(QFileInfo(path).absolutePath(), QFile::decodeName(journal)));
+            throw Error(Error::Origin::Engine, kFolderNotWritable, journalLeftMessage(journalFolder(), shown(journal)));
         return;
     default:
         return;
@@ -195,8 +242,14 @@ void Connection::fail(int rc, Work work) const
     const int code = rc & 0xFF;
     // Another workstation held the file past every wait: said as the user
     // reads it, whatever statement met it.
-    if (code == SQLITE_BUSY)
+    if (code == SQLITE_BUSY) {
+        // A step of the start-up that began without the writers' turn in a
+        // folder this user cannot write meets another workstation's write at
+        // its own first write, at once: that write could never be made there.
+        if (work == Work::MayWrite && setUpWithoutTurn && !folderWritable())
+            refuseUnwritableFolder();
         throw Error(Error::Origin::Engine, code, busyMessage(turn && turn->otherImporting()));
+    }
     refuseUnwritable(rc, work);
     QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
                           : QString::fromUtf8(sqlite3_errstr(code));

@@ -45,13 +45,22 @@ public:
     // Whether the engine holds the file read-only (this user may not write
     // it, or it was opened so): no write can be made until it is opened again.
     bool heldReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
-    // The refusal of a write on such a connection (kFileNotWritable).
+    // The refusal of a write on such a connection (kFileNotWritable), naming
+    // the folder too when this user cannot write that either.
     [[noreturn]] void refuseHeldReadOnly() const;
-    // Whether this user may write the folder of the file now, where every
-    // write makes its rollback journal and removes it at its end (asked of
-    // the file system by this process's effective user, as the engine's own
-    // opening is).
+    // The file the engine opened, by the engine's own name: where `path` is
+    // a symbolic link, its target, beside which the engine makes its
+    // journal.
+    QByteArray engineFile() const;
+    // The folder where every write makes its rollback journal and removes it
+    // at its end: the folder of the file the engine opened, a symbolic
+    // link's target's (not the link's), as the file system names it.
+    QString journalFolder() const;
+    // Whether this user may write that folder now (asked of the file system
+    // by this process's effective user, as the engine's own opening is).
     bool folderWritable() const;
+    // The refusal of a write in that folder (kFolderNotWritable).
+    [[noreturn]] void refuseUnwritableFolder() const;
     // Throws when the connection has been closed, and the busy refusal when
     // it is used by the events of its own wait for another workstation
     // (which the engine does not allow).
@@ -100,6 +109,10 @@ public:
     // it whether another connection imports); null for an exclusive one.
     std::unique_ptr<WriterTurn> turn;
     bool spillHeld = false;             // an import keeps its changes in memory (its page cache)
+    // A step of the start-up began without the writers' turn, in a folder
+    // this user cannot write (Database::beginSetUp()). Ends with the
+    // transaction.
+    bool setUpWithoutTurn = false;
     // An import's write transaction is one user action: every wait of the
     // engine for the others (its changes put into the file past what it
     // keeps in memory, its commit) counts against one limit with the waits
@@ -117,6 +130,7 @@ private:
     // when the error is none of these, or when it cannot tell which file.
     void refuseUnwritable(int rc, Work work) const;
 
+    mutable QByteArray journalFolderName_;   // folderWritable()'s, once the engine holds the file
     QElapsedTimer engineWait_;          // valid while the engine waits in busyHandler
     bool engineWaitImporting_ = false;  // another connection was seen importing meanwhile
     bool engineRefused_ = false;        // busyHandler refused the engine's wait

@@ -370,31 +370,63 @@ void Database::rekey(const QString &newKey)
 {
     requireKey(newKey);
     sqlite3 *db = conn_->checked();
+    // A change that did not take and left the file whole under its old key
+    // (a disk without room even for the journal of one page, or for the
+    // journal of the whole file) is told as such, never in the engine's
+    // words for the write that failed.
+    const auto keptItsKey = [this] {
+        return Error(Error::Origin::Engine, SQLITE_IOERR,
+                     QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
+                                    "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
+                                    "y vuelva a abrir el programa.")
+                         .arg(QDir::toNativeSeparators(conn_->path)));
+    };
+    // What says why nothing can be written here (a file or folder this user
+    // cannot write, another workstation's hold) and a file that cannot be
+    // used keep their own words.
+    const auto toldAsItIs = [](const Error &e) { return isRefusedWrite(e) || fileProblem(e) != FileProblem::None; };
+    const auto readsAsBefore = [this] {
+        try {
+            scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            return true;
+        } catch (const Error &) {
+            return false;
+        }
+    };
     // The engine's change of key says it succeeded where it could not write
     // the file: it undoes what it began and reports nothing. A write made and
     // undone first meets a file or folder this user cannot write, and is
-    // refused in the words of any write.
-    {
+    // refused in the words of any write. It never reaches the file: once it
+    // failed, the file is as it was, under its old key, as long as the
+    // connection still reads it.
+    try {
         Transaction trial(*this);
         const qint64 version = scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
         execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    } catch (const Error &e) {
+        if (toldAsItIs(e) || !readsAsBefore())
+            throw;
+        throw keptItsKey();
     }
     {
         const KeyBytes k(newKey);
         const int rc = sqlite3_rekey(db, k.data(), k.size());
         conn_->engineCallEnded();
-        if (rc != SQLITE_OK)
-            conn_->fail(rc);
+        if (rc != SQLITE_OK) {
+            try {
+                conn_->fail(rc);
+            } catch (const Error &e) {
+                if (toldAsItIs(e) || readsUnderKey(conn_->path, newKey))
+                    throw;
+            }
+            throw keptItsKey();
+        }
     }
     // A change that did not take for another reason (a disk without room for
     // its journal) leaves the file under its old key: read under the new one,
     // it is no database.
     if (!readsUnderKey(conn_->path, newKey))
-        throw Error(Error::Origin::Engine, SQLITE_IOERR,
-                    QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
-                                   "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
-                                   "y vuelva a abrir el programa.")
-                        .arg(QDir::toNativeSeparators(conn_->path)));
+        throw keptItsKey();
 }
 
 void Database::checkWritable() const
@@ -405,7 +437,7 @@ void Database::checkWritable() const
     // Every write makes its rollback journal beside the file: in a folder
     // this user cannot write, none can be made.
     if (!conn_->folderWritable())
-        detail::refuseUnwritableFolder(conn_->path);
+        conn_->refuseUnwritableFolder();
 }
 
 // --- SQL ------------------------------------------------------------------------
@@ -501,14 +533,22 @@ void Database::beginLevel(Kind kind, int inMemoryKiB)
         return;
     }
     // A file the engine holds read-only (this user may not write it, or it
-    // was opened so) can have no writer's transaction. A write is refused
-    // before it reads anything, which would wait for another workstation's
-    // commit only to be refused after it. A step of the start-up reads as
-    // any other transaction, and each write in it is refused by the engine
-    // where it is made (kFileNotWritable): one that finds nothing left to
-    // write so goes through.
-    if (conn_->heldReadOnly() && (kind == Kind::Write || kind == Kind::Import))
-        conn_->refuseHeldReadOnly();
+    // was opened so), or a folder this user cannot write, where every write
+    // makes its journal, can have no writer's transaction. A write is
+    // refused before it reads anything or takes its turn, which would wait
+    // for another workstation's commit only to be refused after it. A step
+    // of the start-up reads as any other transaction, and each write in it
+    // is refused where it is made (kFileNotWritable, kFolderNotWritable):
+    // one that finds nothing left to write so goes through.
+    const bool writes = kind == Kind::Write || kind == Kind::Import;
+    if (writes)
+        checkWritable();
+    if (kind == Kind::SetUp && !conn_->readOnly && !conn_->heldReadOnly() && !conn_->folderWritable()) {
+        execute(QStringLiteral("BEGIN DEFERRED"));
+        conn_->setUpWithoutTurn = true;
+        ++conn_->transactionDepth;
+        return;
+    }
     if (kind == Kind::Temporary || kind == Kind::Read || sqlite3_db_readonly(db, "main") == 1) {
         execute(QStringLiteral("BEGIN DEFERRED"));
         ++conn_->transactionDepth;

@@ -164,7 +164,9 @@ bool isBusyError(const std::exception &error);
 // by this user: the engine cannot make the rollback journal beside the file
 // (its "unable to open database file"). Thrown as db::Error with this code
 // (the engine's later code for a read-only folder) and
-// folderNotWritableMessage() of the file's folder. Nothing was written.
+// folderNotWritableMessage() of the file's folder: where the file is a
+// symbolic link, of its target's folder, where the engine makes the journal.
+// Nothing was written.
 inline constexpr int kFolderNotWritable = 8 /* SQLITE_READONLY */ | (6 << 8);   // SQLITE_READONLY_DIRECTORY
 QString folderNotWritableMessage(const QString &folder);
 // The same code for a read that met the rollback journal of another
@@ -181,7 +183,9 @@ QString journalLeftMessage(const QString &folder, const QString &journal);
 //   by another user of a shared folder): the engine opened it read-only and
 //   refuses every write, and every read that would first have to finish
 //   another workstation's interrupted write; it stays so until the file is
-//   opened again (fileNotWritableMessage()); while it holds another
+//   opened again (fileNotWritableMessage(), or, when this user cannot
+//   write its folder either, fileAndFolderNotWritableMessage(), naming both
+//   to grant at once); while it holds another
 //   workstation's interrupted write, which only a workstation that may write
 //   the file can undo, it cannot be read either (interruptedWriteMessage());
 // - a file the engine keeps beside the database, its rollback journal, that
@@ -195,6 +199,7 @@ QString journalLeftMessage(const QString &folder, const QString &journal);
 // Nothing was written; reading goes on where the engine can read.
 inline constexpr int kFileNotWritable = 8;   // SQLITE_READONLY
 QString fileNotWritableMessage(const QString &file);
+QString fileAndFolderNotWritableMessage(const QString &file, const QString &folder);
 QString interruptedWriteMessage(const QString &file);
 QString companionNotWritableMessage(const QString &file);
 QString companionAndFolderNotWritableMessage(const QString &file, const QString &folder);
@@ -240,16 +245,18 @@ public:
     // Changes the key of the open file (the "database password"). A file or
     // folder that this user cannot write is refused as a write is
     // (kFileNotWritable, kFolderNotWritable) before anything changes; a
-    // change that did not take for any other reason (the disk full) is
-    // thrown as db::Error (SQLITE_IOERR) with words that say the file keeps
-    // its key. Either way the file stays whole under the key it had.
+    // change that did not take for any other reason (the disk full, without
+    // room even for the journal of one page) is thrown as db::Error
+    // (SQLITE_IOERR) with words that say the file keeps its key. Either way
+    // the file stays whole under the key it had.
     void rekey(const QString &newKey);
     // Throws the refusal of a write when no write can be made on this
     // connection now: the engine holds the file read-only (this user may not
     // write it, or it was opened so: kFileNotWritable, until the file is
-    // opened again), or this user may not write the file's folder, where
-    // every write makes its rollback journal (kFolderNotWritable). Returns
-    // otherwise.
+    // opened again; its folder named too when this user cannot write that
+    // either), or this user may not write the folder where every write makes
+    // its rollback journal, the file's (a symbolic link's target's):
+    // kFolderNotWritable. Returns otherwise.
     void checkWritable() const;
 
     // --- SQL ---------------------------------------------------------------
@@ -282,18 +289,20 @@ public:
     // write lock on the shared file, so another workstation's long write
     // neither waits for it nor makes it fail; inside one a savepoint.
     // The outermost begin() first waits for the writers' turn (see
-    // WaitLimits), and throws the busy refusal when the wait runs out. On a
-    // file the engine holds read-only (this user may not write it) the
-    // outermost begin() and beginImport() are refused at once (the
-    // kFileNotWritable of checkWritable()): a write there can never be
-    // made, and it neither waits for the others nor lets its reads wait for
-    // them first.
+    // WaitLimits), and throws the busy refusal when the wait runs out. Where
+    // no write can be made (checkWritable(): a file the engine holds
+    // read-only, a folder this user cannot write) the outermost begin() and
+    // beginImport() are refused at once, in the words of checkWritable():
+    // a write there can never be made, and it neither waits for the others
+    // (nor marks itself as one that waits for the turn) nor lets its reads
+    // wait for them first.
     // beginSetUp() is begin() for a step of the start-up that tests inside
-    // the transaction whether something is missing and writes only that: on
-    // a file the engine holds read-only it starts a deferred transaction
-    // without a turn, which reads as any other (and waits for the others as
-    // a read does), so that a step with nothing left to do goes through, and
-    // each write in it is refused where it is made (kFileNotWritable).
+    // the transaction whether something is missing and writes only that:
+    // where no write can be made it starts a deferred transaction without a
+    // turn, which reads as any other (and waits for the others as a read
+    // does), so that a step with nothing left to do goes through, and each
+    // write in it is refused where it is made (kFileNotWritable,
+    // kFolderNotWritable), also when another workstation writes meanwhile.
     // beginImport() is begin() for the head office import's one long write:
     // the others are told that an import holds the file (they wait longer,
     // and say why), and its changes, up to `inMemoryKiB` (see

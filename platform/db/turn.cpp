@@ -202,6 +202,14 @@ QString fileNotWritableMessage(const QString &file)
         .arg(QDir::toNativeSeparators(file));
 }
 
+QString fileAndFolderNotWritableMessage(const QString &file, const QString &folder)
+{
+    return QStringLiteral("No se puede escribir en el archivo de la base de datos (%1) ni en la carpeta de la base "
+                          "de datos (%2); pida al administrador permiso de escritura en ese archivo y en esa carpeta "
+                          "y vuelva a abrir el programa.")
+        .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(folder));
+}
+
 QString interruptedWriteMessage(const QString &file)
 {
     // Undoing it writes the file: only a workstation whose user may write it
@@ -292,12 +300,6 @@ qint64 waitLimitMs(bool importing)
 void refuseBusy(bool importing)
 {
     throw Error(Error::Origin::Engine, SQLITE_BUSY, busyMessage(importing));
-}
-
-void refuseUnwritableFolder(const QString &databasePath)
-{
-    throw Error(Error::Origin::Engine, kFolderNotWritable,
-                folderNotWritableMessage(QFileInfo(databasePath).absolutePath()));
 }
 
 WriterTurn::~WriterTurn()

@@ -57,9 +57,6 @@ void tellWait(const WaitState &state);
 qint64 waitLimitMs(bool importing);
 // The busy refusal (db::Error SQLITE_BUSY with busyMessage()).
 [[noreturn]] void refuseBusy(bool importing);
-// The refusal of a write whose rollback journal the engine could not make
-// beside the database file `databasePath` (db::kFolderNotWritable).
-[[noreturn]] void refuseUnwritableFolder(const QString &databasePath);
 
 class WriterTurn
 {

@@ -4,6 +4,10 @@
 #include "support/busy_file.h"
 #include "support/param_name.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +190,28 @@ QString folderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
+// The folder that base1.mdb `path` is moved into by linkIntoFolder().
+QString linkedFolder(const QString &path)
+{
+    return QDir(folderOf(path)).filePath(QStringLiteral("datos"));
+}
+
+// Moves base1.mdb `path` into a folder of its own beside it, and leaves in
+// its place a symbolic link to it.
+bool linkIntoFolder(const QString &path)
+{
+    const QString target = QDir(linkedFolder(path)).filePath(QFileInfo(path).fileName());
+    return QDir().mkpath(linkedFolder(path)) && QFile::rename(path, target)
+           && ::symlink("datos/base1.mdb", QFile::encodeName(path).constData()) == 0;
+}
+
+// Undoes linkIntoFolder().
+void unlinkFromFolder(const QString &path)
+{
+    QFile::remove(path);
+    QFile::rename(QDir(linkedFolder(path)).filePath(QFileInfo(path).fileName()), path);
+}
+
 const FileItCannotWrite kFilesItCannotWrite[] = {
     {"opened_read_only",
      false,
@@ -212,9 +238,72 @@ const FileItCannotWrite kFilesItCannotWrite[] = {
      },
      [](const QString &path) { setMode(folderOf(path), 0755); },
      [](const QString &path) { return db::folderNotWritableMessage(folderOf(path)); }},
+    // Neither: both named in one message, everything to grant at once.
+    {"file_and_folder_this_user_cannot_write",
+     true,
+     [](const QString &path, const QString &key) {
+         EXPECT_TRUE(setMode(path, 0444));
+         EXPECT_TRUE(setMode(folderOf(path), 0555));
+         return db::Database::open(path, key);
+     },
+     [](const QString &path) {
+         setMode(folderOf(path), 0755);
+         setMode(path, 0644);
+     },
+     [](const QString &path) { return db::fileAndFolderNotWritableMessage(path, folderOf(path)); }},
+    // base1.mdb a symbolic link, in a folder this user may write, to a file
+    // in one it cannot, where the engine makes the journal: named is the
+    // target's folder.
+    {"link_to_a_file_in_a_folder_this_user_cannot_write",
+     true,
+     [](const QString &path, const QString &key) {
+         EXPECT_TRUE(linkIntoFolder(path));
+         EXPECT_TRUE(setMode(linkedFolder(path), 0555));
+         return db::Database::open(path, key);
+     },
+     [](const QString &path) {
+         setMode(linkedFolder(path), 0755);
+         unlinkFromFolder(path);
+     },
+     [](const QString &path) {
+         return db::folderNotWritableMessage(QFileInfo(linkedFolder(path)).canonicalFilePath());
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(FasistTest, FasistOnAFileItCannotWrite, ::testing::ValuesIn(kFilesItCannotWrite),
                          ParamName{});
+
+// base1.mdb a symbolic link in a folder this user cannot write to a file in
+// one it can, where the engine makes the journal of every write: load mode
+// is let in and makes the roll as anywhere.
+TEST_F(FasistTest, LoadModeThroughALinkInAFolderItCannotWriteToAFileInOneItCanMakesTheRoll)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from writing";
+    Module1::baseDatos.reset();
+    const QString path = QFileInfo(base1()).absoluteFilePath();
+    ASSERT_TRUE(linkIntoFolder(path));
+    ASSERT_TRUE(setMode(folderOf(path), 0555));
+    struct GiveBack
+    {
+        QString path;
+        ~GiveBack()
+        {
+            setMode(folderOf(path), 0755);
+            unlinkFromFolder(path);
+        }
+    } giveBack{path};
+    Module1::baseDatos = db::Database::open(path, values.password);
+    open(QStringLiteral("1001"));
+    w->Combo1[1]->setListIndex(2);   // 11/03/2024
+    settle();
+    script().clearShown();
+    loadMode();
+    EXPECT_TRUE(script().messageTexts().isEmpty()) << script().messageTexts().join('\n').toStdString();
+    EXPECT_TRUE(w->Option1[1]->isChecked());
+    EXPECT_EQ(roll(), QList<int>{1});
+    EXPECT_EQ(presence(1001, 1, k11), QVariant(1));
+    EXPECT_TRUE(w->DBGrid4->isEnabled());
+}
 
 TEST_F(FasistTest, LoadModeGeneratesTheRollOfAClassDate)
 {

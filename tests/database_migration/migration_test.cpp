@@ -11,6 +11,7 @@
 #include "platform/fs/files.h"
 #include "support/another_program.h"
 #include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/fixtures_database.h"
 #include "support/param_name.h"
 #include "support/tempdir.h"
@@ -390,8 +391,9 @@ struct PasswordChangeNotMadeCase
     // Made with permissions, which do not stop root from writing.
     bool permissions;
     // Keeps the change of password from being made on the working file
-    // `base1` (a full path), and undoes that.
-    std::function<void(const QString &base1)> refuse;
+    // `base1` (a full path), and undoes that (false: not possible here, the
+    // reason in *why).
+    std::function<bool(const QString &base1, QString *why)> refuse;
     std::function<void(const QString &base1)> allow;
     // Runs the migration in what the case needs around it.
     std::function<void(const std::function<void()> &migration)> around;
@@ -427,7 +429,9 @@ TEST_P(PasswordChangeNotMade, IsToldAsSuchAndNothingChanges)
     fixtures::createNewLayoutFile(basen, kOldKey);
     const QStringList working = dumpFile(base1, kOldKey);
     const QByteArray before = readFile(base1);
-    c.refuse(base1);
+    QString why;
+    if (!c.refuse(base1, &why))
+        GTEST_SKIP() << why.toStdString();
     // Undone however the test ends: the folder must be removable.
     struct Allow
     {
@@ -471,16 +475,30 @@ void plainly(const std::function<void()> &migration)
     migration();
 }
 
+QString keptItsPassword(const QString &base1)
+{
+    return QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
+                          "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
+                          "y vuelva a abrir el programa.")
+        .arg(base1);
+}
+
 const PasswordChangeNotMadeCase kPasswordChangesNotMade[] = {
     {"file_this_user_cannot_write",
      true,
-     [](const QString &base1) { setMode(base1, 0444); },
+     [](const QString &base1, QString *) {
+         setMode(base1, 0444);
+         return true;
+     },
      [](const QString &base1) { setMode(base1, 0644); },
      plainly,
      [](const QString &base1) { return db::fileNotWritableMessage(base1); }},
     {"folder_this_user_cannot_write",
      true,
-     [](const QString &base1) { setMode(folderOf(base1), 0555); },
+     [](const QString &base1, QString *) {
+         setMode(folderOf(base1), 0555);
+         return true;
+     },
      [](const QString &base1) { setMode(folderOf(base1), 0755); },
      plainly,
      [](const QString &base1) { return db::folderNotWritableMessage(folderOf(base1)); }},
@@ -488,15 +506,26 @@ const PasswordChangeNotMadeCase kPasswordChangesNotMade[] = {
     // does not fit on the disk, the one of a single page does.
     {"no_room_on_the_disk",
      false,
-     [](const QString &) {},
+     [](const QString &, QString *) { return true; },
      [](const QString &) {},
      [](const std::function<void()> &migration) { withFilesUpTo(32 * 1024, migration); },
-     [](const QString &base1) {
-         return QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
-                               "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
-                               "y vuelva a abrir el programa.")
-             .arg(base1);
-     }},
+     keptItsPassword},
+    // Not even the journal of one page fits: the engine's own words would
+    // be "disk I/O error".
+    {"no_room_at_all",
+     false,
+     [](const QString &, QString *) { return true; },
+     [](const QString &) {},
+     [](const std::function<void()> &migration) { withFilesUpTo(0, migration); },
+     keptItsPassword},
+    // A file system with no byte left, where the machine lets the test make
+    // one: the engine's own words would be "database or disk is full".
+    {"full_disk",
+     false,
+     [](const QString &base1, QString *why) { return FullDisk::shared().fill(folderOf(base1), why); },
+     [](const QString &) { FullDisk::shared().giveBack(); },
+     plainly,
+     keptItsPassword},
 };
 INSTANTIATE_TEST_SUITE_P(WorkingFile, PasswordChangeNotMade, ::testing::ValuesIn(kPasswordChangesNotMade),
                          ParamName{});

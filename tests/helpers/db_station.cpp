@@ -13,7 +13,10 @@
 //   congela       a write whose commit stops the process inside it (SIGSTOP,
 //                 see frozen_commit.h); once continued the commit ends;
 //   espera        a write as a user's: it waits for what holds the file
-//                 (prints "esperando" when it starts to wait).
+//                 (prints "esperando" when it starts to wait);
+//   comprueba     writes nothing: asks whether a write can be made here
+//                 (Database::checkWritable(), as the class day's load mode
+//                 does).
 // Each such write adds a line to a table `estacion` of its own (made when
 // missing). At the end it prints "hecho <ms> <reports>": how long the write
 // took and how many times it told its wait; or, refused, "rechazo <ms>
@@ -99,7 +102,8 @@ int main(int argc, char **argv)
     std::getline(std::cin, keyLine);
     const QString key = QString::fromStdString(keyLine);
     const bool holds = what == "lee" || what == "retiene" || what == "retiene-importacion" || what == "exclusiva";
-    if (!holds && what != "escribe" && what != "importa" && what != "congela" && what != "espera") {
+    if (!holds && what != "escribe" && what != "importa" && what != "congela" && what != "espera"
+        && what != "comprueba") {
         std::fprintf(stderr, "unknown what %s\n", what.constData());
         return 2;
     }
@@ -128,6 +132,11 @@ int main(int argc, char **argv)
     clock.start();
     try {
         auto d = db::Database::open(base, key);
+        if (what == "comprueba") {
+            d->checkWritable();
+            std::printf("hecho %lld %d\n", clock.elapsed(), reports);
+            return 0;
+        }
         if (what == "importa")
             d->beginImport();
         else

@@ -2,6 +2,8 @@
 #include "database/migration.h"
 #include "startup_test.h"
 #include "support/file_size_limit.h"
+#include "support/full_disk.h"
+#include "support/param_name.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -140,14 +142,28 @@ TEST_F(Startup, AMigrationThatCannotBeDoneIsToldAndTheStartGoesOn)
     }
 }
 
+// How a disk without room meets the start's change of the password.
+struct NoRoomCase
+{
+    const char *name;
+    // Runs the start in the program folder `folder` without room (false:
+    // not possible here, the reason in *why).
+    std::function<bool(const QString &folder, const std::function<void()> &start, QString *why)> around;
+};
+
+class APasswordChangeWithoutRoomOnTheDisk : public Startup, public ::testing::WithParamInterface<NoRoomCase>
+{
+};
+
 // The start cannot change the working file's password for want of room on
 // the disk: with a newly shipped BASEN.MDB beside it as without one, the
 // start ends saying so, in the one message of the start's change of
-// password, never that the file is damaged or no database of the program;
-// the file stays as it was, under the older password, and nothing is
-// migrated.
-TEST_F(Startup, APasswordChangeWithoutRoomOnTheDiskIsToldAsSuchBesideANewBasen)
+// password, never that the file is damaged or no database of the program,
+// nor in the engine's words; the file stays as it was, whole under the older
+// password, and nothing is migrated.
+TEST_P(APasswordChangeWithoutRoomOnTheDisk, IsToldAsSuchBesideANewBasen)
 {
+    const NoRoomCase &c = GetParam();
     for (const bool basen : {false, true}) {
         SCOPED_TRACE(basen ? "BASEN.MDB beside it" : "no BASEN.MDB");
         TestDir folder;
@@ -171,12 +187,18 @@ TEST_F(Startup, APasswordChangeWithoutRoomOnTheDiskIsToldAsSuchBesideANewBasen)
         };
         const QStringList names = databaseFiles();
 
-        ui::DialogScript script;
-        script.answer(ui::Answer::Ok);
-        // More than the journal of one page, less than the one of the whole file.
-        withFilesUpTo(32 * 1024, [&] { EXPECT_EQ(arranca(), nullptr); });
+        QStringList told;
+        const auto start = [&] {
+            ui::DialogScript script;
+            script.answer(ui::Answer::Ok);
+            EXPECT_EQ(arranca(), nullptr);
+            told = script.messageTexts();
+        };
+        QString why;
+        if (!c.around(folder.path(), start, &why))
+            GTEST_SKIP() << why.toStdString();
 
-        EXPECT_EQ(script.messageTexts().join(QLatin1Char('\n')).toStdString(),
+        EXPECT_EQ(told.join(QLatin1Char('\n')).toStdString(),
                   QStringLiteral("Error %1: No se pudo cambiar la contraseña de la base de datos (%2); el archivo "
                                  "sigue como estaba, con la contraseña anterior. Compruebe que haya espacio libre en "
                                  "el disco y vuelva a abrir el programa.")
@@ -187,9 +209,40 @@ TEST_F(Startup, APasswordChangeWithoutRoomOnTheDiskIsToldAsSuchBesideANewBasen)
         EXPECT_FALSE(Module1::baseDatos);
         EXPECT_EQ(readFile(working), before);
         EXPECT_EQ(databaseFiles(), names);
+        {
+            auto d = db::Database::open(working, kAnterior);
+            EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
+            EXPECT_EQ(count(*d, QStringLiteral("select count(*) from relleno")), 100);
+        }
         unloadProgram();
         ends.clear();
     }
 }
+
+const NoRoomCase kNoRoom[] = {
+    // More than the journal of one page, less than the one of the whole file.
+    {"room_for_one_pages_journal",
+     [](const QString &, const std::function<void()> &start, QString *) {
+         withFilesUpTo(32 * 1024, start);
+         return true;
+     }},
+    // The engine's own words would be "disk I/O error".
+    {"no_room_at_all",
+     [](const QString &, const std::function<void()> &start, QString *) {
+         withFilesUpTo(0, start);
+         return true;
+     }},
+    // A file system with no byte left, where the machine lets the test make
+    // one: the engine's own words would be "database or disk is full".
+    {"full_disk",
+     [](const QString &folder, const std::function<void()> &start, QString *why) {
+         FullDisk disk;
+         if (!disk.fill(folder, why))
+             return false;
+         start();
+         return true;
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Startup, APasswordChangeWithoutRoomOnTheDisk, ::testing::ValuesIn(kNoRoom), ParamName{});
 
 } // namespace

@@ -307,6 +307,58 @@ TEST_F(RefusedSaveTest, AFolderThatCannotBeWrittenIsToldAndTheFormKept)
     expectKeptThenStoredOnceFree();
 }
 
+// The workstation's user cannot write the database's folder while another
+// workstation writes or imports: the save is refused at once, without
+// waiting for the other workstation or telling a wait, in words that name
+// the folder and what to ask for (never that the file is busy); the form
+// keeps what was typed, nothing is stored and the program goes on; once the
+// folder can be written and the other has ended, saving again registers the
+// student.
+TEST_F(RefusedSaveTest, AFolderThisUserCannotWriteRefusesTheSaveAtOnceBehindAnotherWorkstation)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from writing";
+    const QByteArray folder = QFile::encodeName(QFileInfo(base1()).absolutePath());
+    const QString refusal = QStringLiteral("No se puede escribir en la carpeta de la base de datos (%1); pida al "
+                                           "administrador permiso de escritura en esa carpeta e intente nuevamente.")
+                                .arg(QFileInfo(base1()).absolutePath());
+    open();
+    fillRequired(QStringLiteral("ROMERO"), QStringLiteral("LUCIA"));
+    int waits = 0;
+    db::WaitObserver shown;
+    shown = db::setWaitObserver([&](const db::WaitState &s) {
+        if (!s.finished)
+            ++waits;
+        if (shown)
+            shown(s);
+    });
+    struct Restore
+    {
+        QByteArray folder;
+        db::WaitObserver &shown;
+        ~Restore()
+        {
+            ::chmod(folder.constData(), 0755);
+            db::setWaitObserver(shown);
+        }
+    } restore{folder, shown};
+    for (const bool import : {false, true}) {
+        SCOPED_TRACE(import ? "behind an import" : "behind a write");
+        // Its limit long past the moment the refusal comes.
+        BusyFile busy(base1(), values.password, import, 10000);
+        ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+        script().clearShown();
+        script().answer(ui::Answer::Ok);
+        click(w->command1[1]);
+        EXPECT_EQ(script().messageTexts(), QStringList{refusal});
+        EXPECT_EQ(script().shown().value(0).icon, ui::Icon::Warning);
+        EXPECT_EQ(waits, 0);
+        EXPECT_GT(busy.other().transactionDepth(), 0);
+        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    }
+    expectKeptThenStoredOnceFree();
+}
+
 // The workstation's user may read the database file but not write it (made
 // by another user of a shared folder, the engine opens it read-only): the
 // window reads it as ever; the save is refused like a busy one, in words

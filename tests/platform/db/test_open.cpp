@@ -1,6 +1,7 @@
 // Opening, creating, keys, the "in use" lock and closing.
 #include "dbtest.h"
 #include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/fixtures_database.h"
 #include "support/param_name.h"
 
@@ -258,11 +259,15 @@ TEST_P(UnwritableFolder, AWriteIsRefusedInWordsNamingTheFolder)
                   .arg(QFileInfo(file()).absolutePath()));
     EXPECT_TRUE(db::isRefusedWrite(plain));
     EXPECT_FALSE(db::isBusyError(plain));
-    {
+    // A write transaction is refused in the same words: at its begin where
+    // this user cannot write the folder, before it takes the writers' turn;
+    // at its first write where only the journal cannot be made.
+    const db::Error inside = errorOf([&] {
         db::Transaction t(*db);
-        const db::Error inside = errorOf([&] { db->execute("INSERT INTO t VALUES (4, 'cuatro')"); });
-        EXPECT_EQ(inside.code(), db::kFolderNotWritable);
-    }
+        db->execute("INSERT INTO t VALUES (4, 'cuatro')");
+    });
+    EXPECT_EQ(inside.code(), db::kFolderNotWritable);
+    EXPECT_EQ(inside.message(), plain.message());
     EXPECT_EQ(db->transactionDepth(), 0);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
     EXPECT_EQ(fileBytes(file()), before);
@@ -301,6 +306,42 @@ bool skipAsRoot(QString *why)
         return false;
     *why = QStringLiteral("permissions do not stop root from writing");
     return true;
+}
+
+// A step of the start-up in a folder this user cannot write, while another
+// connection holds the writers' turn and the write lock: it reads without
+// waiting for the turn, one with nothing to write goes through, and one that
+// writes is refused where it writes, in the folder's words, not as a busy
+// file. Nothing is written.
+TEST_F(OpenTest, AStartStepInAFolderThisUserCannotWriteTakesNoTurnAndIsRefusedWhereItWrites)
+{
+    QString why;
+    if (skipAsRoot(&why))
+        GTEST_SKIP() << why.toStdString();
+    makeDb()->close();
+    const QString folder = QFileInfo(file()).absolutePath();
+    auto other = Database::open(file(), kKey);
+    auto db = Database::open(file(), kKey);
+    other->begin();
+    ASSERT_TRUE(setMode(folder, 0555));
+    UndoOnce undo([&] { setMode(folder, 0755); });
+    const QByteArray before = fileBytes(file());
+
+    {
+        db::Transaction step(*db, db::Transaction::SetUp::Step);
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
+        step.commit();
+    }
+    const db::Error e = errorOf([&] {
+        db::Transaction step(*db, db::Transaction::SetUp::Step);
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 3);
+        db->execute("INSERT INTO t VALUES (4, 'cuatro')");
+    });
+    EXPECT_EQ(e.code(), db::kFolderNotWritable);
+    EXPECT_EQ(e.message(), db::folderNotWritableMessage(folder));
+    EXPECT_EQ(db->transactionDepth(), 0);
+    other->rollback();
+    EXPECT_EQ(fileBytes(file()), before);
 }
 
 // How a workstation's write meets a file it cannot write in a folder it can:
@@ -496,6 +537,14 @@ std::unique_ptr<Database> openAlone(const QString &path)
     return Database::open(path, kKey, Sharing::Exclusive);
 }
 
+QString keptItsKey(const QString &path)
+{
+    return QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
+                          "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
+                          "y vuelva a abrir el programa.")
+        .arg(path);
+}
+
 const RefusedRekeyCase kRefusedRekeys[] = {
     {"file_opened_read_only",
      [](const QString &path, QString *) { return Database::open(path, kKey, Sharing::Shared, Access::ReadOnly); },
@@ -538,12 +587,25 @@ const RefusedRekeyCase kRefusedRekeys[] = {
      // More than the journal of one page, less than the one of the whole file.
      [](const std::function<void()> &rekey) { withFilesUpTo(32 * 1024, rekey); },
      SQLITE_IOERR,
-     [](const QString &path) {
-         return QStringLiteral("No se pudo cambiar la contraseña de la base de datos (%1); el archivo sigue como "
-                               "estaba, con la contraseña anterior. Compruebe que haya espacio libre en el disco "
-                               "y vuelva a abrir el programa.")
-             .arg(path);
-     }},
+     keptItsKey},
+    // Not even the journal of one page fits (the engine's own words would
+    // be "disk I/O error").
+    {"no_room_at_all",
+     [](const QString &path, QString *) { return openAlone(path); },
+     [](const QString &) {},
+     [](const std::function<void()> &rekey) { withFilesUpTo(0, rekey); },
+     SQLITE_IOERR,
+     keptItsKey},
+    // A file system with no byte left ("database or disk is full"), where
+    // the machine lets the test make one.
+    {"full_disk",
+     [](const QString &path, QString *why) {
+         return FullDisk::shared().fill(QFileInfo(path).absolutePath(), why) ? openAlone(path) : nullptr;
+     },
+     [](const QString &) { FullDisk::shared().giveBack(); },
+     plainly,
+     SQLITE_IOERR,
+     keptItsKey},
 };
 INSTANTIATE_TEST_SUITE_P(OpenTest, RefusedRekey, ::testing::ValuesIn(kRefusedRekeys), ParamName{});
 

@@ -13,6 +13,7 @@
 #include "support/other_station.h"
 #include "support/param_name.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -277,6 +278,152 @@ const JournalInTheFolderCase kJournalsInTheFolder[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Workstations, JournalInAFolderAnotherUserCannotWrite, ::testing::ValuesIn(kJournalsInTheFolder),
                          ParamName{});
+
+// How another user's workstation meets a folder it cannot write: the file
+// itself writable by it or not, while this workstation holds the file or not.
+struct ClosedFolderCase
+{
+    const char *name;
+    mode_t file;   // the database file's permissions (0666: the other user may write it)
+    enum class Hold { Nothing, Write, Import } hold;
+    // The words, of the database's full path and its folder.
+    std::function<QString(const QString &path, const QString &folder)> refusal;
+};
+
+class WriteInAFolderAnotherUserCannotWrite : public Workstations,
+                                             public ::testing::WithParamInterface<ClosedFolderCase>
+{
+};
+
+// Its write is refused at once, before it takes or waits for the writers'
+// turn: never told to wait, refused while this workstation still holds its
+// write or import, in words that name everything to grant, the file too
+// when it may not write that either; the class day's question whether it
+// may write (checkWritable()) is answered the same. Nothing is written.
+TEST_P(WriteInAFolderAnotherUserCannotWrite, IsRefusedAtOnceNamingAllItNeeds)
+{
+    SKIP_UNLESS_OTHER_USER_POSSIBLE();
+    const ClosedFolderCase &c = GetParam();
+    makeDb()->close();
+    const QString folder = QFileInfo(file()).absolutePath();
+    ASSERT_TRUE(setMode(folder, 0755));
+    ASSERT_TRUE(setMode(file(), c.file));
+    auto d = Database::open(file(), kKey);
+    d->begin();   // the turn file, which every user may write
+    d->commit();
+    if (c.hold == ClosedFolderCase::Hold::Write)
+        d->begin();
+    else if (c.hold == ClosedFolderCase::Hold::Import)
+        d->beginImport();
+    const QByteArray refusal = c.refusal(QFileInfo(file()).absoluteFilePath(), folder).toUtf8();
+
+    for (const char *what : {"escribe", "comprueba"}) {
+        SCOPED_TRACE(what);
+        // Limits long enough that a refusal for waiting would show in the
+        // words, whatever the machine's speed.
+        OtherStation other(file(), kKey, QString::fromLatin1(what), 0, {3000, 6000}, true);
+        ASSERT_TRUE(other.started());
+        const QByteArray last = other.finish();
+        // "rechazo <ms> <reports> <words>": no report of a wait.
+        const QList<QByteArray> parts = last.split(' ');
+        ASSERT_GE(parts.size(), 4) << last.constData() << other.errors().constData();
+        EXPECT_EQ(parts[0], "rechazo") << last.constData();
+        EXPECT_EQ(parts[2], "0") << "told to wait: " << last.constData();
+        EXPECT_FALSE(other.printed().contains("esperando")) << other.printed().constData();
+        EXPECT_TRUE(last.endsWith(refusal)) << last.constData();
+    }
+    EXPECT_EQ(d->transactionDepth(), c.hold == ClosedFolderCase::Hold::Nothing ? 0 : 1);
+    if (d->transactionDepth() > 0)
+        d->rollback();
+    EXPECT_FALSE(d->hasTable(QStringLiteral("estacion")));
+}
+
+QString folderRefusal(const QString &, const QString &folder)
+{
+    return db::folderNotWritableMessage(folder);
+}
+
+const ClosedFolderCase kClosedFolders[] = {
+    {"nothing_held", 0666, ClosedFolderCase::Hold::Nothing, folderRefusal},
+    {"behind_a_write", 0666, ClosedFolderCase::Hold::Write, folderRefusal},
+    {"behind_an_import", 0666, ClosedFolderCase::Hold::Import, folderRefusal},
+    // Neither the file nor its folder: both named in one message.
+    {"file_too", 0644, ClosedFolderCase::Hold::Nothing, db::fileAndFolderNotWritableMessage},
+    {"file_too_behind_a_write", 0644, ClosedFolderCase::Hold::Write, db::fileAndFolderNotWritableMessage},
+};
+INSTANTIATE_TEST_SUITE_P(Workstations, WriteInAFolderAnotherUserCannotWrite, ::testing::ValuesIn(kClosedFolders),
+                         ParamName{});
+
+// base1.mdb as a symbolic link from one folder to a file in another, one of
+// the two folders writable by another user of the machine and the other not.
+struct LinkedFileCase
+{
+    const char *name;
+    bool linkInTheClosedFolder;   // otherwise the file there, the link in the open one
+};
+
+class LinkToTheDatabase : public Workstations, public ::testing::WithParamInterface<LinkedFileCase>
+{
+};
+
+// The engine makes the journal beside the file it opens, the link's target:
+// the target's folder decides whether another user's workstation may write,
+// not the link's. Through a link in a folder it cannot write to a file in
+// one it can, it writes, and the class day lets it load; through a link in a
+// folder it can write to a file in one it cannot, it is refused at once,
+// in words that name the target's folder.
+TEST_P(LinkToTheDatabase, TheFolderOfItsTargetDecidesWhetherAnotherUserWrites)
+{
+    SKIP_UNLESS_OTHER_USER_POSSIBLE();
+    const LinkedFileCase &c = GetParam();
+    makeDb()->close();
+    const QDir top = QFileInfo(file()).absoluteDir();
+    ASSERT_TRUE(top.mkdir(QStringLiteral("cerrada")));
+    ASSERT_TRUE(top.mkdir(QStringLiteral("abierta")));
+    const QString closed = top.filePath(QStringLiteral("cerrada"));
+    const QString open = top.filePath(QStringLiteral("abierta"));
+    // The link's text goes through the folder above both.
+    ASSERT_TRUE(setMode(top.path(), 0755));
+    ASSERT_TRUE(setMode(closed, 0755));
+    ASSERT_TRUE(setMode(open, 0777));
+    const QString target = QDir(c.linkInTheClosedFolder ? open : closed).filePath(QStringLiteral("base1.mdb"));
+    const QString link = QDir(c.linkInTheClosedFolder ? closed : open).filePath(QStringLiteral("base1.mdb"));
+    ASSERT_TRUE(QFile::rename(file(), target));
+    ASSERT_TRUE(setMode(target, 0666));
+    const QString text = QStringLiteral("../%1/base1.mdb").arg(c.linkInTheClosedFolder ? QStringLiteral("abierta")
+                                                                                        : QStringLiteral("cerrada"));
+    ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(link).constData()), 0);
+    {
+        // The lock and turn files beside the link, the turn writable by all.
+        auto d = Database::open(link, kKey);
+        d->begin();
+        d->commit();
+    }
+    const QByteArray refusal = db::folderNotWritableMessage(QFileInfo(closed).canonicalFilePath()).toUtf8();
+
+    for (const char *what : {"comprueba", "escribe"}) {
+        SCOPED_TRACE(what);
+        OtherStation other(link, kKey, QString::fromLatin1(what), 0, {3000, 6000}, true);
+        ASSERT_TRUE(other.started());
+        const QByteArray last = other.finish();
+        if (c.linkInTheClosedFolder) {
+            EXPECT_TRUE(last.startsWith("hecho")) << last.constData() << other.errors().constData();
+        } else {
+            EXPECT_TRUE(last.startsWith("rechazo")) << last.constData() << other.errors().constData();
+            EXPECT_TRUE(last.endsWith(refusal)) << last.constData();
+        }
+    }
+    auto d = Database::open(link, kKey);
+    EXPECT_EQ(d->hasTable(QStringLiteral("estacion")), c.linkInTheClosedFolder);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(link + QStringLiteral("-journal")));
+}
+
+const LinkedFileCase kLinkedFiles[] = {
+    {"link_in_a_closed_folder_to_a_file_in_an_open_one", true},
+    {"link_in_an_open_folder_to_a_file_in_a_closed_one", false},
+};
+INSTANTIATE_TEST_SUITE_P(Workstations, LinkToTheDatabase, ::testing::ValuesIn(kLinkedFiles), ParamName{});
 
 struct UnusableTurnCase
 {
