@@ -138,6 +138,7 @@ private:
         qsizetype end = 0;
         qint64 empties = 0;    // empty lines in the run of line ends after it
         qsizetype text = -1;   // the last byte not a blank up to its end, in it or before (-1: none)
+        bool blank = false;    // the text run holds nothing but blanks
         quint8 holds = 0;      // the kinds the run after it can end a line of (bits)
         quint8 before = 0;     // the kinds of line end in the run before it (bits)
     };
@@ -149,6 +150,8 @@ private:
         // The text run whose run of line ends ends its line of each kind
         // (kPending until known, kDead when none can).
         qint64 via[kKinds] = {kPending, kPending, kPending};
+        // What the layout holds against its line of each kind, once it ends.
+        qint8 costs[kKinds] = {0, 0, 0};
         quint8 open = 0;       // kinds whose line runs to the file's end without its end (bits)
         // What the layout holds against the least held reading up to here,
         // from where the stretch's reading agrees.
@@ -187,13 +190,17 @@ private:
     void tellStretch(qint64 a, qint64 s);
     void give(qint64 i, qint64 via, Told told, bool withEmpties);
     int edgesOf(qint64 i, Edge *edges);
-    static bool valid(const Node &n, qint64 i, int k);
+    // A line without its end holds a CR or LF of its own only where the
+    // line end before it shows its kind.
+    static bool valid(const Node &n, qint64 i, int k)
+    {
+        return n.via[k] >= 0 && (!(n.open & (1 << k)) || n.via[k] == i || (n.before & (1 << k)));
+    }
     qint64 reachOf(qint64 i);
     int costOf(qint64 i, qint64 via) const;
     qint64 costAt(qint64 i) const { return i < count_ ? node(i).cost : costNext_; }
     bool together(qsizetype start, qsizetype end) const;
     bool keyHolds(qsizetype start, qsizetype end) const;
-    bool blank(qsizetype start, qsizetype end) const;
     // The first `c` in [from, to), or `to`: a short line's within one
     // comparison of sixteen bytes, a long one's by memchr.
     qsizetype find(qsizetype from, qsizetype to, char c) const
@@ -365,11 +372,22 @@ inline LineReader::Records::Run LineReader::Records::scan()
     n.start = scan_;
     n.end = findLineEnd(scan_);
     n.before = lastRunKinds_;
-    qsizetype last = n.end - 1;
-    while (last >= n.start && data_[last] == ' ')
+    // Its last byte that is not a blank, sixteen bytes at a time: a line of
+    // blanks may be long.
+    qsizetype last = n.end;
+#if defined(__SSE2__)
+    const __m128i blanks = _mm_set1_epi8(' ');
+    for (; last - n.start >= 16; last -= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data_ + last - 16));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanks)) != 0xFFFF)
+            break;
+    }
+#endif
+    while (last > n.start && data_[last - 1] == ' ')
         --last;
-    if (last >= n.start)
-        lastText_ = last;
+    n.blank = last == n.start;
+    if (!n.blank)
+        lastText_ = last - 1;
     n.text = lastText_;
     lastTextEnd_ = n.end;
     // The run of line ends after it, token by token: CR LF, a lone CR, a
@@ -426,7 +444,7 @@ inline Told LineReader::Records::toldAlone(const Run &n) const
         return Told::NotThisCodePage;
     if (n.end - n.start < 2 * width_)
         return Told::No;
-    return together(n.start, n.end) && !blank(n.start, n.end) ? Told::RunTogether : Told::No;
+    return !n.blank && together(n.start, n.end) ? Told::RunTogether : Told::No;
 }
 
 void LineReader::Records::wake()
@@ -494,7 +512,15 @@ void LineReader::Records::place(const Run &run)
             for (qint64 i = firstPending_[k]; i <= j; ++i) {
                 Node &w = node(i);
                 w.via[k] = j;
-                costNext_ = std::min(costNext_, w.cost + costOf(i, j));
+                // A line of another kind that ends here holds the same text.
+                int c = -1;
+                for (int o = 0; o < k; ++o)
+                    if (w.via[o] == j)
+                        c = w.costs[o];
+                if (c < 0)
+                    c = costOf(i, j);
+                w.costs[k] = qint8(c);
+                costNext_ = std::min(costNext_, w.cost + c);
             }
             firstPending_[k] = j + 1;
         } else if (!ahead(k)) {
@@ -529,7 +555,8 @@ void LineReader::Records::finish()
             if (last.via[k] == kDead) {
                 last.via[k] = count_ - 1;
                 last.open |= quint8(1 << k);
-                costNext_ = std::min(costNext_, last.cost + costOf(count_ - 1, count_ - 1));
+                last.costs[k] = qint8(costOf(count_ - 1, count_ - 1));
+                costNext_ = std::min(costNext_, last.cost + last.costs[k]);
             }
     }
     // The lines still waiting run to the file's end without their end.
@@ -542,8 +569,9 @@ void LineReader::Records::finish()
             }
             w.via[k] = count_ - 1;
             w.open |= quint8(1 << k);
+            w.costs[k] = qint8(costOf(i, count_ - 1));
             if (valid(w, i, k))
-                costNext_ = std::min(costNext_, w.cost + costOf(i, count_ - 1));
+                costNext_ = std::min(costNext_, w.cost + w.costs[k]);
         }
         firstPending_[k] = count_;
     }
@@ -611,30 +639,6 @@ bool LineReader::Records::keyHolds(qsizetype start, qsizetype end) const
     return true;
 }
 
-bool LineReader::Records::blank(qsizetype start, qsizetype end) const
-{
-    // Eight bytes at a time: a line of blanks may be long.
-    constexpr quint64 blanks = 0x2020202020202020ULL;
-    qsizetype i = start;
-    for (; i + 8 <= end; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data_ + i, 8);
-        if (word != blanks)
-            return false;
-    }
-    for (; i < end; ++i)
-        if (data_[i] != ' ')
-            return false;
-    return true;
-}
-
-bool LineReader::Records::valid(const Node &n, qint64 i, int k)
-{
-    // A line without its end holds a CR or LF of its own only where the
-    // line end before it shows its kind.
-    return n.via[k] >= 0 && (!(n.open & (1 << k)) || n.via[k] == i || (n.before & (1 << k)));
-}
-
 qint64 LineReader::Records::reachOf(qint64 i)
 {
     // Only a line of a reading held least against up to where it ends can
@@ -643,7 +647,7 @@ qint64 LineReader::Records::reachOf(qint64 i)
     const Node &n = node(i);
     qint64 reach = i + 1;
     for (int k = 0; k < kKinds; ++k)
-        if (valid(n, i, k) && n.via[k] + 1 > reach && n.cost + costOf(i, n.via[k]) == costAt(n.via[k] + 1))
+        if (valid(n, i, k) && n.via[k] + 1 > reach && n.cost + n.costs[k] == costAt(n.via[k] + 1))
             reach = n.via[k] + 1;
     return reach;
 }
@@ -653,7 +657,7 @@ int LineReader::Records::costOf(qint64 i, qint64 via) const
     const qsizetype start = node(i).start;
     const qsizetype end = node(via).end;
     // A blank line begins with no key either.
-    if (via == i && blank(start, end))
+    if (via == i && node(i).blank)
         return 1;
     return int(!keyHolds(start, end)) + int(end - start < width_ && data_[end - 1] == ' ');
 }
@@ -683,10 +687,10 @@ int LineReader::Records::edgesOf(qint64 i, Edge *edges)
             seen = seen || edges[e].via == via;
         if (seen)
             continue;
-        Edge edge{via, costOf(i, via), false};
+        Edge edge{via, n.costs[k], false};
         const qsizetype start = n.start;
         const qsizetype end = node(via).end;
-        edge.together = via == i && together(start, end) && !blank(start, end);
+        edge.together = via == i && !n.blank && together(start, end);
         edges[count++] = edge;
     }
     return count;
@@ -713,7 +717,7 @@ void LineReader::Records::readStretch(qint64 a, qint64 s)
     if (s == a + 1) {
         // One text run: every line that begins there ends right after it.
         const Node &n = node(a);
-        give(a, a, together(n.start, n.end) && !blank(n.start, n.end) ? Told::RunTogether : Told::No, true);
+        give(a, a, !n.blank && together(n.start, n.end) ? Told::RunTogether : Told::No, true);
         return;
     }
     const std::size_t length = std::size_t(s - a);

@@ -1,0 +1,155 @@
+// The reading of a head-office file's lines (cp1252::LineReader by the
+// layout of MAEALU.TXT's records) against a plain pass over the same bytes
+// that finds each line end with memchr, side by side on each file.
+//
+// Files of 70 MB of each kind of line end, and hostile ones: sixteen
+// million line feeds between two records, a hundred thousand lines of
+// blanks between two records (with and without a CR LF ending the last, so
+// that a reading by CR LF waits across the blanks), one line of 70 MB.
+// Each within 3 times the plain pass. Files whose every record holds a
+// line end of another kind typed in a field, which the reading works out
+// among the readings of each record, within 8 times.
+//
+// Both sides run in turns after a warm-up (bench/interleaved.h); the fastest
+// run of each is compared, and the median of the rounds' ratios. Exits with
+// 1 when a file is over its limit.
+#include "interleaved.h"
+#include "exchange/fimp_maealu.h"
+#include "platform/fs/cp1252.h"
+
+#include <QByteArray>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kSize = 70'000'000;
+constexpr bench::Rounds kRounds{9, 36};
+
+// A student record: its code, then text and blanks, as the head office
+// writes them.
+QByteArray record(int n)
+{
+    QByteArray r(684, ' ');
+    const QByteArray code = QByteArray::number(n % 1000000).rightJustified(6, '0');
+    std::memcpy(r.data(), code.constData(), 6);
+    std::memcpy(r.data() + 6, "GARCIA              MARIA LAURA", 31);
+    std::memcpy(r.data() + 300, "20250101CALLE FALSA 123", 23);
+    std::memcpy(r.data() + 612, "000000000000", 12);
+    return r;
+}
+
+QByteArray repeated(const std::function<QByteArray(int)> &line, qsizetype size)
+{
+    QByteArray content;
+    content.reserve(size + 2048);
+    for (int n = 1; content.size() < size; ++n)
+        content += line(n);
+    return content;
+}
+
+struct File
+{
+    const char *name;
+    std::function<QByteArray()> make;
+    char end;       // the byte the plain pass looks for
+    double limit;
+};
+
+// Every line, as a reader takes them.
+qint64 readLines(const QByteArray &content)
+{
+    qint64 sum = 0;
+    cp1252::LineReader reader(content, fimp_maealu::diseno());
+    QByteArrayView line;
+    cp1252::Told told;
+    while (reader.next(&line, &told))
+        sum += line.size() + 1 + int(told);
+    return sum;
+}
+
+// Every line end found with memchr.
+qint64 plainPass(const QByteArray &content, char end)
+{
+    qint64 sum = 0;
+    const char *p = content.constData();
+    const char *const last = p + content.size();
+    while (p < last) {
+        const char *q = static_cast<const char *>(std::memchr(p, end, std::size_t(last - p)));
+        if (!q)
+            q = last;
+        sum += (q - p) + 1;
+        p = q + 1;
+    }
+    return sum;
+}
+
+} // namespace
+
+int main()
+{
+    const QByteArray blank(684, ' ');
+    const std::vector<File> files = {
+        {"CR LF", [] { return repeated([](int n) { return record(n) + "\r\n"; }, kSize); }, '\n', 3},
+        {"LF", [] { return repeated([](int n) { return record(n) + "\n"; }, kSize); }, '\n', 3},
+        {"CR", [] { return repeated([](int n) { return record(n) + "\r"; }, kSize); }, '\r', 3},
+        {"16 million LFs between two records",
+         [] { return record(1) + '\n' + QByteArray(16'000'000, '\n') + record(2) + '\n'; }, '\n', 3},
+        {"100 000 lines of blanks between two records",
+         [&] { return record(1) + '\n' + repeated([&](int) { return blank + '\n'; }, kSize) + record(2) + '\n'; },
+         '\n', 3},
+        {"the same, the last line ending CR LF",
+         [&] { return record(1) + '\n' + repeated([&](int) { return blank + '\n'; }, kSize) + record(2) + "\r\n"; },
+         '\n', 3},
+        {"one line of 70 MB",
+         [] {
+             QByteArray line = record(1) + QByteArray(kSize, 'X');
+             return line + "\r\n";
+         },
+         '\n', 3},
+        {"CR LF, an LF typed in every record",
+         [] {
+             return repeated(
+                 [](int n) {
+                     QByteArray r = record(n);
+                     r[20] = '\n';
+                     return r + "\r\n";
+                 },
+                 kSize);
+         },
+         '\n', 8},
+        {"LF, a CR typed in every record",
+         [] {
+             return repeated(
+                 [](int n) {
+                     QByteArray r = record(n);
+                     r[20] = '\r';
+                     return r + "\n";
+                 },
+                 kSize);
+         },
+         '\n', 8},
+    };
+    bool ok = true;
+    std::printf("%-46s %8s %10s %10s %7s %7s %6s\n", "file", "MB", "plain ms", "reading ms", "ratio", "median",
+                "limit");
+    for (const File &f : files) {
+        const QByteArray content = f.make();
+        qint64 check = 0;
+        const bench::Times t = bench::interleaved({bench::timed([&] { check += plainPass(content, f.end); }),
+                                                   bench::timed([&] { check += readLines(content); })},
+                                                  kRounds);
+        const bench::RatioVerdict v = bench::judgeRatio(t, 1, 0, f.limit);
+        std::printf("%-46s %8.1f %10.2f %10.2f %7.2f %7.2f %6.1f %s (%d rounds)\n", f.name,
+                    double(content.size()) / 1e6, t.fastest(0), t.fastest(1), v.fastest, v.median, f.limit,
+                    v.word(), t.rounds());
+        ok = ok && v.ok();
+        if (check == 0)
+            std::printf("(nothing read)\n");
+    }
+    std::printf(ok ? "every file within its limit\n" : "TOO SLOW: a file over its limit (above)\n");
+    return ok ? 0 : 1;
+}
