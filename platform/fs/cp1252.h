@@ -101,35 +101,35 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 //
 // What a file of records is, for this guarantee. Each record is one line:
 // its positions (all of them; or up to its last that is not blank, its
-// trailing blanks left out; or all of them and text past them), then a line
+// trailing blanks left out; or all of them and more past them), then a line
 // end: CR LF, a lone LF or a lone CR, one kind for the whole file, or
 // changing from part to part or from line to line. A field may hold any
 // byte but the line end its own line ends with: a lone CR or LF typed in a
-// field of a CR LF line, a CR in an LF line, an LF in a CR line. Text past a
-// record's positions holds no CR or LF. A record begins with its key, whose
-// whole-number fields (RecordLayout::numbers) hold digits. Between two lines,
-// and before the first, there may be strays (a lone CR or LF that is not
-// the line end of the line before) and empty lines (a line end of the same
-// kind as the one just before it); after the last line, strays, empty lines
-// and a DOS end mark (one 0x1A byte, the file's last). The last line may
-// lack its line end; it then holds no CR or LF unless the line end just
-// before it is of a kind it does not hold (a field's line ends show which
-// kind its line has only by the line end that ends it). The CRs and LFs
-// right after a line's text, before its line end, are strays: no field's.
+// field of a CR LF line, a CR in an LF line, an LF in a CR line. Past a
+// record's positions a line holds text without CRs or LFs, or blanks with
+// strays among them within the record's width again. A record begins with
+// its key, whose whole-number fields (RecordLayout::numbers) hold digits.
+// Between two lines, and before the first, there may be strays (a lone CR
+// or LF, or a CR LF, that is not the line end of the line before) and empty
+// lines (a line end of the same kind as the one just before it; before the
+// first line, of the kind that follows its text); after the last line,
+// strays, empty lines and a DOS end mark (one 0x1A byte, the file's last).
+// The CRs and LFs right after a line's text, before its line end, are
+// strays: no field's. The last line may lack its line end; it is then the
+// file's last bytes (but the end mark), and holds no CR or LF unless the
+// run of line ends before it shows a kind it does not hold (a field's CRs
+// and LFs show which kind its line has only by the line end that ends it).
 //
 // The same bytes may be several such files. Of the readings that take a
-// file for one (each line's end of some kind, each stray a stray), those
-// the layout rules out least are kept: a line that does not begin with a
-// key of the layout's kind, and a line shorter than its record whose text
-// ends with a blank (a shorter line has its trailing blanks left out), each
-// count against a reading; the readings with the fewest count. A record of
-// every kept reading, at the same place with the same bytes, is given; where
-// the kept readings read different records, the lines of one of them (the
-// one that ends its lines first) are told (Told::Unclear): never chosen by
-// one byte. So the lines a kind of line end of another part or line could
-// read otherwise are told only where that reading keeps the layout as well.
-// A blank line (nothing but blanks) and an empty line are given as lines;
-// the readers end their reading there, or pass over them, as they do.
+// file for one, those the layout rules out least are kept: a line that does
+// not begin with a key of the layout's kind (a blank line among them), and
+// a line shorter than its record whose text ends with a blank, each count
+// against a reading; the readings with the fewest count. A record of every
+// kept reading, at the same place with the same bytes up to its width, is
+// given; where the kept readings read different records, the lines of the
+// one that ends its lines first are told (Told::Unclear): never chosen by
+// one byte. So what a line end of another kind could read otherwise is told
+// only where that reading keeps the layout as well.
 //
 // Told whatever the readings: a line whose length is a multiple, two or
 // more, of its record's width, each part beginning with a key (records
@@ -146,8 +146,10 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // tell it as a bad record.
 //
 // The reading takes time linear in the file's size, whatever its lines: one
-// pass over its bytes, holding at once only the lines within one record's
-// width of a place where every reading agrees.
+// pass over its bytes, holding at once only the lines within twice a
+// record's width of a place where every kept reading agrees (a stretch of
+// more than 2^18 lines without one, which no file of records has, is told
+// whole as its lines come).
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` without a record width end (above).

@@ -107,11 +107,15 @@ LineEnding lineEnding(QByteArrayView content)
 // begin there, each ending at a run of line ends, and every reading is a
 // path from the first text run to the file's end, a line at a time. Which
 // lines are kept is a shortest path: each line costs what the layout holds
-// against it (cp1252.h). A line's CRs and LFs lie within its record's width
-// of its start, so a line that reaches further is no line of any reading;
-// and the runs where no line of any reading begins before and ends after
-// (every reading passes there) cut the file into stretches, each read on its
-// own as soon as every line that begins before its end is known.
+// against it (cp1252.h), and the least cost up to each text run is known as
+// soon as the run of line ends before it is read. A line's CRs and LFs lie
+// within its record's width of its start, or as strays among blanks within
+// twice that, so a line that reaches further is no line of any reading; and
+// the runs where no line of a least held reading begins before and ends
+// after (every kept reading passes there) cut the file into stretches, each
+// read on its own as soon as every line that begins before its end is
+// known. A run that every line of every kind that begins there ends right
+// after, and that nothing before waits past, is given at once.
 class LineReader::Records
 {
 public:
