@@ -448,7 +448,12 @@ TEST_P(DrawnFiles, StoreWhatTheReadingGivesAndTellTheRest)
                                            << readable(expected.rows);
         if (reader.countsRecords) {
             // Each told line is a record with errors, told by its number.
-            EXPECT_EQ(got.bad, toldLines);
+            // (Two empty lists are not compared: Qt's comparison hands
+            // memcmp the null data of an empty list.)
+            if (toldLines.isEmpty())
+                EXPECT_TRUE(got.bad.isEmpty());
+            else
+                EXPECT_EQ(got.bad, toldLines);
             EXPECT_EQ(got.counts.leidos, expected.counts.leidos + toldLines.size());
             EXPECT_EQ(got.counts.errores, toldLines.size());
             EXPECT_EQ(got.counts.altas, expected.counts.altas);
