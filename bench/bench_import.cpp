@@ -276,8 +276,8 @@ RawTable studentRows(const QByteArray &content)
 {
     RawTable rows(QStringLiteral("maealu"), int(fimp_maealu::columnasCarga().size()) + 1);
     QVariantList values;
-    for (const QByteArray &line : lectura::registros(content)) {
-        const fimp_maealu::Alumno a = fimp_maealu::lee(lectura::Linea(line), kBranch);
+    for (const lectura::Renglon &line : lectura::registros(content, fimp_maealu::diseno())) {
+        const fimp_maealu::Alumno a = fimp_maealu::lee(lectura::Linea(line.bytes), kBranch);
         values.clear();
         fimp_maealu::carga(a, values);
         rows.addInt(a.codalu);
@@ -335,9 +335,9 @@ bool students(const QTemporaryDir &dir)
     bench::Stopwatch parse;
     qint64 sum = 0;
     const QByteArray again = files::readAll(textPath);
-    for (const QByteArray &line : lectura::registros(again)) {
+    for (const lectura::Renglon &line : lectura::registros(again, fimp_maealu::diseno())) {
         QVariantList values;
-        fimp_maealu::carga(fimp_maealu::lee(lectura::Linea(line), kBranch), values);
+        fimp_maealu::carga(fimp_maealu::lee(lectura::Linea(line.bytes), kBranch), values);
         sum += values.size();
     }
     const double parseMs = parse.ms();

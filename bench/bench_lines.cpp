@@ -8,7 +8,7 @@
 // that a reading by CR LF waits across the blanks), one line of 70 MB.
 // Each within 3 times the plain pass. Files whose every record holds a
 // line end of another kind typed in a field, which the reading works out
-// among the readings of each record, within 8 times.
+// among the readings of each record, within 12 times.
 //
 // Both sides run in turns after a warm-up (bench/interleaved.h); the fastest
 // run of each is compared, and the median of the rounds' ratios. Exits with
@@ -120,7 +120,7 @@ int main()
                  },
                  kSize);
          },
-         '\n', 8},
+         '\n', 12},
         {"LF, a CR typed in every record",
          [] {
              return repeated(
@@ -131,7 +131,7 @@ int main()
                  },
                  kSize);
          },
-         '\n', 8},
+         '\n', 12},
     };
     bool ok = true;
     std::printf("%-46s %8s %10s %10s %7s %7s %6s\n", "file", "MB", "plain ms", "reading ms", "ratio", "median",

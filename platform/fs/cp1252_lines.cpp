@@ -183,6 +183,9 @@ private:
     bool textAhead() const { return scan_ < size_; }
     void advance();
     Run scan();
+    // Where the text of a run read by scan() ends, and whether it is blank:
+    // what a line waiting past it needs to know.
+    void measure(Run &n);
     bool alone(const Run &n);
     Told toldAlone(const Run &n) const;
     void wake();
@@ -294,6 +297,14 @@ private:
         }
         return nextCrLf_ < size_;
     }
+    // Whether the run of line ends that begins at `run` ends before the next
+    // line end of kind k (ahead(k) true): a line of that kind holds it.
+    bool beforeNextOfKind(qsizetype run, int k) const
+    {
+        while (run < size_ && (data_[run] == '\r' || data_[run] == '\n'))
+            ++run;
+        return run < (k == kLf ? nextLf_ : k == kCr ? nextCr_ : nextCrLf_);
+    }
     // Whether a line end of kind k lies ahead.
     bool ahead(int k)
     {
@@ -370,17 +381,22 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout)
     lastRunKinds_ = leadingKinds_;
 }
 
-inline LineReader::Records::Run LineReader::Records::scan()
+void LineReader::Records::measure(Run &n)
 {
-    Run n;
-    n.start = scan_;
-    n.end = findLineEnd(scan_);
-    n.before = lastRunKinds_;
     // Its last byte that is not a blank, sixteen bytes at a time: a line of
     // blanks may be long.
     qsizetype last = n.end;
 #if defined(__SSE2__)
     const __m128i blanks = _mm_set1_epi8(' ');
+    for (; last - n.start >= 64; last -= 64) {
+        const auto *p = reinterpret_cast<const __m128i *>(data_ + last - 64);
+        const __m128i all = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(p), blanks), _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), blanks)),
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(p + 2), blanks),
+                          _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), blanks)));
+        if (_mm_movemask_epi8(all) != 0xFFFF)
+            break;
+    }
     for (; last - n.start >= 16; last -= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data_ + last - 16));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanks)) != 0xFFFF)
@@ -393,6 +409,14 @@ inline LineReader::Records::Run LineReader::Records::scan()
     if (!n.blank)
         lastText_ = last - 1;
     n.text = lastText_;
+}
+
+inline LineReader::Records::Run LineReader::Records::scan()
+{
+    Run n;
+    n.start = scan_;
+    n.end = findLineEnd(scan_);
+    n.before = lastRunKinds_;
     lastTextEnd_ = n.end;
     // The run of line ends after it, token by token: CR LF, a lone CR, a
     // lone LF. An empty line is a line end of the same kind as the one just
@@ -433,13 +457,22 @@ inline bool LineReader::Records::alone(const Run &n)
     const int open = ~n.holds & 7;
     if (open == 0)
         return true;
-    if (n.before & open)
-        return false;
-    if ((open & (1 << kLf)) && lfAhead())
-        return false;
-    if ((open & (1 << kCr)) && crAhead())
-        return false;
-    return !(open & (1 << kCrLf)) || !crLfAhead();
+    for (int k = 0; k < kKinds; ++k) {
+        if (!(open & (1 << k)))
+            continue;
+        if (!ahead(k)) {
+            if (n.before & (1 << k))
+                return false;   // a line without its end could be of this kind
+            continue;
+        }
+        // One ahead: the line could end there only if the line ends before
+        // it lie within twice its record's width of its start. Where the
+        // next text run ends past that, before a run that holds it, none can.
+        const qsizetype runStart = findLineEnd(scan_);
+        if (runStart < n.start + 2 * width_ || !beforeNextOfKind(runStart, k))
+            return false;
+    }
+    return true;
 }
 
 inline Told LineReader::Records::toldAlone(const Run &n) const
@@ -448,7 +481,9 @@ inline Told LineReader::Records::toldAlone(const Run &n) const
         return Told::NotThisCodePage;
     if (n.end - n.start < 2 * width_)
         return Told::No;
-    return !n.blank && together(n.start, n.end) ? Told::RunTogether : Told::No;
+    // (Its text was not measured: a line that long, seldom.)
+    const bool blank = std::all_of(data_ + n.start, data_ + n.end, [](char c) { return c == ' '; });
+    return !blank && together(n.start, n.end) ? Told::RunTogether : Told::No;
 }
 
 void LineReader::Records::wake()
@@ -474,7 +509,8 @@ void LineReader::Records::advance()
         return;
     }
     const bool first = count_ == 0;
-    const Run n = scan();
+    Run n = scan();
+    measure(n);
     if (first) {
         // The line ends before the first line: empty lines when of the kind
         // that ends it, strays otherwise.
@@ -533,6 +569,14 @@ void LineReader::Records::place(const Run &run)
             // which the file's end gives it).
             while (firstPending_[k] < count_ && !(node(firstPending_[k]).before & (1 << k)))
                 node(firstPending_[k]++).via[k] = kDead;
+        } else {
+            // One ahead, past the run of line ends after the next text run:
+            // no line that begins twice a record's width before that run
+            // can end there.
+            const qsizetype runStart = findLineEnd(scan_);
+            if (beforeNextOfKind(runStart, k))
+                while (firstPending_[k] < count_ && node(firstPending_[k]).start + 2 * width_ <= runStart)
+                    node(firstPending_[k]++).via[k] = kDead;
         }
     }
     settle();
@@ -804,7 +848,7 @@ bool LineReader::Records::next(QByteArrayView *line, Told *told)
         if (quiet_ && textAhead()) {
             // Every reading agrees up to here and nothing waits: a text run
             // whose lines all end right after it is given at once.
-            const Run n = scan();
+            Run n = scan();
             if (alone(n)) {
                 ++count_;
                 const Told t = toldAlone(n);
@@ -815,6 +859,7 @@ bool LineReader::Records::next(QByteArrayView *line, Told *told)
                     items_.push_back({n.end, n.end, Told::No, n.empties});
                 return true;
             }
+            measure(n);
             wake();
             place(n);
             continue;
