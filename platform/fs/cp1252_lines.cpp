@@ -195,7 +195,7 @@ private:
     void forget(qint64 stretch);
     void readStretch(qint64 a, qint64 s);
     void tellStretch(qint64 a, qint64 s);
-    void give(qint64 i, qint64 via, Told told, bool withEmpties);
+    void give(qint64 i, qint64 via, Told told);
     int edgesOf(qint64 i, Edge *edges);
     // A line without its end holds a CR or LF of its own only where the
     // line end before it shows its kind.
@@ -744,20 +744,20 @@ int LineReader::Records::edgesOf(qint64 i, Edge *edges)
     return count;
 }
 
-void LineReader::Records::give(qint64 i, qint64 via, Told told, bool withEmpties)
+void LineReader::Records::give(qint64 i, qint64 via, Told told)
 {
     if (byteOrderMark_)
         told = Told::NotThisCodePage;
     const Node &last = node(via);
     items_.push_back({node(i).start, last.end, told, 0});
-    if (withEmpties && told == Told::No && last.empties > 0)
+    if (told == Told::No && last.empties > 0)
         items_.push_back({last.end, last.end, Told::No, last.empties});
 }
 
 void LineReader::Records::tellStretch(qint64 a, qint64 s)
 {
     for (qint64 i = a; i < s; ++i)
-        give(i, i, Told::Unclear, false);
+        give(i, i, Told::Unclear);
 }
 
 void LineReader::Records::readStretch(qint64 a, qint64 s)
@@ -765,7 +765,7 @@ void LineReader::Records::readStretch(qint64 a, qint64 s)
     if (s == a + 1) {
         // One text run: every line that begins there ends right after it.
         const Node &n = node(a);
-        give(a, a, !n.blank && together(n.start, n.end) ? Told::RunTogether : Told::No, true);
+        give(a, a, !n.blank && together(n.start, n.end) ? Told::RunTogether : Told::No);
         return;
     }
     const std::size_t length = std::size_t(s - a);
@@ -833,7 +833,7 @@ void LineReader::Records::readStretch(qint64 a, qint64 s)
         }
         const bool certain = same && jumped_[at(i)] == 0;
         const Told told = !certain ? Told::Unclear : finest->together ? Told::RunTogether : Told::No;
-        give(i, finest->via, told, true);
+        give(i, finest->via, told);
         i = finest->via + 1;
     }
 }

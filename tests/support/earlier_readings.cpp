@@ -154,7 +154,7 @@ qsizetype recordAfter(QByteArrayView line, qsizetype width)
 }
 
 // Whether a line (its trailing CRs and LFs left out) runs records of `width`
-// together: see holdsSeveralLines().
+// together (it then told the line instead of storing it).
 bool runsRecordsTogether(QByteArrayView line, qsizetype width)
 {
     if (line.size() <= width)
