@@ -168,6 +168,33 @@ struct RecordLayout
     QList<Number> numbers;    // the key's whole-number fields (digits, blanks around them)
 };
 
+// What the reading of a file of records holds against a reading for each
+// way it departs from a plain file (above): a departure the layout makes
+// unlikely weighs more. The numbers are kept small and whole so that two
+// readings as likely tie, and are told.
+struct Departures
+{
+    static constexpr int kindChange = 12;      // a line ends with another kind of line end than the line before
+    static constexpr int firstKindChange = 12; // more, for the file's first such change
+    static constexpr int stray = 29;           // a CR or LF that ends no line and lies in no field
+    static constexpr int emptyLine = 7;        // an empty line
+    // Line ends typed in a line's fields, by where they were typed (a run
+    // of CRs and LFs is one): before text that begins a record as its key
+    // does (where records have no key, any text), as a line end would be;
+    // or before anything else. A field typed over several lines says no
+    // more with its third line end than with its second.
+    static constexpr int typedBeforeRecord = 20;   // the line's first before what begins a record (the others: none)
+    static constexpr int typed = 13;           // the line's first before anything else
+    static constexpr int typedMore = 6;        // its second
+    static constexpr int noKey = 2;            // a line that does not begin with a key (a blank line among them),
+                                               // or a field's text between two typed line ends that is blank
+    static constexpr int shortEndingInBlank = 14;  // a line shorter than its record whose text ends with a blank
+    static constexpr int textPast = 39;        // text past the record's positions that begins with a key
+    // Readings held against within this much of the least held one are all
+    // kept: where they read the file apart, the lines are told.
+    static constexpr int margin = 6;
+};
+
 // Why a line is told instead of given as a record.
 enum class Told {
     No,                // a record (or a blank or empty line) of every reading the layout keeps

@@ -1,6 +1,9 @@
 #include "support/record_files.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -10,6 +13,22 @@ namespace record_files {
 namespace {
 
 using cp1252::RecordLayout;
+struct TuneWeights
+{
+    int kindChange = cp1252::Departures::kindChange, firstKindChange = cp1252::Departures::firstKindChange,
+        stray = cp1252::Departures::stray, emptyLine = cp1252::Departures::emptyLine,
+        typed = cp1252::Departures::typed, typedMore = cp1252::Departures::typedMore,
+        typedBeforeRecord = cp1252::Departures::typedBeforeRecord, noKey = cp1252::Departures::noKey,
+        shortEndingInBlank = cp1252::Departures::shortEndingInBlank, textPast = cp1252::Departures::textPast,
+        margin = cp1252::Departures::margin;
+    TuneWeights()
+    {
+        if (const char *e = std::getenv("TUNE_W"))
+            std::sscanf(e, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", &kindChange, &firstKindChange, &stray, &emptyLine,
+                        &typed, &typedMore, &typedBeforeRecord, &noKey, &shortEndingInBlank, &textPast, &margin);
+    }
+};
+const TuneWeights Departures;
 using cp1252::Told;
 
 bool isEnd(char c)
@@ -38,14 +57,38 @@ std::vector<int> tokens(QByteArrayView run)
     return t;
 }
 
-// Empty lines of a run between two lines: a line end of the same kind as
-// the one just before it.
-qint64 emptiesOf(const std::vector<int> &t)
+// A run of line ends read as a line of kind `kind` reads it: its line ends
+// of that kind (a CR LF; an LF; a CR) and its other bytes, strays.
+struct Split
 {
-    qint64 n = 0;
-    for (std::size_t i = 1; i < t.size(); ++i)
-        n += t[i] == t[i - 1];
-    return n;
+    qsizetype first = -1;   // where its first line end of the kind begins (-1: none)
+    qsizetype firstLength = 0;
+    qint64 ends = 0;
+    qint64 strays = 0;
+};
+
+Split split(QByteArrayView run, int kind)
+{
+    Split s;
+    for (qsizetype q = 0; q < run.size();) {
+        qsizetype length = 0;
+        if (kind == kCrLf && run[q] == '\r' && q + 1 < run.size() && run[q + 1] == '\n')
+            length = 2;
+        else if ((kind == kLf && run[q] == '\n') || (kind == kCr && run[q] == '\r'))
+            length = 1;
+        if (length == 0) {
+            ++s.strays;
+            ++q;
+            continue;
+        }
+        if (s.first < 0) {
+            s.first = q;
+            s.firstLength = length;
+        }
+        ++s.ends;
+        q += length;
+    }
+    return s;
 }
 
 QByteArray render(const std::vector<int> &t)
@@ -86,8 +129,29 @@ bool keyHolds(QByteArrayView text, const RecordLayout &layout)
     return true;
 }
 
+bool allBlank(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
 // ---------------------------------------------------------------------------
 // Drawing.
+
+// A line of a file being drawn: its bytes, the run of line ends after it,
+// and what it holds (starts relative to the line).
+struct DrawnLine
+{
+    QByteArray text;
+    QByteArray run;
+    int kind = -1;   // its own line end's kind (-1: none)
+    struct Part
+    {
+        qsizetype at = 0;
+        Held::What what = Held::Record;
+        int lineOffset = 0;   // 1: a line of its own after a stray that ends the record's line
+    };
+    QList<Part> parts;
+};
 
 class Drawer
 {
@@ -101,7 +165,7 @@ public:
     Drawn draw();
 
 private:
-    int below(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(r)); }
+    int below(int n) { return n <= 1 ? 0 : int(std::uniform_int_distribution<int>(0, n - 1)(r)); }
     bool chance(int percent) { return below(100) < percent; }
     int between(int a, int b) { return a + below(b - a + 1); }
 
@@ -124,11 +188,23 @@ private:
         }
     }
     char letter() { return char('A' + below(26)); }
+    char digit() { return char('0' + below(10)); }
+    // A CR or LF that ends no line of the file: one that did could as well
+    // end a line there, which no reading can tell. 0: none can.
+    char typedEnd(int kind)
+    {
+        const bool cr = kind != kCr && !(endsUsed & (1 << kCr));
+        const bool lf = kind != kLf && !(endsUsed & (1 << kLf));
+        return cr && lf ? (chance(50) ? '\r' : '\n') : cr ? '\r' : lf ? '\n' : 0;
+    }
 
     // A record of the layout whose text (key first) ends at `text`, a letter
     // there; the other line end characters a field of a line of kind `kind`
-    // may hold typed in it when `typed`.
-    QByteArray record(qsizetype text, int kind, bool typed);
+    // may hold typed in it when `typed`, digits after them when
+    // `digitsAfter`.
+    QByteArray record(qsizetype text, int kind, bool typed, bool digitsAfter);
+    // The same record made bad: a key that holds no whole number.
+    void spoil(QByteArray &rec);
 
     // A given record, line ends typed at typedAt between two letters.
     QByteArray givenRecord(int i, int kind, bool typed);
@@ -138,6 +214,8 @@ private:
     const qsizetype w;
     const QList<QByteArray> &given;
     const qsizetype typedAt;
+    bool keyBlanks = false;
+    unsigned endsUsed = 0;   // the kinds of line end that end lines of the file (bits)
 };
 
 QByteArray Drawer::givenRecord(int i, int kind, bool typed)
@@ -147,7 +225,8 @@ QByteArray Drawer::givenRecord(int i, int kind, bool typed)
         const int count = chance(70) ? 1 : between(2, 6);
         QByteArray text = "A";
         for (int c = 0; c < count; ++c)
-            text += kind == kLf ? '\r' : kind == kCr ? '\n' : (chance(50) ? '\r' : '\n');
+            if (const char e = typedEnd(kind))
+                text += e;
         text += 'B';
         text.replace("\r\n", "\rX");   // a CR LF typed in a CR LF line would be its own line end
         rec.replace(typedAt, std::min<qsizetype>(text.size(), w - typedAt), text.left(w - typedAt));
@@ -155,16 +234,21 @@ QByteArray Drawer::givenRecord(int i, int kind, bool typed)
     return rec;
 }
 
-QByteArray Drawer::record(qsizetype text, int kind, bool typed)
+QByteArray Drawer::record(qsizetype text, int kind, bool typed, bool digitsAfter)
 {
     QByteArray rec(w, ' ');
     const int key = keyEnd(layout);
     for (const RecordLayout::Number &n : layout.numbers) {
         QByteArray digits = QByteArray::number(below(1000000000)).right(n.width);
-        if (chance(70))
+        if (keyBlanks && n.width >= 3 && chance(40)) {
+            // Blanks before and after its digits.
+            digits = " " + digits.left(std::max(1, n.width - 2));
+            digits = digits.leftJustified(n.width, ' ');
+        } else if (chance(70)) {
             digits = digits.rightJustified(n.width, '0');
-        else
+        } else {
             digits = digits.rightJustified(n.width, ' ');
+        }
         rec.replace(n.position - 1, n.width, digits);
     }
     if (key == 0)
@@ -180,7 +264,16 @@ QByteArray Drawer::record(qsizetype text, int kind, bool typed)
         const int count = chance(70) ? 1 : between(2, 6);
         for (int c = 0; c < count; ++c) {
             const qsizetype at = from + below(int(text - 1 - from));
-            rec[at] = kind == kLf ? '\r' : kind == kCr ? '\n' : (chance(50) ? '\r' : '\n');
+            const char e = typedEnd(kind);
+            if (!e)
+                break;
+            rec[at] = e;
+            if (digitsAfter) {
+                // A phone number, a code: what a key is made of.
+                const qsizetype upTo = std::min<qsizetype>(text - 1, at + 1 + std::max(key, 3) + below(4));
+                for (qsizetype i = at + 1; i < upTo; ++i)
+                    rec[i] = digit();
+            }
         }
         // A CR LF typed in a CR LF line would be its own line end.
         for (qsizetype i = 0; i + 1 < w; ++i)
@@ -190,58 +283,119 @@ QByteArray Drawer::record(qsizetype text, int kind, bool typed)
     return rec;
 }
 
+void Drawer::spoil(QByteArray &rec)
+{
+    // Fields of at least three positions can hold a blank between digits.
+    QList<RecordLayout::Number> wide;
+    for (const RecordLayout::Number &n : layout.numbers)
+        if (n.width >= 3)
+            wide << n;
+    const RecordLayout::Number &n = layout.numbers[below(int(layout.numbers.size()))];
+    switch (below(3)) {
+    case 0:
+        if (!wide.isEmpty()) {
+            const RecordLayout::Number &m = wide[below(int(wide.size()))];
+            for (int i = 0; i < m.width; ++i)
+                rec[m.position - 1 + i] = digit();
+            rec[m.position - 1 + between(1, m.width - 2)] = ' ';
+            break;
+        }
+        [[fallthrough]];
+    case 1:
+        rec[n.position - 1 + below(n.width)] = letter();
+        break;
+    default:
+        for (const RecordLayout::Number &m : layout.numbers)
+            rec.replace(m.position - 1, m.width, QByteArray(m.width, ' '));
+        break;
+    }
+}
+
 Drawn Drawer::draw()
 {
     Drawn d;
+    const bool keyless = layout.numbers.isEmpty();
     const int records = !given.isEmpty() ? int(given.size()) : chance(60) ? between(1, 6) : between(1, 50);
-    // How the lines end: one kind, parts, or line by line.
-    const int endMode = below(10) < 5 ? 0 : below(2) + 1;
+    // How the lines end: one kind; by part; line by line; one kind but for
+    // the last one or two lines; two files of different kinds joined; a CR LF
+    // file whose CRs a tool doubled.
+    const int pick = below(100);
+    const int endMode = pick < 45 ? 0 : pick < 60 ? 1 : pick < 80 ? 3 : pick < 90 ? 4 : 5;
     std::vector<int> kinds(static_cast<std::size_t>(records));
-    if (endMode == 0) {
+    int joinAt = -1;
+    switch (endMode) {
+    case 0:
         std::fill(kinds.begin(), kinds.end(), below(3));
-    } else if (endMode == 1) {
+        break;
+    case 1: {
         int kind = below(3);
         for (int i = 0; i < records; ++i) {
-            if (i > 0 && chance(25))
+            if (i > 0 && chance(10))
                 kind = (kind + 1 + below(2)) % 3;
             kinds[std::size_t(i)] = kind;
         }
-    } else {
+        break;
+    }
+    case 2:
         for (int &k : kinds)
             k = below(3);
+        break;
+    case 3: {
+        const int kind = below(3);
+        std::fill(kinds.begin(), kinds.end(), kind);
+        const int other = (kind + 1 + below(2)) % 3;
+        const int last = records >= 3 && chance(40) ? 2 : 1;
+        for (int i = std::max(0, records - last); i < records; ++i)
+            kinds[std::size_t(i)] = other;
+        break;
     }
-    const int lengthMode = below(5);   // whole, short, long with blanks, long with text, mixed
+    case 4: {
+        const int a = below(3);
+        const int b = (a + 1 + below(2)) % 3;
+        joinAt = records >= 2 ? between(1, records - 1) : 0;
+        for (int i = 0; i < records; ++i)
+            kinds[std::size_t(i)] = i < joinAt ? a : b;
+        break;
+    }
+    default:
+        std::fill(kinds.begin(), kinds.end(), int(kCrLf));
+        break;
+    }
+    const bool doubled = endMode == 5;
+    for (int i = 0; i < records; ++i)
+        endsUsed |= 1u << kinds[std::size_t(i)];
+    const bool fromGiven = !given.isEmpty();
+    // whole, short, long with blanks, long with text, mixed, a position off
+    const int lengthMode = fromGiven ? below(5) : below(6);
     const int typedPercent = chance(50) ? 0 : between(10, 60);
+    const bool digitsAfter = typedPercent > 0 && !fromGiven && chance(30);
     const int strayPercent = chance(60) ? 0 : between(5, 40);
     const int emptyPercent = chance(70) ? 0 : between(5, 30);
+    const int leadingEmpty = chance(5) ? between(1, 2) : 0;
+    const bool farStrays = lengthMode == 2 && chance(40);
+    const int badPercent = !fromGiven && chance(30) ? between(5, 40) : 0;
+    keyBlanks = !fromGiven && !keyless && chance(20);
     const bool noLastEnd = chance(20);
     const bool endMark = chance(10);
     const bool byteOrderMark = chance(2);
     const int together = records >= 2 && chance(3) ? between(2, std::min(records, 5)) : 0;
     const int togetherAt = together ? below(records - together + 1) : -1;
-    d.shape = "records " + std::to_string(records) + ", ends " + (endMode == 0 ? kKindNames[kinds[0]] : endMode == 1 ? "by part" : "by line")
-              + ", lengths " + std::to_string(lengthMode) + ", typed " + std::to_string(typedPercent) + "%, strays "
-              + std::to_string(strayPercent) + "%, empty lines " + std::to_string(emptyPercent) + "%"
-              + (noLastEnd ? ", last without end" : "") + (endMark ? ", end mark" : "")
-              + (byteOrderMark ? ", UTF-8 mark" : "")
-              + (together ? ", " + std::to_string(together) + " records together at " + std::to_string(togetherAt) : "");
+    const bool markInJoin = joinAt > 0 && !fromGiven && chance(30);
+    const bool emptyInJoin = joinAt > 0 && chance(40);
 
-    QByteArray &c = d.content;
-    if (byteOrderMark) {
-        c += "\xEF\xBB\xBF";
-        d.mustTell = true;
-    }
-    int previousEnd = -1;   // the kind of the line end before the line being written
+    std::vector<DrawnLine> lines;
+    int previousEnd = -1;   // the kind of the last line end before the line being drawn
+    bool anyTyped = false, anyStray = false, anyBad = false, anyOff = false, anyFar = false, anyLonger = false;
     for (int i = 0; i < records; ++i) {
         const int kind = kinds[std::size_t(i)];
         const bool last = i + 1 == records;
         const bool inTogether = together && i >= togetherAt && i < togetherAt + together;
         const bool withoutEnd = (last && noLastEnd) || (inTogether && i + 1 < togetherAt + together);
-        // A line without its end holds line ends only of a kind the line end
-        // before it does not show.
+        // A line without its end holds line ends of a kind the line end
+        // before it shows.
         int fieldKind = kind;
         bool typed = chance(typedPercent) && !inTogether;
-        bool strayPast = chance(strayPercent);
+        bool strayPast = chance(strayPercent) || (farStrays && chance(50));
         if (last && noLastEnd) {
             if (previousEnd < 0)
                 typed = strayPast = false;
@@ -251,10 +405,11 @@ Drawn Drawer::draw()
         int length = lengthMode == 4 ? below(4) : lengthMode;
         if (inTogether)
             length = 0;
+        const bool bad = !inTogether && chance(badPercent);
         const qsizetype key = std::max(keyEnd(layout), 1);
         QByteArray rec;
         qsizetype text = w;
-        if (!given.isEmpty()) {
+        if (fromGiven) {
             rec = givenRecord(i, fieldKind, typed);
             text = w;
             while (text > 0 && rec[text - 1] == ' ')
@@ -262,96 +417,269 @@ Drawn Drawer::draw()
         } else {
             if (length == 1 || chance(50))
                 text = key + 1 + below(int(std::max<qsizetype>(1, w - key - 1)));
+            if (length == 5)
+                text = w;
             text = std::min(text, w);
-            rec = record(text, fieldKind, typed);
+            rec = record(text, fieldKind, typed, digitsAfter);
+            if (bad && !keyless && chance(75))
+                spoil(rec);
+            else if (bad)
+                rec = QByteArray(w, ' ');   // a line of blanks
         }
+        const bool blankLine = allBlank(rec);
+        if (blankLine && length != 5)
+            length = chance(50) ? 0 : 6;   // whole, or shorter
         if (length == 1 && text >= w)
             length = 0;   // no shorter line of a record without room past its text
-        Held h;
-        h.start = c.size();
-        QByteArray line;
+        DrawnLine line;
+        line.kind = withoutEnd ? -1 : kind;
         switch (length) {
         case 1:
-            line = rec.left(text);
-            h.record = line;
+            line.text = rec.left(text);
             break;
-        case 2:
-            line = rec + QByteArray(1 + below(int(w - 1 > 0 ? w - 1 : 1)), ' ');
-            // A stray among the blanks past the record (none of the line's
-            // own kind, none at their end, where it would join the line end).
-            if (line.size() - w >= 2 && strayPast)
-                line[w + below(int(line.size() - w - 1))] =
-                    fieldKind == kLf ? '\r' : fieldKind == kCr ? '\n' : "\r\n"[below(2)];
-            h.record = rec;
-            break;
-        case 3: {
-            line = rec;
-            const int past = 1 + below(int(w - 1 > 0 ? w - 1 : 1));
-            for (int p = 0; p < past; ++p) {
-                char b = fieldByte();
-                line += b;
+        case 2: {
+            // Blanks past the record, with a stray among them now and then:
+            // up to twice the record's width and past it.
+            const qsizetype blanks = farStrays ? between(1, int(w + 3)) : 1 + below(int(w - 1 > 0 ? w - 1 : 1));
+            line.text = rec + QByteArray(blanks, ' ');
+            anyLonger = true;
+            if (line.text.size() - w >= 2 && strayPast && typedEnd(fieldKind)) {
+                const qsizetype at = w + below(int(line.text.size() - w - 1));
+                line.text[at] = typedEnd(fieldKind);
+                anyStray = true;
+                if (at >= 2 * w) {
+                    // Too far to be among the record's blanks: it ends the
+                    // line, and the blanks after it are a line of their own.
+                    line.parts << DrawnLine::Part{at + 1, Held::Blank, 1};
+                    anyFar = true;
+                } else if (at >= 2 * w - 3) {
+                    anyFar = true;
+                }
             }
-            h.record = rec;
             break;
         }
+        case 3: {
+            line.text = rec;
+            const int past = 1 + below(int(w - 1 > 0 ? w - 1 : 1));
+            for (int p = 0; p < past; ++p)
+                line.text += fieldByte();
+            anyLonger = true;
+            break;
+        }
+        case 5:
+            // A position short of the record (its last a blank or not), or
+            // one past it.
+            anyOff = true;
+            if (chance(50)) {
+                line.text = rec.left(w - 1);
+                if (w > 1 && (chance(50) || isEnd(line.text[w - 2])))
+                    line.text[w - 2] = isEnd(line.text[w - 2]) ? letter() : ' ';
+            } else {
+                line.text = rec + (chance(50) ? ' ' : letter());
+            }
+            break;
+        case 6:
+            line.text = rec.left(between(1, int(w)));
+            break;
         default:
-            line = rec;
-            h.record = rec;
+            line.text = rec;
             break;
         }
-        c += line;
-        d.held << h;
+        anyTyped = anyTyped || typed;
+        anyBad = anyBad || bad;
+        const Held::What what = allBlank(line.text)                    ? Held::Blank
+                                : keyHolds(line.text.left(w), layout) ? Held::Record
+                                                                      : Held::Bad;
+        line.parts.prepend(DrawnLine::Part{0, what, 0});
         if (inTogether)
             d.mustTell = true;
-        if (withoutEnd)
-            continue;
-        // The run of line ends after it: strays right after its text, its
-        // own line end, then strays and empty lines.
-        std::vector<int> run;
-        if (!last || !noLastEnd) {
-            if (chance(strayPercent))
-                run.push_back((kind + 1 + below(2)) % 3);
+        if (!withoutEnd && !(last && noLastEnd)) {
+            // The run of line ends after it: strays right after its text, its
+            // own line end, then strays and empty lines.
+            // A stray is a lone CR or LF that is no line end of the line's
+            // kind: a CR after an LF line, an LF after a CR line.
+            // (a lone CR or LF that ends no line of the file: one that does
+            // could as well be an empty line).
+            auto stray = [&] {
+                const char e = typedEnd(kind);
+                return e == '\r' ? int(kCr) : e == '\n' && !doubled ? int(kLf) : -1;
+            };
+            std::vector<int> run;
+            if (chance(strayPercent) && stray() >= 0)
+                run.push_back(stray());
             run.push_back(kind);
             for (int n = 0; n < 3; ++n) {
                 if (chance(emptyPercent))
-                    run.push_back(run.back());
-                else if (chance(strayPercent))
-                    run.push_back((run.back() + 1 + below(2)) % 3);
+                    run.push_back(kind);
+                else if (chance(strayPercent) && stray() >= 0)
+                    run.push_back(stray());
             }
+            if (i + 1 == joinAt && emptyInJoin)
+                run.push_back(kind);
+            // Drawn again where CRs and LFs side by side would make other
+            // tokens (a CR before an LF is a CR LF).
+            if (tokens(render(run)) != run)
+                run.assign({kind});
+            line.run = render(run);
+            anyStray = anyStray || run.size() > 1;
+            previousEnd = run.back();
         }
-        // Drawn again where CRs and LFs side by side would make other tokens
-        // (a CR before an LF is a CR LF), or where the stray before the line
-        // end is one of its kind (it would end the line there).
-        const QByteArray bytes = render(run);
-        if (tokens(bytes) != run)
-            run.assign({kind});
-        const QByteArray ends = render(run);
-        c += ends;
-        // The empty lines it holds.
-        const qint64 empties = emptiesOf(run);
-        for (qint64 e = 0; e < empties; ++e)
-            d.held << Held{c.size() - ends.size(), QByteArray(), true};
-        previousEnd = run.empty() ? -1 : run.back();
-        // The next line's first byte is its key, which no line end is: the
-        // run ends here.
+        lines.push_back(line);
+        if (i + 1 == joinAt && markInJoin) {
+            // The first file's end mark, copied into the middle: the next
+            // record begins with it.
+            lines.back().run += '\x1A';
+        }
     }
-    // A stray before the first line: of another kind than the first line
-    // end after it (one of its kind would be an empty line).
-    const qsizetype firstEnd = std::find_if(c.begin(), c.end(), isEnd) - c.begin();
-    if (!byteOrderMark && firstEnd < c.size() && chance(strayPercent)) {
-        qsizetype runEnd = firstEnd;
-        while (runEnd < c.size() && isEnd(c[runEnd]))
-            ++runEnd;
-        const std::vector<int> after = tokens(QByteArrayView(c).sliced(firstEnd, runEnd - firstEnd));
-        const int kind = (after.front() + 1 + below(2)) % 3;
-        const QByteArray stray = kEnds[kind];
-        c.prepend(stray);
-        for (Held &h : d.held)
-            h.start += stray.size();
-        d.shape += ", a stray first";
+    // Records one after another without line ends are one line.
+    for (std::size_t i = lines.size(); i-- > 1;) {
+        const bool inTogether = together && int(i) > togetherAt && int(i) < togetherAt + together;
+        if (!inTogether)
+            continue;
+        DrawnLine &before = lines[i - 1];
+        const qsizetype at = before.text.size();
+        for (DrawnLine::Part p : lines[i].parts) {
+            p.at += at;
+            before.parts << p;
+        }
+        before.text += lines[i].text;
+        before.run = lines[i].run;
+        before.kind = lines[i].kind;
+        lines.erase(lines.begin() + std::ptrdiff_t(i));
+    }
+    if (markInJoin) {
+        // The mark glued to the next line's first byte spoils its key.
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].run.endsWith('\x1A')) {
+                lines[i].run.chop(1);
+                lines[i + 1].text.prepend('\x1A');
+                for (DrawnLine::Part &p : lines[i + 1].parts)
+                    if (p.at > 0)
+                        ++p.at;
+                lines[i + 1].parts[0].what = keyHolds(lines[i + 1].text.left(w), layout) ? Held::Record : Held::Bad;
+            }
+    }
+    if (doubled) {
+        for (DrawnLine &line : lines) {
+            for (DrawnLine::Part &p : line.parts)
+                p.at += line.text.left(p.at).count('\r');
+            line.text.replace("\r", "\r\r");
+            line.run.replace("\r", "\r\r");
+        }
+    }
+
+    // Before the first line: empty lines of its kind, or a stray of another.
+    QByteArray prefix;
+    const int firstKind = lines.front().kind >= 0 ? lines.front().kind : kCrLf;
+    if (!byteOrderMark && !lines.front().run.isEmpty()) {
+        for (int e = 0; e < leadingEmpty; ++e)
+            prefix += kEnds[firstKind];
+        const char e = typedEnd(firstKind);
+        if (chance(strayPercent) && e) {
+            prefix.prepend(e);
+            anyStray = true;
+        }
+    }
+
+    QByteArray &c = d.content;
+    if (byteOrderMark) {
+        c += "\xEF\xBB\xBF";
+        d.mustTell = true;
+    }
+    c += prefix;
+    int lineNumber = 1;
+    {
+        // The empty lines before the first line: its kind's line ends there.
+        const Split s = split(prefix, lines.front().kind >= 0 ? lines.front().kind : kCrLf);
+        for (qint64 e = 0; e < s.ends; ++e)
+            d.held << Held{0, QByteArray(), Held::Empty, lineNumber++};
+    }
+    for (const DrawnLine &line : lines) {
+        const qsizetype base = c.size();
+        c += line.text;
+        int offsets = 0;
+        for (const DrawnLine::Part &p : line.parts) {
+            const qsizetype to = line.parts.size() > 1 && &p != &line.parts.back() ? (&p + 1)->at : line.text.size();
+            Held h;
+            h.start = base + p.at;
+            h.what = p.what;
+            h.record = line.text.mid(p.at, std::min<qsizetype>(w, to - p.at));
+            if (p.what == Held::Blank && p.lineOffset > 0)
+                h.record = line.text.mid(p.at);
+            h.line = lineNumber + p.lineOffset;
+            h.kind = line.kind;
+            offsets = std::max(offsets, p.lineOffset);
+            d.held << h;
+        }
+        lineNumber += 1 + offsets;
+        c += line.run;
+        if (line.kind >= 0) {
+            const Split s = split(line.run, line.kind);
+            for (qint64 e = 1; e < s.ends; ++e)
+                d.held << Held{base + line.text.size(), QByteArray(), Held::Empty, lineNumber++};
+        }
     }
     if (endMark)
         c += '\x1A';
+
+    // What it was drawn as.
+    const bool mixed = endMode == 1 || endMode == 2;
+    if (anyTyped)
+        d.families |= kTyped;
+    if (anyTyped && digitsAfter)
+        d.families |= kDigitsAfterTyped;
+    if (anyStray)
+        d.families |= kStrays;
+    if (emptyPercent > 0 || leadingEmpty > 0 || emptyInJoin)
+        d.families |= kEmptyLines;
+    if (mixed)
+        d.families |= kMixedEnds;
+    if (endMode == 3)
+        d.families |= kLastOther;
+    if (endMode == 4)
+        d.families |= kJoined;
+    if (doubled)
+        d.families |= kDoubledCr;
+    if (anyBad || markInJoin)
+        d.families |= kBadRecord;
+    if (anyOff)
+        d.families |= kWidthOff;
+    if (anyFar)
+        d.families |= kFarStray;
+    if (keyBlanks)
+        d.families |= kKeyBlanks;
+    if (noLastEnd)
+        d.families |= kNoLastEnd;
+    if (endMark)
+        d.families |= kEndMark;
+    if (together)
+        d.families |= kTogether;
+    if (byteOrderMark)
+        d.families |= kUtf8;
+    if (anyLonger)
+        d.families |= kLonger;
+    if (d.families == 0 || d.families == kEmptyLines || d.families == kEndMark)
+        d.families |= kPlain;
+    // Only one kind of line end byte in the whole file, nothing typed,
+    // nothing else: no other reading.
+    d.plainReading = !(d.families & (kTyped | kStrays | kMixedEnds | kLastOther | kJoined | kFarStray | kTogether
+                                     | kUtf8));
+
+    d.shape = "records " + std::to_string(records) + ", ends "
+              + (endMode == 0   ? kKindNames[kinds[0]]
+                 : endMode == 1 ? "by part"
+                 : endMode == 2 ? "by line"
+                 : endMode == 3 ? std::string(kKindNames[kinds[0]]) + ", the last another"
+                 : endMode == 4 ? "joined at " + std::to_string(joinAt)
+                                : "crlf, CRs doubled")
+              + ", lengths " + std::to_string(lengthMode) + ", typed " + std::to_string(typedPercent) + "%"
+              + (digitsAfter ? " with digits after" : "") + ", strays " + std::to_string(strayPercent)
+              + "%, empty lines " + std::to_string(emptyPercent) + "%, bad " + std::to_string(badPercent) + "%"
+              + (farStrays ? ", far strays" : "") + (keyBlanks ? ", keys with blanks" : "")
+              + (noLastEnd ? ", last without end" : "") + (endMark ? ", end mark" : "")
+              + (byteOrderMark ? ", UTF-8 mark" : "") + (markInJoin ? ", a mark where joined" : "")
+              + (together ? ", " + std::to_string(together) + " records together at " + std::to_string(togetherAt)
+                          : "");
     return d;
 }
 
@@ -360,26 +688,36 @@ Drawn Drawer::draw()
 const std::vector<Reader> &readers()
 {
     static const std::vector<Reader> list = {
-        {"MAEALU.TXT", {684, {{1, 6}}}},
-        {"BASCUR.TXT", {3825, {{1, 6}}}},
-        {"MAECUR.TXT", {740, {{1, 3}}}},
-        {"MAEPRO.TXT", {465, {{1, 3}}}},
-        {"MAEACT.TXT", {781, {{1, 3}}}},
-        {"PROCUR.TXT", {66, {{1, 3}, {4, 3}}}},
-        {"TATITULO.TXT", {128, {}}},
-        {"MAEFIL.TXT", {468, {{1, 3}}}},
-        {"TANUMERO.TXT", {9, {}}},
-        {"BASASI.TXT", {30, {{1, 6}, {7, 6}}}},
-        {"INTCUR.TXT", {275, {{1, 3}, {4, 3}, {7, 1}, {8, 8}}}},
+        {"MAEALU.TXT", {684, {{1, 6}}}, true},
+        {"BASCUR.TXT", {3825, {{1, 6}}}, true},
+        {"MAECUR.TXT", {740, {{1, 3}}}, true},
+        {"MAEPRO.TXT", {465, {{1, 3}}}, true},
+        {"MAEACT.TXT", {781, {{1, 3}}}, true},
+        {"PROCUR.TXT", {66, {{1, 3}, {4, 3}}}, true},
+        {"TATITULO.TXT", {128, {}}, false},
+        {"MAEFIL.TXT", {468, {{1, 3}}}, false},
+        {"TANUMERO.TXT", {9, {}}, false},
+        {"BASASI.TXT", {30, {{1, 6}, {7, 6}}}, false},
+        {"INTCUR.TXT", {275, {{1, 3}, {4, 3}, {7, 1}, {8, 8}}}, false},
     };
     return list;
+}
+
+const char *familyName(int bit)
+{
+    static const char *const names[kFamilies] = {
+        "plain",   "typed",     "digits after typed", "strays",    "empty lines",       "mixed ends",
+        "last another", "joined", "CRs doubled",      "bad record", "a position off",    "far strays",
+        "keys with blanks", "last without end", "end mark", "records together", "UTF-8", "longer lines",
+    };
+    return bit >= 0 && bit < kFamilies ? names[bit] : "?";
 }
 
 QList<QByteArray> Drawn::records() const
 {
     QList<QByteArray> r;
     for (const Held &h : held)
-        if (!h.empty)
+        if (h.what == Held::Record)
             r << h.record;
     return r;
 }
@@ -418,29 +756,71 @@ QList<Item> readByTheProgram(const QByteArray &content, const cp1252::RecordLayo
 
 namespace {
 
-constexpr quint64 kModulus = (quint64(1) << 61) - 1;
-
-quint64 addMod(quint64 a, quint64 b)
-{
-    const quint64 s = a + b;
-    return s >= kModulus ? s - kModulus : s;
-}
-
-quint64 mulMod(quint64 a, quint64 b)
-{
-    const unsigned __int128 p = (unsigned __int128)a * b;
-    quint64 lo = quint64(p & kModulus);
-    quint64 hi = quint64(p >> 61);
-    return addMod(lo, hi % kModulus);
-}
-
+// A line of some reading: from a text start, of one kind.
 struct Line
 {
-    qsizetype next;      // where the reading goes on
+    int kind;
+    qsizetype next;      // where the reading goes on: the next text start, or the file's end
     qsizetype textEnd;   // where the line's text ends
-    int cost;
+    qint64 empties;      // the empty lines after it
+    qint64 cost;         // what the layout holds against it and the run of line ends after it
     bool together;
+    quint8 ends;         // the lone line ends it ends lines with (bit 0 an LF, bit 1 a CR)
+    quint8 lone;         // the lone CRs and LFs it holds otherwise: typed in fields, strays
 };
+
+constexpr quint8 kLoneLf = 1;
+constexpr quint8 kLoneCr = 2;
+
+// A run of line ends read as a line of kind `kind` reads it, as Split, and
+// the lone CRs and LFs among its strays.
+quint8 loneOf(QByteArrayView bytes, int kind)
+{
+    quint8 lone = 0;
+    for (qsizetype q = 0; q < bytes.size(); ++q) {
+        if (kind == kCrLf && bytes[q] == '\r' && q + 1 < bytes.size() && bytes[q + 1] == '\n') {
+            ++q;
+            continue;
+        }
+        if (bytes[q] == '\n' && kind != kLf)
+            lone |= kLoneLf;
+        if (bytes[q] == '\r' && kind != kCr)
+            lone |= kLoneCr;
+    }
+    return lone;
+}
+
+quint8 endsOf(int kind)
+{
+    return kind == kLf ? kLoneLf : kind == kCr ? kLoneCr : 0;
+}
+
+// The state of a reading between two lines: the kind of the line before
+// (none before the first), whether an earlier line changed kind, and the
+// lone CRs and LFs it took for line ends and for anything else (a reading
+// never takes one byte for both).
+struct State
+{
+    int last = 3;   // 3: none yet
+    bool changed = false;
+    quint8 ends = 0;
+    quint8 lone = 0;
+
+    int index() const { return ((last * 2 + int(changed)) * 4 + ends) * 4 + lone; }
+};
+constexpr int kStates = 4 * 2 * 4 * 4;
+
+State stateAt(int index)
+{
+    State s;
+    s.lone = quint8(index % 4);
+    index /= 4;
+    s.ends = quint8(index % 4);
+    index /= 4;
+    s.changed = index % 2;
+    s.last = index / 2;
+    return s;
+}
 
 class Guarantee
 {
@@ -451,9 +831,18 @@ public:
         if (n > 0 && d[n - 1] == '\x1A')
             --n;
         mark = n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0;
+        lead = runEnd(0);
+        for (int k = 0; k < 3; ++k) {
+            leading[k] = split(QByteArrayView(d, lead), k);
+            leadingLone[k] = loneOf(QByteArrayView(d, lead), k);
+        }
     }
 
     Reference read();
+    // What the layout holds against the reading whose lines begin at `starts`
+    // with the kinds `kinds` (-1: whichever holds least); -1 when it is none
+    // of the readings.
+    qint64 costOf(const std::vector<qsizetype> &starts, const std::vector<int> &kinds) const;
 
 private:
     std::vector<Line> linesAt(qsizetype p) const;
@@ -463,80 +852,136 @@ private:
             ++p;
         return p;
     }
+    // A line from a state: what it costs (-1: no reading reads it so), and
+    // the state after it.
+    qint64 step(qsizetype p, const State &s, const Line &l, State *after) const
+    {
+        State t = s;
+        qint64 c = l.cost;
+        t.ends |= l.ends;
+        t.lone |= l.lone;
+        if (p == lead) {
+            c += Departures.emptyLine * leading[l.kind].ends + Departures.stray * leading[l.kind].strays;
+            t.lone |= leadingLone[l.kind];
+            if (leading[l.kind].ends > 0)
+                t.ends |= endsOf(l.kind);
+        }
+        if (t.ends & t.lone)
+            return -1;
+        if (s.last != 3 && s.last != l.kind) {
+            c += Departures.kindChange + (s.changed ? 0 : Departures.firstKindChange);
+            t.changed = true;
+        }
+        t.last = l.kind;
+        *after = t;
+        return c;
+    }
 
     const char *d;
     qsizetype n;
     const RecordLayout &layout;
     qsizetype w;
     bool mark = false;
+    qsizetype lead = 0;
+    Split leading[3];
+    quint8 leadingLone[3] = {0, 0, 0};
 };
 
 std::vector<Line> Guarantee::linesAt(qsizetype p) const
 {
     std::vector<Line> lines;
     for (int kind = 0; kind < 3; ++kind) {
+        // Its end: the first line end of its kind.
         qsizetype q = p;
-        qsizetype next = n;
-        bool open = true;
+        qsizetype length = 0;
         for (; q < n; ++q) {
             if (kind == kCrLf && d[q] == '\r' && q + 1 < n && d[q + 1] == '\n') {
-                next = q + 2;
+                length = 2;
                 break;
             }
-            if (kind == kLf && d[q] == '\n') {
-                next = q + 1;
-                break;
-            }
-            if (kind == kCr && d[q] == '\r') {
-                next = q + 1 < n && d[q + 1] == '\n' ? q + 2 : q + 1;
+            if ((kind == kLf && d[q] == '\n') || (kind == kCr && d[q] == '\r')) {
+                length = 1;
                 break;
             }
         }
-        open = q >= n;
+        // A line without its end is the file's last bytes.
+        if (length == 0 && isEnd(d[n - 1]))
+            continue;
         qsizetype e = q;
         while (e > p && isEnd(d[e - 1]))
             --e;
-        // A line without its end is the file's last bytes.
-        if (open && e < n)
-            continue;
-        // Its CRs and LFs among its record's positions, or past them as
+        const QByteArrayView text(d + p, e - p);
+        // Its CRs and LFs: among its record's positions, typed in fields
+        // (a run of them where a line end was typed); or past them as
         // strays among blanks within its width again.
+        qint64 cost = 0;
+        int beforeRecord = 0;
+        int otherwise = 0;
+        bool valid = true;
         bool inside = false;
-        qsizetype lastEnd = -1;
-        for (qsizetype i = p; i < e; ++i) {
-            if (isEnd(d[i])) {
-                inside = true;
-                lastEnd = i;
+        bool pastText = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!isEnd(text[i])) {
+                pastText = pastText || (i >= w && text[i] != ' ');
+                continue;
+            }
+            inside = true;
+            if (i >= w) {
+                valid = valid && i < 2 * w;
+                cost += Departures.stray;
+                continue;
+            }
+            if (isEnd(text[i + 1]))
+                continue;
+            // The field's text after it, to the next line end or the line's
+            // end: what a line of its own would begin with, or a blank line.
+            qsizetype to = i + 1;
+            while (to < text.size() && !isEnd(text[to]))
+                ++to;
+            const QByteArrayView after = text.sliced(i + 1, to - i - 1);
+            if (allBlank(after)) {
+                cost += otherwise++ == 0 ? Departures.typed : Departures.typedMore;
+                if (to < text.size() && to < w)
+                    cost += Departures.noKey;
+            } else if (keyHolds(after, layout)) {
+                cost += beforeRecord++ < 2 ? Departures.typedBeforeRecord : 0;
+            } else {
+                cost += otherwise++ == 0 ? Departures.typed : Departures.typedMore;
             }
         }
-        bool valid = true;
-        if (lastEnd >= p + w) {
-            valid = lastEnd < p + 2 * w;
-            for (qsizetype i = p + w; i < e && valid; ++i)
-                valid = d[i] == ' ' || isEnd(d[i]);
-        }
-        if (open && inside) {
-            // The line end before it shows a kind it does not hold.
-            qsizetype r = p;
-            while (r > 0 && isEnd(d[r - 1]))
-                --r;
-            const std::vector<int> before = tokens(QByteArrayView(d + r, p - r));
-            valid = valid && std::find(before.begin(), before.end(), kind) != before.end();
+        if (inside && pastText && std::any_of(text.begin() + std::min<qsizetype>(w, text.size()), text.end(), isEnd)) {
+            // Past the record, only blanks hold CRs and LFs.
+            for (qsizetype i = w; i < text.size(); ++i)
+                valid = valid && (text[i] == ' ' || isEnd(text[i]));
         }
         if (!valid)
             continue;
-        Line line{next, e, 0, false};
-        const QByteArrayView text(d + p, e - p);
-        const bool blank = !inside && std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-        if (blank) {
-            line.cost = 1;   // a blank line begins with no key either
+        // The strays before its end, and the run after it.
+        cost += Departures.stray * (q - e);
+        qint64 empties = 0;
+        const qsizetype next = length ? runEnd(q) : n;
+        if (length) {
+            const Split after = split(QByteArrayView(d + q, next - q), kind);
+            empties = after.ends - 1;
+            cost += Departures.emptyLine * empties + Departures.stray * after.strays;
+        }
+        Line line{kind, next, e, empties, cost, false, quint8(length ? endsOf(kind) : 0),
+                  loneOf(QByteArrayView(d + p, next - p), kind)};
+        if (!inside && allBlank(text)) {
+            line.cost += Departures.noKey;   // a blank line begins with no key either
         } else {
-            line.cost += !keyHolds(text, layout);
-            line.cost += text.size() < w && text.back() == ' ';
+            line.cost += keyHolds(text, layout) ? 0 : Departures.noKey;
+            line.cost += text.size() < w && text.back() == ' ' ? Departures.shortEndingInBlank : 0;
+            // Text past the record that begins as a record does.
+            if (pastText && !layout.numbers.isEmpty() && !isEnd(text[w]) && keyHolds(text.sliced(w), layout))
+                line.cost += Departures.textPast;
             if (!inside && text.size() >= 2 * w && text.size() % w == 0) {
+                // Records one after another: each part begins with a key,
+                // and none is blank.
                 line.together = true;
                 for (qsizetype at = 0; at < text.size(); at += w)
-                    line.together = line.together && keyHolds(text.sliced(at, w), layout);
+                    line.together = line.together && keyHolds(text.sliced(at, w), layout)
+                                    && !allBlank(text.sliced(at, w));
             }
         }
         lines.push_back(line);
@@ -544,100 +989,206 @@ std::vector<Line> Guarantee::linesAt(qsizetype p) const
     return lines;
 }
 
+qint64 Guarantee::costOf(const std::vector<qsizetype> &starts, const std::vector<int> &kinds) const
+{
+    if (starts.empty() || starts.front() != lead)
+        return -1;
+    // The least held of the readings with these lines, by state.
+    constexpr qint64 kFar = std::numeric_limits<qint64>::max() / 4;
+    std::vector<qint64> cost(kStates, kFar), nextCost(kStates, kFar);
+    cost[State().index()] = 0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::vector<Line> lines = linesAt(starts[i]);
+        const qsizetype next = i + 1 < starts.size() ? starts[i + 1] : n;
+        std::fill(nextCost.begin(), nextCost.end(), kFar);
+        for (int si = 0; si < kStates; ++si) {
+            if (cost[std::size_t(si)] >= kFar)
+                continue;
+            for (const Line &l : lines) {
+                if ((kinds[i] >= 0 && l.kind != kinds[i]) || l.next != next)
+                    continue;
+                State t;
+                const qint64 c = step(starts[i], stateAt(si), l, &t);
+                if (c >= 0)
+                    nextCost[std::size_t(t.index())] = std::min(nextCost[std::size_t(t.index())], cost[std::size_t(si)] + c);
+            }
+        }
+        std::swap(cost, nextCost);
+    }
+    const qint64 least = *std::min_element(cost.begin(), cost.end());
+    return least >= kFar ? -1 : least;
+}
+
 Reference Guarantee::read()
 {
     Reference ref;
     const Told all = mark ? Told::NotThisCodePage : Told::No;
     constexpr qint64 kFar = std::numeric_limits<qint64>::max() / 4;
-    std::vector<qint64> f(std::size_t(n + 1), kFar), b(std::size_t(n + 1), kFar);
-    std::vector<quint64> cf(std::size_t(n + 1), 0), cb(std::size_t(n + 1), 0);
-    std::vector<std::vector<Line>> lines(static_cast<std::size_t>(n));
-    for (qsizetype p = 0; p < n; ++p)
-        if ((p == 0 || isEnd(d[p - 1])) && !isEnd(d[p]))
-            lines[std::size_t(p)] = linesAt(p);
-
-    auto relax = [](qint64 &dist, quint64 &count, qint64 via, quint64 viaCount) {
-        if (via < dist) {
-            dist = via;
-            count = viaCount;
-        } else if (via == dist) {
-            count = addMod(count, viaCount);
-        }
-    };
-    f[0] = 0;
-    cf[0] = 1;
-    for (qsizetype p = 0; p < n; ++p) {
-        if (f[std::size_t(p)] >= kFar)
-            continue;
-        if (isEnd(d[p])) {
-            relax(f[std::size_t(p + 1)], cf[std::size_t(p + 1)], f[std::size_t(p)], cf[std::size_t(p)]);
-            continue;
-        }
-        for (const Line &l : lines[std::size_t(p)])
-            relax(f[std::size_t(l.next)], cf[std::size_t(l.next)], f[std::size_t(p)] + l.cost, cf[std::size_t(p)]);
-    }
-    b[std::size_t(n)] = 0;
-    cb[std::size_t(n)] = 1;
-    for (qsizetype p = n - 1; p >= 0; --p) {
-        if (isEnd(d[p])) {
-            relax(b[std::size_t(p)], cb[std::size_t(p)], b[std::size_t(p + 1)], cb[std::size_t(p + 1)]);
-            continue;
-        }
-        for (const Line &l : lines[std::size_t(p)])
-            if (b[std::size_t(l.next)] < kFar)
-                relax(b[std::size_t(p)], cb[std::size_t(p)], l.cost + b[std::size_t(l.next)], cb[std::size_t(l.next)]);
-    }
-    const qint64 best = f[std::size_t(n)];
-    const quint64 total = cf[std::size_t(n)];
-    ref.cost = n > 0 ? best : 0;
-
-    // The leading run: empty lines when of the kind of the first line's end.
-    const qsizetype lead = runEnd(0);
-    if (lead > 0) {
-        const std::vector<int> t = tokens(QByteArrayView(d, lead));
-        qint64 empties = qint64(t.size());
-        if (lead < n) {
-            const qsizetype textEnd = std::find_if(d + lead, d + n, isEnd) - d;
-            if (textEnd < n) {
-                const int first = tokens(QByteArrayView(d + textEnd, runEnd(textEnd) - textEnd)).front();
-                empties = std::count(t.begin(), t.end(), first);
-            }
-        }
+    if (lead == n) {
+        // Nothing but line ends: each an empty line.
+        const qint64 empties = qint64(tokens(QByteArrayView(d, n)).size());
         if (empties > 0)
             ref.items << Item{0, 0, all, empties};
+        return ref;
     }
-
-    for (qsizetype p = lead; p < n;) {
-        if (isEnd(d[p])) {
-            ++p;
-            continue;
+    // The text starts, in order; the file's end after them.
+    std::vector<qsizetype> starts;
+    std::vector<qsizetype> indexOf(std::size_t(n + 1), -1);
+    for (qsizetype p = lead; p < n; ++p)
+        if (!isEnd(d[p]) && (p == lead || isEnd(d[p - 1]))) {
+            indexOf[std::size_t(p)] = qsizetype(starts.size());
+            starts.push_back(p);
         }
-        // The kept lines, by the record they hold: where their text ends,
-        // or, when it reaches the record's width, none of that.
-        std::map<qsizetype, quint64> kept;
-        const Line *finest = nullptr;
-        auto record = [&](const Line &l) { return l.textEnd - p >= w ? qsizetype(-1) : l.textEnd; };
-        for (const Line &l : lines[std::size_t(p)]) {
-            if (f[std::size_t(p)] + l.cost + b[std::size_t(l.next)] != best)
+    indexOf[std::size_t(n)] = qsizetype(starts.size());
+    const std::size_t count = starts.size() + 1;
+    std::vector<std::vector<Line>> lines(count);
+    for (std::size_t i = 0; i + 1 < count; ++i)
+        lines[i] = linesAt(starts[i]);
+    // Forward and backward, by text start and state.
+    std::vector<std::vector<qint64>> f(count, std::vector<qint64>(kStates, kFar)),
+        b(count, std::vector<qint64>(kStates, kFar));
+    f[0][std::size_t(State().index())] = 0;
+    for (std::size_t i = 0; i + 1 < count; ++i)
+        for (int si = 0; si < kStates; ++si) {
+            if (f[i][std::size_t(si)] >= kFar)
                 continue;
-            quint64 &k = kept[record(l)];
-            k = addMod(k, mulMod(cf[std::size_t(p)], cb[std::size_t(l.next)]));
-            if (!finest || l.textEnd < finest->textEnd)
-                finest = &l;
+            for (const Line &l : lines[i]) {
+                State t;
+                const qint64 c = step(starts[i], stateAt(si), l, &t);
+                if (c < 0)
+                    continue;
+                qint64 &to = f[std::size_t(indexOf[std::size_t(l.next)])][std::size_t(t.index())];
+                to = std::min(to, f[i][std::size_t(si)] + c);
+            }
         }
-        bool certain = kept[record(*finest)] == total;
-        ref.unclear = ref.unclear || !certain;
+    std::fill(b[count - 1].begin(), b[count - 1].end(), 0);
+    for (std::size_t i = count - 1; i-- > 0;)
+        for (int si = 0; si < kStates; ++si)
+            for (const Line &l : lines[i]) {
+                State t;
+                const qint64 c = step(starts[i], stateAt(si), l, &t);
+                const qint64 rest = b[std::size_t(indexOf[std::size_t(l.next)])][std::size_t(t.index())];
+                if (c >= 0 && rest < kFar)
+                    b[i][std::size_t(si)] = std::min(b[i][std::size_t(si)], c + rest);
+            }
+    const qint64 best = *std::min_element(f[count - 1].begin(), f[count - 1].end());
+    ref.cost = best;
+
+    // The readings kept: those held against at most the margin more than
+    // the least. What every kept reading reads at a text start is what no
+    // reading held against within the margin reads otherwise (skipping it,
+    // or reading another line there).
+    const qint64 limit = best + Departures.margin;
+    auto through = [&](std::size_t i, int si, const Line &l) {
+        if (f[i][std::size_t(si)] >= kFar)
+            return kFar;
+        State t;
+        const qint64 c = step(starts[i], stateAt(si), l, &t);
+        const qint64 rest = b[std::size_t(indexOf[std::size_t(l.next)])][std::size_t(t.index())];
+        return c < 0 || rest >= kFar ? kFar : f[i][std::size_t(si)] + c + rest;
+    };
+    if (std::getenv("TUNE_SHOW")) {
+        std::size_t i = 0;
+        State s;
+        qint64 acc = 0;
+        while (i + 1 < count) {
+            const Line *chosen = nullptr;
+            State t;
+            qint64 c = 0;
+            for (const Line &l : lines[i])
+                if (through(i, s.index(), l) == best) {
+                    chosen = &l;
+                    c = step(starts[i], s, l, &t);
+                    break;
+                }
+            if (!chosen)
+                break;
+            acc += c;
+            std::fprintf(stderr, "  best %lld..%lld %s cost %lld (total %lld)\n", (long long)starts[i],
+                         (long long)chosen->textEnd, kKindNames[chosen->kind], (long long)c, (long long)acc);
+            s = t;
+            i = std::size_t(indexOf[std::size_t(chosen->next)]);
+        }
+    }
+    // The least held kept reading that passes over each text start inside
+    // one of its lines, and the most empty lines a kept line ends with, by
+    // where the reading goes on after them.
+    std::vector<qint64> skipped(count, kFar);
+    std::vector<qint64> endEmpties(count, 0);
+    for (std::size_t i = 0; i + 1 < count; ++i)
+        for (int si = 0; si < kStates; ++si)
+            for (const Line &l : lines[i]) {
+                const qint64 c = through(i, si, l);
+                if (c > limit)
+                    continue;
+                const std::size_t to = std::size_t(indexOf[std::size_t(l.next)]);
+                for (std::size_t j = i + 1; j < to; ++j)
+                    skipped[j] = std::min(skipped[j], c);
+                endEmpties[to] = std::max(endEmpties[to], l.empties);
+            }
+    auto keptAt = [&](std::size_t i) {
+        std::vector<const Line *> kept;
+        for (int si = 0; si < kStates; ++si)
+            for (const Line &l : lines[i])
+                if (through(i, si, l) <= limit)
+                    kept.push_back(&l);
+        return kept;
+    };
+    // Of the kept lines, the one that ends first; of those ending at one
+    // place, the one with the most empty lines after it.
+    auto finestOf = [](const std::vector<const Line *> &kept) {
+        const Line *finest = nullptr;
+        for (const Line *l : kept)
+            if (!finest || l->textEnd < finest->textEnd || (l->textEnd == finest->textEnd && l->empties > finest->empties))
+                finest = l;
+        return finest;
+    };
+
+    {
+        // The empty lines before the first line, as many as the kept first
+        // line's kind makes the most; told where kept first lines differ.
+        const std::vector<const Line *> kept = keptAt(0);
+        qint64 empties = 0;
+        for (const Line *l : kept)
+            empties = std::max(empties, leading[l->kind].ends);
+        bool agree = true;
+        for (const Line *l : kept)
+            agree = agree && leading[l->kind].ends == empties;
+        if (empties > 0)
+            ref.items << Item{0, 0, mark ? Told::NotThisCodePage : agree ? Told::No : Told::Unclear, empties};
+        ref.unclear = ref.unclear || !agree;
+    }
+    for (std::size_t i = 0; i + 1 < count;) {
+        const qsizetype p = starts[i];
+        const std::vector<const Line *> kept = keptAt(i);
+        const Line *finest = finestOf(kept);
+        // Two lines hold the same record when they end at one place, or when
+        // both reach the record's width (they differ past it).
+        auto record = [&](const Line *l) { return l->textEnd - p >= w ? qsizetype(-1) : l->textEnd; };
+        bool certain = skipped[i] > limit;
+        bool certainEmpties = certain;
+        for (const Line *l : kept) {
+            certain = certain && record(l) == record(finest);
+            certainEmpties = certainEmpties && l->next == finest->next && l->empties == finest->empties;
+        }
         Told told = !certain ? Told::Unclear : finest->together ? Told::RunTogether : Told::No;
         if (mark)
             told = Told::NotThisCodePage;
         ref.items << Item{p, finest->textEnd, told, 0};
-        if (told == Told::No) {
-            const qsizetype e = finest->textEnd;
-            const qint64 empties = emptiesOf(tokens(QByteArrayView(d + e, runEnd(e) - e)));
-            if (empties > 0)
-                ref.items << Item{e, e, Told::No, empties};
-        }
-        p = finest->next;
+        // Its empty lines; where another kept reading ends a line with more
+        // within it, as many as that one, told.
+        const std::size_t to = std::size_t(indexOf[std::size_t(finest->next)]);
+        qint64 empties = finest->empties;
+        for (std::size_t j = i + 1; j <= to; ++j)
+            if (endEmpties[j] > empties) {
+                empties = endEmpties[j];
+                certainEmpties = false;
+            }
+        ref.unclear = ref.unclear || !certain || !certainEmpties;
+        if (empties > 0)
+            ref.items << Item{finest->textEnd, finest->textEnd,
+                              mark ? Told::NotThisCodePage : certainEmpties ? Told::No : Told::Unclear, empties};
+        i = to;
     }
     return ref;
 }
@@ -649,70 +1200,141 @@ Reference readByTheGuarantee(const QByteArray &content, const cp1252::RecordLayo
     return Guarantee(content, layout).read();
 }
 
+qint64 costOfItsOwnReading(const Drawn &drawn, const cp1252::RecordLayout &layout)
+{
+    std::vector<qsizetype> starts;
+    std::vector<int> kinds;
+    int line = 0;
+    for (const Held &h : drawn.held) {
+        if (h.what == Held::Empty || h.line == line)
+            continue;
+        line = h.line;
+        starts.push_back(h.start);
+        kinds.push_back(h.kind);
+    }
+    return Guarantee(drawn.content, layout).costOf(starts, kinds);
+}
+
 bool readsWhole(const QList<Item> &items)
 {
     return std::none_of(items.begin(), items.end(), [](const Item &i) { return i.told != Told::No; });
 }
 
-std::string breaksTheGuarantee(const Drawn &drawn, const QList<Item> &items, qsizetype width)
+// ---------------------------------------------------------------------------
+// The judge.
+
+Verdict judge(const Drawn &drawn, const QList<Item> &items, const Reader &reader)
 {
+    Verdict v;
+    v.whole = readsWhole(items);
     const QByteArray &c = drawn.content;
-    // Every record the reading gives is one the file holds, where it stands.
-    std::map<qsizetype, const Held *> held;
+    const qsizetype w = reader.layout.width;
+    std::map<qsizetype, const Held *> heldAt;
     for (const Held &h : drawn.held)
-        if (!h.empty)
-            held[h.start] = &h;
-    for (const Item &i : items) {
-        if (i.told != Told::No || i.repeat > 0)
-            continue;
-        const auto found = held.find(i.start);
-        if (found == held.end())
-            return "gives a line the file does not hold at " + std::to_string(i.start) + ": "
-                   + shown(QByteArrayView(c).sliced(i.start, i.end - i.start));
-        const QByteArray given = c.mid(i.start, i.end - i.start).left(width);
-        if (given != found->second->record)
-            return "gives at " + std::to_string(i.start) + " " + shown(given) + " where the file holds "
-                   + shown(found->second->record);
-    }
-    // Every record it holds is given or told.
-    for (const Held &h : drawn.held) {
-        if (h.empty)
-            continue;
-        const bool given = std::any_of(items.begin(), items.end(), [&](const Item &i) {
-            return i.told == Told::No && i.repeat == 0 && i.start == h.start;
-        });
-        const bool told = std::any_of(items.begin(), items.end(), [&](const Item &i) {
-            return i.told != Told::No && i.start <= h.start && h.start < std::max(i.end, i.start + 1);
-        });
-        if (!given && !told)
-            return "neither gives nor tells the record at " + std::to_string(h.start) + ": " + shown(h.record);
-    }
-    // Between two records it gives, the empty lines the file holds there.
-    qsizetype from = -1;
-    qint64 empties = 0;
-    bool toldBetween = false;
-    for (const Item &i : items) {
-        if (i.told != Told::No) {
-            toldBetween = true;
-        } else if (i.repeat > 0) {
-            empties += i.repeat;
-        } else {
-            if (from >= 0 && !toldBetween) {
-                const qint64 expected = std::count_if(drawn.held.begin(), drawn.held.end(), [&](const Held &h) {
-                    return h.empty && h.start > from && h.start < i.start;
-                });
-                if (expected != empties)
-                    return "gives " + std::to_string(empties) + " empty lines before the record at "
-                           + std::to_string(i.start) + " where the file holds " + std::to_string(expected);
+        if (h.what != Held::Empty)
+            heldAt[h.start] = &h;
+    // The first line that ends a master file's reading, as the file holds it.
+    int endLine = std::numeric_limits<int>::max();
+    if (reader.master)
+        for (const Held &h : drawn.held)
+            if (h.what == Held::Empty || h.what == Held::Blank) {
+                endLine = h.line;
+                break;
             }
-            from = i.start;
-            empties = 0;
-            toldBetween = false;
+
+    // The reader on the reading's lines: what it stores, and the spans it
+    // tells (told by the reading, bad, unread past a blank line).
+    struct Span
+    {
+        qsizetype from, to;
+    };
+    std::vector<Span> told;
+    std::map<qsizetype, int> stored;   // start -> line number
+    bool stopped = false;
+    bool maybeEnded = false;
+    bool unclearBefore = false;
+    int number = 0;
+    for (const Item &i : items) {
+        for (qint64 r = 0; r < std::max<qint64>(1, i.repeat); ++r) {
+            ++number;
+            const QByteArrayView bytes(c.constData() + i.start, i.end - i.start);
+            const bool isTold = i.told != Told::No;
+            const bool blank = allBlank(bytes);
+            const Span span{i.start, std::max(i.end, i.start + 1)};
+            if (reader.master && (stopped || maybeEnded)) {
+                told.push_back(span);
+            } else if (isTold) {
+                told.push_back(span);
+                maybeEnded = maybeEnded || (reader.master && blank);
+            } else if (blank) {
+                stopped = stopped || reader.master;
+            } else if (!keyHolds(bytes, reader.layout)) {
+                if (reader.master) {
+                    told.push_back(span);   // a record with errors, by its number
+                } else {
+                    // Skipped by the reader without a word: only a bad line
+                    // the file holds may be.
+                    const auto h = heldAt.find(i.start);
+                    if (h == heldAt.end() || h->second->what == Held::Record)
+                        for (const Held &held : drawn.held)
+                            if (held.what == Held::Record && held.start >= i.start && held.start < i.end) {
+                                v.fault = "skips a line holding the record at " + std::to_string(held.start) + ": "
+                                          + shown(bytes);
+                                return v;
+                            }
+                }
+            } else {
+                const auto h = heldAt.find(i.start);
+                if (h == heldAt.end() || h->second->what != Held::Record) {
+                    v.fault = "stores a line the file does not hold as a record at " + std::to_string(i.start) + ": "
+                              + shown(bytes);
+                    return v;
+                }
+                const QByteArray given = QByteArray(bytes.data(), bytes.size()).left(w);
+                if (given != h->second->record) {
+                    qsizetype from = 0;
+                    while (from < given.size() && from < h->second->record.size()
+                           && given[from] == h->second->record[from])
+                        ++from;
+                    from = std::max<qsizetype>(0, from - 20);
+                    v.fault = "stores at " + std::to_string(i.start) + " ..." + shown(given.mid(from))
+                              + " where the file holds ..." + shown(h->second->record.mid(from));
+                    return v;
+                }
+                if (h->second->line > endLine) {
+                    v.fault = "stores the record at " + std::to_string(i.start) + " of line "
+                              + std::to_string(h->second->line) + ", past the file's end at line "
+                              + std::to_string(endLine);
+                    return v;
+                }
+                if (!unclearBefore && number != h->second->line) {
+                    v.fault = "stores the record of line " + std::to_string(h->second->line) + " at "
+                              + std::to_string(i.start) + " as line " + std::to_string(number);
+                    return v;
+                }
+                stored[i.start] = number;
+            }
+            unclearBefore = unclearBefore || i.told == Told::Unclear;
         }
     }
-    if (drawn.mustTell && readsWhole(items))
-        return "tells nothing";
-    return {};
+    // Every good record is stored or told.
+    for (const Held &h : drawn.held) {
+        if (h.what != Held::Record)
+            continue;
+        if (stored.count(h.start))
+            continue;
+        const bool isTold = std::any_of(told.begin(), told.end(),
+                                        [&](const Span &s) { return s.from <= h.start && h.start < s.to; });
+        const bool pastEnd = reader.master && (stopped || h.line > endLine);
+        if (!isTold && !pastEnd) {
+            v.fault = "neither stores nor tells the record at " + std::to_string(h.start) + ": " + shown(h.record);
+            return v;
+        }
+        ++v.recordsTold;
+    }
+    if (drawn.mustTell && v.whole)
+        v.fault = "tells nothing";
+    return v;
 }
 
 std::string shown(QByteArrayView bytes, qsizetype upTo)

@@ -1,17 +1,26 @@
 #pragma once
 // Files of fixed-width records as a branch may get them, drawn at random
-// with the records each was made of: every reader's layout; 1 to 50
-// records; fields holding any byte (CR, LF, NUL, 0x1A, tab among them) but
-// their own line's end; each line whole, shorter (its trailing blanks left
-// out) or longer (blanks or text past the record); one kind of line end per
-// file, or per part, or per line; strays and empty lines between lines and
-// at the end; a DOS end mark; a last line without its end; now and then
-// records written one after another without line ends, or a file that
-// begins with UTF-8's byte-order mark.
+// with what each was made of: every reader's layout; 1 to 50 records; fields
+// holding any byte (CR, LF, NUL, 0x1A, tab among them) but their own line's
+// end, now and then a line end typed in a field followed by digits; each
+// line whole, shorter (its trailing blanks left out), longer (blanks, with
+// strays among them up to and past twice the record's width, or text past
+// the record) or a position short of or past the record; one kind of line
+// end per file, per part, per line, or for all but the last one or two
+// lines; files joined from two with different line ends, and CR LF files
+// copied through a tool that doubled every CR; bad records among good ones
+// (a key with a blank or a letter among its digits, a blank key, a line of
+// blanks); strays and empty lines between lines and at the end; a DOS end
+// mark; a last line without its end; now and then records written one after
+// another without line ends, or a file that begins with UTF-8's byte-order
+// mark.
 //
 // Beside them, the reading of records by the words of its guarantee
 // (platform/fs/cp1252.h), slow and plain: every reading of the file, byte by
-// byte, counted. The program's reading must give what it gives.
+// byte, counted. And the judge of a reading by what the file was made of,
+// through the readers' own rules: a line without a key is a record with
+// errors (a master file tells it by its number; the others skip it), a
+// blank line ends a master file.
 #include "platform/fs/cp1252.h"
 
 #include <QByteArray>
@@ -28,18 +37,47 @@ struct Reader
 {
     const char *file;
     cp1252::RecordLayout layout;
+    bool master;   // it reads the file's records up to its first blank line, telling each bad one by its number
 };
 
 // The eleven readers' layouts.
 const std::vector<Reader> &readers();
 
-// What a file holds, in order: its records and its empty lines.
+// The families of files the drawing makes, as bits of Drawn::families.
+enum Family : unsigned {
+    kPlain = 1u << 0,            // none of the below
+    kTyped = 1u << 1,            // line ends typed in fields
+    kDigitsAfterTyped = 1u << 2, // digits right after a line end typed in a field
+    kStrays = 1u << 3,           // strays between lines, before the first, after the last
+    kEmptyLines = 1u << 4,
+    kMixedEnds = 1u << 5,        // line ends of another kind by part or line by line
+    kLastOther = 1u << 6,        // the last one or two lines end with another kind
+    kJoined = 1u << 7,           // two files of different line ends joined
+    kDoubledCr = 1u << 8,        // a CR LF file whose CRs were doubled
+    kBadRecord = 1u << 9,        // bad records among good ones
+    kWidthOff = 1u << 10,        // lines a position short of or past the record
+    kFarStray = 1u << 11,        // a stray among blanks past a record, up to and past twice its width
+    kKeyBlanks = 1u << 12,       // keys with blanks around their digits
+    kNoLastEnd = 1u << 13,
+    kEndMark = 1u << 14,
+    kTogether = 1u << 15,        // records one after another without line ends
+    kUtf8 = 1u << 16,
+    kLonger = 1u << 17,          // lines longer than the record (blanks or text past it)
+};
+inline constexpr int kFamilies = 18;
+const char *familyName(int bit);
+
+// What a file holds, in order: its records (good and bad), its blank lines
+// and its empty lines, each numbered as the file's own lines count.
 struct Held
 {
+    enum What { Record, Bad, Blank, Empty };
     qsizetype start = 0;   // where the record's line begins (an empty line: where its run of line ends begins)
     QByteArray record;     // the record as a reader must read it: its first positions, up to its width (a
                            // shorter line: all of it); empty for an empty line
-    bool empty = false;
+    What what = Record;
+    int line = 0;          // 1 for the file's first line
+    int kind = -1;         // how the file's own line ends it: 0 CR LF, 1 LF, 2 CR (-1: it has no end)
 };
 
 struct Drawn
@@ -49,16 +87,22 @@ struct Drawn
     // What the reading must tell whatever else it reads: records written one
     // after another without line ends, a UTF-8 byte-order mark.
     bool mustTell = false;
+    // A file every reading of which but its own departs more from a plain
+    // file: its records read whole (bad ones given as they are, for the
+    // reader to tell).
+    bool plainReading = false;
+    unsigned families = 0;
     std::string shape;     // how it was drawn, for a failing test's message
 
-    QList<QByteArray> records() const;
+    QList<QByteArray> records() const;   // the good records
 };
 
 // A file for `layout`, drawn with `random`.
 Drawn draw(std::mt19937_64 &random, const cp1252::RecordLayout &layout);
 // A file of `records` (whole, their key first), in their order, each line
-// drawn as above; the line ends a field may hold, typed at the 0-based
-// position `typedAt` between two letters (none when it is negative).
+// drawn as above (no bad records, no lines a position off); the line ends a
+// field may hold, typed at the 0-based position `typedAt` between two
+// letters (none when it is negative).
 Drawn draw(std::mt19937_64 &random, const cp1252::RecordLayout &layout, const QList<QByteArray> &records,
            qsizetype typedAt);
 
@@ -75,7 +119,8 @@ struct Item
     bool operator==(const Item &o) const = default;
 };
 
-// What cp1252::LineReader gives, empty lines side by side taken together.
+// What cp1252::LineReader gives, empty lines side by side, told alike, taken
+// together.
 QList<Item> readByTheProgram(const QByteArray &content, const cp1252::RecordLayout &layout);
 
 // The reading by the guarantee's own words.
@@ -86,12 +131,22 @@ struct Reference
     bool unclear = false;   // whether the readings kept read some part differently
 };
 Reference readByTheGuarantee(const QByteArray &content, const cp1252::RecordLayout &layout);
+// What the layout holds against the file's own reading (as it was drawn);
+// -1 when the drawing made it none of the readings.
+qint64 costOfItsOwnReading(const Drawn &drawn, const cp1252::RecordLayout &layout);
 
-// Where the file and its reading part: empty when the reading gives every
-// record it holds where it stands (the records it tells aside) and tells
-// every record it does not give, gives nothing else, and gives the empty
-// lines between two records it gives; `whole` when it tells nothing.
-std::string breaksTheGuarantee(const Drawn &drawn, const QList<Item> &items, qsizetype width);
+// A reading judged by what the file was made of, through its reader's rules:
+// empty `fault` when every good record is stored where it stands or told,
+// nothing else is stored, no record after a line that ends a master file is
+// stored, and every record stored before any line told as unclear bears
+// the number of its line.
+struct Verdict
+{
+    std::string fault;
+    bool whole = false;       // the reading told nothing
+    int recordsTold = 0;      // good records told (by the reading, as bad, or as unread)
+};
+Verdict judge(const Drawn &drawn, const QList<Item> &items, const Reader &reader);
 bool readsWhole(const QList<Item> &items);
 
 // The bytes shown with their CRs and LFs, for messages.

@@ -17,6 +17,8 @@
 #include <QList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -119,60 +121,101 @@ TEST(RecordFiles, AreReadWholeOrToldLineByLine)
 TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
 {
     const qint64 files = fromEnvironment("FILIAL_RECORD_FILES", 20000);
-    const quint64 seed = quint64(fromEnvironment("FILIAL_RECORD_FILES_SEED", 20261216));
+    const quint64 seed = quint64(fromEnvironment("FILIAL_RECORD_FILES_SEED", 20261217));
     std::mt19937_64 random(seed);
-    qint64 whole = 0, unclear = 0, earlierWhole = 0, earlierWholeNowUnclear = 0, mustTell = 0;
+    struct Count
+    {
+        qint64 files = 0, whole = 0, unclear = 0, earlierWhole = 0, earlierWholeNowTold = 0, faults = 0;
+    };
+    Count all;
+    Count family[record_files::kFamilies];
+    qint64 mustTell = 0;
     std::vector<std::string> faults;
-    qint64 faultCount = 0;
     for (qint64 k = 0; k < files; ++k) {
         const record_files::Reader &reader = record_files::readers()[std::size_t(k) % record_files::readers().size()];
         const cp1252::RecordLayout &layout = reader.layout;
         const record_files::Drawn drawn = record_files::draw(random, layout);
-        const QList<Item> items = record_files::readByTheProgram(drawn.content, layout);
+        const bool showThis = std::getenv("TUNE_SHOW") && std::atoll(std::getenv("TUNE_SHOW")) == k;
+        if (showThis) {
+            std::fprintf(stderr, "file %lld: %s\n", (long long)k, record_files::shown(drawn.content, 100000).c_str());
+            for (const record_files::Held &h : drawn.held)
+                std::fprintf(stderr, "  held line %d at %lld what %d kind %d: %s\n", h.line, (long long)h.start, int(h.what), h.kind,
+                             record_files::shown(h.record, 60).c_str());
+        } else if (std::getenv("TUNE_SHOW")) {
+            continue;
+        }
         const record_files::Reference reference = record_files::readByTheGuarantee(drawn.content, layout);
+        if (showThis)
+            record_files::costOfItsOwnReading(drawn, layout);
+        const QList<Item> items = std::getenv("TUNE_REFERENCE") ? reference.items : record_files::readByTheProgram(drawn.content, layout);
         const QList<QByteArray> records = drawn.records();
+        const bool plainRecords = std::none_of(drawn.held.begin(), drawn.held.end(), [](const record_files::Held &h) {
+            return h.what == record_files::Held::Bad || h.what == record_files::Held::Blank;
+        });
         const bool before =
-            earlier_readings::readsWhole(earlier_readings::earliest(drawn.content), records, layout.width)
-            || earlier_readings::readsWhole(earlier_readings::cutAtTheWidth(drawn.content, layout.width), records,
-                                            layout.width)
-            || earlier_readings::readsWhole(earlier_readings::wholeFileKinds(drawn.content, layout.width), records,
-                                            layout.width);
-        const bool readWhole = record_files::readsWhole(items);
-        whole += readWhole;
-        unclear += reference.unclear;
-        earlierWhole += before;
-        earlierWholeNowUnclear += before && !readWhole;
+            plainRecords
+            && (earlier_readings::readsWhole(earlier_readings::earliest(drawn.content), records, layout.width)
+                || earlier_readings::readsWhole(earlier_readings::cutAtTheWidth(drawn.content, layout.width), records,
+                                                layout.width)
+                || earlier_readings::readsWhole(earlier_readings::wholeFileKinds(drawn.content, layout.width),
+                                                records, layout.width));
+        const record_files::Verdict verdict = record_files::judge(drawn, items, reader);
         mustTell += drawn.mustTell;
 
         std::string fault;
         if (items != reference.items)
             fault = "read otherwise than by the guarantee's words:" + describe(items) + " where they read"
                     + describe(reference.items);
-        else if (reference.cost != 0 && !drawn.content.startsWith("\xEF\xBB\xBF"))
-            fault = "the file drawn is none of those the guarantee speaks of (cost " + std::to_string(reference.cost)
-                    + ")";
-        else if (const std::string broken = record_files::breaksTheGuarantee(drawn, items, layout.width);
-                 !broken.empty())
-            fault = "breaks the guarantee: " + broken;
-        else if (before && !readWhole && !reference.unclear)
+        else if (!verdict.fault.empty())
+            fault = verdict.fault;
+        else if (drawn.plainReading && !verdict.whole)
+            fault = "a file no other reading of which departs as little from a plain file, told:" + describe(items);
+        else if (before && !verdict.whole && !reference.unclear)
             fault = "an earlier reading read it whole, and no two readings the layout keeps read it apart";
-        if (!fault.empty() && ++faultCount <= 10)
+        auto count = [&](Count &c) {
+            ++c.files;
+            c.whole += verdict.whole;
+            c.unclear += reference.unclear;
+            c.earlierWhole += before;
+            c.earlierWholeNowTold += before && !verdict.whole;
+            c.faults += !fault.empty();
+        };
+        count(all);
+        for (int f = 0; f < record_files::kFamilies; ++f)
+            if (drawn.families & (1u << f))
+                count(family[f]);
+        if (std::getenv("TUNE_LIST")) {
+            const qint64 own = record_files::costOfItsOwnReading(drawn, layout);
+            std::fprintf(stderr, "FILE %lld|%s|%s|%u|%lld|%lld|%d|%d|%s\n", (long long)k, reader.file, drawn.shape.c_str(),
+                         drawn.families, (long long)own, (long long)reference.cost, int(verdict.whole), int(!fault.empty()),
+                         fault.substr(0, 60).c_str());
+        }
+        if (!fault.empty() && faults.size() < 10)
             faults.push_back("file " + std::to_string(k) + " (" + reader.file + ", " + drawn.shape + "): " + fault
                              + "\n    " + record_files::shown(drawn.content, 400));
     }
-    std::cout << "[ files    ] " << files << " drawn with seed " << seed << ": " << whole << " read whole, "
-              << unclear << " with lines two readings read apart, " << mustTell
-              << " with lines told whatever else; " << earlierWhole << " read whole by an earlier reading, "
-              << earlierWholeNowUnclear << " of them with lines told now" << std::endl;
+    auto line = [](const char *name, const Count &c) {
+        std::printf("[ files    ] %-20s %7lld: %7lld whole, %6lld unclear, %6lld whole before (%lld now told), "
+                    "%lld faults\n",
+                    name, qlonglong(c.files), qlonglong(c.whole), qlonglong(c.unclear), qlonglong(c.earlierWhole),
+                    qlonglong(c.earlierWholeNowTold), qlonglong(c.faults));
+    };
+    std::printf("[ files    ] drawn with seed %llu\n", (unsigned long long)seed);
+    line("every file", all);
+    for (int f = 0; f < record_files::kFamilies; ++f)
+        line(record_files::familyName(f), family[f]);
+    std::fflush(stdout);
     std::string list;
     for (const std::string &f : faults)
         list += f + "\n";
-    EXPECT_EQ(faultCount, 0) << "seed " << seed << ":\n" << list;
-    // The drawing reaches every kind of file the guarantee speaks of.
-    EXPECT_GT(whole, files / 2);
-    EXPECT_GT(unclear, 0);
+    EXPECT_EQ(all.faults, 0) << "seed " << seed << ":\n" << list;
+    // The drawing reaches every family, and files of each kind of reading.
+    for (int f = 0; f < record_files::kFamilies; ++f)
+        EXPECT_GT(family[f].files, files / 200) << record_files::familyName(f);
+    EXPECT_GT(all.whole, files / 2);
+    EXPECT_GT(all.unclear, 0);
     EXPECT_GT(mustTell, 0);
-    EXPECT_GT(earlierWhole, files / 3);
+    EXPECT_GT(all.earlierWhole, files / 3);
 }
 
 // However its lines run, a file is read in one pass: the lines two readings
