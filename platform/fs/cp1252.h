@@ -175,24 +175,22 @@ struct RecordLayout
 struct Departures
 {
     static constexpr int kindChange = 12;      // a line ends with another kind of line end than the line before
-    static constexpr int firstKindChange = 12; // more, for the file's first such change
-    static constexpr int stray = 29;           // a CR or LF that ends no line and lies in no field
-    static constexpr int emptyLine = 7;        // an empty line
+    static constexpr int stray = 23;           // a CR or LF that ends no line and lies in no field
+    static constexpr int emptyLine = 25;       // an empty line
     // Line ends typed in a line's fields, by where they were typed (a run
     // of CRs and LFs is one): before text that begins a record as its key
     // does (where records have no key, any text), as a line end would be;
-    // or before anything else. A field typed over several lines says no
-    // more with its third line end than with its second.
-    static constexpr int typedBeforeRecord = 20;   // the line's first before what begins a record (the others: none)
-    static constexpr int typed = 13;           // the line's first before anything else
-    static constexpr int typedMore = 6;        // its second
-    static constexpr int noKey = 2;            // a line that does not begin with a key (a blank line among them),
+    // or before anything else.
+    static constexpr int typedBeforeRecord = 12;   // each of the line's first two before what begins a record
+    static constexpr int typed = 11;           // the line's first before anything else
+    static constexpr int typedMore = 4;        // each further one
+    static constexpr int noKey = 3;            // a line that does not begin with a key (a blank line among them),
                                                // or a field's text between two typed line ends that is blank
-    static constexpr int shortEndingInBlank = 14;  // a line shorter than its record whose text ends with a blank
-    static constexpr int textPast = 39;        // text past the record's positions that begins with a key
+    static constexpr int shortEndingInBlank = 13;  // a line shorter than its record whose text ends with a blank
+    static constexpr int textPast = 74;        // text past the record's positions that begins with a key
     // Readings held against within this much of the least held one are all
     // kept: where they read the file apart, the lines are told.
-    static constexpr int margin = 6;
+    static constexpr int margin = 8;
 };
 
 // Why a line is told instead of given as a record.

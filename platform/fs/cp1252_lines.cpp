@@ -3,6 +3,7 @@
 #include "platform/fs/cp1252.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -98,24 +99,118 @@ LineEnding lineEnding(QByteArrayView content)
 // With a record layout.
 //
 // The file is text runs (bytes that are neither CR nor LF) and the runs of
-// CRs and LFs between them. A line of a reading begins at a text run and
-// ends in a later run of line ends (or the file's end): with CR LF at the
-// first run that holds a CR LF, with a lone LF at the first that holds an LF
-// (a CR LF ending it too), with a lone CR at the first that holds a CR; the
-// runs inside it are its fields' CRs and LFs, the rest of the run that ends
-// it strays and empty lines. So each text run has at most three lines that
-// begin there, each ending at a run of line ends, and every reading is a
-// path from the first text run to the file's end, a line at a time. Which
-// lines are kept is a shortest path: each line costs what the layout holds
-// against it (cp1252.h), and the least cost up to each text run is known as
-// soon as the run of line ends before it is read. A line's CRs and LFs lie
-// within its record's width of its start, or as strays among blanks within
-// twice that, so a line that reaches further is no line of any reading; and
-// the runs where no line of a least held reading begins before and ends
-// after (every kept reading passes there) cut the file into stretches, each
-// read on its own as soon as every line that begins before its end is
-// known. A run that every line of every kind that begins there ends right
-// after, and that nothing before waits past, is given at once.
+// CRs and LFs after them. A line of a reading begins at a text run and ends
+// in the first run after it that holds a line end of its kind (a CR LF; an
+// LF; a CR), or runs to the file's end without one; the runs inside it are
+// its fields' CRs and LFs, the rest of the run that ends it strays and
+// empty lines. So each text run has at most three lines, each ending at a
+// run, and every reading is a path over the text runs. What the layout
+// holds against a line is known from the runs it spans (prefix counts over
+// the runs make it a few lookups), and what it holds against the change of
+// kind between lines and against a lone CR or LF taken both for a line end
+// and for a field's byte is the state a reading carries from line to line:
+// the kind of the line before, and the lone CRs and LFs it took for either.
+// The least held reading forward and backward over the runs gives, for
+// each line, the least held reading through it; the kept ones are those
+// within the margin (cp1252.h).
+//
+// A file whose line ends are all of one kind (only CR LFs; only LFs; only
+// CRs), the head office's own, has no other reading within the margin: any
+// line read otherwise holds a stray, or changes kind twice, more than the
+// margin. Its lines are given as they are found, in one pass.
+namespace {
+
+enum Kind { kCrLf = 0, kLf = 1, kCr = 2 };
+constexpr quint8 kLoneLf = 1;
+constexpr quint8 kLoneCr = 2;
+
+quint8 endsOf(int kind)
+{
+    return kind == kLf ? kLoneLf : kind == kCr ? kLoneCr : 0;
+}
+
+// A run of line ends as a line of kind `kind` reads it: its line ends of
+// that kind (CR LFs; LFs; CRs), the first of them, and its other bytes,
+// strays, with the lone CRs and LFs among them.
+struct RunSplit
+{
+    qsizetype first = -1;   // where its first line end of the kind begins (-1: none)
+    qint64 ends = 0;
+    qint64 strays = 0;
+    quint8 lone = 0;
+};
+
+RunSplit splitRun(const char *d, qsizetype from, qsizetype to, int kind)
+{
+    RunSplit s;
+    for (qsizetype q = from; q < to;) {
+        qsizetype length = 0;
+        if (kind == kCrLf && d[q] == '\r' && q + 1 < to && d[q + 1] == '\n')
+            length = 2;
+        else if ((kind == kLf && d[q] == '\n') || (kind == kCr && d[q] == '\r'))
+            length = 1;
+        if (length == 0) {
+            ++s.strays;
+            s.lone |= d[q] == '\n' ? kLoneLf : kLoneCr;
+            ++q;
+            continue;
+        }
+        if (s.first < 0)
+            s.first = q;
+        ++s.ends;
+        q += length;
+    }
+    return s;
+}
+
+// CR LF, CR and LF tokens of a run, as a file of nothing but line ends has
+// its empty lines.
+qint64 tokenCount(const char *d, qsizetype from, qsizetype to)
+{
+    qint64 count = 0;
+    for (qsizetype q = from; q < to; ++count)
+        q += d[q] == '\r' && q + 1 < to && d[q + 1] == '\n' ? 2 : 1;
+    return count;
+}
+
+// What a scan of the whole content finds of its line ends: whether they are
+// all of one kind.
+struct Purity
+{
+    bool any = false;       // a CR or LF at all
+    int kind = -1;          // the one kind of all of them; -1: more than one (or a lone CR or LF among CR LFs)
+};
+
+Purity purityOf(const char *d, qsizetype size)
+{
+    Purity p;
+    const bool hasCr = std::memchr(d, '\r', std::size_t(size)) != nullptr;
+    const bool hasLf = std::memchr(d, '\n', std::size_t(size)) != nullptr;
+    p.any = hasCr || hasLf;
+    if (!hasCr && hasLf) {
+        p.kind = kLf;
+    } else if (hasCr && !hasLf) {
+        p.kind = kCr;
+    } else if (hasCr && hasLf) {
+        // Every CR followed by an LF, and as many LFs as CRs.
+        qint64 crs = 0;
+        for (const char *q = d; (q = static_cast<const char *>(std::memchr(q, '\r', std::size_t(d + size - q))));
+             ++q, ++crs)
+            if (q + 1 == d + size || q[1] != '\n')
+                return p;
+        qint64 lfs = 0;
+        for (const char *q = d; (q = static_cast<const char *>(std::memchr(q, '\n', std::size_t(d + size - q))));
+             ++q)
+            if (++lfs > crs)
+                return p;
+        if (lfs == crs)
+            p.kind = kCrLf;
+    }
+    return p;
+}
+
+} // namespace
+
 class LineReader::Records
 {
 public:
@@ -124,44 +219,6 @@ public:
     bool next(QByteArrayView *line, Told *told);
 
 private:
-    // The kinds of line end, as bits: a run that holds a CR LF, a lone LF,
-    // a lone CR.
-    enum Kind { kCrLf = 0, kLf = 1, kCr = 2, kKinds = 3 };
-    static constexpr qint64 kPending = -1;
-    static constexpr qint64 kDead = -2;
-    static constexpr qint64 kFar = std::numeric_limits<qint64>::max() / 4;
-    // A stretch longer than this many text runs without a place where every
-    // reading agrees is told whole rather than held: no file of records has
-    // one (each of its lines would need a second reading).
-    static constexpr qint64 kLongestStretch = qint64(1) << 18;
-
-    // A text run and the run of line ends after it.
-    struct Run
-    {
-        qsizetype start = 0;   // the text run
-        qsizetype end = 0;
-        qint64 empties = 0;    // empty lines in the run of line ends after it
-        qsizetype text = -1;   // the last byte not a blank up to its end, in it or before (-1: none)
-        bool blank = false;    // the text run holds nothing but blanks
-        quint8 holds = 0;      // the kinds the run after it can end a line of (bits)
-        quint8 before = 0;     // the kinds of line end in the run before it (bits)
-    };
-    // A text run waiting, or read with others: where its lines end.
-    struct Node : Run
-    {
-        Node() = default;
-        explicit Node(const Run &r) : Run(r) {}
-        // The text run whose run of line ends ends its line of each kind
-        // (kPending until known, kDead when none can).
-        qint64 via[kKinds] = {kPending, kPending, kPending};
-        // What the layout holds against its line of each kind, once it ends.
-        qint8 costs[kKinds] = {0, 0, 0};
-        quint8 open = 0;       // kinds whose line runs to the file's end without its end (bits)
-        // What the layout holds against the least held reading up to here,
-        // from where the stretch's reading agrees.
-        qint64 cost = 0;
-    };
-
     struct Item
     {
         qsizetype start;
@@ -170,192 +227,35 @@ private:
         qint64 repeat;   // 0: a line; n: n empty lines at `start`
     };
 
-    // A line of the stretch being read: from a text run, ending at `via`.
-    struct Edge
-    {
-        qint64 via;
-        int cost;
-        bool together;
-    };
-
-    Node &node(qint64 i) { return nodes_[std::size_t(i - base_)]; }
-    const Node &node(qint64 i) const { return nodes_[std::size_t(i - base_)]; }
-    bool textAhead() const { return scan_ < size_; }
-    void advance();
-    Run scan();
-    // Where the text of a run read by scan() ends, and whether it is blank:
-    // what a line waiting past it needs to know.
-    void measure(Run &n);
-    bool alone(const Run &n);
-    Told toldAlone(const Run &n) const;
-    void wake();
-    void place(const Run &run);
-    void finish();
-    void settle();
-    void forget(qint64 stretch);
-    void readStretch(qint64 a, qint64 s);
-    void tellStretch(qint64 a, qint64 s);
-    void give(qint64 i, qint64 via, Told told);
-    int edgesOf(qint64 i, Edge *edges);
-    // A line without its end holds a CR or LF of its own only where the
-    // line end before it shows its kind.
-    static bool valid(const Node &n, qint64 i, int k)
-    {
-        return n.via[k] >= 0 && (!(n.open & (1 << k)) || n.via[k] == i || (n.before & (1 << k)));
-    }
-    qint64 reachOf(qint64 i);
-    int costOf(qint64 i, qint64 via) const;
-    qint64 costAt(qint64 i) const { return i < count_ ? node(i).cost : costNext_; }
-    bool together(qsizetype start, qsizetype end) const;
     bool keyHolds(qsizetype start, qsizetype end) const;
-    // The first `c` in [from, to), or `to`: a short line's within one
-    // comparison of sixteen bytes, a long one's by memchr.
-    qsizetype find(qsizetype from, qsizetype to, char c) const
+    bool together(qsizetype start, qsizetype end) const;
+    bool blank(qsizetype start, qsizetype end) const
     {
-#if defined(__SSE2__)
-        if (to - from >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data_ + from));
-            if (const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))))
-                return from + __builtin_ctz(unsigned(m));
-            from += 16;
-        }
-#endif
-        const void *p = std::memchr(data_ + from, c, std::size_t(to - from));
-        return p ? static_cast<const char *>(p) - data_ : to;
+        return std::all_of(data_ + start, data_ + end, [](char c) { return c == ' '; });
+    }
+    void push(qsizetype start, qsizetype end, Told told, qint64 repeat)
+    {
+        items_.push_back({start, end, byteOrderMark_ ? Told::NotThisCodePage : told, repeat});
     }
 
-    // The first CR or LF at or after `from` (size_ when none). Where the
-    // next of one of them is known, the other is looked for before it.
-    qsizetype findLineEnd(qsizetype from)
-    {
-        if (nextCr_ >= from) {
-            const qsizetype at = find(from, nextCr_, '\n');
-            return at < nextCr_ ? (nextLf_ = at) : nextCr_;
-        }
-        if (nextLf_ >= from) {
-            const qsizetype at = find(from, nextLf_, '\r');
-            return at < nextLf_ ? (nextCr_ = at) : nextLf_;
-        }
-        const char *p = data_ + from;
-        const char *const end = data_ + size_;
-#if defined(__SSE2__)
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        for (; end - p >= 16; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            if (const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))) {
-                p += __builtin_ctz(unsigned(m));
-                break;
-            }
-        }
-#endif
-        while (p < end && *p != '\r' && *p != '\n')
-            ++p;
-        const qsizetype at = p - data_;
-        if (at == size_)
-            nextCr_ = nextLf_ = size_;
-        else if (*p == '\r')
-            nextCr_ = at;
-        else
-            nextLf_ = at;
-        return at;
-    }
-    // Whether a CR (an LF) lies at or after where the scan is.
-    bool crAhead()
-    {
-        if (nextCr_ < scan_) {
-            const void *p = std::memchr(data_ + scan_, '\r', std::size_t(size_ - scan_));
-            nextCr_ = p ? static_cast<const char *>(p) - data_ : size_;
-        }
-        return nextCr_ < size_;
-    }
-    bool lfAhead()
-    {
-        if (nextLf_ < scan_) {
-            const void *p = std::memchr(data_ + scan_, '\n', std::size_t(size_ - scan_));
-            nextLf_ = p ? static_cast<const char *>(p) - data_ : size_;
-        }
-        return nextLf_ < size_;
-    }
-    bool crLfAhead()
-    {
-        if (!crAhead() || !lfAhead())
-            return false;
-        if (nextCrLf_ < scan_) {
-            nextCrLf_ = size_;
-            for (qsizetype from = nextCr_; from < size_;) {
-                const void *p = std::memchr(data_ + from, '\r', std::size_t(size_ - from));
-                if (!p)
-                    break;
-                const qsizetype at = static_cast<const char *>(p) - data_;
-                if (at + 1 < size_ && data_[at + 1] == '\n') {
-                    nextCrLf_ = at;
-                    break;
-                }
-                from = at + 1;
-            }
-        }
-        return nextCrLf_ < size_;
-    }
-    // Whether the run of line ends that begins at `run` ends before the next
-    // line end of kind k (ahead(k) true): a line of that kind holds it.
-    bool beforeNextOfKind(qsizetype run, int k) const
-    {
-        while (run < size_ && (data_[run] == '\r' || data_[run] == '\n'))
-            ++run;
-        return run < (k == kLf ? nextLf_ : k == kCr ? nextCr_ : nextCrLf_);
-    }
-    // Whether a line end of kind k lies ahead.
-    bool ahead(int k)
-    {
-        return k == kLf ? lfAhead() : k == kCr ? crAhead() : crLfAhead();
-    }
+    // A file whose line ends are all of one kind, a line at a time.
+    bool nextPure();
+    // Any other file: every reading, counted.
+    void solve();
 
     const char *data_;
     qsizetype size_;
     RecordLayout layout_;
     qsizetype width_;
     bool byteOrderMark_ = false;
-
-    qsizetype scan_ = 0;      // where the next text run begins
-    qsizetype nextCr_ = -1;   // the next CR and LF at or after where they were last looked for (a kind
-                              // of line end none of which lies ahead ends no line)
-    qsizetype nextLf_ = -1;
-    qsizetype nextCrLf_ = -1;
-    qsizetype lastText_ = -1;   // the last byte not a blank of the text runs found
-    qsizetype lastTextEnd_ = -1;   // where the last text run found ends
-    bool finished_ = false;
-
-    // The leading run of line ends: its tokens of each kind, and the kinds.
-    qint64 leading_[kKinds] = {0, 0, 0};
-    quint8 leadingKinds_ = 0;
-    quint8 lastRunKinds_ = 0;
-
-    std::vector<Node> nodes_;   // the text runs from base_ on
-    qint64 base_ = 0;
-    qint64 count_ = 0;          // text runs found
-    qint64 firstPending_[kKinds] = {0, 0, 0};
-    qint64 stretch_ = 0;        // the first text run of the stretch being read
-    qint64 candidate_ = 1;      // the next text run that may end it
-    qint64 reach_ = 0;          // the furthest a line of the stretch's runs before candidate_ reaches
-    bool overlong_ = false;
-    // The least that the layout holds against a reading up to the text run
-    // after the last found (the file's end, once it is reached).
-    qint64 costNext_ = 0;
-    // Every text run found is read and none waits: the next is read at once
-    // when its lines all end right after it (stretch_ and the rest are then
-    // brought up to date by wake()).
-    bool quiet_ = false;
+    int pureKind_ = -1;     // the one kind of the file's line ends (-1: not all of one kind)
+    bool solved_ = false;
+    qsizetype scan_ = 0;    // where the pure reading goes on
+    bool started_ = false;
 
     std::vector<Item> items_;
     std::size_t itemHead_ = 0;
     qint64 repeatLeft_ = 0;
-
-    // Work space of readStretch().
-    std::vector<qint64> forward_, backward_;
-    std::vector<int> jumped_;
-    std::vector<Edge> edges_;
-    std::vector<int> edgeCount_;
 };
 
 LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout)
@@ -365,305 +265,14 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout)
     if (size_ > 0 && data_[size_ - 1] == '\x1A')
         --size_;
     byteOrderMark_ = size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0;
-    // The line ends before the first text run.
-    while (scan_ < size_ && isLineEnd(data_[scan_])) {
-        int kind;
-        if (data_[scan_] == '\r' && scan_ + 1 < size_ && data_[scan_ + 1] == '\n') {
-            kind = kCrLf;
-            scan_ += 2;
-        } else {
-            kind = data_[scan_] == '\r' ? kCr : kLf;
-            ++scan_;
-        }
-        ++leading_[kind];
-        leadingKinds_ |= quint8(1 << kind);
-    }
-    lastRunKinds_ = leadingKinds_;
-}
-
-void LineReader::Records::measure(Run &n)
-{
-    // Its last byte that is not a blank, sixteen bytes at a time: a line of
-    // blanks may be long.
-    qsizetype last = n.end;
-#if defined(__SSE2__)
-    const __m128i blanks = _mm_set1_epi8(' ');
-    for (; last - n.start >= 64; last -= 64) {
-        const auto *p = reinterpret_cast<const __m128i *>(data_ + last - 64);
-        const __m128i all = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(p), blanks), _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), blanks)),
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(p + 2), blanks),
-                          _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), blanks)));
-        if (_mm_movemask_epi8(all) != 0xFFFF)
-            break;
-    }
-    for (; last - n.start >= 16; last -= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data_ + last - 16));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanks)) != 0xFFFF)
-            break;
-    }
-#endif
-    while (last > n.start && data_[last - 1] == ' ')
-        --last;
-    n.blank = last == n.start;
-    if (!n.blank)
-        lastText_ = last - 1;
-    n.text = lastText_;
-}
-
-inline LineReader::Records::Run LineReader::Records::scan()
-{
-    Run n;
-    n.start = scan_;
-    n.end = findLineEnd(scan_);
-    n.before = lastRunKinds_;
-    lastTextEnd_ = n.end;
-    // The run of line ends after it, token by token: CR LF, a lone CR, a
-    // lone LF. An empty line is a line end of the same kind as the one just
-    // before it.
-    quint8 kinds = 0;
-    int previous = -1;
-    qsizetype q = n.end;
-    while (q < size_) {
-        const char c = data_[q];
-        int kind;
-        if (c == '\n') {
-            kind = kLf;
-            ++q;
-        } else if (c != '\r') {
-            break;
-        } else if (q + 1 < size_ && data_[q + 1] == '\n') {
-            kind = kCrLf;
-            q += 2;
-        } else {
-            kind = kCr;
-            ++q;
-        }
-        n.empties += kind == previous;
-        previous = kind;
-        kinds |= quint8(1 << kind);
-    }
-    // A CR LF ends a line of every kind.
-    n.holds = kinds & (1 << kCrLf) ? quint8((1 << kCrLf) | (1 << kLf) | (1 << kCr)) : kinds;
-    scan_ = q;
-    lastRunKinds_ = kinds;
-    return n;
-}
-
-inline bool LineReader::Records::alone(const Run &n)
-{
-    // A line of every kind that begins here ends right after it, or none can
-    // (no line end of its kind ahead, none before it to show it).
-    const int open = ~n.holds & 7;
-    if (open == 0)
-        return true;
-    for (int k = 0; k < kKinds; ++k) {
-        if (!(open & (1 << k)))
-            continue;
-        if (!ahead(k)) {
-            if (n.before & (1 << k))
-                return false;   // a line without its end could be of this kind
-            continue;
-        }
-        // One ahead: the line could end there only if the line ends before
-        // it lie within twice its record's width of its start. Where the
-        // next text run ends past that, before a run that holds it, none can.
-        const qsizetype runStart = findLineEnd(scan_);
-        if (runStart < n.start + 2 * width_ || !beforeNextOfKind(runStart, k))
-            return false;
-    }
-    return true;
-}
-
-inline Told LineReader::Records::toldAlone(const Run &n) const
-{
-    if (byteOrderMark_)
-        return Told::NotThisCodePage;
-    if (n.end - n.start < 2 * width_)
-        return Told::No;
-    // (Its text was not measured: a line that long, seldom.)
-    const bool blank = std::all_of(data_ + n.start, data_ + n.end, [](char c) { return c == ' '; });
-    return !blank && together(n.start, n.end) ? Told::RunTogether : Told::No;
-}
-
-void LineReader::Records::wake()
-{
-    // Every text run before count_ is read, and none waits.
-    quiet_ = false;
-    for (qint64 &p : firstPending_)
-        p = count_;
-    stretch_ = count_;
-    candidate_ = count_ + 1;
-    reach_ = count_;
-    nodes_.clear();
-    base_ = count_;
-    costNext_ = 0;   // every reading passes here
-}
-
-void LineReader::Records::advance()
-{
-    if (!textAhead()) {
-        if (quiet_)
-            wake();
-        finish();
-        return;
-    }
-    const bool first = count_ == 0;
-    Run n = scan();
-    measure(n);
-    if (first) {
-        // The line ends before the first line: empty lines when of the kind
-        // that ends it, strays otherwise.
-        const qsizetype e = n.end;
-        const int kind = e == size_ ? -1
-                         : data_[e] == '\n' ? kLf
-                         : e + 1 < size_ && data_[e + 1] == '\n' ? kCrLf
-                                                                  : kCr;
-        const qint64 empties = kind >= 0 ? leading_[kind] : leading_[kCrLf] + leading_[kLf] + leading_[kCr];
-        if (empties > 0)
-            items_.push_back({0, 0, byteOrderMark_ ? Told::NotThisCodePage : Told::No, empties});
-    }
-    if (quiet_)
-        wake();
-    place(n);
-}
-
-void LineReader::Records::place(const Run &run)
-{
-    const Node n(run);
-    const qint64 j = count_;
-    // A line's CRs and LFs stand among its record's positions, or past them
-    // as strays among blanks, within its width again: the runs still waiting
-    // for the end of a line that would hold one otherwise give up.
-    for (int k = 0; k < kKinds; ++k) {
-        while (firstPending_[k] < count_) {
-            const qsizetype past = node(firstPending_[k]).start + width_;
-            if (n.start <= past || (n.text < past && n.start <= past + width_))
-                break;
-            node(firstPending_[k]++).via[k] = kDead;
-        }
-    }
-    ++count_;
-    nodes_.push_back(n);
-    nodes_.back().cost = costNext_;
-    costNext_ = kFar;
-    for (int k = 0; k < kKinds; ++k) {
-        if (n.holds & (1 << k)) {
-            for (qint64 i = firstPending_[k]; i <= j; ++i) {
-                Node &w = node(i);
-                w.via[k] = j;
-                // A line of another kind that ends here holds the same text.
-                int c = -1;
-                for (int o = 0; o < k; ++o)
-                    if (w.via[o] == j)
-                        c = w.costs[o];
-                if (c < 0)
-                    c = costOf(i, j);
-                w.costs[k] = qint8(c);
-                costNext_ = std::min(costNext_, w.cost + c);
-            }
-            firstPending_[k] = j + 1;
-        } else if (!ahead(k)) {
-            // None ahead: only a line without its end, of a kind the line end
-            // before it shows, is left (the last text run's own line aside,
-            // which the file's end gives it).
-            while (firstPending_[k] < count_ && !(node(firstPending_[k]).before & (1 << k)))
-                node(firstPending_[k]++).via[k] = kDead;
-        } else {
-            // One ahead, past the run of line ends after the next text run:
-            // no line that begins twice a record's width before that run
-            // can end there.
-            const qsizetype runStart = findLineEnd(scan_);
-            if (beforeNextOfKind(runStart, k))
-                while (firstPending_[k] < count_ && node(firstPending_[k]).start + 2 * width_ <= runStart)
-                    node(firstPending_[k]++).via[k] = kDead;
-        }
-    }
-    settle();
-    quiet_ = stretch_ == count_ && firstPending_[kCrLf] == count_ && firstPending_[kLf] == count_
-             && firstPending_[kCr] == count_ && !finished_;
-}
-
-void LineReader::Records::finish()
-{
-    finished_ = true;
-    if (count_ == 0) {
-        const qint64 empties = leading_[kCrLf] + leading_[kLf] + leading_[kCr];
-        if (empties > 0)
-            items_.push_back({0, 0, byteOrderMark_ ? Told::NotThisCodePage : Told::No, empties});
-        return;
-    }
-    // A line without its end is the file's last bytes (but an end mark):
-    // where line ends follow the last text run, none is left open.
-    const bool endsWithText = scan_ == lastTextEnd_;
-    // The last text run's own line, of every kind, ends with the file.
-    if (stretch_ < count_ && endsWithText) {
-        Node &last = node(count_ - 1);
-        for (int k = 0; k < kKinds; ++k)
-            if (last.via[k] == kDead) {
-                last.via[k] = count_ - 1;
-                last.open |= quint8(1 << k);
-                last.costs[k] = qint8(costOf(count_ - 1, count_ - 1));
-                costNext_ = std::min(costNext_, last.cost + last.costs[k]);
-            }
-    }
-    // The lines still waiting run to the file's end without their end.
-    for (int k = 0; k < kKinds; ++k) {
-        for (qint64 i = firstPending_[k]; i < count_; ++i) {
-            Node &w = node(i);
-            if (!endsWithText) {
-                w.via[k] = kDead;
-                continue;
-            }
-            w.via[k] = count_ - 1;
-            w.open |= quint8(1 << k);
-            w.costs[k] = qint8(costOf(i, count_ - 1));
-            if (valid(w, i, k))
-                costNext_ = std::min(costNext_, w.cost + w.costs[k]);
-        }
-        firstPending_[k] = count_;
-    }
-    settle();
-}
-
-void LineReader::Records::forget(qint64 stretch)
-{
-    // The runs before the stretch are read.
-    stretch_ = stretch;
-    const std::size_t done = std::size_t(stretch_ - base_);
-    if (done > 4096 && done * 2 > nodes_.size()) {
-        nodes_.erase(nodes_.begin(), nodes_.begin() + std::ptrdiff_t(done));
-        base_ = stretch_;
-    }
-}
-
-void LineReader::Records::settle()
-{
-    const qint64 known = std::min({firstPending_[0], firstPending_[1], firstPending_[2]});
-    while (candidate_ <= known) {
-        reach_ = std::max(reach_, reachOf(candidate_ - 1));
-        if (reach_ <= candidate_) {
-            if (overlong_)
-                tellStretch(stretch_, candidate_);
-            else
-                readStretch(stretch_, candidate_);
-            overlong_ = false;
-            forget(candidate_);
-        } else if (candidate_ - stretch_ > kLongestStretch) {
-            // Told as its lines come, without holding them.
-            tellStretch(stretch_, candidate_);
-            overlong_ = true;
-            forget(candidate_);
-        }
-        ++candidate_;
-    }
-    // A stretch read at the file's end.
-    if (finished_ && stretch_ < count_) {
-        if (overlong_)
-            tellStretch(stretch_, count_);
-        else
-            readStretch(stretch_, count_);
-        stretch_ = count_;
+    const Purity purity = purityOf(data_, size_);
+    pureKind_ = !purity.any ? kCrLf : purity.kind;
+    // A last line without its end: a line of another kind could run to the
+    // file's end over the line ends within twice a record's width of it.
+    if (pureKind_ >= 0 && purity.any && size_ > 0 && !isLineEnd(data_[size_ - 1])) {
+        const qsizetype from = std::max<qsizetype>(0, size_ - 2 * width_ - 1);
+        if (std::any_of(data_ + from, data_ + size_, isLineEnd))
+            pureKind_ = -1;
     }
 }
 
@@ -687,154 +296,404 @@ bool LineReader::Records::keyHolds(qsizetype start, qsizetype end) const
     return true;
 }
 
-qint64 LineReader::Records::reachOf(qint64 i)
-{
-    // Only a line of a reading held least against up to where it ends can
-    // belong to a reading kept: a line held more against than another
-    // reading to the same place cuts no stretch.
-    const Node &n = node(i);
-    qint64 reach = i + 1;
-    for (int k = 0; k < kKinds; ++k)
-        if (valid(n, i, k) && n.via[k] + 1 > reach && n.cost + n.costs[k] == costAt(n.via[k] + 1))
-            reach = n.via[k] + 1;
-    return reach;
-}
-
-int LineReader::Records::costOf(qint64 i, qint64 via) const
-{
-    const qsizetype start = node(i).start;
-    const qsizetype end = node(via).end;
-    // A blank line begins with no key either.
-    if (via == i && node(i).blank)
-        return 1;
-    return int(!keyHolds(start, end)) + int(end - start < width_ && data_[end - 1] == ' ');
-}
-
 bool LineReader::Records::together(qsizetype start, qsizetype end) const
 {
     if (end - start < 2 * width_ || (end - start) % width_ != 0)
         return false;
     for (qsizetype at = start; at < end; at += width_)
-        if (!keyHolds(at, at + width_))
+        if (!keyHolds(at, at + width_) || blank(at, at + width_))
             return false;
     return true;
 }
 
-// The lines that begin at text run i, one for each run they end at, with
-// what the layout holds against each.
-int LineReader::Records::edgesOf(qint64 i, Edge *edges)
+bool LineReader::Records::nextPure()
 {
-    const Node &n = node(i);
-    int count = 0;
-    for (int k = 0; k < kKinds; ++k) {
-        if (!valid(n, i, k))
-            continue;
-        const qint64 via = n.via[k];
-        bool seen = false;
-        for (int e = 0; e < count; ++e)
-            seen = seen || edges[e].via == via;
-        if (seen)
-            continue;
-        Edge edge{via, n.costs[k], false};
-        const qsizetype start = n.start;
-        const qsizetype end = node(via).end;
-        edge.together = via == i && !n.blank && together(start, end);
-        edges[count++] = edge;
+    // The line ends of the one kind: a token of it ends each line, and the
+    // tokens after it in the same run are empty lines.
+    const char token = pureKind_ == kCr ? '\r' : '\n';
+    const qsizetype tokenLength = pureKind_ == kCrLf ? 2 : 1;
+    auto runEnd = [&](qsizetype q) {
+        while (q < size_ && isLineEnd(data_[q]))
+            ++q;
+        return q;
+    };
+    if (!started_) {
+        // The empty lines before the first line (all of them when nothing
+        // else is there).
+        started_ = true;
+        const qsizetype lead = runEnd(0);
+        const qint64 empties = lead == size_ ? tokenCount(data_, 0, lead) : lead / tokenLength;
+        if (empties > 0)
+            push(0, 0, Told::No, empties);
+        scan_ = lead;
+        return true;
     }
-    return count;
+    if (scan_ >= size_)
+        return false;
+    const qsizetype start = scan_;
+    const char *p = static_cast<const char *>(std::memchr(data_ + start, token, std::size_t(size_ - start)));
+    qsizetype end = p ? p - data_ : size_;
+    if (pureKind_ == kCrLf && p)
+        --end;   // the CR before the LF
+    const qsizetype after = runEnd(end);
+    push(start, end, together(start, end) ? Told::RunTogether : Told::No, 0);
+    const qint64 empties = (after - end) / tokenLength - 1;
+    if (empties > 0)
+        push(end, end, Told::No, empties);
+    scan_ = after;
+    return true;
 }
 
-void LineReader::Records::give(qint64 i, qint64 via, Told told)
+void LineReader::Records::solve()
 {
-    if (byteOrderMark_)
-        told = Told::NotThisCodePage;
-    const Node &last = node(via);
-    items_.push_back({node(i).start, last.end, told, 0});
-    if (told == Told::No && last.empties > 0)
-        items_.push_back({last.end, last.end, Told::No, last.empties});
-}
-
-void LineReader::Records::tellStretch(qint64 a, qint64 s)
-{
-    for (qint64 i = a; i < s; ++i)
-        give(i, i, Told::Unclear);
-}
-
-void LineReader::Records::readStretch(qint64 a, qint64 s)
-{
-    if (s == a + 1) {
-        // One text run: every line that begins there ends right after it.
-        const Node &n = node(a);
-        give(a, a, !n.blank && together(n.start, n.end) ? Told::RunTogether : Told::No);
+    solved_ = true;
+    const char *d = data_;
+    const qsizetype n = size_;
+    const qsizetype w = width_;
+    auto isEnd = [](char c) { return c == '\r' || c == '\n'; };
+    qsizetype lead = 0;
+    while (lead < n && isEnd(d[lead]))
+        ++lead;
+    if (lead == n) {
+        const qint64 empties = tokenCount(d, 0, n);
+        if (empties > 0)
+            push(0, 0, Told::No, empties);
         return;
     }
-    const std::size_t length = std::size_t(s - a);
-    forward_.assign(length + 1, kFar);
-    backward_.assign(length + 1, kFar);
-    jumped_.assign(length + 1, 0);
-    edges_.resize(length * kKinds);
-    edgeCount_.resize(length);
-    for (qint64 i = a; i < s; ++i) {
-        // A line that ends past the stretch belongs to no reading kept.
-        Edge *edges = &edges_[std::size_t(i - a) * kKinds];
-        int n = edgesOf(i, edges);
-        n = int(std::remove_if(edges, edges + n, [&](const Edge &e) { return e.via + 1 > s; }) - edges);
-        edgeCount_[std::size_t(i - a)] = n;
-    }
 
-    auto at = [&](qint64 i) { return std::size_t(i - a); };
-    forward_[0] = 0;
-    for (qint64 i = a; i < s; ++i) {
-        if (forward_[at(i)] >= kFar)
-            continue;
-        for (int e = 0; e < edgeCount_[at(i)]; ++e) {
-            const Edge &edge = edges_[at(i) * kKinds + std::size_t(e)];
-            qint64 &f = forward_[at(edge.via + 1)];
-            f = std::min(f, forward_[at(i)] + edge.cost);
-        }
-    }
-    backward_[length] = 0;
-    for (qint64 i = s - 1; i >= a; --i)
-        for (int e = 0; e < edgeCount_[at(i)]; ++e) {
-            const Edge &edge = edges_[at(i) * kKinds + std::size_t(e)];
-            backward_[at(i)] = std::min(backward_[at(i)], edge.cost + backward_[at(edge.via + 1)]);
-        }
-    const qint64 best = forward_[length];
-    auto kept = [&](qint64 i, const Edge &edge) {
-        return forward_[at(i)] < kFar && forward_[at(i)] + edge.cost + backward_[at(edge.via + 1)] == best;
+    // The text runs and what the runs of line ends after them hold.
+    struct Node
+    {
+        qsizetype start, end, next;   // its text; where the next text run begins (the file's end after the last)
+        qsizetype lastText;           // the last byte not a blank of the text runs up to it (-1: none)
+        bool blank, keyed;
+        bool hasCr, hasLf;
+        RunSplit split[3];
     };
-    for (qint64 i = a; i < s; ++i)
-        for (int e = 0; e < edgeCount_[at(i)]; ++e) {
-            const Edge &edge = edges_[at(i) * kKinds + std::size_t(e)];
-            if (kept(i, edge) && edge.via > i) {
-                ++jumped_[at(i + 1)];
-                --jumped_[at(edge.via + 1)];
-            }
+    std::vector<Node> nodes;
+    qsizetype lastText = -1;
+    for (qsizetype p = lead; p < n;) {
+        Node node{};
+        node.start = p;
+        const void *cr = std::memchr(d + p, '\r', std::size_t(n - p));
+        const void *lf = std::memchr(d + p, '\n', std::size_t(n - p));
+        qsizetype e = n;
+        if (cr)
+            e = static_cast<const char *>(cr) - d;
+        if (lf)
+            e = std::min(e, qsizetype(static_cast<const char *>(lf) - d));
+        node.end = e;
+        qsizetype q = e;
+        while (q < n && isEnd(d[q])) {
+            node.hasCr = node.hasCr || d[q] == '\r';
+            node.hasLf = node.hasLf || d[q] == '\n';
+            ++q;
         }
-    for (std::size_t k = 1; k <= length; ++k)
-        jumped_[k] += jumped_[k - 1];
+        node.next = q;
+        qsizetype last = e;
+        while (last > p && d[last - 1] == ' ')
+            --last;
+        node.blank = last == p;
+        if (!node.blank)
+            lastText = last - 1;
+        node.lastText = lastText;
+        node.keyed = keyHolds(p, e);
+        for (int k = 0; k < 3; ++k)
+            node.split[k] = splitRun(d, e, q, k);
+        nodes.push_back(node);
+        p = q;
+    }
+    if (nodes.empty())
+        return;
+    const std::size_t count = nodes.size();
+    const qint64 far = std::numeric_limits<qint32>::max() / 4;
 
-    // Along the kept reading that ends its lines first. Two lines that begin
-    // at one text run hold the same record when they end at one run, or
-    // when both reach its width (they differ past it).
-    for (qint64 i = a; i < s;) {
-        const Edge *finest = nullptr;
-        bool same = true;
-        const qsizetype start = node(i).start;
-        for (int e = 0; e < edgeCount_[at(i)]; ++e) {
-            const Edge &edge = edges_[at(i) * kKinds + std::size_t(e)];
-            if (!kept(i, edge))
-                continue;
-            if (finest && finest->via != edge.via
-                && (node(finest->via).end - start < width_ || node(edge.via).end - start < width_))
-                same = false;
-            if (!finest || edge.via < finest->via)
-                finest = &edge;
+    // Prefix counts over the runs after the text runs, as fields' CRs and
+    // LFs: typed before what begins a record, otherwise, before a blank
+    // text; their bytes; those holding a CR, an LF.
+    std::vector<qint32> prefRecord(count + 1, 0), prefOther(count + 1, 0), prefBlank(count + 1, 0),
+        prefCr(count + 1, 0), prefLf(count + 1, 0);
+    std::vector<qint64> prefBytes(count + 1, 0);
+    for (std::size_t m = 0; m < count; ++m) {
+        const bool inside = m + 1 < count;
+        const bool record = inside && !nodes[m + 1].blank && nodes[m + 1].keyed;
+        prefRecord[m + 1] = prefRecord[m] + (record ? 1 : 0);
+        prefOther[m + 1] = prefOther[m] + (inside && !record ? 1 : 0);
+        prefBlank[m + 1] = prefBlank[m] + (inside && nodes[m + 1].blank ? 1 : 0);
+        prefCr[m + 1] = prefCr[m] + (nodes[m].hasCr ? 1 : 0);
+        prefLf[m + 1] = prefLf[m] + (nodes[m].hasLf ? 1 : 0);
+        prefBytes[m + 1] = prefBytes[m] + (nodes[m].next - nodes[m].end);
+    }
+    // The first run at or after each that holds a line end of each kind.
+    std::vector<std::array<qint32, 3>> holding(count + 1);
+    holding[count] = {-1, -1, -1};
+    for (std::size_t m = count; m-- > 0;)
+        for (int k = 0; k < 3; ++k)
+            holding[m][std::size_t(k)] = nodes[m].split[k].first >= 0 ? qint32(m) : holding[m + 1][std::size_t(k)];
+    const bool endsWithText = nodes.back().next == nodes.back().end;
+
+    // The lines of each text run.
+    struct Line
+    {
+        qint32 to;       // the text run whose run of line ends ends it
+        qint32 cost;
+        qint32 empties;
+        quint8 kind, ends, lone;
+        bool together, valid;
+    };
+    std::vector<std::array<Line, 3>> lines(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Node &a = nodes[i];
+        for (int k = 0; k < 3; ++k) {
+            Line &line = lines[i][std::size_t(k)];
+            line.kind = quint8(k);
+            line.valid = false;
+            qint32 j = holding[i][std::size_t(k)];
+            const bool open = j < 0;
+            if (open) {
+                // A line without its end is the file's last bytes.
+                if (!endsWithText)
+                    continue;
+                j = qint32(count - 1);
+            }
+            const Node &z = nodes[std::size_t(j)];
+            qint64 cost = 0;
+            const qsizetype boundary = a.start + w;
+            if (std::size_t(j) > i) {
+                // Its fields' CRs and LFs: within its record's positions,
+                // where a line end was typed; past them, strays among
+                // blanks within its width again.
+                const qsizetype lastInside = z.start - 1;
+                if (lastInside - a.start >= 2 * w)
+                    continue;
+                if (lastInside >= boundary && z.lastText >= boundary)
+                    continue;
+                // The first run inside whose last byte lies past the record.
+                std::size_t lo = i, hi = std::size_t(j);
+                while (lo < hi) {
+                    const std::size_t mid = (lo + hi) / 2;
+                    if (nodes[mid].next - 1 >= boundary)
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+                const std::size_t u = lo;
+                const qint32 record = prefRecord[u] - prefRecord[i];
+                const qint32 other = prefOther[u] - prefOther[i];
+                cost += qint64(std::min(record, 2)) * Departures::typedBeforeRecord;
+                if (other > 0)
+                    cost += Departures::typed + qint64(other - 1) * Departures::typedMore;
+                qint32 blanks = u > i ? prefBlank[u - 1] - prefBlank[i] : 0;
+                if (u > i && nodes[u].blank && u < std::size_t(j) && nodes[u].end < boundary)
+                    ++blanks;
+                cost += qint64(blanks) * Departures::noKey;
+                qint64 past = prefBytes[std::size_t(j)] - prefBytes[u];
+                if (u < std::size_t(j))
+                    past -= std::max<qsizetype>(0, std::min(boundary, nodes[u].next) - nodes[u].end);
+                cost += past * Departures::stray;
+                line.lone = k == kLf ? kLoneCr
+                            : k == kCr ? kLoneLf
+                                       : quint8((prefCr[std::size_t(j)] - prefCr[i] > 0 ? kLoneCr : 0)
+                                                | (prefLf[std::size_t(j)] - prefLf[i] > 0 ? kLoneLf : 0));
+            } else {
+                line.lone = 0;
+            }
+            line.empties = 0;
+            if (!open) {
+                const RunSplit &s = z.split[k];
+                line.empties = qint32(s.ends - 1);
+                cost += Departures::emptyLine * (s.ends - 1) + Departures::stray * s.strays;
+                line.lone |= s.lone;
+                line.ends = endsOf(k);
+            } else {
+                line.ends = 0;
+            }
+            const qsizetype end = z.end;
+            line.together = false;
+            if (std::size_t(j) == i && a.blank) {
+                cost += Departures::noKey;   // a blank line begins with no key either
+            } else {
+                cost += keyHolds(a.start, end) ? 0 : Departures::noKey;
+                cost += end - a.start < w && d[end - 1] == ' ' ? Departures::shortEndingInBlank : 0;
+                if (!layout_.numbers.isEmpty() && z.lastText >= boundary && !isEnd(d[boundary])
+                    && keyHolds(boundary, end))
+                    cost += Departures::textPast;
+                line.together = std::size_t(j) == i && together(a.start, end);
+            }
+            line.to = j;
+            line.cost = qint32(std::min<qint64>(cost, far));
+            line.valid = true;
+
         }
-        const bool certain = same && jumped_[at(i)] == 0;
+    }
+
+    // The empty lines before the first line, and what they are held against,
+    // by the first line's kind.
+    RunSplit leading[3];
+    for (int k = 0; k < 3; ++k)
+        leading[k] = splitRun(d, 0, lead, k);
+
+    // States: the kind of the line before (3: none), the lone line ends taken
+    // for line ends and for anything else.
+    constexpr int kStates = 64;
+    auto stateOf = [](int last, int ends, int lone) { return (last * 4 + ends) * 4 + lone; };
+    bool consistent = true;
+    auto step = [&](std::size_t i, int state, const Line &l, int *after) -> qint64 {
+        const int last = state / 16;
+        int ends = (state / 4) % 4 | l.ends;
+        int lone = state % 4 | l.lone;
+        qint64 c = l.cost;
+        if (i == 0) {
+            const RunSplit &s = leading[l.kind];
+            c += Departures::emptyLine * s.ends + Departures::stray * s.strays;
+            lone |= s.lone;
+            if (s.ends > 0)
+                ends |= endsOf(l.kind);
+        }
+        if ((ends & lone) && consistent)
+            return -1;
+        if (last != 3 && last != l.kind)
+            c += Departures::kindChange;
+        *after = stateOf(l.kind, ends, lone);
+        return c;
+    };
+    std::vector<qint32> f((count + 1) * kStates), b((count + 1) * kStates);
+    auto F = [&](std::size_t i, int s) -> qint32 & { return f[i * kStates + std::size_t(s)]; };
+    auto B = [&](std::size_t i, int s) -> qint32 & { return b[i * kStates + std::size_t(s)]; };
+    // The least held reading forward and backward; of those that take each
+    // lone CR or LF for one thing only, or, where there is none, of all.
+    qint64 best = far;
+    for (int round = 0; round < 2 && best >= far; ++round) {
+        consistent = round == 0;
+        std::fill(f.begin(), f.end(), qint32(far));
+        F(0, stateOf(3, 0, 0)) = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            for (int s = 0; s < kStates; ++s) {
+                const qint32 here = F(i, s);
+                if (here >= far)
+                    continue;
+                for (const Line &l : lines[i]) {
+                    if (!l.valid)
+                        continue;
+                    int t;
+                    const qint64 c = step(i, s, l, &t);
+                    if (c < 0)
+                        continue;
+                    qint32 &to = F(std::size_t(l.to) + 1, t);
+                    to = qint32(std::min<qint64>(to, here + c));
+                }
+            }
+        for (int s = 0; s < kStates; ++s)
+            best = std::min<qint64>(best, F(count, s));
+    }
+    for (int s = 0; s < kStates; ++s)
+        B(count, s) = 0;
+    for (std::size_t i = count; i-- > 0;)
+        for (int s = 0; s < kStates; ++s) {
+            qint64 least = far;
+            for (const Line &l : lines[i]) {
+                if (!l.valid)
+                    continue;
+                int t;
+                const qint64 c = step(i, s, l, &t);
+                const qint32 rest = B(std::size_t(l.to) + 1, t);
+                if (c >= 0 && rest < far)
+                    least = std::min(least, c + rest);
+            }
+            B(i, s) = qint32(least);
+        }
+    const qint64 limit = best + Departures::margin;
+    auto through = [&](std::size_t i, int s, const Line &l) -> qint64 {
+        const qint32 here = F(i, s);
+        if (here >= far || !l.valid)
+            return far;
+        int t;
+        const qint64 c = step(i, s, l, &t);
+        if (c < 0)
+            return far;
+        const qint32 rest = B(std::size_t(l.to) + 1, t);
+        return rest >= far ? far : here + c + rest;
+    };
+
+    // The least held kept reading that passes over each text run inside one
+    // of its lines, and the most empty lines a kept line ends with, by the
+    // text run after them.
+    std::vector<qint64> skipped(count + 1, far);
+    std::vector<qint64> endEmpties(count + 1, 0);
+    std::vector<std::array<bool, 3>> kept(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        kept[i] = {false, false, false};
+        for (int k = 0; k < 3; ++k) {
+            const Line &l = lines[i][std::size_t(k)];
+            qint64 least = far;
+            for (int s = 0; s < kStates; ++s)
+                least = std::min(least, through(i, s, l));
+            if (least > limit)
+                continue;
+            kept[i][std::size_t(k)] = true;
+            for (std::size_t j = i + 1; j <= std::size_t(l.to); ++j)
+                skipped[j] = std::min(skipped[j], least);
+            endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], l.empties);
+        }
+    }
+    // Of the kept lines, the one that ends first; of those ending at one
+    // place, the one with the most empty lines after it.
+    auto finestOf = [&](std::size_t i) {
+        const Line *finest = nullptr;
+        for (int k = 0; k < 3; ++k) {
+            if (!kept[i][std::size_t(k)])
+                continue;
+            const Line &l = lines[i][std::size_t(k)];
+            if (!finest || l.to < finest->to || (l.to == finest->to && l.empties > finest->empties))
+                finest = &l;
+        }
+        return finest;
+    };
+    {
+        // The empty lines before the first line, as many as the kept first
+        // line's kind makes the most; told where kept first lines differ.
+        qint64 empties = 0;
+        for (int k = 0; k < 3; ++k)
+            if (kept[0][std::size_t(k)])
+                empties = std::max(empties, leading[k].ends);
+        bool agree = true;
+        for (int k = 0; k < 3; ++k)
+            if (kept[0][std::size_t(k)])
+                agree = agree && leading[k].ends == empties;
+        if (empties > 0)
+            push(0, 0, agree ? Told::No : Told::Unclear, empties);
+    }
+    for (std::size_t i = 0; i < count;) {
+        const Line *finest = finestOf(i);
+        const qsizetype start = nodes[i].start;
+        // Two lines hold the same record when they end at one place, or when
+        // both reach the record's width (they differ past it).
+        auto record = [&](const Line &l) {
+            const qsizetype end = nodes[std::size_t(l.to)].end;
+            return end - start >= w ? qsizetype(-1) : end;
+        };
+        bool certain = skipped[i] > limit;
+        bool certainEmpties = certain;
+        for (int k = 0; k < 3; ++k) {
+            if (!kept[i][std::size_t(k)])
+                continue;
+            const Line &l = lines[i][std::size_t(k)];
+            certain = certain && record(l) == record(*finest);
+            certainEmpties = certainEmpties && l.to == finest->to && l.empties == finest->empties;
+        }
         const Told told = !certain ? Told::Unclear : finest->together ? Told::RunTogether : Told::No;
-        give(i, finest->via, told);
-        i = finest->via + 1;
+        const qsizetype end = nodes[std::size_t(finest->to)].end;
+        push(start, end, told, 0);
+        const std::size_t to = std::size_t(finest->to) + 1;
+        qint64 empties = finest->empties;
+        for (std::size_t j = i + 1; j <= to; ++j)
+            if (endEmpties[j] > empties) {
+                empties = endEmpties[j];
+                certainEmpties = false;
+            }
+        if (empties > 0)
+            push(end, end, certainEmpties ? Told::No : Told::Unclear, empties);
+        i = to;
     }
 }
 
@@ -843,28 +702,14 @@ bool LineReader::Records::next(QByteArrayView *line, Told *told)
     while (itemHead_ == items_.size()) {
         items_.clear();
         itemHead_ = 0;
-        if (finished_)
-            return false;
-        if (quiet_ && textAhead()) {
-            // Every reading agrees up to here and nothing waits: a text run
-            // whose lines all end right after it is given at once.
-            Run n = scan();
-            if (alone(n)) {
-                ++count_;
-                const Told t = toldAlone(n);
-                *line = QByteArrayView(data_ + n.start, n.end - n.start);
-                if (told)
-                    *told = t;
-                if (t == Told::No && n.empties > 0)
-                    items_.push_back({n.end, n.end, Told::No, n.empties});
-                return true;
-            }
-            measure(n);
-            wake();
-            place(n);
-            continue;
+        if (pureKind_ >= 0) {
+            if (!nextPure())
+                return false;
+        } else {
+            if (solved_)
+                return false;
+            solve();
         }
-        advance();
     }
     const Item &item = items_[itemHead_];
     *line = QByteArrayView(data_ + item.start, item.end - item.start);

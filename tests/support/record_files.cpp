@@ -15,17 +15,16 @@ namespace {
 using cp1252::RecordLayout;
 struct TuneWeights
 {
-    int kindChange = cp1252::Departures::kindChange, firstKindChange = cp1252::Departures::firstKindChange,
-        stray = cp1252::Departures::stray, emptyLine = cp1252::Departures::emptyLine,
-        typed = cp1252::Departures::typed, typedMore = cp1252::Departures::typedMore,
-        typedBeforeRecord = cp1252::Departures::typedBeforeRecord, noKey = cp1252::Departures::noKey,
-        shortEndingInBlank = cp1252::Departures::shortEndingInBlank, textPast = cp1252::Departures::textPast,
-        margin = cp1252::Departures::margin;
+    int kindChange = cp1252::Departures::kindChange, stray = cp1252::Departures::stray,
+        emptyLine = cp1252::Departures::emptyLine, typed = cp1252::Departures::typed,
+        typedMore = cp1252::Departures::typedMore, typedBeforeRecord = cp1252::Departures::typedBeforeRecord,
+        noKey = cp1252::Departures::noKey, shortEndingInBlank = cp1252::Departures::shortEndingInBlank,
+        textPast = cp1252::Departures::textPast, margin = cp1252::Departures::margin;
     TuneWeights()
     {
         if (const char *e = std::getenv("TUNE_W"))
-            std::sscanf(e, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", &kindChange, &firstKindChange, &stray, &emptyLine,
-                        &typed, &typedMore, &typedBeforeRecord, &noKey, &shortEndingInBlank, &textPast, &margin);
+            std::sscanf(e, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", &kindChange, &stray, &emptyLine, &typed, &typedMore,
+                        &typedBeforeRecord, &noKey, &shortEndingInBlank, &textPast, &margin);
     }
 };
 const TuneWeights Departures;
@@ -796,19 +795,17 @@ quint8 endsOf(int kind)
 }
 
 // The state of a reading between two lines: the kind of the line before
-// (none before the first), whether an earlier line changed kind, and the
-// lone CRs and LFs it took for line ends and for anything else (a reading
-// never takes one byte for both).
+// (none before the first), and the lone CRs and LFs it took for line ends
+// and for anything else (a reading never takes one for both).
 struct State
 {
     int last = 3;   // 3: none yet
-    bool changed = false;
     quint8 ends = 0;
     quint8 lone = 0;
 
-    int index() const { return ((last * 2 + int(changed)) * 4 + ends) * 4 + lone; }
+    int index() const { return (last * 4 + ends) * 4 + lone; }
 };
-constexpr int kStates = 4 * 2 * 4 * 4;
+constexpr int kStates = 4 * 4 * 4;
 
 State stateAt(int index)
 {
@@ -816,9 +813,7 @@ State stateAt(int index)
     s.lone = quint8(index % 4);
     index /= 4;
     s.ends = quint8(index % 4);
-    index /= 4;
-    s.changed = index % 2;
-    s.last = index / 2;
+    s.last = index / 4;
     return s;
 }
 
@@ -866,12 +861,10 @@ private:
             if (leading[l.kind].ends > 0)
                 t.ends |= endsOf(l.kind);
         }
-        if (t.ends & t.lone)
+        if ((t.ends & t.lone) && consistent)
             return -1;
-        if (s.last != 3 && s.last != l.kind) {
-            c += Departures.kindChange + (s.changed ? 0 : Departures.firstKindChange);
-            t.changed = true;
-        }
+        if (s.last != 3 && s.last != l.kind)
+            c += Departures.kindChange;
         t.last = l.kind;
         *after = t;
         return c;
@@ -882,6 +875,9 @@ private:
     const RecordLayout &layout;
     qsizetype w;
     bool mark = false;
+    // Whether a reading must take each lone CR or LF for one thing only:
+    // where none can, the readings that take some for both are kept.
+    bool consistent = true;
     qsizetype lead = 0;
     Split leading[3];
     quint8 leadingLone[3] = {0, 0, 0};
@@ -1072,6 +1068,10 @@ Reference Guarantee::read()
                     b[i][std::size_t(si)] = std::min(b[i][std::size_t(si)], c + rest);
             }
     const qint64 best = *std::min_element(f[count - 1].begin(), f[count - 1].end());
+    if (best >= kFar && consistent) {
+        consistent = false;
+        return read();
+    }
     ref.cost = best;
 
     // The readings kept: those held against at most the margin more than

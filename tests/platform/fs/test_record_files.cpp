@@ -188,7 +188,7 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
             const qint64 own = record_files::costOfItsOwnReading(drawn, layout);
             std::fprintf(stderr, "FILE %lld|%s|%s|%u|%lld|%lld|%d|%d|%s\n", (long long)k, reader.file, drawn.shape.c_str(),
                          drawn.families, (long long)own, (long long)reference.cost, int(verdict.whole), int(!fault.empty()),
-                         fault.substr(0, 60).c_str());
+                         fault.substr(0, 400).c_str());
         }
         if (!fault.empty() && faults.size() < 10)
             faults.push_back("file " + std::to_string(k) + " (" + reader.file + ", " + drawn.shape + "): " + fault
