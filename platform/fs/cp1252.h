@@ -175,7 +175,9 @@ struct RecordLayout
 struct Departures
 {
     static constexpr int kindChange = 12;      // a line ends with another kind of line end than the line before
+    static constexpr int firstLineChange = 6;  // more, when that line is the second and the file's first the other
     static constexpr int stray = 23;           // a CR or LF that ends no line and lies in no field
+    static constexpr int strayPastRecord = 11; // one among the blanks past a record's positions
     static constexpr int emptyLine = 25;       // an empty line
     // Line ends typed in a line's fields, by where they were typed (a run
     // of CRs and LFs is one): before text that begins a record as its key

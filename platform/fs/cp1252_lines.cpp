@@ -214,6 +214,10 @@ Purity purityOf(const char *d, qsizetype size)
 class LineReader::Records
 {
 public:
+    // The most text runs of the part read by every reading held at once:
+    // a longer one is told as its lines come.
+    static constexpr std::size_t kLongestPart = std::size_t(1) << 17;
+
     Records(QByteArrayView content, const RecordLayout &layout);
 
     bool next(QByteArrayView *line, Told *told);
@@ -238,20 +242,33 @@ private:
         items_.push_back({start, end, byteOrderMark_ ? Told::NotThisCodePage : told, repeat});
     }
 
-    // A file whose line ends are all of one kind, a line at a time.
-    bool nextPure();
-    // Any other file: every reading, counted.
+    // Lines of one kind, a line at a time, up to the text run at `limit`.
+    bool nextPure(int kind, qsizetype limit);
+    // The part near line ends of other kinds: every reading, counted.
     void solve();
+    // That part when it is too long to hold: each text run a line, told.
+    bool nextTold();
 
     const char *data_;
     qsizetype size_;
     RecordLayout layout_;
     qsizetype width_;
     bool byteOrderMark_ = false;
-    int pureKind_ = -1;     // the one kind of the file's line ends (-1: not all of one kind)
-    bool solved_ = false;
-    qsizetype scan_ = 0;    // where the pure reading goes on
+
+    // The file in three parts: lines all of one kind before, the part near
+    // line ends of another kind (or of mixed runs) read by every reading,
+    // lines all of one kind after. A file whose line ends are all of one
+    // kind is its first part alone.
+    enum class Part { Before, Middle, After, Done };
+    Part part_ = Part::Before;
+    int beforeKind_ = kCrLf;
+    int afterKind_ = kCrLf;
+    qsizetype middleStart_ = 0;   // where its first text run begins (the file's end: no such part)
+    qsizetype middleEnd_ = 0;     // where the text run after it begins (the file's end: none)
+    qsizetype scan_ = 0;          // where the one-kind reading goes on
     bool started_ = false;
+    bool overlong_ = false;
+    bool beforeOne_ = false;      // the lines before are the file's first line alone
 
     std::vector<Item> items_;
     std::size_t itemHead_ = 0;
@@ -265,15 +282,117 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout)
     if (size_ > 0 && data_[size_ - 1] == '\x1A')
         --size_;
     byteOrderMark_ = size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0;
+    middleStart_ = middleEnd_ = size_;
     const Purity purity = purityOf(data_, size_);
-    pureKind_ = !purity.any ? kCrLf : purity.kind;
-    // A last line without its end: a line of another kind could run to the
-    // file's end over the line ends within twice a record's width of it.
-    if (pureKind_ >= 0 && purity.any && size_ > 0 && !isLineEnd(data_[size_ - 1])) {
-        const qsizetype from = std::max<qsizetype>(0, size_ - 2 * width_ - 1);
-        if (std::any_of(data_ + from, data_ + size_, isLineEnd))
-            pureKind_ = -1;
+    if (!purity.any)
+        return;   // one line, or none
+    const bool endsWithText = !isLineEnd(data_[size_ - 1]);
+    if (purity.kind >= 0 && !endsWithText) {
+        beforeKind_ = afterKind_ = purity.kind;
+        return;
     }
+    // The runs of line ends of one kind from the start, and from the end.
+    auto kindOf = [&](qsizetype from, qsizetype to) {
+        int kind = -1;
+        for (qsizetype q = from; q < to;) {
+            int k;
+            if (data_[q] == '\r' && q + 1 < to && data_[q + 1] == '\n') {
+                k = kCrLf;
+                q += 2;
+            } else {
+                k = data_[q] == '\r' ? kCr : kLf;
+                ++q;
+            }
+            if (kind >= 0 && k != kind)
+                return -1;
+            kind = k;
+        }
+        return kind;
+    };
+    auto nextRun = [&](qsizetype q) {
+        while (q < size_ && !isLineEnd(data_[q]))
+            ++q;
+        return q;
+    };
+    auto runEnd = [&](qsizetype q) {
+        while (q < size_ && isLineEnd(data_[q]))
+            ++q;
+        return q;
+    };
+    const qsizetype twice = 2 * width_ + 2;
+    qsizetype firstOther = size_;   // where the first run of another kind (or of mixed kinds) begins
+    beforeKind_ = purity.kind;
+    for (qsizetype q = nextRun(0); q < size_ && purity.kind < 0; q = nextRun(runEnd(q))) {
+        const int k = kindOf(q, runEnd(q));
+        if (beforeKind_ < 0 && k >= 0)
+            beforeKind_ = k;
+        if (k < 0 || k != beforeKind_) {
+            firstOther = q;
+            break;
+        }
+    }
+    if (beforeKind_ < 0)
+        beforeKind_ = kCrLf;
+    qsizetype lastOther = -1;   // where the last run of another kind than the lines after it ends
+    afterKind_ = purity.kind;
+    for (qsizetype q = size_; q > 0 && purity.kind < 0;) {
+        // The run before q.
+        while (q > 0 && !isLineEnd(data_[q - 1]))
+            --q;
+        if (q == 0)
+            break;
+        qsizetype r = q;
+        while (r > 0 && isLineEnd(data_[r - 1]))
+            --r;
+        const int k = kindOf(r, q);
+        if (afterKind_ < 0 && k >= 0)
+            afterKind_ = k;
+        if (k < 0 || k != afterKind_) {
+            lastOther = q;
+            break;
+        }
+        q = r;
+    }
+    if (afterKind_ < 0)
+        afterKind_ = beforeKind_;
+    if (endsWithText) {
+        // A last line without its end: a line of another kind from a text
+        // run before the last run of line ends could run over it to the
+        // file's end.
+        qsizetype last = size_;
+        while (last > 0 && !isLineEnd(data_[last - 1]))
+            --last;
+        while (last > 0 && isLineEnd(data_[last - 1]))
+            --last;
+        firstOther = std::min(firstOther, last);
+        lastOther = size_;
+    }
+    // The part of every reading: from the first text run within twice a
+    // record's width of the first run of another kind, to the first after
+    // twice a record's width past the last.
+    auto textStartFrom = [&](qsizetype q) {
+        if (q <= 0)
+            return runEnd(0);
+        if (q >= size_)
+            return size_;
+        if (isLineEnd(data_[q - 1]) && !isLineEnd(data_[q]))
+            return q;
+        return runEnd(nextRun(q));
+    };
+    // (A line ends in the run after a text run that begins within twice a
+    // record's width of its start: the text run whose run is of another
+    // kind is in it, and those that begin within twice a width before it.)
+    qsizetype owner = firstOther;
+    while (owner > 0 && !isLineEnd(data_[owner - 1]))
+        --owner;
+    middleStart_ = std::min(textStartFrom(std::max<qsizetype>(0, owner - twice)), std::max(owner, runEnd(0)));
+    middleEnd_ = lastOther < 0 ? size_ : textStartFrom(lastOther + twice);
+    if (middleStart_ >= middleEnd_)
+        middleStart_ = middleEnd_ = size_;
+    beforeOne_ = middleStart_ < size_ && runEnd(nextRun(runEnd(0))) == middleStart_;
+    part_ = middleStart_ <= runEnd(0) && middleStart_ < size_ ? Part::Middle : Part::Before;
+    if (part_ == Part::Middle)
+        started_ = true;
 }
 
 bool LineReader::Records::keyHolds(qsizetype start, qsizetype end) const
@@ -306,12 +425,12 @@ bool LineReader::Records::together(qsizetype start, qsizetype end) const
     return true;
 }
 
-bool LineReader::Records::nextPure()
+bool LineReader::Records::nextPure(int kind, qsizetype limit)
 {
     // The line ends of the one kind: a token of it ends each line, and the
     // tokens after it in the same run are empty lines.
-    const char token = pureKind_ == kCr ? '\r' : '\n';
-    const qsizetype tokenLength = pureKind_ == kCrLf ? 2 : 1;
+    const char token = kind == kCr ? '\r' : '\n';
+    const qsizetype tokenLength = kind == kCrLf ? 2 : 1;
     auto runEnd = [&](qsizetype q) {
         while (q < size_ && isLineEnd(data_[q]))
             ++q;
@@ -328,12 +447,12 @@ bool LineReader::Records::nextPure()
         scan_ = lead;
         return true;
     }
-    if (scan_ >= size_)
+    if (scan_ >= limit)
         return false;
     const qsizetype start = scan_;
     const char *p = static_cast<const char *>(std::memchr(data_ + start, token, std::size_t(size_ - start)));
     qsizetype end = p ? p - data_ : size_;
-    if (pureKind_ == kCrLf && p)
+    if (kind == kCrLf && p)
         --end;   // the CR before the LF
     const qsizetype after = runEnd(end);
     push(start, end, together(start, end) ? Told::RunTogether : Told::No, 0);
@@ -344,9 +463,22 @@ bool LineReader::Records::nextPure()
     return true;
 }
 
+bool LineReader::Records::nextTold()
+{
+    if (scan_ >= middleEnd_)
+        return false;
+    qsizetype end = scan_;
+    while (end < size_ && !isLineEnd(data_[end]))
+        ++end;
+    push(scan_, end, Told::Unclear, 0);
+    while (end < size_ && isLineEnd(data_[end]))
+        ++end;
+    scan_ = end;
+    return true;
+}
+
 void LineReader::Records::solve()
 {
-    solved_ = true;
     const char *d = data_;
     const qsizetype n = size_;
     const qsizetype w = width_;
@@ -360,6 +492,10 @@ void LineReader::Records::solve()
             push(0, 0, Told::No, empties);
         return;
     }
+    // Whether the part begins with the file's first line (and its empty
+    // lines before it), and ends with the file.
+    const bool first = middleStart_ == lead;
+    const bool last = middleEnd_ == n;
 
     // The text runs and what the runs of line ends after them hold.
     struct Node
@@ -372,7 +508,13 @@ void LineReader::Records::solve()
     };
     std::vector<Node> nodes;
     qsizetype lastText = -1;
-    for (qsizetype p = lead; p < n;) {
+    for (qsizetype p = middleStart_; p < middleEnd_;) {
+        if (nodes.size() == kLongestPart) {
+            // Told as its lines come, without holding them.
+            overlong_ = true;
+            scan_ = middleStart_;
+            return;
+        }
         Node node{};
         node.start = p;
         const void *cr = std::memchr(d + p, '\r', std::size_t(n - p));
@@ -430,7 +572,7 @@ void LineReader::Records::solve()
     for (std::size_t m = count; m-- > 0;)
         for (int k = 0; k < 3; ++k)
             holding[m][std::size_t(k)] = nodes[m].split[k].first >= 0 ? qint32(m) : holding[m + 1][std::size_t(k)];
-    const bool endsWithText = nodes.back().next == nodes.back().end;
+    const bool endsWithText = last && nodes.back().next == nodes.back().end;
 
     // The lines of each text run.
     struct Line
@@ -490,7 +632,7 @@ void LineReader::Records::solve()
                 qint64 past = prefBytes[std::size_t(j)] - prefBytes[u];
                 if (u < std::size_t(j))
                     past -= std::max<qsizetype>(0, std::min(boundary, nodes[u].next) - nodes[u].end);
-                cost += past * Departures::stray;
+                cost += past * Departures::strayPastRecord;
                 line.lone = k == kLf ? kLoneCr
                             : k == kCr ? kLoneLf
                                        : quint8((prefCr[std::size_t(j)] - prefCr[i] > 0 ? kLoneCr : 0)
@@ -533,17 +675,39 @@ void LineReader::Records::solve()
     for (int k = 0; k < 3; ++k)
         leading[k] = splitRun(d, 0, lead, k);
 
-    // States: the kind of the line before (3: none), the lone line ends taken
-    // for line ends and for anything else.
-    constexpr int kStates = 64;
-    auto stateOf = [](int last, int ends, int lone) { return (last * 4 + ends) * 4 + lone; };
+    // States: the kind of the line before (3: none; 4-6: the first line's,
+    // after it), the lone line ends taken for line ends and for anything
+    // else.
+    // (A lone LF and a lone CR each taken for a line end, for anything else,
+    // or not yet: nine ways, with the seven of the line before.)
+    constexpr int kStates = 7 * 9;
+    auto stateOf = [](int last, int ends, int lone) {
+        const int lf = ends & kLoneLf ? 1 : lone & kLoneLf ? 2 : 0;
+        const int cr = ends & kLoneCr ? 1 : lone & kLoneCr ? 2 : 0;
+        return last * 9 + lf * 3 + cr;
+    };
+    auto lastOf = [](int state) { return state / 9; };
+    auto endsIn = [](int state) {
+        return (state % 9 / 3 == 1 ? kLoneLf : 0) | (state % 3 == 1 ? kLoneCr : 0);
+    };
+    auto loneIn = [](int state) {
+        return (state % 9 / 3 == 2 ? kLoneLf : 0) | (state % 3 == 2 ? kLoneCr : 0);
+    };
+    // The lines of one kind after: the change of kind to them.
+    auto exitChange = [&](int state) -> qint64 {
+        const int lastKind = lastOf(state);
+        const int before = lastKind >= 4 ? lastKind - 4 : lastKind;
+        if (before == 3 || before == afterKind_)
+            return 0;
+        return Departures::kindChange + (lastKind >= 4 ? Departures::firstLineChange : 0);
+    };
     bool consistent = true;
     auto step = [&](std::size_t i, int state, const Line &l, int *after) -> qint64 {
-        const int last = state / 16;
-        int ends = (state / 4) % 4 | l.ends;
-        int lone = state % 4 | l.lone;
+        const int last = lastOf(state);
+        int ends = endsIn(state) | l.ends;
+        int lone = loneIn(state) | l.lone;
         qint64 c = l.cost;
-        if (i == 0) {
+        if (i == 0 && first) {
             const RunSplit &s = leading[l.kind];
             c += Departures::emptyLine * s.ends + Departures::stray * s.strays;
             lone |= s.lone;
@@ -552,9 +716,12 @@ void LineReader::Records::solve()
         }
         if ((ends & lone) && consistent)
             return -1;
-        if (last != 3 && last != l.kind)
-            c += Departures::kindChange;
-        *after = stateOf(l.kind, ends, lone);
+        const int before = last >= 4 ? last - 4 : last;
+        if (before != 3 && before != l.kind)
+            c += Departures::kindChange + (last >= 4 ? Departures::firstLineChange : 0);
+        // (Where no reading takes each for one thing only, none is kept.)
+        *after = consistent ? stateOf(last == 3 ? 4 + l.kind : l.kind, ends, lone)
+                            : stateOf(last == 3 ? 4 + l.kind : l.kind, 0, 0);
         return c;
     };
     std::vector<qint32> f((count + 1) * kStates), b((count + 1) * kStates);
@@ -566,7 +733,10 @@ void LineReader::Records::solve()
     for (int round = 0; round < 2 && best >= far; ++round) {
         consistent = round == 0;
         std::fill(f.begin(), f.end(), qint32(far));
-        F(0, stateOf(3, 0, 0)) = 0;
+        // After the lines of one kind before, a reading has taken their line
+        // end for one.
+        F(0, first ? stateOf(3, 0, 0)
+                   : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0)) = 0;
         for (std::size_t i = 0; i < count; ++i)
             for (int s = 0; s < kStates; ++s) {
                 const qint32 here = F(i, s);
@@ -583,11 +753,24 @@ void LineReader::Records::solve()
                     to = qint32(std::min<qint64>(to, here + c));
                 }
             }
-        for (int s = 0; s < kStates; ++s)
-            best = std::min<qint64>(best, F(count, s));
+        for (int s = 0; s < kStates; ++s) {
+            const bool ruledOut = !last && loneIn(s) & endsOf(afterKind_);
+            const qint64 exit = !last ? exitChange(s) : 0;
+            if (F(count, s) < far && (!ruledOut || !consistent))
+                best = std::min<qint64>(best, F(count, s) + exit);
+        }
     }
-    for (int s = 0; s < kStates; ++s)
+    // The lines of one kind after: a reading that ends otherwise changes
+    // kind, and one that took their line end for anything else is none.
+    for (int s = 0; s < kStates; ++s) {
         B(count, s) = 0;
+        if (!last) {
+            if (consistent && loneIn(s) & endsOf(afterKind_))
+                B(count, s) = qint32(far);
+            else
+                B(count, s) = qint32(exitChange(s));
+        }
+    }
     for (std::size_t i = count; i-- > 0;)
         for (int s = 0; s < kStates; ++s) {
             qint64 least = far;
@@ -649,7 +832,7 @@ void LineReader::Records::solve()
         }
         return finest;
     };
-    {
+    if (first) {
         // The empty lines before the first line, as many as the kept first
         // line's kind makes the most; told where kept first lines differ.
         qint64 empties = 0;
@@ -702,13 +885,33 @@ bool LineReader::Records::next(QByteArrayView *line, Told *told)
     while (itemHead_ == items_.size()) {
         items_.clear();
         itemHead_ = 0;
-        if (pureKind_ >= 0) {
-            if (!nextPure())
-                return false;
-        } else {
-            if (solved_)
-                return false;
-            solve();
+        switch (part_) {
+        case Part::Before:
+            if (!nextPure(beforeKind_, middleStart_)) {
+                part_ = middleStart_ < size_ ? Part::Middle : Part::Done;
+                scan_ = middleStart_;
+            }
+            break;
+        case Part::Middle:
+            if (overlong_) {
+                if (!nextTold()) {
+                    part_ = Part::After;
+                    scan_ = middleEnd_;
+                }
+            } else {
+                solve();
+                if (!overlong_) {
+                    part_ = Part::After;
+                    scan_ = middleEnd_;
+                }
+            }
+            break;
+        case Part::After:
+            if (!nextPure(afterKind_, size_))
+                part_ = Part::Done;
+            break;
+        case Part::Done:
+            return false;
         }
     }
     const Item &item = items_[itemHead_];

@@ -13,21 +13,7 @@ namespace record_files {
 namespace {
 
 using cp1252::RecordLayout;
-struct TuneWeights
-{
-    int kindChange = cp1252::Departures::kindChange, stray = cp1252::Departures::stray,
-        emptyLine = cp1252::Departures::emptyLine, typed = cp1252::Departures::typed,
-        typedMore = cp1252::Departures::typedMore, typedBeforeRecord = cp1252::Departures::typedBeforeRecord,
-        noKey = cp1252::Departures::noKey, shortEndingInBlank = cp1252::Departures::shortEndingInBlank,
-        textPast = cp1252::Departures::textPast, margin = cp1252::Departures::margin;
-    TuneWeights()
-    {
-        if (const char *e = std::getenv("TUNE_W"))
-            std::sscanf(e, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", &kindChange, &stray, &emptyLine, &typed, &typedMore,
-                        &typedBeforeRecord, &noKey, &shortEndingInBlank, &textPast, &margin);
-    }
-};
-const TuneWeights Departures;
+using cp1252::Departures;
 using cp1252::Told;
 
 bool isEnd(char c)
@@ -192,7 +178,9 @@ private:
     // end a line there, which no reading can tell. 0: none can.
     char typedEnd(int kind)
     {
-        const bool cr = kind != kCr && !(endsUsed & (1 << kCr));
+        // (A CR doubled by a copy near the end of a field would move what
+        // follows it past the record: a doubled file's fields hold LFs.)
+        const bool cr = kind != kCr && !(endsUsed & (1 << kCr)) && !doubledFile;
         const bool lf = kind != kLf && !(endsUsed & (1 << kLf));
         return cr && lf ? (chance(50) ? '\r' : '\n') : cr ? '\r' : lf ? '\n' : 0;
     }
@@ -215,6 +203,7 @@ private:
     const qsizetype typedAt;
     bool keyBlanks = false;
     unsigned endsUsed = 0;   // the kinds of line end that end lines of the file (bits)
+    bool doubledFile = false;
 };
 
 QByteArray Drawer::givenRecord(int i, int kind, bool typed)
@@ -361,6 +350,7 @@ Drawn Drawer::draw()
         break;
     }
     const bool doubled = endMode == 5;
+    doubledFile = doubled;
     for (int i = 0; i < records; ++i)
         endsUsed |= 1u << kinds[std::size_t(i)];
     const bool fromGiven = !given.isEmpty();
@@ -371,7 +361,7 @@ Drawn Drawer::draw()
     const int strayPercent = chance(60) ? 0 : between(5, 40);
     const int emptyPercent = chance(70) ? 0 : between(5, 30);
     const int leadingEmpty = chance(5) ? between(1, 2) : 0;
-    const bool farStrays = lengthMode == 2 && chance(40);
+    const bool farStrays = lengthMode == 2 && endMode != 5 && chance(70);
     const int badPercent = !fromGiven && chance(30) ? between(5, 40) : 0;
     keyBlanks = !fromGiven && !keyless && chance(20);
     const bool noLastEnd = chance(20);
@@ -379,7 +369,7 @@ Drawn Drawer::draw()
     const bool byteOrderMark = chance(2);
     const int together = records >= 2 && chance(3) ? between(2, std::min(records, 5)) : 0;
     const int togetherAt = together ? below(records - together + 1) : -1;
-    const bool markInJoin = joinAt > 0 && !fromGiven && chance(30);
+    const bool markInJoin = joinAt > 0 && !fromGiven && !together && chance(30);
     const bool emptyInJoin = joinAt > 0 && chance(40);
 
     std::vector<DrawnLine> lines;
@@ -394,7 +384,7 @@ Drawn Drawer::draw()
         // before it shows.
         int fieldKind = kind;
         bool typed = chance(typedPercent) && !inTogether;
-        bool strayPast = chance(strayPercent) || (farStrays && chance(50));
+        bool strayPast = chance(strayPercent) || farStrays;
         if (last && noLastEnd) {
             if (previousEnd < 0)
                 typed = strayPast = false;
@@ -442,8 +432,16 @@ Drawn Drawer::draw()
             const qsizetype blanks = farStrays ? between(1, int(w + 3)) : 1 + below(int(w - 1 > 0 ? w - 1 : 1));
             line.text = rec + QByteArray(blanks, ' ');
             anyLonger = true;
-            if (line.text.size() - w >= 2 && strayPast && typedEnd(fieldKind)) {
-                const qsizetype at = w + below(int(line.text.size() - w - 1));
+            // (Where the line's bytes move later, by a byte-order mark before
+            // it, an end mark glued to it or CRs doubled, a stray drawn near
+            // twice the width would be read against the moved width.)
+            const bool moves = byteOrderMark || markInJoin;
+            if (line.text.size() - w >= 2 && strayPast && typedEnd(fieldKind) && !(moves && farStrays)) {
+                qsizetype at = w + below(int(line.text.size() - w - 1));
+                // Past twice the width a stray ends the line: none where the
+                // file's fields or other strays hold one of its kind.
+                if (at >= 2 * w && (typedPercent > 0 || strayPercent > 0))
+                    at = 2 * w - 1;
                 line.text[at] = typedEnd(fieldKind);
                 anyStray = true;
                 if (at >= 2 * w) {
@@ -606,7 +604,10 @@ Drawn Drawer::draw()
             if (p.what == Held::Blank && p.lineOffset > 0)
                 h.record = line.text.mid(p.at);
             h.line = lineNumber + p.lineOffset;
-            h.kind = line.kind;
+            // A line a far stray ends is of the stray's kind.
+            h.kind = &p == &line.parts.front() && line.parts.size() > 1 && line.parts[1].lineOffset > 0
+                         ? (line.text[line.parts[1].at - 1] == '\r' ? kCr : kLf)
+                         : line.kind;
             offsets = std::max(offsets, p.lineOffset);
             d.held << h;
         }
@@ -617,6 +618,14 @@ Drawn Drawer::draw()
             for (qint64 e = 1; e < s.ends; ++e)
                 d.held << Held{base + line.text.size(), QByteArray(), Held::Empty, lineNumber++};
         }
+    }
+    // A last line without its end whose last byte is 0x1A would end with
+    // what reads as an end mark.
+    if (noLastEnd && !c.isEmpty() && c.back() == '\x1A') {
+        c.back() = 'Z';
+        for (Held &h : d.held)
+            if (h.start + h.record.size() == c.size())
+                h.record.back() = 'Z';
     }
     if (endMark)
         c += '\x1A';
@@ -662,7 +671,7 @@ Drawn Drawer::draw()
     // Only one kind of line end byte in the whole file, nothing typed,
     // nothing else: no other reading.
     d.plainReading = !(d.families & (kTyped | kStrays | kMixedEnds | kLastOther | kJoined | kFarStray | kTogether
-                                     | kUtf8));
+                                     | kUtf8 | kNoLastEnd));
 
     d.shape = "records " + std::to_string(records) + ", ends "
               + (endMode == 0   ? kKindNames[kinds[0]]
@@ -799,13 +808,13 @@ quint8 endsOf(int kind)
 // and for anything else (a reading never takes one for both).
 struct State
 {
-    int last = 3;   // 3: none yet
+    int last = 3;   // 0-2: the kind of the line before; 3: none yet; 4-6: the first line's kind, after it
     quint8 ends = 0;
     quint8 lone = 0;
 
     int index() const { return (last * 4 + ends) * 4 + lone; }
 };
-constexpr int kStates = 4 * 4 * 4;
+constexpr int kStates = 7 * 4 * 4;
 
 State stateAt(int index)
 {
@@ -856,16 +865,19 @@ private:
         t.ends |= l.ends;
         t.lone |= l.lone;
         if (p == lead) {
-            c += Departures.emptyLine * leading[l.kind].ends + Departures.stray * leading[l.kind].strays;
+            c += Departures::emptyLine * leading[l.kind].ends + Departures::stray * leading[l.kind].strays;
             t.lone |= leadingLone[l.kind];
             if (leading[l.kind].ends > 0)
                 t.ends |= endsOf(l.kind);
         }
         if ((t.ends & t.lone) && consistent)
             return -1;
-        if (s.last != 3 && s.last != l.kind)
-            c += Departures.kindChange;
-        t.last = l.kind;
+        // A change of kind; right after the file's first line, the first
+        // line alone of its kind.
+        const int before = s.last >= 4 ? s.last - 4 : s.last;
+        if (before != 3 && before != l.kind)
+            c += Departures::kindChange + (s.last >= 4 ? Departures::firstLineChange : 0);
+        t.last = s.last == 3 ? 4 + l.kind : l.kind;
         *after = t;
         return c;
     }
@@ -924,7 +936,7 @@ std::vector<Line> Guarantee::linesAt(qsizetype p) const
             inside = true;
             if (i >= w) {
                 valid = valid && i < 2 * w;
-                cost += Departures.stray;
+                cost += Departures::strayPastRecord;
                 continue;
             }
             if (isEnd(text[i + 1]))
@@ -936,13 +948,13 @@ std::vector<Line> Guarantee::linesAt(qsizetype p) const
                 ++to;
             const QByteArrayView after = text.sliced(i + 1, to - i - 1);
             if (allBlank(after)) {
-                cost += otherwise++ == 0 ? Departures.typed : Departures.typedMore;
+                cost += otherwise++ == 0 ? Departures::typed : Departures::typedMore;
                 if (to < text.size() && to < w)
-                    cost += Departures.noKey;
+                    cost += Departures::noKey;
             } else if (keyHolds(after, layout)) {
-                cost += beforeRecord++ < 2 ? Departures.typedBeforeRecord : 0;
+                cost += beforeRecord++ < 2 ? Departures::typedBeforeRecord : 0;
             } else {
-                cost += otherwise++ == 0 ? Departures.typed : Departures.typedMore;
+                cost += otherwise++ == 0 ? Departures::typed : Departures::typedMore;
             }
         }
         if (inside && pastText && std::any_of(text.begin() + std::min<qsizetype>(w, text.size()), text.end(), isEnd)) {
@@ -953,24 +965,24 @@ std::vector<Line> Guarantee::linesAt(qsizetype p) const
         if (!valid)
             continue;
         // The strays before its end, and the run after it.
-        cost += Departures.stray * (q - e);
+        cost += Departures::stray * (q - e);
         qint64 empties = 0;
         const qsizetype next = length ? runEnd(q) : n;
         if (length) {
             const Split after = split(QByteArrayView(d + q, next - q), kind);
             empties = after.ends - 1;
-            cost += Departures.emptyLine * empties + Departures.stray * after.strays;
+            cost += Departures::emptyLine * empties + Departures::stray * after.strays;
         }
         Line line{kind, next, e, empties, cost, false, quint8(length ? endsOf(kind) : 0),
                   loneOf(QByteArrayView(d + p, next - p), kind)};
         if (!inside && allBlank(text)) {
-            line.cost += Departures.noKey;   // a blank line begins with no key either
+            line.cost += Departures::noKey;   // a blank line begins with no key either
         } else {
-            line.cost += keyHolds(text, layout) ? 0 : Departures.noKey;
-            line.cost += text.size() < w && text.back() == ' ' ? Departures.shortEndingInBlank : 0;
+            line.cost += keyHolds(text, layout) ? 0 : Departures::noKey;
+            line.cost += text.size() < w && text.back() == ' ' ? Departures::shortEndingInBlank : 0;
             // Text past the record that begins as a record does.
             if (pastText && !layout.numbers.isEmpty() && !isEnd(text[w]) && keyHolds(text.sliced(w), layout))
-                line.cost += Departures.textPast;
+                line.cost += Departures::textPast;
             if (!inside && text.size() >= 2 * w && text.size() % w == 0) {
                 // Records one after another: each part begins with a key,
                 // and none is blank.
@@ -1078,7 +1090,7 @@ Reference Guarantee::read()
     // the least. What every kept reading reads at a text start is what no
     // reading held against within the margin reads otherwise (skipping it,
     // or reading another line there).
-    const qint64 limit = best + Departures.margin;
+    const qint64 limit = best + Departures::margin;
     auto through = [&](std::size_t i, int si, const Line &l) {
         if (f[i][std::size_t(si)] >= kFar)
             return kFar;
@@ -1087,29 +1099,6 @@ Reference Guarantee::read()
         const qint64 rest = b[std::size_t(indexOf[std::size_t(l.next)])][std::size_t(t.index())];
         return c < 0 || rest >= kFar ? kFar : f[i][std::size_t(si)] + c + rest;
     };
-    if (std::getenv("TUNE_SHOW")) {
-        std::size_t i = 0;
-        State s;
-        qint64 acc = 0;
-        while (i + 1 < count) {
-            const Line *chosen = nullptr;
-            State t;
-            qint64 c = 0;
-            for (const Line &l : lines[i])
-                if (through(i, s.index(), l) == best) {
-                    chosen = &l;
-                    c = step(starts[i], s, l, &t);
-                    break;
-                }
-            if (!chosen)
-                break;
-            acc += c;
-            std::fprintf(stderr, "  best %lld..%lld %s cost %lld (total %lld)\n", (long long)starts[i],
-                         (long long)chosen->textEnd, kKindNames[chosen->kind], (long long)c, (long long)acc);
-            s = t;
-            i = std::size_t(indexOf[std::size_t(chosen->next)]);
-        }
-    }
     // The least held kept reading that passes over each text start inside
     // one of its lines, and the most empty lines a kept line ends with, by
     // where the reading goes on after them.
@@ -1212,6 +1201,9 @@ qint64 costOfItsOwnReading(const Drawn &drawn, const cp1252::RecordLayout &layou
         starts.push_back(h.start);
         kinds.push_back(h.kind);
     }
+    // A byte-order mark is the first line's first bytes.
+    if (!starts.empty() && drawn.content.startsWith("\xEF\xBB\xBF") && starts.front() == 3)
+        starts.front() = 0;
     return Guarantee(drawn.content, layout).costOf(starts, kinds);
 }
 

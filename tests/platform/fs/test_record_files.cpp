@@ -92,7 +92,7 @@ TEST(RecordFiles, AreReadWholeOrToldLineByLine)
         {"lf, an empty line, one line ending crlf", "11ABCDEF\n\n22GHIJKL\r\n33MNOPQR\n",
          {{"11ABCDEF", no}, {"", no}, {"22GHIJKL", no}, {"33MNOPQR", no}}},
         {"lf, an empty line, one line ending crlf, shorter lines", "11AB\n\n22CD\r\n33EF\n",
-         {{"11AB", unclear}, {"22CD", unclear}, {"33EF", no}}},
+         {{"11AB", no}, {"", no}, {"22CD", no}, {"33EF", no}}},
         {"an end mark after the last line", "11AB\r\n22CD\r\n\x1A", {{"11AB", no}, {"22CD", no}}},
         {"an end mark after a last line without its end", "11AB\r\n22CD\x1A", {{"11AB", no}, {"22CD", no}}},
         {"records one after another", "11ABCDEF22GHIJKL33MNOPQR\r\n",
@@ -101,9 +101,22 @@ TEST(RecordFiles, AreReadWholeOrToldLineByLine)
         {"utf-8's byte-order mark", "\xEF\xBB\xBF" "11AB\r\n22CD\r\n",
          {{"\xEF\xBB\xBF" "11AB", Told::NotThisCodePage}, {"22CD", Told::NotThisCodePage}}},
         {"crlf, the last line without its end holding an lf", "11AB\r\n22C\nD", {{"11AB", no}, {"22C\nD", no}}},
-        {"one line without its end, an lf in it", "11A\nB", {{"11A", no}, {"B", no}}},
+        // Two lines, the second without its end and no key: or one line
+        // with an LF typed in it.
+        {"one line without its end, an lf in it", "11A\nB", {{"11A", unclear}, {"B", unclear}}},
         {"cr cr lf", "11AB\r\r\n22CD\r\r\n", {{"11AB", no}, {"22CD", no}}},
-        {"lf cr lf", "11AB\n\r\n22CD\n", {{"11AB", no}, {"22CD", no}}},
+        // An LF, a stray CR and an LF: an empty line, as an editor shows it.
+        {"lf cr lf", "11AB\n\r\n22CD\n", {{"11AB", no}, {"", no}, {"22CD", no}}},
+        {"a crlf file copied with every cr doubled, an empty line", "11AB\r\r\n\r\r\n22CD\r\r\n",
+         {{"11AB", no}, {"", no}, {"22CD", no}}},
+        {"records one after another, then an empty line", "11ABCDEF22GHIJKL\r\n\r\n33MNOPQR\r\n",
+         {{"11ABCDEF22GHIJKL", Told::RunTogether}, {"", no}, {"33MNOPQR", no}}},
+        {"crlf, a stray lf among the blanks past a record, the last within twice its width",
+         "11ABCDEF       \n \r\n22GHIJKL\r\n", {{"11ABCDEF       \n ", no}, {"22GHIJKL", no}}},
+        {"crlf, an lf after the blanks past a record at twice its width: a line end",
+         "11ABCDEF        \n \r\n22GHIJKL\r\n", {{"11ABCDEF        ", no}, {" ", no}, {"22GHIJKL", no}}},
+        {"lf, a bad record among good ones", "11AB\n  CD\n1 2E\n33FG\n",
+         {{"11AB", no}, {"  CD", no}, {"1 2E", no}, {"33FG", no}}},
         {"only line ends", "\r\n\r\n", {{"", no}, {"", no}}},
         {"crlf, a lone lf after the last end", "11AB\r\n22CD\r\n\n", {{"11AB", no}, {"22CD", no}}},
         {"crlf, an empty line at the end", "11AB\r\n22CD\r\n\r\n", {{"11AB", no}, {"22CD", no}, {"", no}}},
@@ -118,6 +131,15 @@ TEST(RecordFiles, AreReadWholeOrToldLineByLine)
     }
 }
 
+// Files drawn at random (support/record_files.h), judged by the records each
+// was made of through its reader's rules. A file whose own reading departs
+// from a plain file as little as any other (within the margin) is read as
+// it was written, its lines told where another reading within the margin
+// reads it apart; one written so that another reading departs less than
+// its own (a stray that reads as an empty line, a last line of another
+// kind that reads as a field's line end...) is read by the reading that
+// departs least, as any reading of its bytes would: those are counted, by
+// family, and stay few.
 TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
 {
     const qint64 files = fromEnvironment("FILIAL_RECORD_FILES", 20000);
@@ -125,7 +147,8 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
     std::mt19937_64 random(seed);
     struct Count
     {
-        qint64 files = 0, whole = 0, unclear = 0, earlierWhole = 0, earlierWholeNowTold = 0, faults = 0;
+        qint64 files = 0, whole = 0, unclear = 0, otherwise = 0, earlierWhole = 0, earlierWholeNowTold = 0,
+               faults = 0;
     };
     Count all;
     Count family[record_files::kFamilies];
@@ -135,19 +158,8 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
         const record_files::Reader &reader = record_files::readers()[std::size_t(k) % record_files::readers().size()];
         const cp1252::RecordLayout &layout = reader.layout;
         const record_files::Drawn drawn = record_files::draw(random, layout);
-        const bool showThis = std::getenv("TUNE_SHOW") && std::atoll(std::getenv("TUNE_SHOW")) == k;
-        if (showThis) {
-            std::fprintf(stderr, "file %lld: %s\n", (long long)k, record_files::shown(drawn.content, 100000).c_str());
-            for (const record_files::Held &h : drawn.held)
-                std::fprintf(stderr, "  held line %d at %lld what %d kind %d: %s\n", h.line, (long long)h.start, int(h.what), h.kind,
-                             record_files::shown(h.record, 60).c_str());
-        } else if (std::getenv("TUNE_SHOW")) {
-            continue;
-        }
         const record_files::Reference reference = record_files::readByTheGuarantee(drawn.content, layout);
-        if (showThis)
-            record_files::costOfItsOwnReading(drawn, layout);
-        const QList<Item> items = std::getenv("TUNE_REFERENCE") ? reference.items : record_files::readByTheProgram(drawn.content, layout);
+        const QList<Item> items = record_files::readByTheProgram(drawn.content, layout);
         const QList<QByteArray> records = drawn.records();
         const bool plainRecords = std::none_of(drawn.held.begin(), drawn.held.end(), [](const record_files::Held &h) {
             return h.what == record_files::Held::Bad || h.what == record_files::Held::Blank;
@@ -159,6 +171,9 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
                                                 layout.width)
                 || earlier_readings::readsWhole(earlier_readings::wholeFileKinds(drawn.content, layout.width),
                                                 records, layout.width));
+        // Whether the file's own reading is one the reading keeps.
+        const qint64 own = record_files::costOfItsOwnReading(drawn, layout);
+        const bool ownKept = own >= 0 && own <= reference.cost + cp1252::Departures::margin;
         const record_files::Verdict verdict = record_files::judge(drawn, items, reader);
         mustTell += drawn.mustTell;
 
@@ -166,16 +181,18 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
         if (items != reference.items)
             fault = "read otherwise than by the guarantee's words:" + describe(items) + " where they read"
                     + describe(reference.items);
-        else if (!verdict.fault.empty())
+        else if (ownKept && !verdict.fault.empty())
             fault = verdict.fault;
         else if (drawn.plainReading && !verdict.whole)
             fault = "a file no other reading of which departs as little from a plain file, told:" + describe(items);
-        else if (before && !verdict.whole && !reference.unclear)
+        else if (ownKept && before && !verdict.whole && !reference.unclear
+                 && std::none_of(items.begin(), items.end(), [](const Item &i) { return i.told == Told::RunTogether; }))
             fault = "an earlier reading read it whole, and no two readings the layout keeps read it apart";
         auto count = [&](Count &c) {
             ++c.files;
             c.whole += verdict.whole;
             c.unclear += reference.unclear;
+            c.otherwise += !ownKept;
             c.earlierWhole += before;
             c.earlierWholeNowTold += before && !verdict.whole;
             c.faults += !fault.empty();
@@ -184,21 +201,18 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
         for (int f = 0; f < record_files::kFamilies; ++f)
             if (drawn.families & (1u << f))
                 count(family[f]);
-        if (std::getenv("TUNE_LIST")) {
-            const qint64 own = record_files::costOfItsOwnReading(drawn, layout);
-            std::fprintf(stderr, "FILE %lld|%s|%s|%u|%lld|%lld|%d|%d|%s\n", (long long)k, reader.file, drawn.shape.c_str(),
-                         drawn.families, (long long)own, (long long)reference.cost, int(verdict.whole), int(!fault.empty()),
-                         fault.substr(0, 400).c_str());
-        }
+        if (std::getenv("FILIAL_RECORD_FILES_LIST") && !ownKept)
+            std::printf("otherwise %lld (%s, %s): own %lld least %lld\n", (long long)k, reader.file, drawn.shape.c_str(),
+                        (long long)own, (long long)reference.cost);
         if (!fault.empty() && faults.size() < 10)
             faults.push_back("file " + std::to_string(k) + " (" + reader.file + ", " + drawn.shape + "): " + fault
                              + "\n    " + record_files::shown(drawn.content, 400));
     }
     auto line = [](const char *name, const Count &c) {
-        std::printf("[ files    ] %-20s %7lld: %7lld whole, %6lld unclear, %6lld whole before (%lld now told), "
-                    "%lld faults\n",
-                    name, qlonglong(c.files), qlonglong(c.whole), qlonglong(c.unclear), qlonglong(c.earlierWhole),
-                    qlonglong(c.earlierWholeNowTold), qlonglong(c.faults));
+        std::printf("[ files    ] %-18s %6lld: %6lld whole, %5lld unclear, %4lld read otherwise than written, "
+                    "%5lld whole before (%lld now told), %lld faults\n",
+                    name, qlonglong(c.files), qlonglong(c.whole), qlonglong(c.unclear), qlonglong(c.otherwise),
+                    qlonglong(c.earlierWhole), qlonglong(c.earlierWholeNowTold), qlonglong(c.faults));
     };
     std::printf("[ files    ] drawn with seed %llu\n", (unsigned long long)seed);
     line("every file", all);
@@ -209,6 +223,9 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
     for (const std::string &f : faults)
         list += f + "\n";
     EXPECT_EQ(all.faults, 0) << "seed " << seed << ":\n" << list;
+    // Files written so that another reading departs less than their own stay
+    // few: the weights of the departures fit the files a branch gets.
+    EXPECT_LT(all.otherwise, files / 33);
     // The drawing reaches every family, and files of each kind of reading.
     for (int f = 0; f < record_files::kFamilies; ++f)
         EXPECT_GT(family[f].files, files / 200) << record_files::familyName(f);
