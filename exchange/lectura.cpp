@@ -286,9 +286,16 @@ QList<Renglon> registros(const QByteArray &contenido, const cp1252::RecordLayout
     cp1252::LineReader lector(contenido, diseno);
     QByteArrayView linea;
     cp1252::Told dicho;
+    // A blank line the reading tells may be the file's end: the records
+    // after it are told, not stored.
+    bool quizasFin = false;
     while (lector.next(&linea, &dicho)) {
-        if (dicho == cp1252::Told::No && enBlanco(linea))
+        if (dicho == cp1252::Told::No && enBlanco(linea) && !quizasFin)
             break;
+        if (quizasFin)
+            dicho = cp1252::Told::Unclear;
+        else if (dicho != cp1252::Told::No && enBlanco(linea))
+            quizasFin = true;
         lineas.append({QByteArray::fromRawData(linea.data(), linea.size()), dicho});
     }
     return lineas;
@@ -301,12 +308,17 @@ SinLeer sinLeer(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
     qsizetype numero = 0;
     QByteArrayView linea;
     cp1252::Told dicho;
+    // (After a blank line the reading tells, registros() reads every line,
+    // told: none is left unread.)
+    bool quizasFin = false;
     while (lector.next(&linea, &dicho)) {
         ++numero;
         if (dicho != cp1252::Told::No || !enBlanco(linea)) {
             if (sin.lineaEnBlanco > 0)
                 ++sin.lineas;
-        } else if (sin.lineaEnBlanco == 0) {
+            else if (dicho != cp1252::Told::No && enBlanco(linea))
+                quizasFin = true;
+        } else if (sin.lineaEnBlanco == 0 && !quizasFin) {
             sin.lineaEnBlanco = numero;
         }
     }

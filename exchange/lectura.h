@@ -109,8 +109,9 @@ struct Renglon
 QList<Renglon> renglones(const QByteArray &contenido, const cp1252::RecordLayout &diseno);
 
 // The records of a master file: its lines up to the first that is blank
-// after trimming (not a told one), which ends the reading. An empty content
-// has none.
+// after trimming (not a told one), which ends the reading. A blank line the
+// reading tells may be the file's end: every line after it is told too.
+// An empty content has none.
 QList<Renglon> registros(const QByteArray &contenido, const cp1252::RecordLayout &diseno = {});
 
 // Whether a line is blank after trimming: nothing but blanks, or nothing.

@@ -186,13 +186,15 @@ struct Departures
     static constexpr int typedBeforeRecord = 12;   // each of the line's first two before what begins a record
     static constexpr int typed = 11;           // the line's first before anything else
     static constexpr int typedMore = 4;        // each further one
-    static constexpr int noKey = 3;            // a line that does not begin with a key (a blank line among them),
+    static constexpr int bothWays = 20;        // a line that takes a lone CR or LF for a line end where the
+                                               // reading took one for a field's byte, or the other way round
+    static constexpr int noKey = 3;           // a line that does not begin with a key (a blank line among them),
                                                // or a field's text between two typed line ends that is blank
     static constexpr int shortEndingInBlank = 13;  // a line shorter than its record whose text ends with a blank
     static constexpr int textPast = 74;        // text past the record's positions that begins with a key
     // Readings held against within this much of the least held one are all
     // kept: where they read the file apart, the lines are told.
-    static constexpr int margin = 8;
+    static constexpr int margin = 7;
 };
 
 // Why a line is told instead of given as a record.

@@ -269,6 +269,7 @@ private:
     bool started_ = false;
     bool overlong_ = false;
     bool beforeOne_ = false;      // the lines before are the file's first line alone
+    qint64 afterLines_ = 0;       // the lines after
 
     std::vector<Item> items_;
     std::size_t itemHead_ = 0;
@@ -390,6 +391,8 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout)
     if (middleStart_ >= middleEnd_)
         middleStart_ = middleEnd_ = size_;
     beforeOne_ = middleStart_ < size_ && runEnd(nextRun(runEnd(0))) == middleStart_;
+    for (qsizetype q = middleEnd_; q < size_; q = runEnd(nextRun(q)))
+        ++afterLines_;
     part_ = middleStart_ <= runEnd(0) && middleStart_ < size_ ? Part::Middle : Part::Before;
     if (part_ == Part::Middle)
         started_ = true;
@@ -678,21 +681,11 @@ void LineReader::Records::solve()
     // States: the kind of the line before (3: none; 4-6: the first line's,
     // after it), the lone line ends taken for line ends and for anything
     // else.
-    // (A lone LF and a lone CR each taken for a line end, for anything else,
-    // or not yet: nine ways, with the seven of the line before.)
-    constexpr int kStates = 7 * 9;
-    auto stateOf = [](int last, int ends, int lone) {
-        const int lf = ends & kLoneLf ? 1 : lone & kLoneLf ? 2 : 0;
-        const int cr = ends & kLoneCr ? 1 : lone & kLoneCr ? 2 : 0;
-        return last * 9 + lf * 3 + cr;
-    };
-    auto lastOf = [](int state) { return state / 9; };
-    auto endsIn = [](int state) {
-        return (state % 9 / 3 == 1 ? kLoneLf : 0) | (state % 3 == 1 ? kLoneCr : 0);
-    };
-    auto loneIn = [](int state) {
-        return (state % 9 / 3 == 2 ? kLoneLf : 0) | (state % 3 == 2 ? kLoneCr : 0);
-    };
+    constexpr int kStates = 7 * 16;
+    auto stateOf = [](int last, int ends, int lone) { return (last * 4 + ends) * 4 + lone; };
+    auto lastOf = [](int state) { return state / 16; };
+    auto endsIn = [](int state) { return state / 4 % 4; };
+    auto loneIn = [](int state) { return state % 4; };
     // The lines of one kind after: the change of kind to them.
     auto exitChange = [&](int state) -> qint64 {
         const int lastKind = lastOf(state);
@@ -701,7 +694,6 @@ void LineReader::Records::solve()
             return 0;
         return Departures::kindChange + (lastKind >= 4 ? Departures::firstLineChange : 0);
     };
-    bool consistent = true;
     auto step = [&](std::size_t i, int state, const Line &l, int *after) -> qint64 {
         const int last = lastOf(state);
         int ends = endsIn(state) | l.ends;
@@ -714,63 +706,52 @@ void LineReader::Records::solve()
             if (s.ends > 0)
                 ends |= endsOf(l.kind);
         }
-        if ((ends & lone) && consistent)
-            return -1;
+        // A lone CR or LF taken for a line end where the reading took one for
+        // a field's byte before, or the other way round.
+        if ((l.lone & endsIn(state)) || (l.ends & loneIn(state)) || (i == 0 && first && (ends & lone)))
+            c += Departures::bothWays;
         const int before = last >= 4 ? last - 4 : last;
         if (before != 3 && before != l.kind)
             c += Departures::kindChange + (last >= 4 ? Departures::firstLineChange : 0);
-        // (Where no reading takes each for one thing only, none is kept.)
-        *after = consistent ? stateOf(last == 3 ? 4 + l.kind : l.kind, ends, lone)
-                            : stateOf(last == 3 ? 4 + l.kind : l.kind, 0, 0);
+        *after = stateOf(last == 3 ? 4 + l.kind : l.kind, ends, lone);
         return c;
     };
     std::vector<qint32> f((count + 1) * kStates), b((count + 1) * kStates);
     auto F = [&](std::size_t i, int s) -> qint32 & { return f[i * kStates + std::size_t(s)]; };
     auto B = [&](std::size_t i, int s) -> qint32 & { return b[i * kStates + std::size_t(s)]; };
-    // The least held reading forward and backward; of those that take each
-    // lone CR or LF for one thing only, or, where there is none, of all.
-    qint64 best = far;
-    for (int round = 0; round < 2 && best >= far; ++round) {
-        consistent = round == 0;
-        std::fill(f.begin(), f.end(), qint32(far));
-        // After the lines of one kind before, a reading has taken their line
-        // end for one.
-        F(0, first ? stateOf(3, 0, 0)
-                   : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0)) = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            for (int s = 0; s < kStates; ++s) {
-                const qint32 here = F(i, s);
-                if (here >= far)
-                    continue;
-                for (const Line &l : lines[i]) {
-                    if (!l.valid)
-                        continue;
-                    int t;
-                    const qint64 c = step(i, s, l, &t);
-                    if (c < 0)
-                        continue;
-                    qint32 &to = F(std::size_t(l.to) + 1, t);
-                    to = qint32(std::min<qint64>(to, here + c));
-                }
-            }
+    // The lines of one kind after: a reading that ends otherwise changes kind
+    // to them, and each of them takes their line end for one where the
+    // reading took it for a field's byte.
+    auto exitCost = [&](int state) -> qint64 {
+        if (last)
+            return 0;
+        return exitChange(state) + (loneIn(state) & endsOf(afterKind_) ? Departures::bothWays * afterLines_ : 0);
+    };
+    // The least held reading forward and backward.
+    std::fill(f.begin(), f.end(), qint32(far));
+    // After the lines of one kind before, a reading has taken their line end
+    // for one.
+    F(0, first ? stateOf(3, 0, 0) : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0)) = 0;
+    for (std::size_t i = 0; i < count; ++i)
         for (int s = 0; s < kStates; ++s) {
-            const bool ruledOut = !last && loneIn(s) & endsOf(afterKind_);
-            const qint64 exit = !last ? exitChange(s) : 0;
-            if (F(count, s) < far && (!ruledOut || !consistent))
-                best = std::min<qint64>(best, F(count, s) + exit);
+            const qint32 here = F(i, s);
+            if (here >= far)
+                continue;
+            for (const Line &l : lines[i]) {
+                if (!l.valid)
+                    continue;
+                int t;
+                const qint64 c = step(i, s, l, &t);
+                qint32 &to = F(std::size_t(l.to) + 1, t);
+                to = qint32(std::min<qint64>(to, here + c));
+            }
         }
-    }
-    // The lines of one kind after: a reading that ends otherwise changes
-    // kind, and one that took their line end for anything else is none.
-    for (int s = 0; s < kStates; ++s) {
-        B(count, s) = 0;
-        if (!last) {
-            if (consistent && loneIn(s) & endsOf(afterKind_))
-                B(count, s) = qint32(far);
-            else
-                B(count, s) = qint32(exitChange(s));
-        }
-    }
+    qint64 best = far;
+    for (int s = 0; s < kStates; ++s)
+        if (F(count, s) < far)
+            best = std::min<qint64>(best, F(count, s) + exitCost(s));
+    for (int s = 0; s < kStates; ++s)
+        B(count, s) = qint32(std::min<qint64>(exitCost(s), far));
     for (std::size_t i = count; i-- > 0;)
         for (int s = 0; s < kStates; ++s) {
             qint64 least = far;
@@ -780,7 +761,7 @@ void LineReader::Records::solve()
                 int t;
                 const qint64 c = step(i, s, l, &t);
                 const qint32 rest = B(std::size_t(l.to) + 1, t);
-                if (c >= 0 && rest < far)
+                if (rest < far)
                     least = std::min(least, c + rest);
             }
             B(i, s) = qint32(least);

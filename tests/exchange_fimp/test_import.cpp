@@ -515,13 +515,16 @@ const ThreeLinesCase kShapes[] = {
     {"cr_the_second_line_ending_crlf",
      [](const QByteArray &a, const QByteArray &b, const QByteArray &c) { return a + '\r' + b + "\r\n" + c + '\r'; },
      nullptr},
-    // Shorter lines (their trailing blanks left out) of a CR LF file whose
-    // last line ends with a lone LF, an LF typed in a surname.
-    {"crlf_shorter_the_last_ending_lf_an_lf_typed_in_a_surname",
+    // Lines one position short of the record, the last position a blank,
+    // LF then CR LF: each line its student, the CR LF's line no text past
+    // the first's record.
+    {"lf_a_position_short_the_last_ending_crlf",
      [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
-         return shorter(typedInSurname(a, "NU\nEVO")) + "\r\n" + shorter(b) + "\r\n" + shorter(c) + '\n';
+         QByteArray first = a.left(683), second = b.left(683), third = c.left(683);
+         first[682] = second[682] = third[682] = ' ';
+         return first + '\n' + second + '\n' + third + "\r\n";
      },
-     "NU\nEVO", 345},
+     nullptr},
     {"crlf_shorter_a_lone_lf_after_the_last_end",
      [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
          return cp1252::joinLines({shorter(a), shorter(b), shorter(c)}) + '\n';
@@ -560,6 +563,39 @@ struct ToldCase
 };
 
 const ToldCase kToldCases[] = {
+    // Shorter lines (their trailing blanks left out) of a CR LF file whose
+    // last line ends with a lone LF, an LF typed in the first surname: that
+    // LF ends the first line as the last line's does, or it is the field's
+    // and the last line ends otherwise. The two lines it is read apart into
+    // are told.
+    {"crlf_shorter_the_last_ending_lf_an_lf_typed_in_a_surname",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return shorter(typedInSurname(a, "NU\nEVO")) + "\r\n" + shorter(b) + "\r\n" + shorter(c) + '\n';
+     },
+     [] {
+         return QStringList{res(508) + QStringLiteral("1"), res(508) + QStringLiteral("2"), summary(4, 2, 0, 2),
+                            res(499)};
+     },
+     2},
+    // Shorter lines of an LF file, the last ending CR LF, a record without its
+    // code between two students: that record is told by its number, and the
+    // students around it are stored whole.
+    {"lf_shorter_a_record_without_its_code_the_last_ending_crlf",
+     [](const QByteArray &a, const QByteArray &, const QByteArray &c) {
+         return shorter(a) + '\n' + QByteArray("      BORRADO") + '\n' + shorter(c) + "\r\n";
+     },
+     [] { return QStringList{res(508) + QStringLiteral("2"), summary(3, 2, 0, 1), res(499)}; }, 2},
+    // The same with a line of six blanks: the file's end, told; the student
+    // after it is not read.
+    {"lf_shorter_a_line_of_blanks_the_last_ending_crlf",
+     [](const QByteArray &a, const QByteArray &, const QByteArray &c) {
+         return shorter(a) + '\n' + QByteArray(6, ' ') + '\n' + shorter(c) + "\r\n";
+     },
+     [] {
+         return QStringList{fimp_secuencia::textoSinLeer(QStringLiteral("MAEALU.TXT"), lectura::SinLeer{2, 1}),
+                            summary(2, 1, 0, 1), res(499)};
+     },
+     1},
     // Records written one after another without line ends: one line, told
     // as a record with errors.
     {"records_one_after_another_without_line_ends",

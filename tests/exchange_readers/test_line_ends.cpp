@@ -424,20 +424,39 @@ TEST_P(DrawnFiles, StoreWhatTheReadingGivesAndTellTheRest)
         int number = 0;
         bool emptyBetween = false;   // an empty line the reading of a master file stops at
         bool empty = false;
+        bool endsInFields = false;   // a line given holds a CR or LF (a field's, a stray)
         for (const record_files::Item &i : record_files::readByTheProgram(drawn.content, layout)) {
             if (i.repeat > 0) {
+                // Told empty lines are lines told (by their numbers in a
+                // master file, which may end there).
+                if (i.told != cp1252::Told::No)
+                    for (qint64 r = 0; r < i.repeat; ++r)
+                        toldLines << ++number;
                 empty = true;
                 continue;
             }
             emptyBetween = emptyBetween || empty;
             ++number;
-            if (i.told == cp1252::Told::No)
-                given << drawn.content.mid(i.start, i.end - i.start);
-            else
+            const QByteArray bytes = drawn.content.mid(i.start, i.end - i.start);
+            if (i.told == cp1252::Told::No) {
+                given << bytes;
+                endsInFields = endsInFields || bytes.contains('\r') || bytes.contains('\n');
+            } else {
                 toldLines << number;
+                emptyBetween = emptyBetween || bytes.trimmed().isEmpty();
+            }
         }
-        if (drawn.content.startsWith("\xEF\xBB\xBF") || emptyBetween)
-            continue;   // told once, whole; read up to the empty line: tests of their own
+        // Told once, whole; read up to the empty line; lines whose CRs and
+        // LFs a file of the given lines, one a line, would not read as they
+        // were given: tests of their own.
+        if (drawn.content.startsWith("\xEF\xBB\xBF") || emptyBetween || endsInFields)
+            continue;
+        // A file written so that another reading departs less from a plain
+        // file than its own is read by that one (support/record_files.h):
+        // its lines are no records it was made of.
+        const qint64 own = record_files::costOfItsOwnReading(drawn, layout);
+        if (own < 0 || own > record_files::readByTheGuarantee(drawn.content, layout).cost + cp1252::Departures::margin)
+            continue;
         if (reader.rows == 1 && toldLines.value(0) == 1)
             given.clear();   // the one line read is told
         toldLines.isEmpty() ? ++whole : ++withTold;
@@ -498,7 +517,27 @@ TEST_P(LinesTwoReadingsReadApart, AreNoRecordAndAreTold)
     // Two positions short, and their blanks left out.
     const QByteArray first = records[0].left(reader.width - 2).trimmed();
     const QByteArray second = records[1].left(reader.width - 2).trimmed();
-    run(reader, first + '\r' + second + '\n' + records[2] + '\n');
+    const QByteArray content = first + '\r' + second + '\n' + records[2] + '\n';
+    // Where the first two lines read as one would run past its record with
+    // what begins a record (the short records), that reading is none the
+    // layout keeps: the file is read whole.
+    cp1252::LineReader lector(content, layoutOf(reader));
+    QByteArrayView line;
+    cp1252::Told dicho;
+    lector.next(&line, &dicho);
+    run(reader, content);
+    if (dicho == cp1252::Told::No) {
+        // As its three lines in a file of CR LFs.
+        const int stored = rows(QString::fromLatin1(reader.table));
+        const QList<int> badThen = bad;
+        EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
+        base->execute(QStringLiteral("delete from ") + QString::fromLatin1(reader.table));
+        bad.clear();
+        run(reader, cp1252::joinLines({first, second, records[2]}));
+        EXPECT_EQ(stored, rows(QString::fromLatin1(reader.table)));
+        EXPECT_EQ(badThen, bad);
+        return;
+    }
     const bool firstLineOnly = reader.rows == 1;
     EXPECT_EQ(rows(QString::fromLatin1(reader.table)), firstLineOnly ? 0 : 1);
     if (reader.countsRecords) {

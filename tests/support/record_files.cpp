@@ -804,8 +804,8 @@ quint8 endsOf(int kind)
 }
 
 // The state of a reading between two lines: the kind of the line before
-// (none before the first), and the lone CRs and LFs it took for line ends
-// and for anything else (a reading never takes one for both).
+// (none before the first; after the first line alone, its kind apart), and
+// the lone CRs and LFs it took for line ends and for anything else.
 struct State
 {
     int last = 3;   // 0-2: the kind of the line before; 3: none yet; 4-6: the first line's kind, after it
@@ -870,8 +870,10 @@ private:
             if (leading[l.kind].ends > 0)
                 t.ends |= endsOf(l.kind);
         }
-        if ((t.ends & t.lone) && consistent)
-            return -1;
+        // A lone CR or LF taken for a line end where the reading took one for
+        // a field's byte before, or the other way round.
+        if ((l.lone & s.ends) || (l.ends & s.lone) || (p == lead && (t.ends & t.lone)))
+            c += Departures::bothWays;
         // A change of kind; right after the file's first line, the first
         // line alone of its kind.
         const int before = s.last >= 4 ? s.last - 4 : s.last;
@@ -887,9 +889,6 @@ private:
     const RecordLayout &layout;
     qsizetype w;
     bool mark = false;
-    // Whether a reading must take each lone CR or LF for one thing only:
-    // where none can, the readings that take some for both are kept.
-    bool consistent = true;
     qsizetype lead = 0;
     Split leading[3];
     quint8 leadingLone[3] = {0, 0, 0};
@@ -1080,10 +1079,6 @@ Reference Guarantee::read()
                     b[i][std::size_t(si)] = std::min(b[i][std::size_t(si)], c + rest);
             }
     const qint64 best = *std::min_element(f[count - 1].begin(), f[count - 1].end());
-    if (best >= kFar && consistent) {
-        consistent = false;
-        return read();
-    }
     ref.cost = best;
 
     // The readings kept: those held against at most the margin more than

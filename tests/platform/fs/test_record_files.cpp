@@ -91,8 +91,9 @@ TEST(RecordFiles, AreReadWholeOrToldLineByLine)
         {"lf, a stray cr before a record", "11AB\n\r22CD\n", {{"11AB", no}, {"22CD", no}}},
         {"lf, an empty line, one line ending crlf", "11ABCDEF\n\n22GHIJKL\r\n33MNOPQR\n",
          {{"11ABCDEF", no}, {"", no}, {"22GHIJKL", no}, {"33MNOPQR", no}}},
+        // Or one line of a CR LF file with two LFs typed in it, before a key.
         {"lf, an empty line, one line ending crlf, shorter lines", "11AB\n\n22CD\r\n33EF\n",
-         {{"11AB", no}, {"", no}, {"22CD", no}, {"33EF", no}}},
+         {{"11AB", unclear}, {"", unclear}, {"22CD", unclear}, {"33EF", no}}},
         {"an end mark after the last line", "11AB\r\n22CD\r\n\x1A", {{"11AB", no}, {"22CD", no}}},
         {"an end mark after a last line without its end", "11AB\r\n22CD\x1A", {{"11AB", no}, {"22CD", no}}},
         {"records one after another", "11ABCDEF22GHIJKL33MNOPQR\r\n",
@@ -101,9 +102,7 @@ TEST(RecordFiles, AreReadWholeOrToldLineByLine)
         {"utf-8's byte-order mark", "\xEF\xBB\xBF" "11AB\r\n22CD\r\n",
          {{"\xEF\xBB\xBF" "11AB", Told::NotThisCodePage}, {"22CD", Told::NotThisCodePage}}},
         {"crlf, the last line without its end holding an lf", "11AB\r\n22C\nD", {{"11AB", no}, {"22C\nD", no}}},
-        // Two lines, the second without its end and no key: or one line
-        // with an LF typed in it.
-        {"one line without its end, an lf in it", "11A\nB", {{"11A", unclear}, {"B", unclear}}},
+        {"one line without its end, an lf in it", "11A\nB", {{"11A", no}, {"B", no}}},
         {"cr cr lf", "11AB\r\r\n22CD\r\r\n", {{"11AB", no}, {"22CD", no}}},
         // An LF, a stray CR and an LF: an empty line, as an editor shows it.
         {"lf cr lf", "11AB\n\r\n22CD\n", {{"11AB", no}, {"", no}, {"22CD", no}}},
