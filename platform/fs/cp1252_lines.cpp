@@ -181,6 +181,26 @@ struct Purity
     int kind = -1;          // the one kind of all of them; -1: more than one (or a lone CR or LF among CR LFs)
 };
 
+// The first CR or LF at or after `from` (size when none), sixteen bytes at
+// a time.
+qsizetype firstLineEnd(const char *d, qsizetype from, qsizetype size)
+{
+    const char *p = d + from;
+    const char *const end = d + size;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
+            return (p - d) + __builtin_ctz(unsigned(m));
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p - d;
+}
+
 Purity purityOf(const char *d, qsizetype size)
 {
     Purity p;
@@ -192,19 +212,12 @@ Purity purityOf(const char *d, qsizetype size)
     } else if (hasCr && !hasLf) {
         p.kind = kCr;
     } else if (hasCr && hasLf) {
-        // Every CR followed by an LF, and as many LFs as CRs.
-        qint64 crs = 0;
-        for (const char *q = d; (q = static_cast<const char *>(std::memchr(q, '\r', std::size_t(d + size - q))));
-             ++q, ++crs)
-            if (q + 1 == d + size || q[1] != '\n')
+        // Every CR followed by an LF, every LF after a CR: each line end
+        // found is one CR LF.
+        for (qsizetype q = firstLineEnd(d, 0, size); q < size; q = firstLineEnd(d, q + 2, size))
+            if (d[q] != '\r' || q + 1 == size || d[q + 1] != '\n')
                 return p;
-        qint64 lfs = 0;
-        for (const char *q = d; (q = static_cast<const char *>(std::memchr(q, '\n', std::size_t(d + size - q))));
-             ++q)
-            if (++lfs > crs)
-                return p;
-        if (lfs == crs)
-            p.kind = kCrLf;
+        p.kind = kCrLf;
     }
     return p;
 }
@@ -310,11 +323,7 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout)
         }
         return kind;
     };
-    auto nextRun = [&](qsizetype q) {
-        while (q < size_ && !isLineEnd(data_[q]))
-            ++q;
-        return q;
-    };
+    auto nextRun = [&](qsizetype q) { return firstLineEnd(data_, q, size_); };
     auto runEnd = [&](qsizetype q) {
         while (q < size_ && isLineEnd(data_[q]))
             ++q;
@@ -338,8 +347,13 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout)
     afterKind_ = purity.kind;
     for (qsizetype q = size_; q > 0 && purity.kind < 0;) {
         // The run before q.
-        while (q > 0 && !isLineEnd(data_[q - 1]))
-            --q;
+        {
+            const void *cr = memrchr(data_, '\r', std::size_t(q));
+            const void *lf = memrchr(data_, '\n', std::size_t(q));
+            const qsizetype at = std::max(cr ? static_cast<const char *>(cr) - data_ : qsizetype(-1),
+                                          lf ? static_cast<const char *>(lf) - data_ : qsizetype(-1));
+            q = at + 1;
+        }
         if (q == 0)
             break;
         qsizetype r = q;
@@ -732,11 +746,19 @@ void LineReader::Records::solve()
     // After the lines of one kind before, a reading has taken their line end
     // for one.
     F(0, first ? stateOf(3, 0, 0) : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0)) = 0;
+    // (The states a reading reaches at each text run, as bits: the others
+    // are left alone.)
+    std::vector<std::array<quint64, 2>> reached(count + 1, {0, 0});
+    auto reach = [&](std::size_t i, int s) { reached[i][std::size_t(s / 64)] |= quint64(1) << (s % 64); };
+    auto forEach = [&](std::size_t i, auto &&f) {
+        for (int half = 0; half < 2; ++half)
+            for (quint64 bits = reached[i][std::size_t(half)]; bits; bits &= bits - 1)
+                f(half * 64 + __builtin_ctzll(bits));
+    };
+    reach(0, first ? stateOf(3, 0, 0) : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0));
     for (std::size_t i = 0; i < count; ++i)
-        for (int s = 0; s < kStates; ++s) {
+        forEach(i, [&](int s) {
             const qint32 here = F(i, s);
-            if (here >= far)
-                continue;
             for (const Line &l : lines[i]) {
                 if (!l.valid)
                     continue;
@@ -744,16 +766,18 @@ void LineReader::Records::solve()
                 const qint64 c = step(i, s, l, &t);
                 qint32 &to = F(std::size_t(l.to) + 1, t);
                 to = qint32(std::min<qint64>(to, here + c));
+                reach(std::size_t(l.to) + 1, t);
             }
-        }
+        });
     qint64 best = far;
     for (int s = 0; s < kStates; ++s)
         if (F(count, s) < far)
             best = std::min<qint64>(best, F(count, s) + exitCost(s));
+    std::fill(b.begin(), b.end(), qint32(far));
     for (int s = 0; s < kStates; ++s)
         B(count, s) = qint32(std::min<qint64>(exitCost(s), far));
     for (std::size_t i = count; i-- > 0;)
-        for (int s = 0; s < kStates; ++s) {
+        forEach(i, [&](int s) {
             qint64 least = far;
             for (const Line &l : lines[i]) {
                 if (!l.valid)
@@ -765,7 +789,7 @@ void LineReader::Records::solve()
                     least = std::min(least, c + rest);
             }
             B(i, s) = qint32(least);
-        }
+        });
     const qint64 limit = best + Departures::margin;
     auto through = [&](std::size_t i, int s, const Line &l) -> qint64 {
         const qint32 here = F(i, s);
@@ -790,8 +814,7 @@ void LineReader::Records::solve()
         for (int k = 0; k < 3; ++k) {
             const Line &l = lines[i][std::size_t(k)];
             qint64 least = far;
-            for (int s = 0; s < kStates; ++s)
-                least = std::min(least, through(i, s, l));
+            forEach(i, [&](int s) { least = std::min(least, through(i, s, l)); });
             if (least > limit)
                 continue;
             kept[i][std::size_t(k)] = true;
