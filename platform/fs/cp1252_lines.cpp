@@ -730,9 +730,6 @@ void LineReader::Records::solve()
         *after = stateOf(last == 3 ? 4 + l.kind : l.kind, ends, lone);
         return c;
     };
-    std::vector<qint32> f((count + 1) * kStates), b((count + 1) * kStates);
-    auto F = [&](std::size_t i, int s) -> qint32 & { return f[i * kStates + std::size_t(s)]; };
-    auto B = [&](std::size_t i, int s) -> qint32 & { return b[i * kStates + std::size_t(s)]; };
     // The lines of one kind after: a reading that ends otherwise changes kind
     // to them, and each of them takes their line end for one where the
     // reading took it for a field's byte.
@@ -741,83 +738,109 @@ void LineReader::Records::solve()
             return 0;
         return exitChange(state) + (loneIn(state) & endsOf(afterKind_) ? Departures::bothWays * afterLines_ : 0);
     };
-    // The least held reading forward and backward.
-    std::fill(f.begin(), f.end(), qint32(far));
-    // After the lines of one kind before, a reading has taken their line end
-    // for one.
-    F(0, first ? stateOf(3, 0, 0) : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0)) = 0;
-    // (The states a reading reaches at each text run, as bits: the others
-    // are left alone.)
+    // The least held reading forward and backward, kept for the states a
+    // reading reaches at each text run only (a few of them): by text run,
+    // the states as bits, and where its values begin among all of them, in
+    // the order of the states.
     std::vector<std::array<quint64, 2>> reached(count + 1, {0, 0});
+    std::vector<quint32> valuesAt(count + 2, 0);
+    std::vector<qint32> f, b;
+    f.reserve(8 * (count + 1));
     auto reach = [&](std::size_t i, int s) { reached[i][std::size_t(s / 64)] |= quint64(1) << (s % 64); };
-    auto forEach = [&](std::size_t i, auto &&f) {
+    auto forEach = [&](std::size_t i, auto &&fn) {
+        std::size_t at = valuesAt[i];
         for (int half = 0; half < 2; ++half)
             for (quint64 bits = reached[i][std::size_t(half)]; bits; bits &= bits - 1)
-                f(half * 64 + __builtin_ctzll(bits));
+                fn(half * 64 + __builtin_ctzll(bits), at++);
     };
-    reach(0, first ? stateOf(3, 0, 0) : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0));
-    for (std::size_t i = 0; i < count; ++i)
-        forEach(i, [&](int s) {
-            const qint32 here = F(i, s);
+    // Where the value of state `s`, reached at text run i, lies.
+    auto indexOf = [&](std::size_t i, int s) -> std::size_t {
+        const std::array<quint64, 2> &r = reached[i];
+        const quint64 below = (quint64(1) << (s % 64)) - 1;
+        return valuesAt[i]
+               + std::size_t(s < 64 ? __builtin_popcountll(r[0] & below)
+                                    : __builtin_popcountll(r[0]) + __builtin_popcountll(r[1] & below));
+    };
+    // Forward: a line ends at most a record's width twice past its start,
+    // so the text runs a line can reach from the one at hand are held in a
+    // ring of all the states, each run's values moved out once every line
+    // that reaches it is counted.
+    std::size_t ringSize = 1;
+    while (ringSize < std::size_t(w) + 4)
+        ringSize *= 2;
+    const std::size_t ringMask = ringSize - 1;
+    std::vector<qint32> ring(ringSize * kStates, qint32(far));
+    auto R = [&](std::size_t i, int s) -> qint32 & { return ring[(i & ringMask) * kStates + std::size_t(s)]; };
+    {
+        // After the lines of one kind before, a reading has taken their line
+        // end for one.
+        const int start = first ? stateOf(3, 0, 0)
+                                : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0);
+        R(0, start) = 0;
+        reach(0, start);
+    }
+    for (std::size_t i = 0;; ++i) {
+        valuesAt[i] = quint32(f.size());
+        forEach(i, [&](int s, std::size_t) {
+            qint32 &v = R(i, s);
+            f.push_back(v);
+            v = qint32(far);
+        });
+        if (i == count)
+            break;
+        forEach(i, [&](int s, std::size_t at) {
+            const qint32 here = f[at];
             for (const Line &l : lines[i]) {
                 if (!l.valid)
                     continue;
                 int t;
                 const qint64 c = step(i, s, l, &t);
-                qint32 &to = F(std::size_t(l.to) + 1, t);
+                qint32 &to = R(std::size_t(l.to) + 1, t);
                 to = qint32(std::min<qint64>(to, here + c));
                 reach(std::size_t(l.to) + 1, t);
             }
         });
+    }
+    valuesAt[count + 1] = quint32(f.size());
+    std::vector<qint32>().swap(ring);
     qint64 best = far;
-    for (int s = 0; s < kStates; ++s)
-        if (F(count, s) < far)
-            best = std::min<qint64>(best, F(count, s) + exitCost(s));
-    std::fill(b.begin(), b.end(), qint32(far));
-    for (int s = 0; s < kStates; ++s)
-        B(count, s) = qint32(std::min<qint64>(exitCost(s), far));
-    for (std::size_t i = count; i-- > 0;)
-        forEach(i, [&](int s) {
+    forEach(count, [&](int s, std::size_t at) { best = std::min<qint64>(best, f[at] + exitCost(s)); });
+    const qint64 limit = best + Departures::margin;
+
+    // Backward, and with it the lines of the kept readings: the least held
+    // reading that passes over each text run inside one of its lines, and
+    // the most empty lines a kept line ends with, by the text run after them.
+    b.assign(f.size(), qint32(far));
+    forEach(count, [&](int s, std::size_t at) { b[at] = qint32(std::min<qint64>(exitCost(s), far)); });
+    std::vector<qint64> skipped(count + 1, far);
+    std::vector<qint64> endEmpties(count + 1, 0);
+    std::vector<std::array<bool, 3>> kept(count);
+    for (std::size_t i = count; i-- > 0;) {
+        std::array<qint64, 3> through = {far, far, far};
+        forEach(i, [&](int s, std::size_t at) {
+            const qint32 here = f[at];
             qint64 least = far;
-            for (const Line &l : lines[i]) {
+            for (int k = 0; k < 3; ++k) {
+                const Line &l = lines[i][std::size_t(k)];
                 if (!l.valid)
                     continue;
                 int t;
                 const qint64 c = step(i, s, l, &t);
-                const qint32 rest = B(std::size_t(l.to) + 1, t);
-                if (rest < far)
-                    least = std::min(least, c + rest);
+                const qint32 rest = b[indexOf(std::size_t(l.to) + 1, t)];
+                if (rest >= far)
+                    continue;
+                least = std::min(least, c + rest);
+                if (here < far)
+                    through[std::size_t(k)] = std::min(through[std::size_t(k)], here + c + rest);
             }
-            B(i, s) = qint32(least);
+            b[at] = qint32(least);
         });
-    const qint64 limit = best + Departures::margin;
-    auto through = [&](std::size_t i, int s, const Line &l) -> qint64 {
-        const qint32 here = F(i, s);
-        if (here >= far || !l.valid)
-            return far;
-        int t;
-        const qint64 c = step(i, s, l, &t);
-        if (c < 0)
-            return far;
-        const qint32 rest = B(std::size_t(l.to) + 1, t);
-        return rest >= far ? far : here + c + rest;
-    };
-
-    // The least held kept reading that passes over each text run inside one
-    // of its lines, and the most empty lines a kept line ends with, by the
-    // text run after them.
-    std::vector<qint64> skipped(count + 1, far);
-    std::vector<qint64> endEmpties(count + 1, 0);
-    std::vector<std::array<bool, 3>> kept(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        kept[i] = {false, false, false};
         for (int k = 0; k < 3; ++k) {
-            const Line &l = lines[i][std::size_t(k)];
-            qint64 least = far;
-            forEach(i, [&](int s) { least = std::min(least, through(i, s, l)); });
+            const qint64 least = through[std::size_t(k)];
+            kept[i][std::size_t(k)] = least <= limit;
             if (least > limit)
                 continue;
-            kept[i][std::size_t(k)] = true;
+            const Line &l = lines[i][std::size_t(k)];
             for (std::size_t j = i + 1; j <= std::size_t(l.to); ++j)
                 skipped[j] = std::min(skipped[j], least);
             endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], l.empties);
