@@ -6,7 +6,12 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory_resource>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -130,13 +135,12 @@ quint8 endsOf(int kind)
 }
 
 // A run of line ends as a line of kind `kind` reads it: its line ends of
-// that kind (CR LFs; LFs; CRs), the first of them, and its other bytes,
-// strays, with the lone CRs and LFs among them.
+// that kind (CR LFs; LFs; CRs), and its other bytes, strays, with the lone
+// CRs and LFs among them. (Kept small: the solver holds three a text run.)
 struct RunSplit
 {
-    qsizetype first = -1;   // where its first line end of the kind begins (-1: none)
     qint64 ends = 0;
-    qint64 strays = 0;
+    qint32 strays = 0;     // at most the limit of its type: a count past it weighs as much
     quint8 lone = 0;
 };
 
@@ -150,13 +154,12 @@ RunSplit splitRun(const char *d, qsizetype from, qsizetype to, int kind)
         else if ((kind == kLf && d[q] == '\n') || (kind == kCr && d[q] == '\r'))
             length = 1;
         if (length == 0) {
-            ++s.strays;
+            if (s.strays < std::numeric_limits<qint32>::max())
+                ++s.strays;
             s.lone |= d[q] == '\n' ? kLoneLf : kLoneCr;
             ++q;
             continue;
         }
-        if (s.first < 0)
-            s.first = q;
         ++s.ends;
         q += length;
     }
@@ -224,12 +227,93 @@ Purity purityOf(const char *d, qsizetype size)
 
 } // namespace
 
+// (Named: a reader's members hold them.)
+namespace lines_memory {
+
+// A stretch of memory for the solver, in large pages where the system
+// gives them; empty when it cannot be had (the solver then takes memory as
+// it goes).
+class HeldMemory
+{
+public:
+    explicit HeldMemory(std::size_t size)
+    {
+#if defined(__linux__)
+        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        madvise(p, size, MADV_HUGEPAGE);
+        data_ = p;
+        size_ = size;
+#else
+        (void)size;
+#endif
+    }
+    ~HeldMemory()
+    {
+#if defined(__linux__)
+        if (data_)
+            munmap(data_, size_);
+#endif
+    }
+    HeldMemory(const HeldMemory &) = delete;
+    HeldMemory &operator=(const HeldMemory &) = delete;
+    void *data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    void *data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Memory for the lines a reader gives: from a held stretch once the part
+// read by every reading has its lines counted, otherwise as usual.
+class LineMemory : public std::pmr::memory_resource
+{
+public:
+    // Room for `size` bytes, taken at once.
+    void hold(std::size_t size)
+    {
+        if (!held_ || held_->size() - used_ < size) {
+            held_ = std::make_unique<HeldMemory>(size);
+            used_ = 0;
+        }
+    }
+
+private:
+    void *do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        if (held_ && held_->data()) {
+            const std::size_t at = (used_ + alignment - 1) / alignment * alignment;
+            if (at + bytes <= held_->size()) {
+                used_ = at + bytes;
+                return static_cast<char *>(held_->data()) + at;
+            }
+        }
+        return ::operator new(bytes, std::align_val_t(alignment));
+    }
+    void do_deallocate(void *p, std::size_t bytes, std::size_t alignment) override
+    {
+        const char *c = static_cast<const char *>(p);
+        if (held_ && held_->data() && c >= static_cast<const char *>(held_->data())
+            && c < static_cast<const char *>(held_->data()) + held_->size())
+            return;   // given back with the stretch
+        ::operator delete(p, bytes, std::align_val_t(alignment));
+    }
+    bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
+
+    std::unique_ptr<HeldMemory> held_;
+    std::size_t used_ = 0;
+};
+
+} // namespace lines_memory
+
 class LineReader::Records
 {
 public:
     // The most text runs of the part read by every reading held at once:
     // a longer one is told as its lines come.
-    static constexpr std::size_t kLongestPart = std::size_t(1) << 17;
+    static constexpr std::size_t kLongestPart = std::size_t(1) << 18;
 
     Records(QByteArrayView content, const RecordLayout &layout);
 
@@ -284,7 +368,8 @@ private:
     bool beforeOne_ = false;      // the lines before are the file's first line alone
     qint64 afterLines_ = 0;       // the lines after
 
-    std::vector<Item> items_;
+    lines_memory::LineMemory lineMemory_;
+    std::pmr::vector<Item> items_{&lineMemory_};
     std::size_t itemHead_ = 0;
     qint64 repeatLeft_ = 0;
 };
@@ -514,6 +599,12 @@ void LineReader::Records::solve()
     const bool first = middleStart_ == lead;
     const bool last = middleEnd_ == n;
 
+    // What the part holds, in one stretch of memory taken at once (in large
+    // pages where the system gives them: a fresh page costs more than the
+    // work on it).
+    lines_memory::HeldMemory held(std::size_t(std::min<qsizetype>(qsizetype(kLongestPart), (middleEnd_ - middleStart_) / 2 + 1)) * 640);
+    std::pmr::monotonic_buffer_resource memory(held.data(), held.size());
+
     // The text runs and what the runs of line ends after them hold.
     struct Node
     {
@@ -523,7 +614,10 @@ void LineReader::Records::solve()
         bool hasCr, hasLf;
         RunSplit split[3];
     };
-    std::vector<Node> nodes;
+    std::pmr::vector<Node> nodes(&memory);
+    // (Room for them at once: a text run and its line end take two bytes at
+    // least, and the pages are only taken as they are written.)
+    nodes.reserve(std::min<std::size_t>(kLongestPart + 1, std::size_t(middleEnd_ - middleStart_) / 2 + 1));
     qsizetype lastText = -1;
     for (qsizetype p = middleStart_; p < middleEnd_;) {
         if (nodes.size() == kLongestPart) {
@@ -534,13 +628,7 @@ void LineReader::Records::solve()
         }
         Node node{};
         node.start = p;
-        const void *cr = std::memchr(d + p, '\r', std::size_t(n - p));
-        const void *lf = std::memchr(d + p, '\n', std::size_t(n - p));
-        qsizetype e = n;
-        if (cr)
-            e = static_cast<const char *>(cr) - d;
-        if (lf)
-            e = std::min(e, qsizetype(static_cast<const char *>(lf) - d));
+        const qsizetype e = firstLineEnd(d, p, n);
         node.end = e;
         qsizetype q = e;
         while (q < n && isEnd(d[q])) {
@@ -570,9 +658,9 @@ void LineReader::Records::solve()
     // Prefix counts over the runs after the text runs, as fields' CRs and
     // LFs: typed before what begins a record, otherwise, before a blank
     // text; their bytes; those holding a CR, an LF.
-    std::vector<qint32> prefRecord(count + 1, 0), prefOther(count + 1, 0), prefBlank(count + 1, 0),
-        prefCr(count + 1, 0), prefLf(count + 1, 0);
-    std::vector<qint64> prefBytes(count + 1, 0);
+    std::pmr::vector<qint32> prefRecord(count + 1, 0, &memory), prefOther(count + 1, 0, &memory),
+        prefBlank(count + 1, 0, &memory), prefCr(count + 1, 0, &memory), prefLf(count + 1, 0, &memory);
+    std::pmr::vector<qint64> prefBytes(count + 1, 0, &memory);
     for (std::size_t m = 0; m < count; ++m) {
         const bool inside = m + 1 < count;
         const bool record = inside && !nodes[m + 1].blank && nodes[m + 1].keyed;
@@ -584,11 +672,11 @@ void LineReader::Records::solve()
         prefBytes[m + 1] = prefBytes[m] + (nodes[m].next - nodes[m].end);
     }
     // The first run at or after each that holds a line end of each kind.
-    std::vector<std::array<qint32, 3>> holding(count + 1);
+    std::pmr::vector<std::array<qint32, 3>> holding(count + 1, &memory);
     holding[count] = {-1, -1, -1};
     for (std::size_t m = count; m-- > 0;)
         for (int k = 0; k < 3; ++k)
-            holding[m][std::size_t(k)] = nodes[m].split[k].first >= 0 ? qint32(m) : holding[m + 1][std::size_t(k)];
+            holding[m][std::size_t(k)] = nodes[m].split[k].ends > 0 ? qint32(m) : holding[m + 1][std::size_t(k)];
     const bool endsWithText = last && nodes.back().next == nodes.back().end;
 
     // The lines of each text run.
@@ -600,7 +688,7 @@ void LineReader::Records::solve()
         quint8 kind, ends, lone;
         bool together, valid;
     };
-    std::vector<std::array<Line, 3>> lines(count);
+    std::pmr::vector<std::array<Line, 3>> lines(count, &memory);
     for (std::size_t i = 0; i < count; ++i) {
         const Node &a = nodes[i];
         for (int k = 0; k < 3; ++k) {
@@ -742,10 +830,10 @@ void LineReader::Records::solve()
     // reading reaches at each text run only (a few of them): by text run,
     // the states as bits, and where its values begin among all of them, in
     // the order of the states.
-    std::vector<std::array<quint64, 2>> reached(count + 1, {0, 0});
-    std::vector<quint32> valuesAt(count + 2, 0);
-    std::vector<qint32> f, b;
-    f.reserve(8 * (count + 1));
+    std::pmr::vector<std::array<quint64, 2>> reached(count + 1, {0, 0}, &memory);
+    std::pmr::vector<quint32> valuesAt(count + 2, 0, &memory);
+    std::pmr::vector<qint32> f(&memory), b(&memory);
+    f.reserve(4 * (count + 1));
     auto reach = [&](std::size_t i, int s) { reached[i][std::size_t(s / 64)] |= quint64(1) << (s % 64); };
     auto forEach = [&](std::size_t i, auto &&fn) {
         std::size_t at = valuesAt[i];
@@ -769,7 +857,7 @@ void LineReader::Records::solve()
     while (ringSize < std::size_t(w) + 4)
         ringSize *= 2;
     const std::size_t ringMask = ringSize - 1;
-    std::vector<qint32> ring(ringSize * kStates, qint32(far));
+    std::pmr::vector<qint32> ring(ringSize * kStates, qint32(far), &memory);
     auto R = [&](std::size_t i, int s) -> qint32 & { return ring[(i & ringMask) * kStates + std::size_t(s)]; };
     {
         // After the lines of one kind before, a reading has taken their line
@@ -779,13 +867,38 @@ void LineReader::Records::solve()
         R(0, start) = 0;
         reach(0, start);
     }
+    // A state whose reading is held against more than another's, whose
+    // line ends taken either way are some of its own, by more than the
+    // margin and what the kind of the line before can yet weigh, is left:
+    // every way on from it weighs at least as much as from the other, so no
+    // reading through it is kept.
+    constexpr qint64 kindBound = Departures::kindChange + Departures::firstLineChange;
+    std::array<int, kStates> here;
+    std::array<qint32, kStates> hereValue;
     for (std::size_t i = 0;; ++i) {
         valuesAt[i] = quint32(f.size());
+        int reachedHere = 0;
         forEach(i, [&](int s, std::size_t) {
             qint32 &v = R(i, s);
-            f.push_back(v);
+            here[std::size_t(reachedHere)] = s;
+            hereValue[std::size_t(reachedHere++)] = v;
             v = qint32(far);
         });
+        for (int x = 0; x < reachedHere; ++x) {
+            const int t = here[std::size_t(x)];
+            bool left = false;
+            for (int y = 0; y < reachedHere && !left; ++y) {
+                const int u = here[std::size_t(y)];
+                if (y == x || ((u % 16) & ~(t % 16)) != 0)
+                    continue;
+                const qint64 bound = Departures::margin + (lastOf(u) == lastOf(t) ? 0 : kindBound);
+                left = hereValue[std::size_t(x)] > hereValue[std::size_t(y)] + bound;
+            }
+            if (left)
+                reached[i][std::size_t(t / 64)] &= ~(quint64(1) << (t % 64));
+            else
+                f.push_back(hereValue[std::size_t(x)]);
+        }
         if (i == count)
             break;
         forEach(i, [&](int s, std::size_t at) {
@@ -802,7 +915,6 @@ void LineReader::Records::solve()
         });
     }
     valuesAt[count + 1] = quint32(f.size());
-    std::vector<qint32>().swap(ring);
     qint64 best = far;
     forEach(count, [&](int s, std::size_t at) { best = std::min<qint64>(best, f[at] + exitCost(s)); });
     const qint64 limit = best + Departures::margin;
@@ -812,9 +924,9 @@ void LineReader::Records::solve()
     // the most empty lines a kept line ends with, by the text run after them.
     b.assign(f.size(), qint32(far));
     forEach(count, [&](int s, std::size_t at) { b[at] = qint32(std::min<qint64>(exitCost(s), far)); });
-    std::vector<qint64> skipped(count + 1, far);
-    std::vector<qint64> endEmpties(count + 1, 0);
-    std::vector<std::array<bool, 3>> kept(count);
+    std::pmr::vector<qint64> skipped(count + 1, far, &memory);
+    std::pmr::vector<qint64> endEmpties(count + 1, 0, &memory);
+    std::pmr::vector<std::array<bool, 3>> kept(count, &memory);
     for (std::size_t i = count; i-- > 0;) {
         std::array<qint64, 3> through = {far, far, far};
         forEach(i, [&](int s, std::size_t at) {
@@ -826,7 +938,10 @@ void LineReader::Records::solve()
                     continue;
                 int t;
                 const qint64 c = step(i, s, l, &t);
-                const qint32 rest = b[indexOf(std::size_t(l.to) + 1, t)];
+                const std::size_t to = std::size_t(l.to) + 1;
+                if (!(reached[to][std::size_t(t / 64)] & (quint64(1) << (t % 64))))
+                    continue;   // left on the way forward
+                const qint32 rest = b[indexOf(to, t)];
                 if (rest >= far)
                     continue;
                 least = std::min(least, c + rest);
@@ -846,6 +961,8 @@ void LineReader::Records::solve()
             endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], l.empties);
         }
     }
+    lineMemory_.hold((2 * count + 2) * sizeof(Item));
+    items_.reserve(items_.size() + 2 * count + 2);
     // Of the kept lines, the one that ends first; of those ending at one
     // place, the one with the most empty lines after it.
     auto finestOf = [&](std::size_t i) {
