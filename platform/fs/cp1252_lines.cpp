@@ -796,7 +796,9 @@ void LineReader::Records::solve()
             return 0;
         return Departures::kindChange + (lastKind >= 4 ? Departures::firstLineChange : 0);
     };
-    auto step = [&](std::size_t i, int state, const Line &l, int *after) -> qint64 {
+    // A line from a state: what the state adds to what the line is held
+    // against, and the state after it.
+    auto slowStep = [&](std::size_t i, int state, const Line &l, int *after) -> qint64 {
         const int last = lastOf(state);
         int ends = endsIn(state) | l.ends;
         int lone = loneIn(state) | l.lone;
@@ -818,6 +820,27 @@ void LineReader::Records::solve()
         *after = stateOf(last == 3 ? 4 + l.kind : l.kind, ends, lone);
         return c;
     };
+    // The same for every line but the file's first, by the line's kind,
+    // line ends and lone ones: the state after it, and what it adds above it.
+    std::array<std::array<quint16, kStates>, 48> moves;
+    for (int sig = 0; sig < 48; ++sig) {
+        Line l{};
+        l.kind = quint8(sig / 16);
+        l.ends = quint8(sig / 4 % 4);
+        l.lone = quint8(sig % 4);
+        for (int state = 0; state < kStates; ++state) {
+            int t;
+            const qint64 extra = slowStep(1, state, l, &t);
+            moves[std::size_t(sig)][std::size_t(state)] = quint16(t | (extra << 8));
+        }
+    }
+    auto step = [&](std::size_t i, int state, const Line &l, int *after) -> qint64 {
+        if (i == 0 && first)
+            return slowStep(i, state, l, after);
+        const quint16 m = moves[std::size_t(l.kind * 16 + l.ends * 4 + l.lone)][std::size_t(state)];
+        *after = m & 0xFF;
+        return l.cost + (m >> 8);
+    };
     // The lines of one kind after: a reading that ends otherwise changes kind
     // to them, and each of them takes their line end for one where the
     // reading took it for a field's byte.
@@ -828,26 +851,18 @@ void LineReader::Records::solve()
     };
     // The least held reading forward and backward, kept for the states a
     // reading reaches at each text run only (a few of them): by text run,
-    // the states as bits, and where its values begin among all of them, in
-    // the order of the states.
-    std::pmr::vector<std::array<quint64, 2>> reached(count + 1, {0, 0}, &memory);
+    // where its states begin among all of them, each with its value.
     std::pmr::vector<quint32> valuesAt(count + 2, 0, &memory);
+    std::pmr::vector<quint8> stateAt(&memory);
     std::pmr::vector<qint32> f(&memory), b(&memory);
+    stateAt.reserve(4 * (count + 1));
     f.reserve(4 * (count + 1));
-    auto reach = [&](std::size_t i, int s) { reached[i][std::size_t(s / 64)] |= quint64(1) << (s % 64); };
-    auto forEach = [&](std::size_t i, auto &&fn) {
-        std::size_t at = valuesAt[i];
-        for (int half = 0; half < 2; ++half)
-            for (quint64 bits = reached[i][std::size_t(half)]; bits; bits &= bits - 1)
-                fn(half * 64 + __builtin_ctzll(bits), at++);
-    };
-    // Where the value of state `s`, reached at text run i, lies.
-    auto indexOf = [&](std::size_t i, int s) -> std::size_t {
-        const std::array<quint64, 2> &r = reached[i];
-        const quint64 below = (quint64(1) << (s % 64)) - 1;
-        return valuesAt[i]
-               + std::size_t(s < 64 ? __builtin_popcountll(r[0] & below)
-                                    : __builtin_popcountll(r[0]) + __builtin_popcountll(r[1] & below));
+    // Where the value of state `t` at text run i lies (-1: not there).
+    auto indexOf = [&](std::size_t i, int t) -> qsizetype {
+        for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at)
+            if (stateAt[at] == t)
+                return qsizetype(at);
+        return -1;
     };
     // Forward: a line ends at most a record's width twice past its start,
     // so the text runs a line can reach from the one at hand are held in a
@@ -858,7 +873,11 @@ void LineReader::Records::solve()
         ringSize *= 2;
     const std::size_t ringMask = ringSize - 1;
     std::pmr::vector<qint32> ring(ringSize * kStates, qint32(far), &memory);
+    std::pmr::vector<std::array<quint64, 2>> ringReached(ringSize, {0, 0}, &memory);
     auto R = [&](std::size_t i, int s) -> qint32 & { return ring[(i & ringMask) * kStates + std::size_t(s)]; };
+    auto reach = [&](std::size_t i, int s) {
+        ringReached[i & ringMask][std::size_t(s / 64)] |= quint64(1) << (s % 64);
+    };
     {
         // After the lines of one kind before, a reading has taken their line
         // end for one.
@@ -878,12 +897,15 @@ void LineReader::Records::solve()
     for (std::size_t i = 0;; ++i) {
         valuesAt[i] = quint32(f.size());
         int reachedHere = 0;
-        forEach(i, [&](int s, std::size_t) {
-            qint32 &v = R(i, s);
-            here[std::size_t(reachedHere)] = s;
-            hereValue[std::size_t(reachedHere++)] = v;
-            v = qint32(far);
-        });
+        std::array<quint64, 2> &bits = ringReached[i & ringMask];
+        for (int half = 0; half < 2; ++half)
+            for (; bits[std::size_t(half)]; bits[std::size_t(half)] &= bits[std::size_t(half)] - 1) {
+                const int s = half * 64 + __builtin_ctzll(bits[std::size_t(half)]);
+                qint32 &v = R(i, s);
+                here[std::size_t(reachedHere)] = s;
+                hereValue[std::size_t(reachedHere++)] = v;
+                v = qint32(far);
+            }
         for (int x = 0; x < reachedHere; ++x) {
             const int t = here[std::size_t(x)];
             bool left = false;
@@ -894,43 +916,47 @@ void LineReader::Records::solve()
                 const qint64 bound = Departures::margin + (lastOf(u) == lastOf(t) ? 0 : kindBound);
                 left = hereValue[std::size_t(x)] > hereValue[std::size_t(y)] + bound;
             }
-            if (left)
-                reached[i][std::size_t(t / 64)] &= ~(quint64(1) << (t % 64));
-            else
+            if (!left) {
+                stateAt.push_back(quint8(t));
                 f.push_back(hereValue[std::size_t(x)]);
+            }
         }
         if (i == count)
             break;
-        forEach(i, [&](int s, std::size_t at) {
-            const qint32 here = f[at];
+        for (quint32 at = valuesAt[i], to = quint32(f.size()); at < to; ++at) {
+            const int s = stateAt[at];
+            const qint32 value = f[at];
             for (const Line &l : lines[i]) {
                 if (!l.valid)
                     continue;
                 int t;
                 const qint64 c = step(i, s, l, &t);
-                qint32 &to = R(std::size_t(l.to) + 1, t);
-                to = qint32(std::min<qint64>(to, here + c));
+                qint32 &into = R(std::size_t(l.to) + 1, t);
+                into = qint32(std::min<qint64>(into, value + c));
                 reach(std::size_t(l.to) + 1, t);
             }
-        });
+        }
     }
     valuesAt[count + 1] = quint32(f.size());
     qint64 best = far;
-    forEach(count, [&](int s, std::size_t at) { best = std::min<qint64>(best, f[at] + exitCost(s)); });
+    for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
+        best = std::min<qint64>(best, f[at] + exitCost(stateAt[at]));
     const qint64 limit = best + Departures::margin;
 
     // Backward, and with it the lines of the kept readings: the least held
     // reading that passes over each text run inside one of its lines, and
     // the most empty lines a kept line ends with, by the text run after them.
     b.assign(f.size(), qint32(far));
-    forEach(count, [&](int s, std::size_t at) { b[at] = qint32(std::min<qint64>(exitCost(s), far)); });
+    for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
+        b[at] = qint32(std::min<qint64>(exitCost(stateAt[at]), far));
     std::pmr::vector<qint64> skipped(count + 1, far, &memory);
     std::pmr::vector<qint64> endEmpties(count + 1, 0, &memory);
     std::pmr::vector<std::array<bool, 3>> kept(count, &memory);
     for (std::size_t i = count; i-- > 0;) {
         std::array<qint64, 3> through = {far, far, far};
-        forEach(i, [&](int s, std::size_t at) {
-            const qint32 here = f[at];
+        for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at) {
+            const int s = stateAt[at];
+            const qint32 value = f[at];
             qint64 least = far;
             for (int k = 0; k < 3; ++k) {
                 const Line &l = lines[i][std::size_t(k)];
@@ -938,18 +964,18 @@ void LineReader::Records::solve()
                     continue;
                 int t;
                 const qint64 c = step(i, s, l, &t);
-                const std::size_t to = std::size_t(l.to) + 1;
-                if (!(reached[to][std::size_t(t / 64)] & (quint64(1) << (t % 64))))
+                const qsizetype there = indexOf(std::size_t(l.to) + 1, t);
+                if (there < 0)
                     continue;   // left on the way forward
-                const qint32 rest = b[indexOf(to, t)];
+                const qint32 rest = b[std::size_t(there)];
                 if (rest >= far)
                     continue;
                 least = std::min(least, c + rest);
-                if (here < far)
-                    through[std::size_t(k)] = std::min(through[std::size_t(k)], here + c + rest);
+                if (value < far)
+                    through[std::size_t(k)] = std::min(through[std::size_t(k)], value + c + rest);
             }
             b[at] = qint32(least);
-        });
+        }
         for (int k = 0; k < 3; ++k) {
             const qint64 least = through[std::size_t(k)];
             kept[i][std::size_t(k)] = least <= limit;
