@@ -8,7 +8,10 @@
 // that a reading by CR LF waits across the blanks), one line of 70 MB.
 // Each within 3 times the plain pass. Files whose every record holds a
 // line end of another kind typed in a field, which the reading works out
-// among the readings of each record, within 12 times.
+// among the readings of each record, within 12 times; so too files of 4 MB
+// of short records (9 to 66 positions, their trailing blanks left out) with
+// a line end of another kind typed in every one, or each line ending
+// otherwise than the one before.
 //
 // Both sides run in turns after a warm-up (bench/interleaved.h); the fastest
 // run of each is compared, and the median of the rounds' ratios. Exits with
@@ -27,6 +30,8 @@
 namespace {
 
 constexpr qsizetype kSize = 70'000'000;
+// A file of short records whose text runs the reading holds at once.
+constexpr qsizetype kShortSize = 4'000'000;
 constexpr bench::Rounds kRounds{9, 36};
 
 // A student record: its code, then text and blanks, as the head office
@@ -57,13 +62,21 @@ struct File
     std::function<QByteArray()> make;
     char end;       // the byte the plain pass looks for
     double limit;
+    bool shortRecords = false;   // read by the layout of short records, not of the students'
 };
 
+// Records of 66 positions under a six-digit code, as a catalogue's.
+const cp1252::RecordLayout &shortLayout()
+{
+    static const cp1252::RecordLayout layout{66, {{1, 6}}};
+    return layout;
+}
+
 // Every line, as a reader takes them.
-qint64 readLines(const QByteArray &content)
+qint64 readLines(const QByteArray &content, const cp1252::RecordLayout &layout)
 {
     qint64 sum = 0;
-    cp1252::LineReader reader(content, fimp_maealu::diseno());
+    cp1252::LineReader reader(content, layout);
     QByteArrayView line;
     cp1252::Told told;
     while (reader.next(&line, &told))
@@ -132,6 +145,41 @@ int main()
                  kSize);
          },
          '\n', 12},
+        // Short records, their trailing blanks left out, as the catalogues
+        // and the counters have them, in a file of as many lines as the
+        // reading holds at once where every line is in doubt.
+        {"short records, CR LF, an LF typed in every one",
+         [] {
+             return repeated(
+                 [](int n) {
+                     QByteArray r = record(n).left(40);
+                     r[20] = '\n';
+                     return r + "\r\n";
+                 },
+                 kShortSize);
+         },
+         '\n', 12, true},
+        {"short records, LF, a CR typed in every one",
+         [] {
+             return repeated(
+                 [](int n) {
+                     QByteArray r = record(n).left(40);
+                     r[20] = '\r';
+                     return r + "\n";
+                 },
+                 kShortSize);
+         },
+         '\n', 12, true},
+        {"short records, each line ending otherwise",
+         [] {
+             return repeated(
+                 [](int n) {
+                     static const char *const ends[] = {"\r\n", "\n", "\r"};
+                     return record(n).left(9 + n % 58) + ends[n % 3];
+                 },
+                 kShortSize);
+         },
+         '\n', 12, true},
     };
     bool ok = true;
     std::printf("%-46s %8s %10s %10s %7s %7s %6s\n", "file", "MB", "plain ms", "reading ms", "ratio", "median",
@@ -140,7 +188,7 @@ int main()
         const QByteArray content = f.make();
         qint64 check = 0;
         const bench::Times t = bench::interleaved({bench::timed([&] { check += plainPass(content, f.end); }),
-                                                   bench::timed([&] { check += readLines(content); })},
+                                                   bench::timed([&] { check += readLines(content, f.shortRecords ? shortLayout() : fimp_maealu::diseno()); })},
                                                   kRounds);
         const bench::RatioVerdict v = bench::judgeRatio(t, 1, 0, f.limit);
         std::printf("%-46s %8.1f %10.2f %10.2f %7.2f %7.2f %6.1f %s (%d rounds)\n", f.name,

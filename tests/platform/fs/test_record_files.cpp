@@ -200,9 +200,6 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
         for (int f = 0; f < record_files::kFamilies; ++f)
             if (drawn.families & (1u << f))
                 count(family[f]);
-        if (std::getenv("FILIAL_RECORD_FILES_LIST") && !ownKept)
-            std::printf("otherwise %lld (%s, %s): own %lld least %lld\n", (long long)k, reader.file, drawn.shape.c_str(),
-                        (long long)own, (long long)reference.cost);
         if (!fault.empty() && faults.size() < 10)
             faults.push_back("file " + std::to_string(k) + " (" + reader.file + ", " + drawn.shape + "): " + fault
                              + "\n    " + record_files::shown(drawn.content, 400));
