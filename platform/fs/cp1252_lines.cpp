@@ -878,13 +878,16 @@ void LineReader::Records::solve()
     auto reach = [&](std::size_t i, int s) {
         ringReached[i & ringMask][std::size_t(s / 64)] |= quint64(1) << (s % 64);
     };
-    {
-        // After the lines of one kind before, a reading has taken their line
-        // end for one.
-        const int start = first ? stateOf(3, 0, 0)
-                                : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0);
-        R(0, start) = 0;
-        reach(0, start);
+    // The least any reading from each text run on can be held against, the
+    // change of kind and the line ends taken both ways left out: below what
+    // a reading from any state there is.
+    std::pmr::vector<qint32> unheld(count + 1, 0, &memory);
+    for (std::size_t i = count; i-- > 0;) {
+        qint64 least = far;
+        for (const Line &l : lines[i])
+            if (l.valid)
+                least = std::min<qint64>(least, l.cost + unheld[std::size_t(l.to) + 1]);
+        unheld[i] = qint32(std::min(least, far));
     }
     // A state whose reading is held against more than another's, whose
     // line ends taken either way are some of its own, by more than the
@@ -892,55 +895,85 @@ void LineReader::Records::solve()
     // every way on from it weighs at least as much as from the other, so no
     // reading through it is kept.
     constexpr qint64 kindBound = Departures::kindChange + Departures::firstLineChange;
+    // So is one held against far more than the least held at its text run,
+    // first; the least held reading found, every reading through a state so
+    // left must weigh more than it and the margin even where it goes on as
+    // lightly as any could (`unheld`), or the walk is made again without.
+    constexpr qint64 farBehind = 8 * kindBound;
+    std::pmr::vector<qint32> leftFar(count + 1, qint32(far), &memory);
     std::array<int, kStates> here;
     std::array<qint32, kStates> hereValue;
-    for (std::size_t i = 0;; ++i) {
-        valuesAt[i] = quint32(f.size());
-        int reachedHere = 0;
-        std::array<quint64, 2> &bits = ringReached[i & ringMask];
-        for (int half = 0; half < 2; ++half)
-            for (; bits[std::size_t(half)]; bits[std::size_t(half)] &= bits[std::size_t(half)] - 1) {
-                const int s = half * 64 + __builtin_ctzll(bits[std::size_t(half)]);
-                qint32 &v = R(i, s);
-                here[std::size_t(reachedHere)] = s;
-                hereValue[std::size_t(reachedHere++)] = v;
-                v = qint32(far);
-            }
-        for (int x = 0; x < reachedHere; ++x) {
-            const int t = here[std::size_t(x)];
-            bool left = false;
-            for (int y = 0; y < reachedHere && !left; ++y) {
-                const int u = here[std::size_t(y)];
-                if (y == x || ((u % 16) & ~(t % 16)) != 0)
+    auto forward = [&](bool leaveFar) {
+        f.clear();
+        stateAt.clear();
+        // After the lines of one kind before, a reading has taken their line
+        // end for one.
+        const int start = first ? stateOf(3, 0, 0)
+                                : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0);
+        R(0, start) = 0;
+        reach(0, start);
+        for (std::size_t i = 0;; ++i) {
+            valuesAt[i] = quint32(f.size());
+            int reachedHere = 0;
+            qint32 least = qint32(far);
+            std::array<quint64, 2> &bits = ringReached[i & ringMask];
+            for (int half = 0; half < 2; ++half)
+                for (; bits[std::size_t(half)]; bits[std::size_t(half)] &= bits[std::size_t(half)] - 1) {
+                    const int s = half * 64 + __builtin_ctzll(bits[std::size_t(half)]);
+                    qint32 &v = R(i, s);
+                    here[std::size_t(reachedHere)] = s;
+                    hereValue[std::size_t(reachedHere++)] = v;
+                    least = std::min(least, v);
+                    v = qint32(far);
+                }
+            for (int x = 0; x < reachedHere; ++x) {
+                const int t = here[std::size_t(x)];
+                const qint32 value = hereValue[std::size_t(x)];
+                if (leaveFar && value > least + farBehind) {
+                    leftFar[i] = std::min(leftFar[i], value);
                     continue;
-                const qint64 bound = Departures::margin + (lastOf(u) == lastOf(t) ? 0 : kindBound);
-                left = hereValue[std::size_t(x)] > hereValue[std::size_t(y)] + bound;
+                }
+                bool left = false;
+                for (int y = 0; y < reachedHere && !left; ++y) {
+                    const int u = here[std::size_t(y)];
+                    if (y == x || ((u % 16) & ~(t % 16)) != 0)
+                        continue;
+                    const qint64 bound = Departures::margin + (lastOf(u) == lastOf(t) ? 0 : kindBound);
+                    left = value > hereValue[std::size_t(y)] + bound;
+                }
+                if (!left) {
+                    stateAt.push_back(quint8(t));
+                    f.push_back(value);
+                }
             }
-            if (!left) {
-                stateAt.push_back(quint8(t));
-                f.push_back(hereValue[std::size_t(x)]);
+            if (i == count)
+                break;
+            for (quint32 at = valuesAt[i], to = quint32(f.size()); at < to; ++at) {
+                const int s = stateAt[at];
+                const qint32 value = f[at];
+                for (const Line &l : lines[i]) {
+                    if (!l.valid)
+                        continue;
+                    int t;
+                    const qint64 c = step(i, s, l, &t);
+                    qint32 &into = R(std::size_t(l.to) + 1, t);
+                    into = qint32(std::min<qint64>(into, value + c));
+                    reach(std::size_t(l.to) + 1, t);
+                }
             }
         }
-        if (i == count)
+        valuesAt[count + 1] = quint32(f.size());
+        qint64 best = far;
+        for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
+            best = std::min<qint64>(best, f[at] + exitCost(stateAt[at]));
+        return best;
+    };
+    qint64 best = forward(true);
+    for (std::size_t i = 0; i <= count; ++i)
+        if (leftFar[i] < far && qint64(leftFar[i]) + unheld[i] <= best + Departures::margin) {
+            best = forward(false);
             break;
-        for (quint32 at = valuesAt[i], to = quint32(f.size()); at < to; ++at) {
-            const int s = stateAt[at];
-            const qint32 value = f[at];
-            for (const Line &l : lines[i]) {
-                if (!l.valid)
-                    continue;
-                int t;
-                const qint64 c = step(i, s, l, &t);
-                qint32 &into = R(std::size_t(l.to) + 1, t);
-                into = qint32(std::min<qint64>(into, value + c));
-                reach(std::size_t(l.to) + 1, t);
-            }
         }
-    }
-    valuesAt[count + 1] = quint32(f.size());
-    qint64 best = far;
-    for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
-        best = std::min<qint64>(best, f[at] + exitCost(stateAt[at]));
     const qint64 limit = best + Departures::margin;
 
     // Backward, and with it the lines of the kept readings: the least held
