@@ -123,6 +123,18 @@ LineEnding lineEnding(QByteArrayView content)
 // CRs), the head office's own, has no other reading within the margin: any
 // line read otherwise holds a stray, or changes kind twice, more than the
 // margin. Its lines are given as they are found, in one pass.
+//
+// So a file is read in three parts: the lines of the first run's kind, the
+// part near runs of another kind (or mixed) read by every reading, and the
+// lines of one kind after it. The first part is read in the same pass that
+// finds where it ends: each line's end is the kind's byte, found with
+// memchr, and the line is taken for the kind's only when its text holds no
+// other CR or LF and the run after it nothing but line ends of the kind. A
+// run of another kind draws into the middle part the lines that begin
+// within twice a record's width before its text run, so a line is given
+// only once the runs read reach that far past it; the others are held.
+// Only a file that holds another kind is scanned from its end, for where
+// the middle part ends.
 namespace {
 
 enum Kind { kCrLf = 0, kLf = 1, kCr = 2 };
@@ -176,14 +188,6 @@ qint64 tokenCount(const char *d, qsizetype from, qsizetype to)
     return count;
 }
 
-// What a scan of the whole content finds of its line ends: whether they are
-// all of one kind.
-struct Purity
-{
-    bool any = false;       // a CR or LF at all
-    int kind = -1;          // the one kind of all of them; -1: more than one (or a lone CR or LF among CR LFs)
-};
-
 // The first CR or LF at or after `from` (size when none), sixteen bytes at
 // a time.
 qsizetype firstLineEnd(const char *d, qsizetype from, qsizetype size)
@@ -204,25 +208,52 @@ qsizetype firstLineEnd(const char *d, qsizetype from, qsizetype size)
     return p - d;
 }
 
-Purity purityOf(const char *d, qsizetype size)
+// The last CR or LF before `to` (-1 when none), sixteen bytes at a time.
+qsizetype lastLineEnd(const char *d, qsizetype to)
 {
-    Purity p;
-    const bool hasCr = std::memchr(d, '\r', std::size_t(size)) != nullptr;
-    const bool hasLf = std::memchr(d, '\n', std::size_t(size)) != nullptr;
-    p.any = hasCr || hasLf;
-    if (!hasCr && hasLf) {
-        p.kind = kLf;
-    } else if (hasCr && !hasLf) {
-        p.kind = kCr;
-    } else if (hasCr && hasLf) {
-        // Every CR followed by an LF, every LF after a CR: each line end
-        // found is one CR LF.
-        for (qsizetype q = firstLineEnd(d, 0, size); q < size; q = firstLineEnd(d, q + 2, size))
-            if (d[q] != '\r' || q + 1 == size || d[q + 1] != '\n')
-                return p;
-        p.kind = kCrLf;
+    const char *p = d + to;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; p - d >= 16; p -= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 16));
+        if (const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
+            return (p - 16 - d) + 31 - __builtin_clz(unsigned(m));
     }
-    return p;
+#endif
+    while (p > d)
+        if (isLineEnd(*--p))
+            return p - d;
+    return -1;
+}
+
+// The end of the run of line ends at `q` (q itself when none is there).
+qsizetype runEndAt(const char *d, qsizetype q, qsizetype size)
+{
+    while (q < size && isLineEnd(d[q]))
+        ++q;
+    return q;
+}
+
+// The one kind of the line ends of a run, as its bytes read (a CR before an
+// LF as one CR LF); -1 when it holds more than one.
+int kindOf(const char *d, qsizetype from, qsizetype to)
+{
+    int kind = -1;
+    for (qsizetype q = from; q < to;) {
+        int k;
+        if (d[q] == '\r' && q + 1 < to && d[q + 1] == '\n') {
+            k = kCrLf;
+            q += 2;
+        } else {
+            k = d[q] == '\r' ? kCr : kLf;
+            ++q;
+        }
+        if (kind >= 0 && k != kind)
+            return -1;
+        kind = k;
+    }
+    return kind;
 }
 
 } // namespace
@@ -339,7 +370,16 @@ private:
         items_.push_back({start, end, byteOrderMark_ ? Told::NotThisCodePage : told, repeat});
     }
 
-    // Lines of one kind, a line at a time, up to the text run at `limit`.
+    // The lines before the part near other kinds, as the runs after them
+    // are found to be of the first run's kind; false when none is left.
+    bool nextBefore();
+    // Reads the next text run and the run of line ends after it.
+    void readAhead();
+    // The parts, once the run after the text run at `owner` is found to be
+    // of another kind than the first run (or mixed, or the last run of a
+    // file that ends with text).
+    void divide(qsizetype owner);
+    // The lines after that part, of one kind, a line at a time.
     bool nextPure(int kind, qsizetype limit);
     // The part near line ends of other kinds: every reading, counted.
     void solve();
@@ -355,7 +395,9 @@ private:
     // The file in three parts: lines all of one kind before, the part near
     // line ends of another kind (or of mixed runs) read by every reading,
     // lines all of one kind after. A file whose line ends are all of one
-    // kind is its first part alone.
+    // kind is its first part alone. Where the middle part begins and ends
+    // is known once the reading of the first part meets its first run of
+    // another kind (divide()).
     enum class Part { Before, Middle, After, Done };
     Part part_ = Part::Before;
     int beforeKind_ = kCrLf;
@@ -367,6 +409,23 @@ private:
     bool overlong_ = false;
     bool beforeOne_ = false;      // the lines before are the file's first line alone
     qint64 afterLines_ = 0;       // the lines after
+
+    // The reading of the lines before.
+    struct Held
+    {
+        qsizetype start;
+        qsizetype end;
+        qint64 empties;   // the empty lines after it
+    };
+    std::vector<Held> held_;      // lines read, not yet given
+    std::size_t heldHead_ = 0;
+    qint64 leadEmpties_ = 0;      // the empty lines before the first line, given with it
+    qsizetype ahead_ = 0;         // the text run whose run of line ends is read next
+    qsizetype given_ = 0;         // the held lines that begin before it may be given
+    bool firstRead_ = false;      // the first run of line ends is read (beforeKind_ known)
+    bool aheadDone_ = false;      // every run is read, or the parts are divided
+    bool endsWithText_ = false;   // the last line has no line end
+    qsizetype lastRun_ = -1;      // then, where the last run of line ends begins
 
     lines_memory::LineMemory lineMemory_;
     std::pmr::vector<Item> items_{&lineMemory_};
@@ -382,91 +441,170 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout)
         --size_;
     byteOrderMark_ = size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0;
     middleStart_ = middleEnd_ = size_;
-    const Purity purity = purityOf(data_, size_);
-    if (!purity.any)
-        return;   // one line, or none
-    const bool endsWithText = !isLineEnd(data_[size_ - 1]);
-    if (purity.kind >= 0 && !endsWithText) {
-        beforeKind_ = afterKind_ = purity.kind;
+    endsWithText_ = size_ > 0 && !isLineEnd(data_[size_ - 1]);
+    if (endsWithText_) {
+        // A last line without its end: a line of another kind from a text
+        // run before the last run of line ends could run over it to the
+        // file's end, so that run counts as one of another kind.
+        lastRun_ = lastLineEnd(data_, size_) + 1;
+        while (lastRun_ > 0 && isLineEnd(data_[lastRun_ - 1]))
+            --lastRun_;
+    }
+}
+
+bool LineReader::Records::nextBefore()
+{
+    started_ = true;
+    for (;;) {
+        if (heldHead_ < held_.size() && held_[heldHead_].start < given_) {
+            const Held h = held_[heldHead_++];
+            if (leadEmpties_ > 0) {
+                push(0, 0, Told::No, leadEmpties_);
+                leadEmpties_ = 0;
+            }
+            push(h.start, h.end, together(h.start, h.end) ? Told::RunTogether : Told::No, 0);
+            if (h.empties > 0)
+                push(h.end, h.end, Told::No, h.empties);
+            if (heldHead_ == held_.size()) {
+                held_.clear();
+                heldHead_ = 0;
+            } else if (heldHead_ >= 256 && 2 * heldHead_ >= held_.size()) {
+                held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(heldHead_));
+                heldHead_ = 0;
+            }
+            return true;
+        }
+        if (aheadDone_) {
+            // A file of nothing but line ends: its empty lines.
+            if (leadEmpties_ > 0) {
+                push(0, 0, Told::No, leadEmpties_);
+                leadEmpties_ = 0;
+                return true;
+            }
+            return false;
+        }
+        readAhead();
+    }
+}
+
+void LineReader::Records::readAhead()
+{
+    const char *const d = data_;
+    const qsizetype s = ahead_;
+    auto allRead = [&] {
+        aheadDone_ = true;
+        given_ = size_ + 1;
+        afterKind_ = beforeKind_;
+    };
+    if (s == size_) {
+        allRead();
         return;
     }
-    // The runs of line ends of one kind from the start, and from the end.
-    auto kindOf = [&](qsizetype from, qsizetype to) {
-        int kind = -1;
-        for (qsizetype q = from; q < to;) {
-            int k;
-            if (data_[q] == '\r' && q + 1 < to && data_[q + 1] == '\n') {
-                k = kCrLf;
-                q += 2;
-            } else {
-                k = data_[q] == '\r' ? kCr : kLf;
-                ++q;
-            }
-            if (kind >= 0 && k != kind)
-                return -1;
-            kind = k;
+    qsizetype r;   // where the run of line ends after the text run at s begins
+    qsizetype e;   // and ends
+    if (!firstRead_) {
+        // The first run gives the kind of the lines before.
+        firstRead_ = true;
+        r = firstLineEnd(d, 0, size_);
+        if (r == size_) {
+            // No line end: one line.
+            held_.push_back({0, size_, 0});
+            allRead();
+            return;
         }
-        return kind;
-    };
-    auto nextRun = [&](qsizetype q) { return firstLineEnd(data_, q, size_); };
-    auto runEnd = [&](qsizetype q) {
-        while (q < size_ && isLineEnd(data_[q]))
-            ++q;
-        return q;
-    };
-    const qsizetype twice = 2 * width_ + 2;
-    qsizetype firstOther = size_;   // where the first run of another kind (or of mixed kinds) begins
-    beforeKind_ = purity.kind;
-    for (qsizetype q = nextRun(0); q < size_ && purity.kind < 0; q = nextRun(runEnd(q))) {
-        const int k = kindOf(q, runEnd(q));
-        if (beforeKind_ < 0 && k >= 0)
-            beforeKind_ = k;
-        if (k < 0 || k != beforeKind_) {
-            firstOther = q;
-            break;
+        e = runEndAt(d, r, size_);
+        const int kind = kindOf(d, r, e);
+        beforeKind_ = kind >= 0 ? kind : kCrLf;
+        if (r == 0 && e == size_) {
+            leadEmpties_ = tokenCount(d, 0, size_);
+            allRead();
+            return;
+        }
+        if (kind < 0) {
+            divide(0);
+            return;
+        }
+    } else {
+        // The line's end is the kind's byte (the LF of a CR LF); the text
+        // before it holds no other CR or LF, and the run after it nothing
+        // but line ends of the kind.
+        const char token = beforeKind_ == kCr ? '\r' : '\n';
+        const char other = beforeKind_ == kCr ? '\n' : '\r';
+        const auto *p = static_cast<const char *>(std::memchr(d + s, token, std::size_t(size_ - s)));
+        const qsizetype at = p ? p - d : size_;
+        const auto *o = static_cast<const char *>(std::memchr(d + s, other, std::size_t(at - s)));
+        if (beforeKind_ == kCrLf) {
+            if (!p || !o || o != p - 1) {
+                // The first CR or LF after the text is no CR LF's.
+                divide(s);
+                return;
+            }
+            r = at - 1;
+            e = at + 1;
+            while (e + 1 < size_ && d[e] == '\r' && d[e + 1] == '\n')
+                e += 2;
+        } else {
+            if (!p || o) {
+                divide(s);
+                return;
+            }
+            r = e = at;
+            while (e < size_ && d[e] == token)
+                ++e;
+        }
+        if (e < size_ && isLineEnd(d[e])) {
+            divide(s);
+            return;
         }
     }
-    if (beforeKind_ < 0)
-        beforeKind_ = kCrLf;
-    qsizetype lastOther = -1;   // where the last run of another kind than the lines after it ends
-    afterKind_ = purity.kind;
-    for (qsizetype q = size_; q > 0 && purity.kind < 0;) {
-        // The run before q.
-        {
-            const void *cr = memrchr(data_, '\r', std::size_t(q));
-            const void *lf = memrchr(data_, '\n', std::size_t(q));
-            const qsizetype at = std::max(cr ? static_cast<const char *>(cr) - data_ : qsizetype(-1),
-                                          lf ? static_cast<const char *>(lf) - data_ : qsizetype(-1));
-            q = at + 1;
+    if (endsWithText_ && r == lastRun_) {
+        divide(s);
+        return;
+    }
+    const qsizetype tokenLength = beforeKind_ == kCrLf ? 2 : 1;
+    if (r == 0)
+        leadEmpties_ = e / tokenLength;
+    else
+        held_.push_back({s, r, (e - r) / tokenLength - 1});
+    ahead_ = e;
+    // A run of another kind after the text run at e or later makes the
+    // part of every reading begin at the first text run within twice a
+    // record's width before that text run (divide()): not before these.
+    given_ = e - (2 * width_ + 2);
+}
+
+void LineReader::Records::divide(qsizetype owner)
+{
+    aheadDone_ = true;
+    auto nextRun = [&](qsizetype q) { return firstLineEnd(data_, q, size_); };
+    auto runEnd = [&](qsizetype q) { return runEndAt(data_, q, size_); };
+    const qsizetype twice = 2 * width_ + 2;
+    // Where the last run of another kind than the lines after it ends.
+    qsizetype lastOther = -1;
+    afterKind_ = -1;
+    if (endsWithText_) {
+        afterKind_ = kindOf(data_, lastRun_, runEnd(lastRun_));
+        lastOther = size_;
+    } else {
+        for (qsizetype q = size_; q > 0;) {
+            q = lastLineEnd(data_, q) + 1;   // the run before q
+            if (q == 0)
+                break;
+            qsizetype r = q;
+            while (r > 0 && isLineEnd(data_[r - 1]))
+                --r;
+            const int k = kindOf(data_, r, q);
+            if (afterKind_ < 0 && k >= 0)
+                afterKind_ = k;
+            if (k < 0 || k != afterKind_) {
+                lastOther = q;
+                break;
+            }
+            q = r;
         }
-        if (q == 0)
-            break;
-        qsizetype r = q;
-        while (r > 0 && isLineEnd(data_[r - 1]))
-            --r;
-        const int k = kindOf(r, q);
-        if (afterKind_ < 0 && k >= 0)
-            afterKind_ = k;
-        if (k < 0 || k != afterKind_) {
-            lastOther = q;
-            break;
-        }
-        q = r;
     }
     if (afterKind_ < 0)
         afterKind_ = beforeKind_;
-    if (endsWithText) {
-        // A last line without its end: a line of another kind from a text
-        // run before the last run of line ends could run over it to the
-        // file's end.
-        qsizetype last = size_;
-        while (last > 0 && !isLineEnd(data_[last - 1]))
-            --last;
-        while (last > 0 && isLineEnd(data_[last - 1]))
-            --last;
-        firstOther = std::min(firstOther, last);
-        lastOther = size_;
-    }
     // The part of every reading: from the first text run within twice a
     // record's width of the first run of another kind, to the first after
     // twice a record's width past the last.
@@ -482,9 +620,6 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout)
     // (A line ends in the run after a text run that begins within twice a
     // record's width of its start: the text run whose run is of another
     // kind is in it, and those that begin within twice a width before it.)
-    qsizetype owner = firstOther;
-    while (owner > 0 && !isLineEnd(data_[owner - 1]))
-        --owner;
     middleStart_ = std::min(textStartFrom(std::max<qsizetype>(0, owner - twice)), std::max(owner, runEnd(0)));
     middleEnd_ = lastOther < 0 ? size_ : textStartFrom(lastOther + twice);
     if (middleStart_ >= middleEnd_)
@@ -492,9 +627,9 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout)
     beforeOne_ = middleStart_ < size_ && runEnd(nextRun(runEnd(0))) == middleStart_;
     for (qsizetype q = middleEnd_; q < size_; q = runEnd(nextRun(q)))
         ++afterLines_;
-    part_ = middleStart_ <= runEnd(0) && middleStart_ < size_ ? Part::Middle : Part::Before;
-    if (part_ == Part::Middle)
-        started_ = true;
+    given_ = middleStart_;
+    if (middleStart_ <= runEnd(0))
+        leadEmpties_ = 0;   // the part of every reading reads them
 }
 
 bool LineReader::Records::keyHolds(qsizetype start, qsizetype end) const
@@ -533,22 +668,7 @@ bool LineReader::Records::nextPure(int kind, qsizetype limit)
     // tokens after it in the same run are empty lines.
     const char token = kind == kCr ? '\r' : '\n';
     const qsizetype tokenLength = kind == kCrLf ? 2 : 1;
-    auto runEnd = [&](qsizetype q) {
-        while (q < size_ && isLineEnd(data_[q]))
-            ++q;
-        return q;
-    };
-    if (!started_) {
-        // The empty lines before the first line (all of them when nothing
-        // else is there).
-        started_ = true;
-        const qsizetype lead = runEnd(0);
-        const qint64 empties = lead == size_ ? tokenCount(data_, 0, lead) : lead / tokenLength;
-        if (empties > 0)
-            push(0, 0, Told::No, empties);
-        scan_ = lead;
-        return true;
-    }
+    auto runEnd = [&](qsizetype q) { return runEndAt(data_, q, size_); };
     if (scan_ >= limit)
         return false;
     const qsizetype start = scan_;
@@ -1090,7 +1210,7 @@ bool LineReader::Records::next(QByteArrayView *line, Told *told)
         itemHead_ = 0;
         switch (part_) {
         case Part::Before:
-            if (!nextPure(beforeKind_, middleStart_)) {
+            if (!nextBefore()) {
                 part_ = middleStart_ < size_ ? Part::Middle : Part::Done;
                 scan_ = middleStart_;
             }

@@ -120,6 +120,11 @@ TEST(RecordFiles, AreReadWholeOrToldLineByLine)
         {"crlf, a lone lf after the last end", "11AB\r\n22CD\r\n\n", {{"11AB", no}, {"22CD", no}}},
         {"crlf, an empty line at the end", "11AB\r\n22CD\r\n\r\n", {{"11AB", no}, {"22CD", no}, {"", no}}},
         {"a blank line", "11AB\r\n        \r\n22CD\r\n", {{"11AB", no}, {"        ", no}, {"22CD", no}}},
+        // A CR LF, then a stray CR: a run of mixed kinds, so the line it
+        // ends (longer than twice its record) is read by every reading.
+        {"crlf, a stray cr after a line longer than twice its record",
+         "11ABCDEF\r\n22GHIJKL past the record\r\n\r33MNOPQR\r\n",
+         {{"11ABCDEF", no}, {"22GHIJKL past the record", no}, {"33MNOPQR", no}}},
         {"empty", "", {}},
     };
     for (const auto &c : cases) {
