@@ -267,6 +267,28 @@ bool enBlanco(QByteArrayView linea)
     return true;
 }
 
+namespace {
+
+// Whether a line the reading tells may hold the file's end: it is blank, or
+// a part of it that another reading takes for a line of its own (between
+// its CRs and LFs, a CR LF as one) is blank or empty.
+bool puedeSerFin(QByteArrayView linea)
+{
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i <= linea.size(); ++i) {
+        if (i < linea.size() && linea[i] != '\r' && linea[i] != '\n')
+            continue;
+        if (enBlanco(linea.sliced(desde, i - desde)))
+            return true;
+        if (i + 1 < linea.size() && linea[i] == '\r' && linea[i + 1] == '\n')
+            ++i;
+        desde = i + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 QList<Renglon> renglones(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
 {
     // Views of the content: a file of tens of thousands of lines is not
@@ -286,15 +308,15 @@ QList<Renglon> registros(const QByteArray &contenido, const cp1252::RecordLayout
     cp1252::LineReader lector(contenido, diseno);
     QByteArrayView linea;
     cp1252::Told dicho;
-    // A blank line the reading tells may be the file's end: the records
-    // after it are told, not stored.
+    // A line the reading tells that is, or holds, a blank line may be the
+    // file's end: the records after it are told, not stored.
     bool quizasFin = false;
     while (lector.next(&linea, &dicho)) {
         if (dicho == cp1252::Told::No && enBlanco(linea) && !quizasFin)
             break;
         if (quizasFin)
             dicho = cp1252::Told::Unclear;
-        else if (dicho != cp1252::Told::No && enBlanco(linea))
+        else if (dicho != cp1252::Told::No && puedeSerFin(linea))
             quizasFin = true;
         lineas.append({QByteArray::fromRawData(linea.data(), linea.size()), dicho});
     }
@@ -316,7 +338,7 @@ SinLeer sinLeer(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
         if (dicho != cp1252::Told::No || !enBlanco(linea)) {
             if (sin.lineaEnBlanco > 0)
                 ++sin.lineas;
-            else if (dicho != cp1252::Told::No && enBlanco(linea))
+            else if (dicho != cp1252::Told::No && puedeSerFin(linea))
                 quizasFin = true;
         } else if (sin.lineaEnBlanco == 0 && !quizasFin) {
             sin.lineaEnBlanco = numero;

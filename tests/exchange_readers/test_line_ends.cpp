@@ -588,3 +588,24 @@ TEST_P(LinesTwoReadingsReadApart, AFileInUtf8IsToldOnceAndNothingOfItIsStored)
 
 INSTANTIATE_TEST_SUITE_P(Readers, LinesTwoReadingsReadApart, ::testing::ValuesIn(kReaders),
                          [](const auto &info) { return std::string(info.param.step); });
+
+// A told line that holds a blank line in another reading of its bytes (a
+// CR file whose first record, without its code, has a stray LF among the
+// blanks past it, then a line of blanks with a stray LF before its CR):
+// that blank line may be the master file's end, so the records after it
+// are told, never stored.
+TEST(MasterFiles, ARecordAfterAToldLineHoldingABlankLineIsTold)
+{
+    const cp1252::RecordLayout layout{740, {{1, 3}}};
+    const QByteArray content = "ABC" + QByteArray(737, 'x') + QByteArray(160, ' ') + "\n" + QByteArray(223, ' ')
+                               + "\r" + QByteArray(740, ' ') + "\n\r" + "340" + QByteArray(737, 'y')
+                               + QByteArray(434, ' ') + "\n" + QByteArray(299, ' ') + "\r" + "851"
+                               + QByteArray(737, 'z') + QByteArray(109, ' ') + "\n" + QByteArray(41, ' ') + "\r\n";
+    const QList<lectura::Renglon> lines = lectura::registros(content, layout);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_FALSE(lines[1].entero()) << "the lines around the blank one are read apart";
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        EXPECT_FALSE(lines[i].entero()) << "line " << i + 1 << " given whole past a possible end: "
+                                        << lines[i].bytes.left(8).toStdString();
+    EXPECT_EQ(lectura::sinLeer(content, layout).lineaEnBlanco, 0);
+}

@@ -1,5 +1,7 @@
 #include "support/record_files.h"
 
+#include "exchange/lectura.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -118,6 +120,7 @@ bool allBlank(QByteArrayView text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
+
 
 // ---------------------------------------------------------------------------
 // Drawing.
@@ -1237,24 +1240,32 @@ Verdict judge(const Drawn &drawn, const QList<Item> &items, const Reader &reader
     };
     std::vector<Span> told;
     std::map<qsizetype, int> stored;   // start -> line number
-    bool stopped = false;
-    bool maybeEnded = false;
+    // The lines as the reader takes them, by its own functions: a master
+    // file's up to the blank line that ends it, the lines after one that
+    // may end it told.
+    const QList<lectura::Renglon> all = lectura::renglones(c, reader.layout);
+    const QList<lectura::Renglon> lines = reader.master ? lectura::registros(c, reader.layout) : all;
+    const bool stopped = lines.size() < all.size();
     bool unclearBefore = false;
     int number = 0;
-    for (const Item &i : items) {
-        for (qint64 r = 0; r < std::max<qint64>(1, i.repeat); ++r) {
+    for (const lectura::Renglon &line : lines) {
+        {
             ++number;
+            const qsizetype start = line.bytes.constData() - c.constData();
+            const qsizetype end = start + line.bytes.size();
+            const struct
+            {
+                qsizetype start, end;
+                Told told;
+            } i{start, end, line.dicho};
             const QByteArrayView bytes(c.constData() + i.start, i.end - i.start);
             const bool isTold = i.told != Told::No;
             const bool blank = allBlank(bytes);
             const Span span{i.start, std::max(i.end, i.start + 1)};
-            if (reader.master && (stopped || maybeEnded)) {
+            if (isTold) {
                 told.push_back(span);
-            } else if (isTold) {
-                told.push_back(span);
-                maybeEnded = maybeEnded || (reader.master && blank);
             } else if (blank) {
-                stopped = stopped || reader.master;
+                // Skipped (a master file's reading ends before one).
             } else if (!keyHolds(bytes, reader.layout)) {
                 if (reader.master) {
                     told.push_back(span);   // a record with errors, by its number
