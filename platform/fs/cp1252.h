@@ -120,16 +120,18 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // run of line ends before it shows a kind it does not hold (a field's CRs
 // and LFs show which kind its line has only by the line end that ends it).
 //
-// The same bytes may be several such files. Of the readings that take a
-// file for one, those the layout rules out least are kept: a line that does
-// not begin with a key of the layout's kind (a blank line among them), and
-// a line shorter than its record whose text ends with a blank, each count
-// against a reading; the readings with the fewest count. A record of every
-// kept reading, at the same place with the same bytes up to its width, is
-// given; where the kept readings read different records, the lines of the
-// one that ends its lines first are told (Told::Unclear): never chosen by
-// one byte. So what a line end of another kind could read otherwise is told
-// only where that reading keeps the layout as well.
+// The same bytes may be several such files. Each reading that takes a file
+// for one is held against for every way it departs from a plain file (a
+// line end typed in a field, a change of the kind of line end, a lone CR
+// or LF taken both for a line end and for a field's byte, a stray, an empty
+// line, text past a record that begins as a record does, a line without a
+// key, a short line ending in a blank), each by how unlikely the layout
+// makes it (Departures). The readings held against least, within a margin,
+// are kept. A record of every kept reading, at the same place with the same
+// bytes up to its width, is given; where the kept readings read different
+// records, the lines of the one that ends its lines first are told
+// (Told::Unclear), with the empty lines they may hold: never chosen by one
+// byte.
 //
 // Told whatever the readings: a line whose length is a multiple, two or
 // more, of its record's width, each part beginning with a key (records
@@ -145,11 +147,12 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // reading keeps the layout better, is given as a line: the reader's checks
 // tell it as a bad record.
 //
-// The reading takes time linear in the file's size, whatever its lines: one
-// pass over its bytes, holding at once only the lines within twice a
-// record's width of a place where every kept reading agrees (a stretch of
-// more than 2^18 lines without one, which no file of records has, is told
-// whole as its lines come).
+// The reading takes time linear in the file's size, whatever its lines.
+// Lines of one kind of line end are read in one pass over their bytes. The
+// part near line ends of other kinds is read by every reading at once: its
+// text runs and their lines are held, about 270 bytes a run, up to 2^18
+// runs (about 70 MB); a longer part, far past what a branch's files hold,
+// is told whole as its lines come.
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` without a record width end (above).
