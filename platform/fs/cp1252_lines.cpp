@@ -256,6 +256,25 @@ int kindOf(const char *d, qsizetype from, qsizetype to)
     return kind;
 }
 
+// Where the text of d[from, to) ends: past its last byte that is not a
+// blank (from when there is none), sixteen bytes at a time.
+qsizetype afterLastText(const char *d, qsizetype from, qsizetype to)
+{
+    qsizetype q = to;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    for (; q - from >= 16; q -= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + q - 16));
+        const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)) ^ 0xFFFF;
+        if (m)
+            return q - 16 + (32 - __builtin_clz(unsigned(m)));
+    }
+#endif
+    while (q > from && d[q - 1] == ' ')
+        --q;
+    return q;
+}
+
 } // namespace
 
 // (Named: a reader's members hold them.)
@@ -757,9 +776,7 @@ void LineReader::Records::solve()
             ++q;
         }
         node.next = q;
-        qsizetype last = e;
-        while (last > p && d[last - 1] == ' ')
-            --last;
+        const qsizetype last = afterLastText(d, p, e);
         node.blank = last == p;
         if (!node.blank)
             lastText = last - 1;
@@ -809,6 +826,11 @@ void LineReader::Records::solve()
         bool together, valid;
     };
     std::pmr::vector<std::array<Line, 3>> lines(count, &memory);
+    // Where the key ends: a line whose first text run reaches it has the key
+    // that run has.
+    qsizetype keyEnd = 0;
+    for (const RecordLayout::Number &number : layout_.numbers)
+        keyEnd = std::max<qsizetype>(keyEnd, number.position - 1 + number.width);
     for (std::size_t i = 0; i < count; ++i) {
         const Node &a = nodes[i];
         for (int k = 0; k < 3; ++k) {
@@ -880,7 +902,8 @@ void LineReader::Records::solve()
             if (std::size_t(j) == i && a.blank) {
                 cost += Departures::noKey;   // a blank line begins with no key either
             } else {
-                cost += keyHolds(a.start, end) ? 0 : Departures::noKey;
+                const bool keyed = a.end - a.start >= keyEnd ? a.keyed : keyHolds(a.start, end);
+                cost += keyed ? 0 : Departures::noKey;
                 cost += end - a.start < w && d[end - 1] == ' ' ? Departures::shortEndingInBlank : 0;
                 if (!layout_.numbers.isEmpty() && z.lastText >= boundary && !isEnd(d[boundary])
                     && keyHolds(boundary, end))
