@@ -13,8 +13,9 @@
 // any order, and the dialog is shown with showModal(). The code column bears
 // the name of the mode's code field (codalu, nrocur, CERT_COD) and no two of
 // the query's rows share a code: at each keystroke the grid reads the rows
-// that fill it, the codes of the rest as the user scrolls on, and a row read
-// later by its code alone (from sql, without the filter):
+// that fill it and counts the rest (its scroll bar spans the whole list),
+// reads the codes of the rest as the user scrolls on, and a row read later
+// by its code alone (from sql, without the filter):
 //
 //     fBusqRapida::titulo = QStringLiteral("Alumnos");
 //     fBusqRapida::sql = QStringLiteral("select codalu, apellido, nombres from maealu");
@@ -70,6 +71,8 @@ public:
 
     // The query and values the grid shows now (base query, filter, order).
     fBusqRapida_filtro::Consulta consultaActual() const;
+    // The same rows without the order clause: what the grid counts.
+    fBusqRapida_filtro::Consulta consultaSinOrden() const;
 
     void setVisible(bool visible) override;
 
@@ -88,7 +91,8 @@ private:
     int anchoColumna(const fBusqRapida_filtro::Columna &c) const;
     void filtra();              // TxBusqueda changed
     void refrescaBusqueda();
-    void muestra(const QString &consulta, const QVariantList &valores);   // the grid's rows
+    // The grid's rows; `sinOrden` the same query without its order clause.
+    void muestra(const fBusqRapida_filtro::Consulta &consulta, const fBusqRapida_filtro::Consulta &sinOrden);
     void ordenaPor(int columna); // header click
     bool hayFilas() const;
     void aceptar();             // Command1(2)

@@ -1,9 +1,10 @@
 // What the grid reads at each keystroke: the rows of the query in its order,
 // as a full read of the query gives them, also on a file with the students'
-// indexes and more rows than the grid reads at once; a keystroke whose read
-// another workstation holds up past the wait keeps the rows shown; rows read
-// after the keystroke show what is stored then, and a read of them that
-// another workstation holds up past the wait is told.
+// indexes and more rows than the grid reads at once, with a scroll bar that
+// spans the whole list from the keystroke on; a keystroke whose read another
+// workstation holds up past the wait keeps the rows shown; rows read after
+// the keystroke show what is stored then, and a read of them that another
+// workstation holds up past the wait is told.
 #include "qsearch_test.h"
 
 #include "database/schema_steps.h"
@@ -211,6 +212,62 @@ TEST_F(QsearchTest, RowsTheFileHoldsUpWhenScrolledToAreToldAndReadOnceItIsFree)
         for (int r = 301; r < 301 + d.Dg->visibleRowCount() && r < full.size(); ++r)
             EXPECT_EQ(rowText([&](int c) { return d.Dg->value(r, c); }, 3), full[r]) << r;
         EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
+        click(d.Command1[3]);
+    });
+}
+
+// The scroll bar spans the whole list from the keystroke on, though the grid
+// has read only the rows that fill it: one drag takes the user to the list's
+// last rows. Where another workstation deleted rows since the keystroke, the
+// drag to the end ends at the list's real last row.
+TEST_F(QsearchTest, TheScrollBarSpansTheWholeListFromTheKeystroke)
+{
+    addManyStudents();
+    const QList<ReadingCase> cases{
+        {"every student", allStudents()},
+        {"the students of a course", studentsOfCourse(1001)},
+    };
+    for (const ReadingCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c.query, [&](fBusqRapida &d) {
+            QScrollBar *bar = d.Dg->verticalScrollBar();
+            const int lines = d.Dg->visibleRowCount();
+            for (const QString &typed : {QStringLiteral("a"), QStringLiteral("1")}) {
+                SCOPED_TRACE(typed.toStdString());
+                d.TxBusqueda->selectAll();
+                type(typed);
+                const QStringList full = readInFull(d.consultaActual().sql, d.consultaActual().parametros);
+                ASSERT_GT(full.size(), 2 * lines);
+                EXPECT_EQ(bar->maximum() + lines, full.size());
+                // One drag to the end: the list's last rows.
+                scrollTo(d, bar->maximum());
+                EXPECT_EQ(d.Dg->firstVisibleRow(), full.size() - lines);
+                for (int r = full.size() - lines; r < full.size(); ++r)
+                    EXPECT_EQ(rowText([&](int col) { return d.Dg->value(r, col); }, 3), full[r]) << r;
+                EXPECT_EQ(bar->maximum() + lines, full.size());
+                click(d.TxBusqueda);
+            }
+            click(d.Command1[3]);
+        });
+    }
+
+    run(allStudents(), [&](fBusqRapida &d) {
+        QScrollBar *bar = d.Dg->verticalScrollBar();
+        const int lines = d.Dg->visibleRowCount();
+        type(QStringLiteral("a"));
+        const int counted = bar->maximum() + lines;
+        {
+            auto other = db::Database::open(base1(), kKey);
+            other->execute(QStringLiteral("delete from maealu where codalu between 1000 and 1099"));
+        }
+        const QStringList full = readInFull(d.consultaActual().sql, d.consultaActual().parametros);
+        ASSERT_LT(full.size(), counted);
+        scrollTo(d, bar->maximum());
+        settle();
+        EXPECT_EQ(bar->maximum() + lines, full.size());
+        EXPECT_EQ(d.Dg->firstVisibleRow(), full.size() - lines);
+        EXPECT_EQ(rowText([&](int col) { return d.Dg->value(full.size() - 1, col); }, 3), full.last());
+        EXPECT_TRUE(script().messageTexts().isEmpty());
         click(d.Command1[3]);
     });
 }
