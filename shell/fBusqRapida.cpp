@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/dialogs.h"
 #include "program/Module1.h"
 
 #include <QApplication>
@@ -273,6 +274,18 @@ void fBusqRapida::aceptar()
     const int row = Dg->currentRow();
     if (row < 0 || !hayFilas())
         return;
+    // Only a row that shows what is stored is handed on: one another
+    // workstation deleted, or one whose read it held up past the wait (told
+    // by the grid), leaves the dialog open for another choice.
+    switch (Dg->readRow(row)) {
+    case ui::DataGrid::RowRead::Read:
+        break;
+    case ui::DataGrid::RowRead::Gone:
+        ui::msgBox(filtro::avisoEliminado(modo_), ui::Buttons::Ok, ui::Icon::Warning);
+        return;
+    case ui::DataGrid::RowRead::NotRead:
+        return;
+    }
     Module1::busqCodigo = filtro::codigoComoTexto(Dg->value(row, 0));
     Module1::busqDescripcion = Dg->value(row, 1).toString();
     if (modo_ == filtro::Modo::Alumnos)

@@ -251,6 +251,33 @@ bool DataGrid::hasRows() const { return model_->recordCount() > 0; }
 int DataGrid::rowsKnown() const { return model_->recordCount(); }
 int DataGrid::rowsListed() const { return model_->listedCount(); }
 
+DataGrid::RowRead DataGrid::readRow(int row)
+{
+    if (row < 0 || row >= displayRows())
+        return RowRead::NotRead;
+    if (keyField_.isEmpty() || !isRecordRow(row)
+        || (model_->line() == detail::GridModel::Line::Edited && model_->lineRecord() == row))
+        return RowRead::Read;
+    if (row >= rowsKnown() && (!readKeysUpTo(row + 1) || row >= rowsKnown()))
+        return RowRead::NotRead;   // refused and told, or no longer a row of the list
+    if (model_->rowState(row) == detail::GridModel::RowState::NotRead) {
+        try {
+            model_->readRows(row, row + 1);
+        } catch (const db::Error &ex) {
+            Error e;
+            e.operation = Error::Operation::Read;
+            e.code = ex.code();
+            e.message = ex.message();
+            report(e);
+            return RowRead::NotRead;
+        }
+        // The file is free again: the rows on screen are read at the next paint.
+        shownRefused_ = false;
+        viewport()->update();
+    }
+    return model_->rowState(row) == detail::GridModel::RowState::Gone ? RowRead::Gone : RowRead::Read;
+}
+
 bool DataGrid::readKeysUpTo(int count)
 {
     if (model_->allKeysRead() || (count >= 0 && rowsKnown() >= count))

@@ -204,6 +204,14 @@ public:
     int recordCount() const;
     // Whether the query has a row, without reading further keys.
     bool hasRows() const;
+    // Whether a row shows what is stored, for a window that takes it as the
+    // user's choice: a row of a keyed query not read yet is read now (a wait
+    // for another workstation shows its notice; a read refused past the wait
+    // is told as a read of the rows shown is, and the row stays NotRead); a
+    // row deleted since its key was read is Gone. Rows of a query read whole
+    // and lines of the grid's own are Read; a row the grid has not is NotRead.
+    enum class RowRead { Read, Gone, NotRead };
+    RowRead readRow(int row);
     int fieldCount() const;
     QString fieldName(int col) const;
     int fieldIndex(const QString &name) const;   // without regard to case; -1 when none

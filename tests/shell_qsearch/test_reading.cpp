@@ -4,16 +4,20 @@
 // spans the whole list from the keystroke on; a keystroke whose read another
 // workstation holds up past the wait keeps the rows shown; rows read after
 // the keystroke show what is stored then, and a read of them that another
-// workstation holds up past the wait is told.
+// workstation holds up past the wait is told; such a row, or one deleted
+// meanwhile, is not handed on.
 #include "qsearch_test.h"
 
 #include "database/schema_steps.h"
+#include "shell/fBusqRapida_filtro.h"
 #include "support/wait_limits.h"
 
 #include <QDate>
 #include <QScrollBar>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -270,4 +274,86 @@ TEST_F(QsearchTest, TheScrollBarSpansTheWholeListFromTheKeystroke)
         EXPECT_TRUE(script().messageTexts().isEmpty());
         click(d.Command1[3]);
     });
+}
+
+// Accepting a row another workstation deleted since the keystroke (shown
+// "(eliminado)"), or one whose read it held up past the wait while the file
+// is still held, tells the user and keeps the dialog open with nothing
+// handed on; the user then takes another row, or the same one once the file
+// is free. By Enter in the grid and by a double click.
+TEST_F(QsearchTest, ARowDeletedOrNotReadIsNotHandedOn)
+{
+    addManyStudents();
+    const QString deletedWords = QStringLiteral("El alumno ya no existe: otro usuario lo ha eliminado. Elija otro.");
+    auto enter = [](fBusqRapida &d, int row) {
+        QTest::mouseClick(d.Dg->viewport(), Qt::LeftButton, {}, d.Dg->cellRect(row, 1).center());
+        settle();
+        ASSERT_EQ(d.Dg->currentRow(), row);
+        ASSERT_EQ(focusName(), QStringLiteral("Dg"));
+        key(Qt::Key_Return);
+    };
+    auto doubleClick = [](fBusqRapida &d, int row) {
+        const QPoint at = d.Dg->cellRect(row, 1).center();
+        QTest::mouseClick(d.Dg->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(d.Dg->viewport(), Qt::LeftButton, {}, at);
+        settle();
+    };
+    struct AcceptCase
+    {
+        const char *what;
+        bool deleted;   // else held up
+        std::function<void(fBusqRapida &, int)> accept;
+    };
+    const QList<AcceptCase> cases{
+        {"deleted, Enter", true, enter},
+        {"deleted, double click", true, doubleClick},
+        {"held up, Enter", false, enter},
+        {"held up, double click", false, doubleClick},
+    };
+    const int row = 300;
+    for (const AcceptCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        Module1::busqCodigo = QStringLiteral("antes");
+        Module1::busqNombre = QStringLiteral("antes");
+        script().clearShown();
+        QVariant takenCode;
+        run(allStudents(), [&](fBusqRapida &d) {
+            type(QStringLiteral("a"));
+            ASSERT_GT(d.Dg->recordCount(), row + 1);   // every code read, as the user's scrolling reads them
+            const QVariant code = d.Dg->value(row, 0);
+            std::optional<WaitLimitsFor> limits;
+            std::unique_ptr<db::Database> other = db::Database::open(base1(), kKey);
+            if (c.deleted) {
+                other->execute(QStringLiteral("delete from maealu where codalu = ?"), {code});
+                scrollTo(d, row - 2);
+                ASSERT_EQ(d.Dg->text(row, 1), QStringLiteral("(eliminado)"));
+            } else {
+                limits.emplace(db::WaitLimits{100, 100});
+                other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+                script().answer(ui::Answer::Ok);
+                scrollTo(d, row - 2);   // told
+            }
+            script().answer(ui::Answer::Ok);
+            c.accept(d, row);
+            const QStringList told = c.deleted ? QStringList{deletedWords}
+                                               : QStringList{db::busyMessage(), db::busyMessage()};
+            EXPECT_EQ(script().messageTexts(), told);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(Module1::busqCodigo, QStringLiteral("antes"));
+            EXPECT_EQ(Module1::busqNombre, QStringLiteral("antes"));
+            // The user goes on: another row, or the same once the file is free.
+            if (!c.deleted)
+                other->execute(QStringLiteral("ROLLBACK"));
+            other.reset();
+            const int taken = c.deleted ? row + 1 : row;
+            takenCode = d.Dg->value(taken, 0);
+            c.accept(d, taken);
+        });
+        EXPECT_EQ(script().messageTexts().size(), c.deleted ? 1 : 2);
+        EXPECT_EQ(Module1::busqCodigo, fBusqRapida_filtro::codigoComoTexto(takenCode));
+        db::Snapshot stored = Module1::baseDatos->snapshot(
+            QStringLiteral("select apellido, nombres from maealu where codalu = ?"), {takenCode});
+        ASSERT_FALSE(stored.eof());
+        EXPECT_EQ(Module1::busqNombre, fBusqRapida_filtro::nombreCompleto(stored.value(0), stored.value(1)));
+    }
 }
