@@ -5,8 +5,9 @@
 // dialog: the search text of an open fBusqRapida (students, the whole student
 //         table, no where clause) changes by one keystroke: the filter is
 //         built, the grid reads the rows that fill it in the list's order
-//         on the program's connection (the codes of the rest are read as
-//         the user scrolls on), and the grid is painted.
+//         on the program's connection and counts the rest of the list, so
+//         that its scroll bar spans the whole list (the codes of the rest
+//         are read as the user scrolls on), and the grid is painted.
 // raw:    a connection of its own (same key and page cache, the program's
 //         NOCASE collation and like() registered, so both sides do the same
 //         matching and sorting) prepares the very SQL of the dialog's rows,
@@ -45,7 +46,9 @@
 // new processes, took more than 100 ms, when a plan does not read the
 // students through the surname index (a sort of the whole table in a
 // temporary tree is the slow plan it guards) or the rows read later through
-// the key, or when the rows differ.
+// the key, when the count of a keystroke's rows reads the students' rows
+// instead of the entries of an index that covers its condition, or when the
+// rows differ.
 #include "program_context.h"
 #include "interleaved.h"
 #include "raw_read.h"
@@ -236,8 +239,23 @@ struct Keystroke
     std::vector<double> dialogMs, rawMs, asciiMs;
     std::vector<double> restMs;   // every code of the list, as the user's scrolling to its end reads them
     int rows = 0;
-    fBusqRapida_filtro::Consulta query;   // what the dialog ran for it
+    fBusqRapida_filtro::Consulta query;     // what the dialog ran for it
+    fBusqRapida_filtro::Consulta counted;   // and counted, for its scroll bar
 };
+
+// The count of a keystroke's rows reads the entries of an index that holds
+// every column its condition tests, never the students' rows.
+bool countReadsAnIndex(sqlite3 *handle, const QString &what, const QString &sql)
+{
+    const QString plan = bench::queryPlan(handle, sql);
+    std::printf("  plan of %s: %s\n", qPrintable(what), qPrintable(plan));
+    const bool ok =
+        plan.contains(QStringLiteral("USING COVERING INDEX")) && !plan.contains(QStringLiteral("TEMP B-TREE"));
+    if (!ok)
+        std::printf("  %s: FAILED: its plan does not count through an index that covers the condition\n",
+                    qPrintable(what));
+    return ok;
+}
 
 } // namespace
 
@@ -274,12 +292,12 @@ int main(int argc, char **argv)
     std::vector<Keystroke> keys;
     const QString typed = QStringLiteral("GARCIA M");
     for (int i = 1; i <= typed.size(); ++i)
-        keys.push_back({typed.left(i - 1), typed.left(i), {}, {}, {}, {}, 0, {}});
+        keys.push_back({typed.left(i - 1), typed.left(i), {}, {}, {}, {}, 0, {}, {}});
     for (const QString &t : {QStringLiteral("Ñ"), QStringLiteral("ÑO"), QStringLiteral("1"), QStringLiteral("12"),
                              QStringLiteral("120"), QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("R"),
                              QStringLiteral("Z")})
-        keys.push_back({t.left(t.size() - 1), t, {}, {}, {}, {}, 0, {}});
-    keys.push_back({QString(), QStringLiteral(" "), {}, {}, {}, {}, 0, {}});
+        keys.push_back({t.left(t.size() - 1), t, {}, {}, {}, {}, 0, {}, {}});
+    keys.push_back({QString(), QStringLiteral(" "), {}, {}, {}, {}, 0, {}, {}});
 
     qint64 check = 0;
     auto dialogKey = [&](Keystroke &k) {
@@ -292,6 +310,7 @@ int main(int argc, char **argv)
         k.rows = d->Dg->recordCount();
         k.restMs.push_back(rest.ms());
         k.query = d->consultaActual();
+        k.counted = d->consultaSinOrden();
         check += k.rows + image.pixel(5, 5);
         return ms;
     };
@@ -334,7 +353,9 @@ int main(int argc, char **argv)
     // index, no sort of the table in a temporary tree: the dialog's grid the
     // rows that fill it, and the codes of the rest as the user scrolls on
     // (each read stops where its rows end), the raw statements every row.
-    // A row read later is read by its code alone, through the key.
+    // The dialog counts the rows of the list on the entries of an index that
+    // holds the columns its condition tests. A row read later is read by its
+    // code alone, through the key.
     bool ok = true;
     for (const Keystroke &k : keys) {
         const QString what = QStringLiteral("\"%1\"").arg(k.after);
@@ -346,6 +367,9 @@ int main(int argc, char **argv)
                               QStringLiteral("select \"codalu\" from (") + k.query.sql
                                   + QStringLiteral("\n) limit ?"),
                               {QStringLiteral("maealu__apellido")}, {QStringLiteral("TEMP B-TREE")})
+             && ok;
+        ok = countReadsAnIndex(raw.h, what + QStringLiteral(" (the dialog's count)"),
+                               QStringLiteral("select count(*) from (") + k.counted.sql + QStringLiteral("\n)"))
              && ok;
         ok = bench::planReads(raw.h, what + QStringLiteral(" (raw)"), k.query.sql,
                               {QStringLiteral("maealu__apellido")}, {QStringLiteral("TEMP B-TREE")})

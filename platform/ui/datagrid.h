@@ -6,10 +6,10 @@
 // the program context, program_context.h, unless setDatabase() names another)
 // and reads all its rows in one pass (setKeyedSql() reads its keys in one
 // pass and the rows when they are shown; setKeyedSqlAsShown() the rows that
-// fill the grid, and further keys as the user scrolls on); no statement
-// stays open while the grid
-// shows them, so they block neither a DROP TABLE on the connection nor another
-// workstation's commit. refresh() runs the same query again. The grid's
+// fill the grid and the count of the rest, and further keys as the user
+// scrolls on); no statement stays open while the grid shows them, so they
+// block neither a DROP TABLE on the connection nor another workstation's
+// commit. refresh() runs the same query again. The grid's
 // columns are the query's columns in their order; each keeps its caption,
 // width (in twips; 0 hides the column), format (see datagrid_format.h:
 // "000000", "0.00", "dd/mm/yyyy", "Yes/No"), alignment and lock across
@@ -179,14 +179,18 @@ public:
     // picks one row from (the quick search): only the rows that fill the
     // grid are read at once, every column of them in the one pass that reads
     // their keys, and the following keys as the user scrolls on (or as
-    // recordCount(), value() beyond them, findRow() or Ctrl+End need them);
-    // the scroll bar spans the rows read so far. A row read later is read by
-    // its key alone from `rowsSql`, the list without what narrows it (the
-    // same columns; `rowsParams` its values): a row another workstation
-    // changed since the keys were read shows what is stored now, and one it
-    // deleted shows its key and "(eliminado)".
+    // recordCount(), value() beyond them, findRow() or Ctrl+End need them).
+    // The scroll bar spans the whole list from the start: its rows are
+    // counted, none of them read, from `countSql` (the same rows without an
+    // order clause, with `params`; empty: `sql` itself), and the rows the
+    // user scrolls to are read then. A row read later is read by its key
+    // alone from `rowsSql`, the list without what narrows it (the same
+    // columns; `rowsParams` its values): a row another workstation changed
+    // since the keys were read shows what is stored now, and one it deleted
+    // shows its key and "(eliminado)".
     void setKeyedSqlAsShown(const QString &sql, const QString &keyField, const QVariantList &params,
-                            const QString &rowsSql, const QVariantList &rowsParams = {});
+                            const QString &rowsSql, const QVariantList &rowsParams = {},
+                            const QString &countSql = QString());
     // The key column of the query of setKeyedSql(); empty after setSql().
     QString keyField() const { return keyField_; }
     QString sql() const { return sql_; }
@@ -200,6 +204,14 @@ public:
     int recordCount() const;
     // Whether the query has a row, without reading further keys.
     bool hasRows() const;
+    // Whether a row shows what is stored, for a window that takes it as the
+    // user's choice: a row of a keyed query not read yet is read now (a wait
+    // for another workstation shows its notice; a read refused past the wait
+    // is told as a read of the rows shown is, and the row stays NotRead); a
+    // row deleted since its key was read is Gone. Rows of a query read whole
+    // and lines of the grid's own are Read; a row the grid has not is NotRead.
+    enum class RowRead { Read, Gone, NotRead };
+    RowRead readRow(int row);
     int fieldCount() const;
     QString fieldName(int col) const;
     int fieldIndex(const QString &name) const;   // without regard to case; -1 when none
@@ -429,8 +441,11 @@ private:
     int columnX(int col) const;       // unscrolled x in the data area
     int totalWidth() const;
     int headerHeight() const { return rowHeight_; }
-    int displayRows() const;          // records read + pending line + empty new line
+    int displayRows() const;          // records listed + pending line + empty new line
     int rowsKnown() const;            // the records whose keys have been read
+    // The records of the list: those whose keys have been read, or as many
+    // as the list was counted where it is read as shown.
+    int rowsListed() const;
     // Reads the keys of records up to `count` (all: negative) where the list
     // is read as shown; a failed read is told (Operation::Read) and gives false.
     bool readKeysUpTo(int count);
@@ -501,6 +516,7 @@ private:
     bool asShown_ = false;     // setKeyedSqlAsShown
     QString rowsSql_;          // and the list its rows are read from by key
     QVariantList rowsParams_;
+    QString countSql_;         // and the list counted
     bool readingShown_ = false;     // readShownRows() under way
     bool shownRefused_ = false;     // its last read failed and was told
     int refusedFirst_ = -1;         // the first row on screen then

@@ -187,17 +187,15 @@ TEST_F(GridKeyedTest, RowsAreReadWhenShownAndNoStatementStaysOpen)
     EXPECT_TRUE(g->value(300, 1).isNull());
 }
 
-// A list read as shown reads the rows that fill the grid, and further keys
-// as the user scrolls on: the scroll bar spans the rows read so far, and
-// Ctrl+End goes to the last row of the whole list.
+// A list read as shown reads the rows that fill the grid and counts the
+// rest, and reads further keys as the user scrolls on: the scroll bar spans
+// the whole list from the start, and Ctrl+End goes to its last row.
 TEST_F(GridKeyedTest, AListReadAsShownReadsFurtherAsTheUserScrolls)
 {
     const QString sql = QStringLiteral("select codalu, apellido from alumnos order by codalu");
     g->setKeyedSqlAsShown(sql, QStringLiteral("codalu"), {}, sql);
     EXPECT_TRUE(g->hasRows());
-    const int spanned = g->verticalScrollBar()->maximum() + g->visibleRowCount();
-    EXPECT_LT(spanned, 700);
-    EXPECT_GT(spanned, g->visibleRowCount());   // the user can scroll on
+    EXPECT_EQ(g->verticalScrollBar()->maximum() + g->visibleRowCount(), 700);
     g->setFocus();
     key(Qt::Key_PageDown);
     EXPECT_EQ(g->currentRow(), g->visibleRowCount());
