@@ -91,18 +91,29 @@ TEST_F(TurnTest, TheTurnFileLiesBesideTheDatabaseAndStays)
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("base1.esc"))));
 }
 
+// The holder lets go once the waiter has told a wait of 200 ms, however
+// slowly either runs; the limit is one only a hang reaches.
 TEST_F(TurnTest, AWriterWaitsForTheHolderAndIsTold)
 {
+    db::setWaitLimits({30000, 30000});
     makeDb()->close();
     auto holder = Database::open(file(), kKey);
     auto waiter = Database::open(file(), kKey);
     holder->begin();
     holder->execute("UPDATE t SET name = 'a' WHERE id = 1");
+    std::atomic<bool> told{false};
+    db::setWaitObserver([&](const db::WaitState &s) {
+        seen.push_back(s);
+        if (s.waitedMs >= 200)
+            told = true;
+    });
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        while (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         holder->commit();
     });
     const qint64 waited = timedBegin(*waiter);
+    told = true;   // a refused wait lets the holder go as well
     release.join();
     ASSERT_GE(waited, 200);
     waiter->execute("UPDATE t SET name = name || 'b' WHERE id = 1");
