@@ -494,7 +494,12 @@ TEST_P(UnusableTurn, AWorkstationThatCannotTakeTheTurnWaitsWithTheSameLimits)
         EXPECT_GE(words[1].toInt(), c.holdMs / 2);
     }
     if (!c.written) {
+        // Refused at its limit: not before it, and after at most a few
+        // limits, counted in the reports of its wait (one about every 50
+        // ms, a few more in its first moments), which a busy machine only
+        // makes fewer.
         EXPECT_GE(words[1].toInt(), c.otherWaitMs);
+        EXPECT_LE(words[2].toInt(), 3 * c.otherWaitMs / 50 + 10) << last.constData();
         EXPECT_EQ(QString::fromUtf8(words.mid(3).join(' ')), db::busyMessage());
     }
     EXPECT_EQ(d->scalar("SELECT count(*) FROM sqlite_master WHERE name = 'estacion'").toInt(), c.written ? 1 : 0);
