@@ -401,7 +401,7 @@ void flistalum::muestra(const QString &sql)
     // A list of students, each once, is read by code as the grid shows it.
     if (consulta_.porCodigo())
         DBGrid1->setKeyedSql(sql, QStringLiteral("codalu"), consulta_.parametros,
-                             sql == consulta_.sql ? consulta_.codigos.get() : nullptr);
+                             sql == consulta_.sql ? consulta_.codigos.get() : nullptr, consulta_.filasPorCodigo);
     else
         DBGrid1->setSql(sql, consulta_.parametros);
 }
