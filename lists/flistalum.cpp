@@ -540,6 +540,9 @@ void flistalum::cierraExtras()
 
 void flistalum::ordenaPor(int columna)
 {
+    if (columna < 0 || columna >= 8)
+        return;
+    consulta_ = flistalum_consulta::conTablaDeCodigos(*Module1::baseDatos, consulta_);
     const QString sql = flistalum_consulta::ordenada(consulta_, columna, descendente_);
     if (sql.isEmpty())
         return;

@@ -369,31 +369,15 @@ std::vector<QVariant> conAlumno(db::Database &db, const std::vector<qint64> &cod
     return presentes;
 }
 
-} // namespace
-
-Consulta consultaLista(db::Database &db, const Filtros &f)
+// The list of the students of `codigos` (in code order, each once) that
+// meet the student conditions `alumno`, read through a table of those codes
+// on the connection of `db` (no write to the shared file): the table leads,
+// and the grid reads a screenful by code through the table's own key, where
+// "ma.codalu in (the enrolment rows)" would make the engine read the
+// enrolment rows again for every screenful. The table holds the codes
+// until another list is built on the connection.
+Consulta porTabla(db::Database &db, std::shared_ptr<const std::vector<QVariant>> codigos, const QList<Pieza> &alumno)
 {
-    if (!cadaAlumnoUnaVez(f))
-        return consultaAlumnos(f);
-    // The codes of the students with a matching enrolment, each once and in
-    // order, read once.
-    const Condiciones c = condiciones(f);
-    auto codigos = std::make_shared<const std::vector<QVariant>>(conAlumno(db, codigosInscriptos(db, f, c)));
-    if (c.alumno.isEmpty()) {
-        // The list is those codes: the grid is given them and reads the rows
-        // it shows by code from the students alone. (A table of the codes for
-        // the grid to read them through takes as long to fill as they took
-        // to read.)
-        Consulta q = consultaAlumnos(f);
-        q.codigos = std::move(codigos);
-        q.filasPorCodigo = QLatin1String(kSelect) + QStringLiteral(" from maealu ma");
-        return q;
-    }
-
-    // Otherwise the codes go into a table of this workstation's own
-    // connection (no write to the shared file), and the grid reads the list
-    // by code from it as often as it needs.
-
     db.keepTemporaryTablesInMemory();
     db.execute(QStringLiteral("create temp table if not exists flistalum_alumnos (codalu integer primary key)"));
     const QString tabla = QLatin1String(kTablaAlumnos);
@@ -417,17 +401,49 @@ Consulta consultaLista(db::Database &db, const Filtros &f)
         db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values (?)"), {presentes[i]});
     transaccion.commit();
 
-    // The table leads: the grid reads a screenful by code through the
-    // table's own key, where "ma.codalu in (the table)" would make the
-    // engine walk the whole table for every screenful.
     Consulta q;
     q.forma = Forma::PorAlumno;
     q.desde = QStringLiteral(" from ") + tabla + QStringLiteral(" t cross join maealu ma where ma.codalu = t.codalu")
-              + une(c.alumno, false, q.parametros);
+              + une(alumno, false, q.parametros);
     q.orden = QStringLiteral(" order by t.codalu");
     q.desempate = QStringLiteral(", ma.codalu");
     q.sql = QLatin1String(kSelectPorTabla) + q.desde + q.orden;
+    // Without a condition on the student, the codes are the list's.
+    if (alumno.isEmpty())
+        q.codigos = std::move(codigos);
     return q;
+}
+
+} // namespace
+
+Consulta consultaLista(db::Database &db, const Filtros &f)
+{
+    if (!cadaAlumnoUnaVez(f))
+        return consultaAlumnos(f);
+    // The codes of the students with a matching enrolment, each once and in
+    // order, read once.
+    const Condiciones c = condiciones(f);
+    auto codigos = std::make_shared<const std::vector<QVariant>>(conAlumno(db, codigosInscriptos(db, f, c)));
+    if (c.alumno.isEmpty()) {
+        // The list is those codes: the grid is given them and reads the rows
+        // it shows by code from the students alone. (A table of the codes for
+        // the grid to read them through takes as long to fill as they took
+        // to read.)
+        Consulta q = consultaAlumnos(f);
+        q.codigos = std::move(codigos);
+        q.filasPorCodigo = QLatin1String(kSelect) + QStringLiteral(" from maealu ma");
+        return q;
+    }
+
+    // Otherwise the list reads the codes from a table of them.
+    return porTabla(db, std::move(codigos), c.alumno);
+}
+
+Consulta conTablaDeCodigos(db::Database &db, const Consulta &lista)
+{
+    if (lista.filasPorCodigo.isEmpty() || !lista.codigos)
+        return lista;
+    return porTabla(db, lista.codigos, {});
 }
 
 QString ordenPorColumna(int columna, bool descendente)

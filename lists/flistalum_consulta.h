@@ -94,11 +94,20 @@ Consulta consultaAlumnos(const Filtros &filtros);
 // code does not read the enrolments again. Where no condition is on the
 // student, those codes are the list: they come with it, its rows are read by
 // code from the students alone (filasPorCodigo), and the query is
-// consultaAlumnos()'s, complete in itself, for a header order or an export.
-// Otherwise the codes are put into a temporary table of the connection of
-// `db` (never the shared file) and the query reads that table; it holds only
-// while no other list is built on the connection.
+// consultaAlumnos()'s, complete in itself (conTablaDeCodigos() gives the
+// list for a header order). Otherwise the codes are put into a temporary
+// table of the connection of `db` (never the shared file) and the query
+// reads that table; it holds only while no other list is built on the
+// connection.
 Consulta consultaLista(db::Database &db, const Filtros &filtros);
+
+// The list `lista` of consultaLista() read through the table of its codes,
+// for a header order (ordenada()): where its codes came with it, they are put
+// into that table now, as for a list with a condition on the student (an
+// order of the query complete in itself would read the enrolment rows again
+// with every order, and with every screenful of it); `lista` itself
+// otherwise.
+Consulta conTablaDeCodigos(db::Database &db, const Consulta &lista);
 
 // The clause a click on header `columna` (0-7) appends to the list's query:
 // ascending or descending on that column, then the surname or the names

@@ -432,29 +432,34 @@ TEST_F(PlainJoinTest, AScreenfulOfTheListIsReadByCodeThroughAKey)
     // every screenful reads the enrolments again.
     Module1::seleccion.clear();
     flistalum *w = showLoggedIn<flistalum>(QStringLiteral("ADMIN"), 1);
+    auto tablaPorClave = [](const QString &plan) {
+        return plan.startsWith(QStringLiteral("SEARCH TABLE flistalum_alumnos"))
+               && plan.section(QLatin1Char(';'), 0, 0).contains(QStringLiteral("PRIMARY KEY"))
+               && !plan.contains(QStringLiteral("basasi"));
+    };
     Filtros f;
     f.situacion = flistalum_consulta::Situacion::Finalizo;
-    // The codes came with the list: the rows are read from the students
-    // alone, in the list's order and in a header's.
+    // The codes came with the list: its rows are read from the students
+    // alone.
     w->armaLista(f);
     const QString filas = w->consultaLista().filasPorCodigo;
     ASSERT_FALSE(filas.isEmpty());
-    for (int clic = 0; clic < 2; ++clic) {
-        EXPECT_EQ(w->DBGrid1->rowsSql(), filas) << clic;
-        const QString plan = planPorCodigo(filas, {});
-        EXPECT_TRUE(plan.contains(QStringLiteral("maealu__PrimaryKey")) && !plan.contains(QStringLiteral("basasi")))
-            << qPrintable(plan);
-        emit w->DBGrid1->headClick(1);
-    }
-    // With a condition on the student, through the table of the list's codes.
+    EXPECT_EQ(w->DBGrid1->rowsSql(), filas);
+    const QString plan = planPorCodigo(filas, {});
+    EXPECT_TRUE(plan.contains(QStringLiteral("maealu__PrimaryKey")) && !plan.contains(QStringLiteral("basasi")))
+        << qPrintable(plan);
+    // A header order, through the table of the list's codes, filled then.
+    emit w->DBGrid1->headClick(1);
+    EXPECT_EQ(w->DBGrid1->rowsSql(), QString());
+    const QString ordenada = planPorCodigo(w->DBGrid1->sql(), w->consultaLista().parametros);
+    EXPECT_TRUE(tablaPorClave(ordenada)) << qPrintable(ordenada);
+    // With a condition on the student, through that table at once.
     f.estado = QLatin1Char('A');
     w->armaLista(f);
     EXPECT_EQ(w->DBGrid1->rowsSql(), QString());
     const auto &l = w->consultaLista();
-    const QString plan = planPorCodigo(l.sql, l.parametros);
-    EXPECT_TRUE(plan.startsWith(QStringLiteral("SEARCH TABLE flistalum_alumnos"))
-                && plan.section(QLatin1Char(';'), 0, 0).contains(QStringLiteral("PRIMARY KEY")))
-        << qPrintable(plan);
+    const QString conTabla = planPorCodigo(l.sql, l.parametros);
+    EXPECT_TRUE(tablaPorClave(conTabla)) << qPrintable(conTabla);
 }
 
 // Students' codes and course numbers far apart (no branch has them, but a
