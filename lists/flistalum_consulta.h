@@ -77,8 +77,7 @@ struct Consulta
     std::shared_ptr<const std::vector<QVariant>> codigos;
     // Where a row of the list is read by its code, when not from the query
     // itself: the students' columns alone, for a query whose engine's read
-    // by code would read every enrolment again (empty otherwise). A header
-    // order of the list is read by code from it too.
+    // by code would read every enrolment again (empty otherwise).
     QString filasPorCodigo;
 
     // Each row is another student: the grid can read the rows by codalu.
