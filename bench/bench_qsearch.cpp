@@ -42,8 +42,9 @@
 // step after it (untimed: the count reads the codes the grid leaves for the
 // user's scrolling), and each step must have as many rows as its query.
 //
-// Exits with 1 when a keystroke's fastest run warm, or its median over the
-// new processes, took more than 100 ms, when a plan does not read the
+// Exits with 1 when a keystroke's fastest run warm or the median of its warm
+// runs (bench::judgeLimit()), or its median over the new processes, took
+// more than 100 ms, when a plan does not read the
 // students through the surname index (a sort of the whole table in a
 // temporary tree is the slow plan it guards) or the rows read later through
 // the key, when the count of a keystroke's rows reads the students' rows
@@ -384,11 +385,11 @@ int main(int argc, char **argv)
                 "dialog(m)", "raw ASCII", "rest(m)");
     double worstTyping = 0;
     for (const Keystroke &k : keys) {
-        const double dm = bench::fastest(k.dialogMs);
+        const bench::LimitVerdict v = bench::judgeLimit(k.dialogMs, kLimitMs);
+        const double dm = v.fastest;
         const double rm = bench::fastest(k.rawMs);
         const double ratio = dm / rm;
-        const bool keyOk = dm <= kLimitMs;
-        ok = ok && keyOk;
+        ok = ok && v.ok();
         if (!k.after.trimmed().isEmpty())
             worstTyping = std::max(worstTyping, dm);
         QString key = k.after.right(1);
@@ -396,13 +397,13 @@ int main(int argc, char **argv)
             key = QStringLiteral("space");
         const QString label = QLatin1Char('"') + k.before + QStringLiteral("\" + ") + key;
         std::printf("%-16s %7d %8.1f %8.1f %6.2f %9.1f %9.1f %9.1f %s\n", qPrintable(label), k.rows, dm, rm,
-                    ratio, bench::median(k.dialogMs), bench::fastest(k.asciiMs), bench::median(k.restMs),
-                    keyOk ? "ok" : "TOO SLOW");
+                    ratio, v.median, bench::fastest(k.asciiMs), bench::median(k.restMs), v.word());
     }
     std::printf("rest: the codes of every row of the list after the keystroke, read as the user's scrolling to"
                 " its end reads them (for information)\n");
     std::printf("slowest keystroke with a search text (fastest run): %.1f ms\n", worstTyping);
-    std::printf("limit: each keystroke's fastest run at most %.0f ms, each read through the surname index: %s\n",
+    std::printf("limit: each keystroke's fastest run and the median of its runs at most %.0f ms, each read through"
+                " the surname index: %s\n",
                 kLimitMs, ok ? "ok" : "TOO SLOW");
 
     // A user's typing in a dialog just opened in a new process.

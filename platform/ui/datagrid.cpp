@@ -130,17 +130,23 @@ void DataGrid::setSql(const QString &sql, const QVariantList &params)
     keyField_.clear();
     hiddenKey_ = false;
     asShown_ = false;
+    rowsSql_.clear();
+    rowsParams_.clear();
     queried(sql, params);
 }
 
 void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params,
-                           const std::vector<QVariant> *keys)
+                           const std::vector<QVariant> *keys, const QString &rowsSql,
+                           const QVariantList &rowsParams)
 {
     // throws and keeps the rows shown so far
-    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, false, keys);
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, false, keys,
+                      rowsSql, rowsParams);
     keyField_ = keyField;
     hiddenKey_ = false;
     asShown_ = false;
+    rowsSql_ = rowsSql;
+    rowsParams_ = rowsParams;
     queried(sql, params);
 }
 
@@ -169,6 +175,8 @@ void DataGrid::setHiddenKeyedSql(const QString &sql, const QString &keyField, co
     keyField_ = keyField;
     hiddenKey_ = true;
     asShown_ = false;
+    rowsSql_.clear();
+    rowsParams_.clear();
     queried(sql, params);
 }
 
@@ -205,7 +213,7 @@ void DataGrid::refresh()
     else if (hiddenKey_)
         setHiddenKeyedSql(sql_, keyField_, params_);
     else
-        setKeyedSql(sql_, keyField_, params_);
+        setKeyedSql(sql_, keyField_, params_, nullptr, rowsSql_, rowsParams_);
 }
 
 void DataGrid::clear()

@@ -165,9 +165,14 @@ public:
     // one table, or of tables joined on keys, without grouping or DISTINCT).
     // `keys`, when given, are the key column's values in the query's order,
     // as the caller has read them: the query is then not run for them (it
-    // must hold those rows; refresh() reads the keys from it).
+    // must hold those rows; refresh() reads the keys from it). `rowsSql`,
+    // when given, is where a row is read by its key instead of the query:
+    // the list without what narrows it (the same columns; `rowsParams` its
+    // values), for a query that the engine cannot read by key quickly, as
+    // for setKeyedSqlAsShown().
     void setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {},
-                     const std::vector<QVariant> *keys = nullptr);
+                     const std::vector<QVariant> *keys = nullptr, const QString &rowsSql = {},
+                     const QVariantList &rowsParams = {});
     // The same where the key is not one of the columns the grid shows (a
     // table's rowid, for a list whose shown columns hold no unique key): it
     // is the query's last column, read for the keys alone and left out of the
@@ -194,6 +199,9 @@ public:
     // The key column of the query of setKeyedSql(); empty after setSql().
     QString keyField() const { return keyField_; }
     QString sql() const { return sql_; }
+    // Where a row is read by its key when not from sql(): the `rowsSql` of
+    // setKeyedSql() or setKeyedSqlAsShown(); empty otherwise.
+    QString rowsSql() const { return rowsSql_; }
     void refresh();
     // No query, no rows.
     void clear();
@@ -514,7 +522,7 @@ private:
     QVariantList params_;
     QString keyField_;   // the key column of a keyed query; empty for setSql()
     bool asShown_ = false;     // setKeyedSqlAsShown
-    QString rowsSql_;          // and the list its rows are read from by key
+    QString rowsSql_;          // the list its rows are read from by key (setKeyedSql(), setKeyedSqlAsShown())
     QVariantList rowsParams_;
     QString countSql_;         // and the list counted
     bool readingShown_ = false;     // readShownRows() under way

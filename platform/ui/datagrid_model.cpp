@@ -139,7 +139,8 @@ void GridModel::load(db::Database &db, const QString &sql, const QVariantList &p
 
 void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantList &params,
                           const QString &keyField, std::function<db::Database *()> source, bool hiddenKey,
-                          const std::vector<QVariant> *givenKeys)
+                          const std::vector<QVariant> *givenKeys, const QString &rowsSql,
+                          const QVariantList &rowsParams)
 {
     // The column names, from the query without rows; then the keys in the
     // query's order. The engine reads the keys alone where an index holds
@@ -180,8 +181,8 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     keyedParams_ = params;
     source_ = std::move(source);
     keysComplete_ = true;
-    rowsSql_.clear();
-    rowsParams_.clear();
+    rowsSql_ = rowsSql;
+    rowsParams_ = rowsParams;
     blocks_.clear();
     setKeys(std::move(keys));
 }

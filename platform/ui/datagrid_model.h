@@ -69,9 +69,12 @@ public:
     // no such column. With `hiddenKey` the key must be the query's last
     // column, and it is not one of the model's fields. With `keys` the key
     // values are those, in that order, and the query is not run for them.
+    // With `rowsSql` a row is read by its key from it (as for loadShown())
+    // rather than from the query.
     void loadKeyed(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
                    std::function<db::Database *()> source, bool hiddenKey = false,
-                   const std::vector<QVariant> *keys = nullptr);
+                   const std::vector<QVariant> *keys = nullptr, const QString &rowsSql = {},
+                   const QVariantList &rowsParams = {});
     // The same for a list read as it is shown: only its first `firstRows`
     // rows are read now, every column in the one pass that reads their keys;
     // the following keys when readKeys() asks for them. When there are more,
