@@ -272,11 +272,7 @@ DataGrid::RowRead DataGrid::readRow(int row)
         try {
             model_->readRows(row, row + 1);
         } catch (const db::Error &ex) {
-            Error e;
-            e.operation = Error::Operation::Read;
-            e.code = ex.code();
-            e.message = ex.message();
-            report(e);
+            reportRead(ex);
             return RowRead::NotRead;
         }
         // The file is free again: the rows on screen are read at the next paint.
@@ -293,11 +289,7 @@ bool DataGrid::readKeysUpTo(int count)
     try {
         model_->readKeys(count);
     } catch (const db::Error &ex) {
-        Error e;
-        e.operation = Error::Operation::Read;
-        e.code = ex.code();
-        e.message = ex.message();
-        report(e);
+        reportRead(ex);
         return false;
     }
     // Another workstation's change may have moved the rows read before.
@@ -352,11 +344,7 @@ void DataGrid::readShownRows(bool fromPaint)
         shownRefused_ = true;
         refusedFirst_ = first;
         viewport()->update();
-        Error e;
-        e.operation = Error::Operation::Read;
-        e.code = ex.code();
-        e.message = ex.message();
-        report(e);
+        reportRead(ex);
         return;
     }
     if (fromPaint)
@@ -1161,6 +1149,15 @@ void DataGrid::reportCancelled(Error::Operation op, const Verdict &verdict, cons
     e.operation = op;
     e.cause = Error::Cause::Cancelled;
     e.message = verdict.refusal().isEmpty() ? byDefault : verdict.refusal();
+    report(e);
+}
+
+void DataGrid::reportRead(const db::Error &ex)
+{
+    Error e;
+    e.operation = Error::Operation::Read;
+    e.code = ex.code();
+    e.message = ex.message();
     report(e);
 }
 

@@ -93,7 +93,7 @@
 class QFontMetrics;
 class QLineEdit;
 
-namespace db { class Database; }
+namespace db { class Database; class Error; }
 
 namespace ui {
 
@@ -504,6 +504,8 @@ private:
     // toValue(), a text that is no value reported to the error handler.
     bool readValue(int col, const QVariant &input, QVariant *value);
     void report(const Error &error);
+    // A read the file refused, told as report() tells it.
+    void reportRead(const db::Error &ex);
     void registerCheck();
     void focusLeft(Qt::FocusReason reason);
     bool newLineComplete() const;
