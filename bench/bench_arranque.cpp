@@ -25,7 +25,8 @@
 // Its goals, from what the program promises: the first start makes every
 // index while the workstations work, and none of their operations is
 // refused (each waits, at most the program's wait limit); a later start
-// takes at most 300 ms (the fastest of its runs), as an opening does; the
+// takes at most 300 ms (the fastest of its runs and their median), as an
+// opening does; the
 // index step never ends the program when another workstation holds the
 // file. Exits with 1 when one is not met.
 //
@@ -248,12 +249,11 @@ bool primerArranque(const QString &copia, int estaciones)
         return ms;
     };
     const bench::Times arranques = bench::interleaved({arranque}, kArranques);
-    const double despues = arranques.fastest(0);
-    const bool rapido = despues <= kAperturaMs;
-    ok = ok && rapido;
-    std::printf("a later start (the file opened, its steps with every index there): %.0f ms (fastest of %d;"
-                " limit %.0f ms) %s\n",
-                despues, arranques.rounds(), kAperturaMs, rapido ? "ok" : "TOO SLOW");
+    const bench::LimitVerdict v = bench::judgeLimit(arranques, 0, kAperturaMs);
+    ok = ok && v.ok();
+    std::printf("a later start (the file opened, its steps with every index there): %.0f ms (fastest of %d),"
+                " median %.0f ms (limit %.0f ms for both) %s\n",
+                v.fastest, arranques.rounds(), v.median, kAperturaMs, v.word());
     QFile::remove(copia);
     return ok;
 }

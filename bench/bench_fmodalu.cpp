@@ -17,8 +17,9 @@
 // more (bench/interleaved.h), after a warm-up that fills both page caches.
 // Prints the query plans of each order, the median and the fastest run of
 // each side and the ratio of the fastest runs; exits with 1 when the fastest
-// run of the window is above 100 ms or the codes of an order are
-// not read through that order's index (the sort of the whole table by name,
+// run of the window, or the median of its runs, is above 100 ms
+// (bench::judgeLimit()) or the codes of an order are not read through that
+// order's index (the sort of the whole table by name,
 // the slow plan it guards).
 #include "program_context.h"
 #include "interleaved.h"
@@ -185,17 +186,17 @@ int main(int argc, char **argv)
     }
     std::printf("%-22s %9s %9s %9s %9s %6s\n", "case", "window(m)", "raw(m)", "window(f)", "raw(f)", "ratio");
     for (const Caso &c : casos) {
-        const double wf = bench::fastest(c.windowMs);
+        const bench::LimitVerdict v = bench::judgeLimit(c.windowMs, kLimitMs);
         const double rf = bench::fastest(c.rawMs);
         const bool info = std::strstr(c.nombre, "(info)") != nullptr;   // not held to the limit
-        const bool caseOk = info || wf <= kLimitMs;
+        const bool caseOk = info || v.ok();
         ok = ok && caseOk;
-        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %6.2f %s\n", c.nombre, bench::median(c.windowMs),
-                    bench::median(c.rawMs), wf, rf, wf / rf, caseOk ? "ok" : "TOO SLOW");
+        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %6.2f %s\n", c.nombre, v.median, bench::median(c.rawMs),
+                    v.fastest, rf, v.fastest / rf, info ? "(information)" : v.word());
     }
     std::printf("ratio: the window's fastest run against the raw statement's (for information)\n");
-    std::printf("limit: the window's fastest runs at most %.0f ms, the codes of each order read through its index:"
-                " %s\n",
+    std::printf("limit: the window's fastest run and the median of its runs at most %.0f ms, the codes of each"
+                " order read through its index: %s\n",
                 kLimitMs, ok ? "ok" : "TOO SLOW");
     sqlite3_close(raw);
     ui::unloadAll();

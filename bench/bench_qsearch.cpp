@@ -5,8 +5,9 @@
 // dialog: the search text of an open fBusqRapida (students, the whole student
 //         table, no where clause) changes by one keystroke: the filter is
 //         built, the grid reads the rows that fill it in the list's order
-//         on the program's connection (the codes of the rest are read as
-//         the user scrolls on), and the grid is painted.
+//         on the program's connection and counts the rest of the list, so
+//         that its scroll bar spans the whole list (the codes of the rest
+//         are read as the user scrolls on), and the grid is painted.
 // raw:    a connection of its own (same key and page cache, the program's
 //         NOCASE collation and like() registered, so both sides do the same
 //         matching and sorting) prepares the very SQL of the dialog's rows,
@@ -41,11 +42,14 @@
 // step after it (untimed: the count reads the codes the grid leaves for the
 // user's scrolling), and each step must have as many rows as its query.
 //
-// Exits with 1 when a keystroke's fastest run warm, or its median over the
-// new processes, took more than 100 ms, when a plan does not read the
+// Exits with 1 when a keystroke's fastest run warm or the median of its warm
+// runs (bench::judgeLimit()), or its median over the new processes, took
+// more than 100 ms, when a plan does not read the
 // students through the surname index (a sort of the whole table in a
 // temporary tree is the slow plan it guards) or the rows read later through
-// the key, or when the rows differ.
+// the key, when the count of a keystroke's rows reads the students' rows
+// instead of the entries of an index that covers its condition, or when the
+// rows differ.
 #include "program_context.h"
 #include "interleaved.h"
 #include "raw_read.h"
@@ -236,8 +240,23 @@ struct Keystroke
     std::vector<double> dialogMs, rawMs, asciiMs;
     std::vector<double> restMs;   // every code of the list, as the user's scrolling to its end reads them
     int rows = 0;
-    fBusqRapida_filtro::Consulta query;   // what the dialog ran for it
+    fBusqRapida_filtro::Consulta query;     // what the dialog ran for it
+    fBusqRapida_filtro::Consulta counted;   // and counted, for its scroll bar
 };
+
+// The count of a keystroke's rows reads the entries of an index that holds
+// every column its condition tests, never the students' rows.
+bool countReadsAnIndex(sqlite3 *handle, const QString &what, const QString &sql)
+{
+    const QString plan = bench::queryPlan(handle, sql);
+    std::printf("  plan of %s: %s\n", qPrintable(what), qPrintable(plan));
+    const bool ok =
+        plan.contains(QStringLiteral("USING COVERING INDEX")) && !plan.contains(QStringLiteral("TEMP B-TREE"));
+    if (!ok)
+        std::printf("  %s: FAILED: its plan does not count through an index that covers the condition\n",
+                    qPrintable(what));
+    return ok;
+}
 
 } // namespace
 
@@ -274,12 +293,12 @@ int main(int argc, char **argv)
     std::vector<Keystroke> keys;
     const QString typed = QStringLiteral("GARCIA M");
     for (int i = 1; i <= typed.size(); ++i)
-        keys.push_back({typed.left(i - 1), typed.left(i), {}, {}, {}, {}, 0, {}});
+        keys.push_back({typed.left(i - 1), typed.left(i), {}, {}, {}, {}, 0, {}, {}});
     for (const QString &t : {QStringLiteral("Ñ"), QStringLiteral("ÑO"), QStringLiteral("1"), QStringLiteral("12"),
                              QStringLiteral("120"), QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("R"),
                              QStringLiteral("Z")})
-        keys.push_back({t.left(t.size() - 1), t, {}, {}, {}, {}, 0, {}});
-    keys.push_back({QString(), QStringLiteral(" "), {}, {}, {}, {}, 0, {}});
+        keys.push_back({t.left(t.size() - 1), t, {}, {}, {}, {}, 0, {}, {}});
+    keys.push_back({QString(), QStringLiteral(" "), {}, {}, {}, {}, 0, {}, {}});
 
     qint64 check = 0;
     auto dialogKey = [&](Keystroke &k) {
@@ -292,6 +311,7 @@ int main(int argc, char **argv)
         k.rows = d->Dg->recordCount();
         k.restMs.push_back(rest.ms());
         k.query = d->consultaActual();
+        k.counted = d->consultaSinOrden();
         check += k.rows + image.pixel(5, 5);
         return ms;
     };
@@ -334,7 +354,9 @@ int main(int argc, char **argv)
     // index, no sort of the table in a temporary tree: the dialog's grid the
     // rows that fill it, and the codes of the rest as the user scrolls on
     // (each read stops where its rows end), the raw statements every row.
-    // A row read later is read by its code alone, through the key.
+    // The dialog counts the rows of the list on the entries of an index that
+    // holds the columns its condition tests. A row read later is read by its
+    // code alone, through the key.
     bool ok = true;
     for (const Keystroke &k : keys) {
         const QString what = QStringLiteral("\"%1\"").arg(k.after);
@@ -346,6 +368,9 @@ int main(int argc, char **argv)
                               QStringLiteral("select \"codalu\" from (") + k.query.sql
                                   + QStringLiteral("\n) limit ?"),
                               {QStringLiteral("maealu__apellido")}, {QStringLiteral("TEMP B-TREE")})
+             && ok;
+        ok = countReadsAnIndex(raw.h, what + QStringLiteral(" (the dialog's count)"),
+                               QStringLiteral("select count(*) from (") + k.counted.sql + QStringLiteral("\n)"))
              && ok;
         ok = bench::planReads(raw.h, what + QStringLiteral(" (raw)"), k.query.sql,
                               {QStringLiteral("maealu__apellido")}, {QStringLiteral("TEMP B-TREE")})
@@ -360,11 +385,11 @@ int main(int argc, char **argv)
                 "dialog(m)", "raw ASCII", "rest(m)");
     double worstTyping = 0;
     for (const Keystroke &k : keys) {
-        const double dm = bench::fastest(k.dialogMs);
+        const bench::LimitVerdict v = bench::judgeLimit(k.dialogMs, kLimitMs);
+        const double dm = v.fastest;
         const double rm = bench::fastest(k.rawMs);
         const double ratio = dm / rm;
-        const bool keyOk = dm <= kLimitMs;
-        ok = ok && keyOk;
+        ok = ok && v.ok();
         if (!k.after.trimmed().isEmpty())
             worstTyping = std::max(worstTyping, dm);
         QString key = k.after.right(1);
@@ -372,13 +397,13 @@ int main(int argc, char **argv)
             key = QStringLiteral("space");
         const QString label = QLatin1Char('"') + k.before + QStringLiteral("\" + ") + key;
         std::printf("%-16s %7d %8.1f %8.1f %6.2f %9.1f %9.1f %9.1f %s\n", qPrintable(label), k.rows, dm, rm,
-                    ratio, bench::median(k.dialogMs), bench::fastest(k.asciiMs), bench::median(k.restMs),
-                    keyOk ? "ok" : "TOO SLOW");
+                    ratio, v.median, bench::fastest(k.asciiMs), bench::median(k.restMs), v.word());
     }
     std::printf("rest: the codes of every row of the list after the keystroke, read as the user's scrolling to"
                 " its end reads them (for information)\n");
     std::printf("slowest keystroke with a search text (fastest run): %.1f ms\n", worstTyping);
-    std::printf("limit: each keystroke's fastest run at most %.0f ms, each read through the surname index: %s\n",
+    std::printf("limit: each keystroke's fastest run and the median of its runs at most %.0f ms, each read through"
+                " the surname index: %s\n",
                 kLimitMs, ok ? "ok" : "TOO SLOW");
 
     // A user's typing in a dialog just opened in a new process.

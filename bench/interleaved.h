@@ -19,7 +19,8 @@
 // fastest run alone would still be slower than the work.
 //
 // A side may also be fast in one run and slow in all the others: a ratio is
-// judged by the median of its rounds' ratios as well (judgeRatio()).
+// judged by the median of its rounds' ratios as well (judgeRatio()), and a
+// time held to a limit by the median of its runs (judgeLimit()).
 #include <QElapsedTimer>
 
 #include <fcntl.h>
@@ -111,6 +112,14 @@ inline Run timed(std::function<void()> work)
     };
 }
 
+// The median of `v` (not empty): its middle value, or the mean of its two
+// middle values when it has an even number of them.
+inline double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // The times of each side run by run, in ms, in the order the sides were given.
 struct Times
 {
@@ -118,12 +127,7 @@ struct Times
 
     int rounds() const { return ms.empty() ? 0 : int(ms.front().size()); }
     double fastest(std::size_t side) const { return *std::min_element(ms[side].begin(), ms[side].end()); }
-    double median(std::size_t side) const
-    {
-        std::vector<double> v = ms[side];
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
+    double median(std::size_t side) const { return medianOf(ms[side]); }
     // The fastest run of `side` against the fastest run of `reference`.
     double ratio(std::size_t side, std::size_t reference) const { return fastest(side) / fastest(reference); }
     // The median of each round's ratio of `side` to `reference`, whose two
@@ -137,8 +141,7 @@ struct Times
         std::vector<double> r;
         for (std::size_t i = 0; i < ms[side].size() && i < ms[reference].size(); ++i)
             r.push_back(ms[side][i] / ms[reference][i]);
-        std::sort(r.begin(), r.end());
-        return r.size() % 2 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2;
+        return medianOf(std::move(r));
     }
 };
 
@@ -243,6 +246,42 @@ struct RatioVerdict
 inline RatioVerdict judgeRatio(const Times &times, std::size_t side, std::size_t reference, double limit)
 {
     return {times.ratio(side, reference), times.roundRatio(side, reference), limit, limit};
+}
+
+// The verdict on a side held to a time (an action within 100 ms, an opening
+// within 300 ms, a listing within 1 s), as a ratio is held: its fastest run
+// within the limit (the run least disturbed, never faster than the work) and
+// the median of its runs within the same limit (a side over it in most of
+// its runs is slow, however fast its fastest run). The rest of the machine
+// slows a run the clock cannot leave out (a shared processor's caches and
+// memory): a single disturbed run moves the median by one place and never
+// changes the verdict, while a side over its limit in more runs than not
+// fails.
+struct LimitVerdict
+{
+    double fastest = 0;   // the fastest run, ms
+    double median = 0;    // the median of the runs, ms
+    double limit = 0;     // what both are held to, ms
+
+    bool fastestOk() const { return fastest <= limit; }
+    bool medianOk() const { return median <= limit; }
+    bool ok() const { return fastestOk() && medianOk(); }
+    // The word a benchmark prints beside the time.
+    const char *word() const
+    {
+        return !fastestOk() ? "TOO SLOW" : !medianOk() ? "TOO SLOW in most runs" : "ok";
+    }
+};
+
+// `runs`: a side's times, ms (not empty).
+inline LimitVerdict judgeLimit(const std::vector<double> &runs, double limitMs)
+{
+    return {*std::min_element(runs.begin(), runs.end()), medianOf(runs), limitMs};
+}
+
+inline LimitVerdict judgeLimit(const Times &times, std::size_t side, double limitMs)
+{
+    return judgeLimit(times.ms[side], limitMs);
 }
 
 } // namespace bench

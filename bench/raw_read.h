@@ -116,8 +116,7 @@ inline QString queryPlan(sqlite3 *handle, const QString &sql)
 
 inline double median(std::vector<double> v)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return medianOf(std::move(v));
 }
 
 inline double fastest(const std::vector<double> &v)

@@ -401,7 +401,7 @@ void flistalum::muestra(const QString &sql)
     // A list of students, each once, is read by code as the grid shows it.
     if (consulta_.porCodigo())
         DBGrid1->setKeyedSql(sql, QStringLiteral("codalu"), consulta_.parametros,
-                             sql == consulta_.sql ? consulta_.codigos.get() : nullptr);
+                             sql == consulta_.sql ? consulta_.codigos.get() : nullptr, consulta_.filasPorCodigo);
     else
         DBGrid1->setSql(sql, consulta_.parametros);
 }
@@ -540,6 +540,9 @@ void flistalum::cierraExtras()
 
 void flistalum::ordenaPor(int columna)
 {
+    if (columna < 0 || columna >= 8)
+        return;
+    consulta_ = flistalum_consulta::conTablaDeCodigos(*Module1::baseDatos, consulta_);
     const QString sql = flistalum_consulta::ordenada(consulta_, columna, descendente_);
     if (sql.isEmpty())
         return;

@@ -252,8 +252,62 @@ Consulta consultaAlumnos(const Filtros &f)
 
 namespace {
 
+// A set of whole numbers (students' codes, course instances' numbers): where
+// they lie close together, as a branch's do, a bitmap of their range, each
+// look-up one bit; otherwise a hash set.
+class Numeros
+{
+public:
+    explicit Numeros(const std::vector<qint64> &valores)
+    {
+        if (valores.empty())
+            return;
+        const auto [menor, mayor] = std::minmax_element(valores.cbegin(), valores.cend());
+        desde_ = *menor;
+        hasta_ = *mayor;
+        const quint64 rango = quint64(hasta_) - quint64(desde_);   // no overflow, whatever the two
+        if (rango < kBits) {
+            bits_.assign(std::size_t(rango) + 1, false);
+            for (const qint64 v : valores) {
+                auto bit = bits_[lugar(v)];
+                if (!bit) {
+                    bit = true;
+                    ++cuantos_;
+                }
+            }
+        } else {
+            otros_.reserve(valores.size());
+            otros_.insert(valores.cbegin(), valores.cend());
+            cuantos_ = otros_.size();
+        }
+    }
+
+    bool contiene(qint64 v) const
+    {
+        if (cuantos_ == 0 || v < desde_ || v > hasta_)
+            return false;
+        return bits_.empty() ? otros_.count(v) > 0 : bool(bits_[lugar(v)]);
+    }
+    // How many distinct numbers, the least and the greatest.
+    std::size_t cuantos() const { return cuantos_; }
+    qint64 menor() const { return desde_; }
+    qint64 mayor() const { return hasta_; }
+
+private:
+    static constexpr quint64 kBits = quint64(1) << 23;   // a bitmap of at most 1 MiB
+
+    std::size_t lugar(qint64 v) const { return std::size_t(quint64(v) - quint64(desde_)); }
+
+    qint64 desde_ = 0;
+    qint64 hasta_ = 0;
+    std::size_t cuantos_ = 0;
+    std::vector<bool> bits_;
+    std::unordered_set<qint64> otros_;
+};
+
 // The codes of the students with a matching enrolment, whole numbers only
-// (maealu's codalu is a Long), in order and each once.
+// (maealu's codalu is a Long), as they are read: a student once for each
+// matching enrolment.
 std::vector<qint64> codigosInscriptos(db::Database &db, const Filtros &f, const Condiciones &c)
 {
     std::vector<qint64> codigos;
@@ -270,11 +324,12 @@ std::vector<qint64> codigosInscriptos(db::Database &db, const Filtros &f, const 
         // alone, and the instance's existence is looked up in the program
         // rather than once per row in bascur, which costs as much as the
         // read itself.
-        std::unordered_set<qint64> instancias;
-        db.forEachRow(QStringLiteral("select nrocur from bascur"), {}, [&instancias](const db::Row &r) {
+        std::vector<qint64> numeros;
+        db.forEachRow(QStringLiteral("select nrocur from bascur"), {}, [&numeros](const db::Row &r) {
             if (r.type(0) == db::Row::Type::Integer)
-                instancias.insert(r.toInt64(0));
+                numeros.push_back(r.toInt64(0));
         });
+        const Numeros instancias(numeros);
         const QString sql = QStringLiteral("select ba.codalu, ba.nrocur from basasi ba "
                                            "where ba.feccla = '1900-01-01 00:00:00'")
                             + une(c.inscripcion, false, parametros);
@@ -283,49 +338,46 @@ std::vector<qint64> codigosInscriptos(db::Database &db, const Filtros &f, const 
                 return;
             bool existe = false;
             if (r.type(1) == db::Row::Type::Integer)
-                existe = instancias.count(r.toInt64(1)) > 0;
+                existe = instancias.contiene(r.toInt64(1));
             else if (r.type(1) != db::Row::Type::Null)   // compared by the engine, as the join does
                 existe = db.scalar(QStringLiteral("select 1 from bascur where nrocur = ?"), {r.value(1)}).isValid();
             if (existe)
                 codigos.push_back(r.toInt64(0));
         });
     }
-    std::sort(codigos.begin(), codigos.end());
-    codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
     return codigos;
 }
 
-// Those of `codigos` (in order, each once) that have their row in maealu.
+// Those of `codigos` (in any order, repeated or not) that have their row in
+// maealu, in code order and each once, as the grid reads them.
 std::vector<QVariant> conAlumno(db::Database &db, const std::vector<qint64> &codigos)
 {
-    // One pass over the codes' index costs a fraction of a look-up per code.
+    const Numeros buscados(codigos);
     std::vector<QVariant> presentes;
-    presentes.reserve(codigos.size());
-    auto siguiente = codigos.begin();
-    db.forEachRow(QStringLiteral("select codalu from maealu order by codalu"), {}, [&](const db::Row &r) {
-        if (r.type(0) != db::Row::Type::Integer)
-            return;
-        const qint64 codalu = r.toInt64(0);
-        siguiente = std::lower_bound(siguiente, codigos.end(), codalu);
-        if (siguiente != codigos.end() && *siguiente == codalu)
-            presentes.push_back(r.value(0));   // as the grid reads it
-    });
+    if (buscados.cuantos() == 0)
+        return presentes;
+    // Room for every code at once: a list of values that grows copies them
+    // over and over, which took as long as reading them.
+    presentes.reserve(buscados.cuantos());
+    // One pass over the codes' index, over their range alone, costs a
+    // fraction of a look-up per code.
+    db.forEachRow(QStringLiteral("select codalu from maealu where codalu between ? and ? order by codalu"),
+                  {qlonglong(buscados.menor()), qlonglong(buscados.mayor())}, [&](const db::Row &r) {
+                      if (r.type(0) == db::Row::Type::Integer && buscados.contiene(r.toInt64(0)))
+                          presentes.push_back(r.value(0));   // as the grid reads it
+                  });
     return presentes;
 }
 
-} // namespace
-
-Consulta consultaLista(db::Database &db, const Filtros &f)
+// The list of the students of `codigos` (in code order, each once) that
+// meet the student conditions `alumno`, read through a table of those codes
+// on the connection of `db` (no write to the shared file): the table leads,
+// and the grid reads a screenful by code through the table's own key, where
+// "ma.codalu in (the enrolment rows)" would make the engine read the
+// enrolment rows again for every screenful. The table holds the codes
+// until another list is built on the connection.
+Consulta porTabla(db::Database &db, std::shared_ptr<const std::vector<QVariant>> codigos, const QList<Pieza> &alumno)
 {
-    if (!cadaAlumnoUnaVez(f))
-        return consultaAlumnos(f);
-    // The codes of the students with a matching enrolment, each once and in
-    // order, read once into a table of this workstation's own connection (no
-    // write to the shared file); the grid then reads the list by code from
-    // it as often as it needs.
-    const Condiciones c = condiciones(f);
-    const std::vector<qint64> codigos = codigosInscriptos(db, f, c);
-
     db.keepTemporaryTablesInMemory();
     db.execute(QStringLiteral("create temp table if not exists flistalum_alumnos (codalu integer primary key)"));
     const QString tabla = QLatin1String(kTablaAlumnos);
@@ -336,33 +388,62 @@ Consulta consultaLista(db::Database &db, const Filtros &f)
     // It writes only the temporary table: no write lock on the shared file.
     db::Transaction transaccion(db, db::Transaction::Temporary::Only);
     db.execute(QStringLiteral("delete from ") + tabla);
+    const std::vector<QVariant> &presentes = *codigos;
     std::size_t i = 0;
-    for (; i + kPorInsercion <= codigos.size(); i += kPorInsercion) {
+    for (; i + kPorInsercion <= presentes.size(); i += kPorInsercion) {
         QVariantList valores;
         valores.reserve(qsizetype(kPorInsercion));
         for (std::size_t j = i; j < i + kPorInsercion; ++j)
-            valores << codigos[j];
+            valores << presentes[j];
         db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values ") + marcas, valores);
     }
-    for (; i < codigos.size(); ++i)
-        db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values (?)"), {codigos[i]});
+    for (; i < presentes.size(); ++i)
+        db.execute(QStringLiteral("insert into ") + tabla + QStringLiteral(" (codalu) values (?)"), {presentes[i]});
     transaccion.commit();
 
-    // The table leads: the grid reads a screenful by code through the
-    // table's own key, where "ma.codalu in (the table)" would make the
-    // engine walk the whole table for every screenful.
     Consulta q;
     q.forma = Forma::PorAlumno;
     q.desde = QStringLiteral(" from ") + tabla + QStringLiteral(" t cross join maealu ma where ma.codalu = t.codalu")
-              + une(c.alumno, false, q.parametros);
+              + une(alumno, false, q.parametros);
     q.orden = QStringLiteral(" order by t.codalu");
     q.desempate = QStringLiteral(", ma.codalu");
     q.sql = QLatin1String(kSelectPorTabla) + q.desde + q.orden;
-    // Without a condition on the student, the list is those codes that are
-    // students, in code order.
-    if (c.alumno.isEmpty())
-        q.codigos = std::make_shared<const std::vector<QVariant>>(conAlumno(db, codigos));
+    // Without a condition on the student, the codes are the list's.
+    if (alumno.isEmpty())
+        q.codigos = std::move(codigos);
     return q;
+}
+
+} // namespace
+
+Consulta consultaLista(db::Database &db, const Filtros &f)
+{
+    if (!cadaAlumnoUnaVez(f))
+        return consultaAlumnos(f);
+    // The codes of the students with a matching enrolment, each once and in
+    // order, read once.
+    const Condiciones c = condiciones(f);
+    auto codigos = std::make_shared<const std::vector<QVariant>>(conAlumno(db, codigosInscriptos(db, f, c)));
+    if (c.alumno.isEmpty()) {
+        // The list is those codes: the grid is given them and reads the rows
+        // it shows by code from the students alone. (A table of the codes for
+        // the grid to read them through takes as long to fill as they took
+        // to read.)
+        Consulta q = consultaAlumnos(f);
+        q.codigos = std::move(codigos);
+        q.filasPorCodigo = QLatin1String(kSelect) + QStringLiteral(" from maealu ma");
+        return q;
+    }
+
+    // Otherwise the list reads the codes from a table of them.
+    return porTabla(db, std::move(codigos), c.alumno);
+}
+
+Consulta conTablaDeCodigos(db::Database &db, const Consulta &lista)
+{
+    if (lista.filasPorCodigo.isEmpty() || !lista.codigos)
+        return lista;
+    return porTabla(db, lista.codigos, {});
 }
 
 QString ordenPorColumna(int columna, bool descendente)

@@ -75,6 +75,10 @@ struct Consulta
     // The codes the query lists, in its order, when they were read while it
     // was built (the grid need not read them again); empty otherwise.
     std::shared_ptr<const std::vector<QVariant>> codigos;
+    // Where a row of the list is read by its code, when not from the query
+    // itself: the students' columns alone, for a query whose engine's read
+    // by code would read every enrolment again (empty otherwise).
+    QString filasPorCodigo;
 
     // Each row is another student: the grid can read the rows by codalu.
     bool porCodigo() const { return forma != Forma::PorInscripcion; }
@@ -84,13 +88,25 @@ struct Consulta
 Consulta consultaAlumnos(const Filtros &filtros);
 
 // The same list as the window reads it: where each student comes once for
-// an enrolment condition, the matching students are first put into a
-// temporary table of the connection of `db` (never the shared file) and the
-// query reads that table, so reading its rows again and again by code does
-// not read the enrolments again. The query holds only while no other list
-// is built on the connection. Where no condition is on the student, the
-// codes come with it.
+// an enrolment condition, the codes of the matching students are read first,
+// each once and in order, so that reading the list's rows again and again by
+// code does not read the enrolments again. Where no condition is on the
+// student, those codes are the list: they come with it, its rows are read by
+// code from the students alone (filasPorCodigo), and the query is
+// consultaAlumnos()'s, complete in itself (conTablaDeCodigos() gives the
+// list for a header order). Otherwise the codes are put into a temporary
+// table of the connection of `db` (never the shared file) and the query
+// reads that table; it holds only while no other list is built on the
+// connection.
 Consulta consultaLista(db::Database &db, const Filtros &filtros);
+
+// The list `lista` of consultaLista() read through the table of its codes,
+// for a header order (ordenada()): where its codes came with it, they are put
+// into that table now, as for a list with a condition on the student (an
+// order of the query complete in itself would read the enrolment rows again
+// with every order, and with every screenful of it); `lista` itself
+// otherwise.
+Consulta conTablaDeCodigos(db::Database &db, const Consulta &lista);
 
 // The clause a click on header `columna` (0-7) appends to the list's query:
 // ascending or descending on that column, then the surname or the names

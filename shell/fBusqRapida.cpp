@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/dialogs.h"
 #include "program/Module1.h"
 
 #include <QApplication>
@@ -157,7 +158,8 @@ void fBusqRapida::cargaDatos()
     // Until the first keystroke or header click the rows come in the query's
     // own order.
     configuraColumnas();
-    muestra(consultaBase_ + QLatin1Char(' '), parametros);
+    const filtro::Consulta consulta{consultaBase_ + QLatin1Char(' '), parametros};
+    muestra(consulta, consulta);
     // Accepting needs a row: a query without rows leaves nothing to accept.
     Command1[2]->setEnabled(hayFilas());
 }
@@ -192,23 +194,28 @@ fBusqRapida_filtro::Consulta fBusqRapida::consultaActual() const
     return filtro::armaConsulta(consultaBase_, parametros, filtro_, orden_);
 }
 
+fBusqRapida_filtro::Consulta fBusqRapida::consultaSinOrden() const
+{
+    return filtro::armaConsulta(consultaBase_, parametros, filtro_, QString());
+}
+
 void fBusqRapida::refrescaBusqueda()
 {
-    const filtro::Consulta c = consultaActual();
-    muestra(c.sql, c.parametros);
+    muestra(consultaActual(), consultaSinOrden());
     Command1[2]->setEnabled(hayFilas());
 }
 
 // Every student of the branch may be listed, and again at each keystroke:
-// the rows that fill the grid are read at once, the codes of the rest as the
-// user scrolls on, and a row read later by its code alone, from the caller's
-// query without the filter, so that a row another workstation changed
-// meanwhile shows what is stored. A query that fails leaves the rows shown
-// as they were.
-void fBusqRapida::muestra(const QString &consulta, const QVariantList &valores)
+// the rows that fill the grid are read at once and the rest counted (the
+// list without its order, `sinOrden`), so that the scroll bar spans the whole
+// list; the codes of the rest are read as the user scrolls on, and a row
+// read later by its code alone, from the caller's query without the filter,
+// so that a row another workstation changed meanwhile shows what is stored.
+// A query that fails leaves the rows shown as they were.
+void fBusqRapida::muestra(const filtro::Consulta &consulta, const filtro::Consulta &sinOrden)
 {
-    Dg->setKeyedSqlAsShown(consulta, filtro::columnas(modo_).at(0).campo, valores, filtro::sinOrden(sql),
-                           parametros);
+    Dg->setKeyedSqlAsShown(consulta.sql, filtro::columnas(modo_).at(0).campo, consulta.parametros,
+                           filtro::sinOrden(sql), parametros, sinOrden.sql);
 }
 
 void fBusqRapida::ordenaPor(int columna)
@@ -267,6 +274,18 @@ void fBusqRapida::aceptar()
     const int row = Dg->currentRow();
     if (row < 0 || !hayFilas())
         return;
+    // Only a row that shows what is stored is handed on: one another
+    // workstation deleted, or one whose read it held up past the wait (told
+    // by the grid), leaves the dialog open for another choice.
+    switch (Dg->readRow(row)) {
+    case ui::DataGrid::RowRead::Read:
+        break;
+    case ui::DataGrid::RowRead::Gone:
+        ui::msgBox(filtro::avisoEliminado(modo_), ui::Buttons::Ok, ui::Icon::Warning);
+        return;
+    case ui::DataGrid::RowRead::NotRead:
+        return;
+    }
     Module1::busqCodigo = filtro::codigoComoTexto(Dg->value(row, 0));
     Module1::busqDescripcion = Dg->value(row, 1).toString();
     if (modo_ == filtro::Modo::Alumnos)

@@ -13,8 +13,9 @@
 // any order, and the dialog is shown with showModal(). The code column bears
 // the name of the mode's code field (codalu, nrocur, CERT_COD) and no two of
 // the query's rows share a code: at each keystroke the grid reads the rows
-// that fill it, the codes of the rest as the user scrolls on, and a row read
-// later by its code alone (from sql, without the filter):
+// that fill it and counts the rest (its scroll bar spans the whole list),
+// reads the codes of the rest as the user scrolls on, and a row read later
+// by its code alone (from sql, without the filter):
 //
 //     fBusqRapida::titulo = QStringLiteral("Alumnos");
 //     fBusqRapida::sql = QStringLiteral("select codalu, apellido, nombres from maealu");
@@ -38,8 +39,11 @@
 //
 // Keys: Up and Down in the search box move into the grid by one row; Enter in
 // the box or the grid and a double click accept the current row; Right in the
-// grid goes back to the search box; Esc cancels. The dialog works on
-// Module1::baseDatos and is not counted in ventanasAbiertas.
+// grid goes back to the search box; Esc cancels. A row another workstation
+// deleted since the keystroke ("(eliminado)") is not accepted: the user is
+// told and the dialog stays open; nor is one whose read another workstation
+// holds up past the wait (read again on accepting, the refusal told). The
+// dialog works on Module1::baseDatos and is not counted in ventanasAbiertas.
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "shell/fBusqRapida_filtro.h"
@@ -70,6 +74,8 @@ public:
 
     // The query and values the grid shows now (base query, filter, order).
     fBusqRapida_filtro::Consulta consultaActual() const;
+    // The same rows without the order clause: what the grid counts.
+    fBusqRapida_filtro::Consulta consultaSinOrden() const;
 
     void setVisible(bool visible) override;
 
@@ -88,7 +94,8 @@ private:
     int anchoColumna(const fBusqRapida_filtro::Columna &c) const;
     void filtra();              // TxBusqueda changed
     void refrescaBusqueda();
-    void muestra(const QString &consulta, const QVariantList &valores);   // the grid's rows
+    // The grid's rows; `sinOrden` the same query without its order clause.
+    void muestra(const fBusqRapida_filtro::Consulta &consulta, const fBusqRapida_filtro::Consulta &sinOrden);
     void ordenaPor(int columna); // header click
     bool hayFilas() const;
     void aceptar();             // Command1(2)

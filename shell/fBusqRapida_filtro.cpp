@@ -170,4 +170,17 @@ QString nombreCompleto(const QVariant &apellido, const QVariant &nombres)
     return apellido.toString().trimmed() + QLatin1Char(' ') + nombres.toString().trimmed();
 }
 
+QString avisoEliminado(Modo modo)
+{
+    switch (modo) {
+    case Modo::Cursos:
+        return QStringLiteral("El curso ya no existe: otro usuario lo ha eliminado. Elija otro.");
+    case Modo::Certificados:
+        return QStringLiteral("El certificado ya no existe: otro usuario lo ha eliminado. Elija otro.");
+    case Modo::Alumnos:
+        break;
+    }
+    return QStringLiteral("El alumno ya no existe: otro usuario lo ha eliminado. Elija otro.");
+}
+
 } // namespace fBusqRapida_filtro

@@ -98,4 +98,8 @@ QString codigoComoTexto(const QVariant &valor);
 // Surname and given names, each trimmed, joined by one space.
 QString nombreCompleto(const QVariant &apellido, const QVariant &nombres);
 
+// What the user is told on accepting a row that another workstation deleted
+// since the list was read (the grid shows it "(eliminado)").
+QString avisoEliminado(Modo modo);
+
 } // namespace fBusqRapida_filtro

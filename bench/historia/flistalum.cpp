@@ -9,7 +9,8 @@
 // their enrolment rows and course instances, grouped where the list shows
 // each student once), stepped over every row. After each action it prints
 // the plans of what the window read (its list, and the codes of a list read
-// by code) on the program's connection.
+// by code, or the rows shown of a list whose codes came with it) on the
+// program's connection.
 #include "historia.h"
 
 #include "lists/flistalum.h"
@@ -79,8 +80,16 @@ historia::Registro r("flistalum", [](historia::Medidor &m, historia::Contexto &c
             return;
         const QString sql = w->DBGrid1->sql();
         const auto &consulta = w->consultaLista();
-        std::printf("  (%d rows listed)\n  plan of the list: %s\n", w->cantidadListada(),
-                    qPrintable(plan(sql, consulta.parametros)));
+        std::printf("  (%d rows listed)\n", w->cantidadListada());
+        if (!consulta.filasPorCodigo.isEmpty()) {
+            // The codes came with the list; the rows shown are read by code.
+            std::printf("  plan of the rows shown, by code: %s\n",
+                        qPrintable(plan(QStringLiteral("select * from (") + consulta.filasPorCodigo
+                                            + QStringLiteral("\n) where codalu in (?, ?, ?, ?)"),
+                                        {1, 2, 3, 4})));
+            return;
+        }
+        std::printf("  plan of the list: %s\n", qPrintable(plan(sql, consulta.parametros)));
         if (!w->DBGrid1->keyField().isEmpty())
             std::printf("  plan of its codes: %s\n",
                         qPrintable(plan(QStringLiteral("select codalu from (") + sql + QStringLiteral("\n)"),

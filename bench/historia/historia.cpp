@@ -350,10 +350,10 @@ void Medidor::mide(const QString &nombre, double limiteMs, const std::function<v
         resultados_.push_back({nombre, limiteMs, 0, 0, 0, propia, fallo, 0});
         return;
     }
-    const Resultado res{nombre,          limiteMs,          veces.median(0), veces.fastest(0),
-                        veces.fastest(1), propia,            {},              veces.rounds()};
+    const bench::LimitVerdict v = bench::judgeLimit(veces, 0, limiteMs);
+    const Resultado res{nombre, limiteMs, v.median, v.fastest, veces.fastest(1), propia, {}, veces.rounds()};
     std::printf("  %-58s %9.1f %9.1f %9.1f %5d %s\n", qPrintable(nombre), res.ventanaMs, res.ventanaMinMs,
-                res.referenciaMs, res.corridas, res.ventanaMinMs <= limiteMs ? "" : "TOO SLOW");
+                res.referenciaMs, res.corridas, v.ok() ? "" : v.word());
     std::fflush(stdout);
     resultados_.push_back(res);
 }
@@ -382,14 +382,14 @@ bool Medidor::informa() const
             std::printf("%-60s FAILED: %s\n", qPrintable(r.nombre), qPrintable(r.fallo));
             continue;
         }
-        const bool bien = r.ventanaMinMs <= r.limiteMs;
-        ok = ok && bien;
+        const bench::LimitVerdict v{r.ventanaMinMs, r.ventanaMs, r.limiteMs};
+        ok = ok && v.ok();
         std::printf("%-60s %9.1f %9.1f %9.1f%1s %6.2f %5d %7.0f %s\n", qPrintable(r.nombre), r.ventanaMs,
                     r.ventanaMinMs, r.referenciaMs, r.referenciaPropia ? "" : "*", r.ventanaMinMs / r.referenciaMs,
-                    r.corridas, r.limiteMs, bien ? "ok" : "TOO SLOW");
+                    r.corridas, r.limiteMs, v.word());
     }
-    std::printf("window: the median of the runs; fastest: the fastest run, which the limit holds (the run least\n"
-                "disturbed by other work on the machine); reference: the fastest of its runs; ratio: fastest to\n"
+    std::printf("window: the median of the runs; fastest: the fastest run (the run least disturbed by other work\n"
+                "on the machine); the limit holds both; reference: the fastest of its runs; ratio: fastest to\n"
                 "fastest; runs: of each side, in turns; every time less the run's waits for a processor\n");
     std::printf("* reference: a raw read of every row and column of maealu\n");
     std::printf("every action ran and kept within its limit: %s\n", ok ? "yes" : "NO");

@@ -111,8 +111,8 @@ public:
     // of each side comes first, then the two sides in turns, `corridas`
     // rounds or more, up to kMasCorridas times as many on a busy machine
     // (bench/interleaved.h); the window's fastest run (the least disturbed by
-    // other work on the machine) must stay at most `limiteMs`, and no run may
-    // fail (falla()).
+    // other work on the machine) and the median of its runs must stay at most
+    // `limiteMs` (bench::judgeLimit()), and no run may fail (falla()).
     // Actions whose name does not contain the filter are passed over.
     void mide(const QString &nombre, double limiteMs, const std::function<void()> &prepara,
               const std::function<void()> &ventana, const std::function<void()> &referencia = {});
@@ -137,7 +137,7 @@ private:
     {
         QString nombre;
         double limiteMs;
-        double ventanaMs;      // the median of the runs
+        double ventanaMs;      // the median of the runs, held to the limit
         double ventanaMinMs;   // the fastest run, held to the limit
         double referenciaMs;   // the reference's fastest run
         bool referenciaPropia;

@@ -9,8 +9,8 @@
 // an older one is written again for today); --solo measures only the actions whose
 // name holds TEXT; --corridas sets the least number of rounds of the window
 // and its reference in turns (7; a busy machine gets more, see
-// bench/interleaved.h). Exits with 1 when a window's fastest run is over its
-// limit, or when an action failed (a window that did not open, an error out
+// bench/interleaved.h). Exits with 1 when a window's fastest run, or the
+// median of its runs, is over its limit, or when an action failed (a window that did not open, an error out
 // of an action or stopped by a window's handler).
 #include "historia.h"
 

@@ -111,35 +111,16 @@ void Connection::refuseHeldReadOnly() const
     throw Error(Error::Origin::Engine, kFileNotWritable, fileNotWritableMessage(path));
 }
 
-QByteArray Connection::engineFile() const
-{
-    // The engine's own name of the file: a symbolic link's target.
-    if (db_)
-        if (const char *name = sqlite3_db_filename(db_, "main"); name && *name)
-            return QByteArray(name);
-    return QFile::encodeName(path);
-}
-
 QString Connection::journalFolder() const
 {
-    const QByteArray file = engineFile();
-    if (file == QFile::encodeName(path))
-        return QFileInfo(path).absolutePath();
-    // The target's folder as the file system finds it (the engine names it
-    // from the link's folder and the link's text).
-    const QString folder = QFileInfo(QFile::decodeName(file)).absolutePath();
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+    return QFileInfo(realPath).absolutePath();
 }
 
 bool Connection::folderWritable() const
 {
-    // Asked before every write transaction: the folder's name is made once,
-    // the engine's name of the file being fixed once it holds it.
-    if (!db_)
-        return allows(QFile::encodeName(QFileInfo(path).absolutePath()), W_OK | X_OK);
+    // Asked before every write transaction: the folder's name is made once.
     if (journalFolderName_.isEmpty())
-        journalFolderName_ = QFile::encodeName(QFileInfo(QFile::decodeName(engineFile())).absolutePath());
+        journalFolderName_ = QFile::encodeName(journalFolder());
     return allows(journalFolderName_, W_OK | X_OK);
 }
 
@@ -162,7 +143,7 @@ void Connection::refuseUnwritable(int rc, Work work) const
         extended = code;   // the connection's last error is another call's
     // The files the engine keeps beside the database are beside the file it
     // opened: a symbolic link's target.
-    const QByteArray file = engineFile();
+    const QByteArray file = QFile::encodeName(realPath);
     const QByteArray journal = file + "-journal";
     // Named as the file system finds them.
     const auto shown = [this](const QByteArray &companion) {

@@ -48,13 +48,8 @@ public:
     // The refusal of a write on such a connection (kFileNotWritable), naming
     // the folder too when this user cannot write that either.
     [[noreturn]] void refuseHeldReadOnly() const;
-    // The file the engine opened, by the engine's own name: where `path` is
-    // a symbolic link, its target, beside which the engine makes its
-    // journal.
-    QByteArray engineFile() const;
     // The folder where every write makes its rollback journal and removes it
-    // at its end: the folder of the file the engine opened, a symbolic
-    // link's target's (not the link's), as the file system names it.
+    // at its end: realPath's, a symbolic link's target's (not the link's).
     QString journalFolder() const;
     // Whether this user may write that folder now (asked of the file system
     // by this process's effective user, as the engine's own opening is).
@@ -101,6 +96,10 @@ public:
     void transactionEnded();
 
     QString path;
+    // The file the engine opens (realFilePath() of `path`): where `path` is
+    // a symbolic link, the file it leads to. The engine's journal and the
+    // lock and turn files are beside it.
+    QString realPath;
     bool readOnly = false;
     bool exclusive = false;
     int lockFd = -1;
@@ -130,7 +129,7 @@ private:
     // when the error is none of these, or when it cannot tell which file.
     void refuseUnwritable(int rc, Work work) const;
 
-    mutable QByteArray journalFolderName_;   // folderWritable()'s, once the engine holds the file
+    mutable QByteArray journalFolderName_;   // folderWritable()'s, made once per opening
     QElapsedTimer engineWait_;          // valid while the engine waits in busyHandler
     bool engineWaitImporting_ = false;  // another connection was seen importing meanwhile
     bool engineRefused_ = false;        // busyHandler refused the engine's wait

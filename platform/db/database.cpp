@@ -53,18 +53,38 @@ private:
     QByteArray bytes_;
 };
 
+const QLatin1String kLockSuffix(".lck");
+const QLatin1String kTurnSuffix(".esc");
+
+// "<name><suffix>" beside the file `realFile` (realFilePath()).
+QString besideTheFile(const QString &realFile, QLatin1String suffix)
+{
+    const QFileInfo fi(realFile);
+    return QDir(fi.absolutePath()).filePath(fi.completeBaseName() + suffix);
+}
+
 void takeLock(Connection &conn, Sharing sharing, Access access)
 {
-    const QByteArray lock = QFile::encodeName(lockFilePath(conn.path));
+    // Beside the file itself, whatever path reached it.
+    const QString lockPath = besideTheFile(conn.realPath, kLockSuffix);
+    const QByteArray lock = QFile::encodeName(lockPath);
     int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    int notMade = 0;   // why it could not be made or opened for writing
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        notMade = errno;
         fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) {
         // A read-only open on a medium where nobody can make the lock file:
         // nobody can hold it either.
         if (access == Access::ReadOnly && errno == ENOENT)
             return;
-        systemError(errno, QStringLiteral("no se puede abrir el archivo de bloqueo %1").arg(QFile::decodeName(lock)));
+        // Missing, and this user may not make it: the folder is what to
+        // grant (one made once by a user who may stays for every user).
+        if (notMade != 0 && errno == ENOENT)
+            throw Error(Error::Origin::System, notMade,
+                        lockFileNotMadeMessage(lockPath, QFileInfo(lockPath).absolutePath()));
+        systemError(errno, QStringLiteral("no se puede abrir el archivo de bloqueo %1").arg(lockPath));
     }
     const int op = (sharing == Sharing::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     while (::flock(fd, op) != 0) {
@@ -246,10 +266,34 @@ int setImportInMemoryKiB(int kib)
     return std::exchange(importInMemoryOverride(), kib);
 }
 
-QString lockFilePath(const QString &path)
+QString realFilePath(const QString &path)
 {
     const QFileInfo fi(path);
-    return QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QLatin1String(".lck"));
+    // A link is followed as the system follows it, link after link, each
+    // relative target from its own link's folder, to the file itself: every
+    // path to one file names it alike. Any other path is kept as given, so
+    // that the words that name its folder name it as the user does.
+    if (fi.isSymLink())
+        if (const QString canonical = fi.canonicalFilePath(); !canonical.isEmpty())
+            return canonical;
+    return fi.absoluteFilePath();
+}
+
+QString lockFilePath(const QString &path)
+{
+    return besideTheFile(realFilePath(path), kLockSuffix);
+}
+
+QString lockFileNotMadeMessage(const QString &lockFile, const QString &folder)
+{
+    return QStringLiteral("No se puede crear el archivo de bloqueo %1 en la carpeta de la base de datos (%2); pida "
+                          "al administrador permiso de escritura en esa carpeta e intente nuevamente.")
+        .arg(QDir::toNativeSeparators(lockFile), QDir::toNativeSeparators(folder));
+}
+
+QString writerTurnFilePath(const QString &path)
+{
+    return besideTheFile(realFilePath(path), kTurnSuffix);
 }
 
 // --- Opening and closing --------------------------------------------------------------
@@ -279,6 +323,7 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
 
     auto conn = std::make_shared<Connection>();
     conn->path = fi.absoluteFilePath();
+    conn->realPath = realFilePath(conn->path);
     conn->readOnly = access == Access::ReadOnly;
     conn->exclusive = sharing == Sharing::Exclusive;
     takeLock(*conn, sharing, access);
@@ -294,14 +339,16 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
     // every column read.
     const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
                       | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(QFile::encodeName(conn->path).constData(), &conn->db_, flags, nullptr);
+    // The file beside which the lock was taken, even where a link was
+    // pointed elsewhere meanwhile.
+    const int rc = sqlite3_open_v2(QFile::encodeName(conn->realPath).constData(), &conn->db_, flags, nullptr);
     if (rc != SQLITE_OK)
         conn->fail(rc);
     // A file held exclusively has no other writer to take turns with; a
     // read-only connection takes none either, but asks the turn file
     // whether another connection imports.
     if (sharing == Sharing::Shared)
-        conn->turn = std::make_unique<detail::WriterTurn>(writerTurnFilePath(conn->path));
+        conn->turn = std::make_unique<detail::WriterTurn>(besideTheFile(conn->realPath, kTurnSuffix));
     // Set before the first read: another workstation may be committing, and
     // the start waits for it as a write does.
     sqlite3_busy_handler(conn->handle(), &Connection::busyHandler, conn.get());

@@ -6,9 +6,13 @@
 //   is an error; create() makes a new one. A wrong key fails and leaves the
 //   file as it was.
 // - "In use": every open holds a shared flock on "<name>.lck" beside the file
-//   (base1.lck for base1.mdb); an exclusive open takes it exclusively without
+//   (base1.lck for base1.mdb; for a symbolic link, beside the file it leads
+//   to, see lockFilePath()); an exclusive open takes it exclusively without
 //   waiting and fails while anyone else (another program or another
-//   connection of this one) has the file open.
+//   connection of this one, by whatever path) has the file open. Where the
+//   lock file is missing and this user may not make it in the file's
+//   folder, the open is refused in words that name that folder
+//   (lockFileNotMadeMessage()).
 // - A write transaction first takes the writers' turn on the file (see
 //   "Waiting for other workstations" below), so writers are served in the
 //   order they ask, however many short commits the others make.
@@ -66,14 +70,29 @@ constexpr int kImportInMemoryKiB = 128 * 1024;
 // returns the previous one. Tests set a small one.
 int setImportInMemoryKiB(int kib);
 
+// The database file that `path` names, one name for every path to it: where
+// `path` is a symbolic link, the file it leads to (through a chain of links,
+// relative targets and links in other folders included), by its canonical
+// path; any other path made absolute. The files kept beside the database
+// (the lock and turn files, the engine's rollback journal) are beside it, so
+// that workstations that reach one file by different paths share them.
+QString realFilePath(const QString &path);
+
 // The "in use" lock file of the database file `path`: "<name>.lck" beside it
-// (base1.lck for base1.mdb). Lock files are never deleted: another program
-// may hold one, and a new file of the same name would be a lock of its own.
+// (base1.lck for base1.mdb), or beside the file a symbolic link leads to,
+// by that file's name (realFilePath()). Lock files are never deleted:
+// another program may hold one, and a new file of the same name would be a
+// lock of its own.
 QString lockFilePath(const QString &path);
+// The refusal of an open (db::Error of the system's code) where the lock
+// file `lockFile` is missing and this user may not make it in `folder`, the
+// folder of the database file: it names the folder to grant.
+QString lockFileNotMadeMessage(const QString &lockFile, const QString &folder);
 
 // --- Waiting for other workstations ------------------------------------------
 // The writers' turn file of the database file `path`: "<name>.esc" beside it
-// (base1.esc for base1.mdb). Each write transaction of a shared connection
+// (base1.esc for base1.mdb), or beside the file a symbolic link leads to,
+// as the lock file (realFilePath()). Each write transaction of a shared connection
 // holds a lock on it from before its BEGIN IMMEDIATE to its end, and the
 // system hands that lock to the waiting writers in turn (an exclusive
 // connection has no other writer and takes none). It is made by the first

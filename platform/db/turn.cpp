@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QDir>
 
 #include <sqlite3.h>
@@ -108,12 +107,6 @@ void tell(WaitState state)
 thread_local int waitsHere = 0;
 
 } // namespace
-
-QString writerTurnFilePath(const QString &path)
-{
-    const QFileInfo fi(path);
-    return QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QLatin1String(".esc"));
-}
 
 WaitLimits setWaitLimits(WaitLimits l)
 {

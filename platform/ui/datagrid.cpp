@@ -130,32 +130,40 @@ void DataGrid::setSql(const QString &sql, const QVariantList &params)
     keyField_.clear();
     hiddenKey_ = false;
     asShown_ = false;
+    rowsSql_.clear();
+    rowsParams_.clear();
     queried(sql, params);
 }
 
 void DataGrid::setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params,
-                           const std::vector<QVariant> *keys)
+                           const std::vector<QVariant> *keys, const QString &rowsSql,
+                           const QVariantList &rowsParams)
 {
     // throws and keeps the rows shown so far
-    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, false, keys);
+    model_->loadKeyed(requireDatabase(), sql, params, keyField, [this] { return database(); }, false, keys,
+                      rowsSql, rowsParams);
     keyField_ = keyField;
     hiddenKey_ = false;
     asShown_ = false;
+    rowsSql_ = rowsSql;
+    rowsParams_ = rowsParams;
     queried(sql, params);
 }
 
 void DataGrid::setKeyedSqlAsShown(const QString &sql, const QString &keyField, const QVariantList &params,
-                                  const QString &rowsSql, const QVariantList &rowsParams)
+                                  const QString &rowsSql, const QVariantList &rowsParams, const QString &countSql)
 {
-    // The rows that fill the grid, and one more: whether others follow.
+    // The rows that fill the grid, and one more: whether others follow, and
+    // then how many.
     // throws and keeps the rows shown so far
     model_->loadShown(requireDatabase(), sql, params, keyField, [this] { return database(); },
-                      visibleRowCount() + 1, rowsSql, rowsParams);
+                      visibleRowCount() + 1, rowsSql, rowsParams, countSql);
     keyField_ = keyField;
     hiddenKey_ = false;
     asShown_ = true;
     rowsSql_ = rowsSql;
     rowsParams_ = rowsParams;
+    countSql_ = countSql;
     queried(sql, params);
 }
 
@@ -167,6 +175,8 @@ void DataGrid::setHiddenKeyedSql(const QString &sql, const QString &keyField, co
     keyField_ = keyField;
     hiddenKey_ = true;
     asShown_ = false;
+    rowsSql_.clear();
+    rowsParams_.clear();
     queried(sql, params);
 }
 
@@ -199,11 +209,11 @@ void DataGrid::refresh()
     if (keyField_.isEmpty())
         setSql(sql_, params_);
     else if (asShown_)
-        setKeyedSqlAsShown(sql_, keyField_, params_, rowsSql_, rowsParams_);
+        setKeyedSqlAsShown(sql_, keyField_, params_, rowsSql_, rowsParams_, countSql_);
     else if (hiddenKey_)
         setHiddenKeyedSql(sql_, keyField_, params_);
     else
-        setKeyedSql(sql_, keyField_, params_);
+        setKeyedSql(sql_, keyField_, params_, nullptr, rowsSql_, rowsParams_);
 }
 
 void DataGrid::clear()
@@ -217,6 +227,7 @@ void DataGrid::clear()
     asShown_ = false;
     rowsSql_.clear();
     rowsParams_.clear();
+    countSql_.clear();
     hasQuery_ = false;
     forgetShownValues();
     const int previousRow = row_;
@@ -238,7 +249,7 @@ int DataGrid::recordCount() const
 {
     if (!model_->allKeysRead()) {
         model_->readKeys(-1);   // throws, and the rows read so far stay
-        // The scroll bar spans every row now.
+        // The scroll bar spans the rows as read now.
         const_cast<DataGrid *>(this)->updateScrollBars();
     }
     return model_->recordCount();
@@ -246,6 +257,30 @@ int DataGrid::recordCount() const
 
 bool DataGrid::hasRows() const { return model_->recordCount() > 0; }
 int DataGrid::rowsKnown() const { return model_->recordCount(); }
+int DataGrid::rowsListed() const { return model_->listedCount(); }
+
+DataGrid::RowRead DataGrid::readRow(int row)
+{
+    if (row < 0 || row >= displayRows())
+        return RowRead::NotRead;
+    if (keyField_.isEmpty() || !isRecordRow(row)
+        || (model_->line() == detail::GridModel::Line::Edited && model_->lineRecord() == row))
+        return RowRead::Read;
+    if (row >= rowsKnown() && (!readKeysUpTo(row + 1) || row >= rowsKnown()))
+        return RowRead::NotRead;   // refused and told, or no longer a row of the list
+    if (model_->rowState(row) == detail::GridModel::RowState::NotRead) {
+        try {
+            model_->readRows(row, row + 1);
+        } catch (const db::Error &ex) {
+            reportRead(ex);
+            return RowRead::NotRead;
+        }
+        // The file is free again: the rows on screen are read at the next paint.
+        shownRefused_ = false;
+        viewport()->update();
+    }
+    return model_->rowState(row) == detail::GridModel::RowState::Gone ? RowRead::Gone : RowRead::Read;
+}
 
 bool DataGrid::readKeysUpTo(int count)
 {
@@ -254,11 +289,7 @@ bool DataGrid::readKeysUpTo(int count)
     try {
         model_->readKeys(count);
     } catch (const db::Error &ex) {
-        Error e;
-        e.operation = Error::Operation::Read;
-        e.code = ex.code();
-        e.message = ex.message();
-        report(e);
+        reportRead(ex);
         return false;
     }
     // Another workstation's change may have moved the rows read before.
@@ -296,8 +327,10 @@ void DataGrid::readShownRows(bool fromPaint)
     const int lines = visibleRowCount();
     try {
         if (asShown_ && !model_->allKeysRead() && first + lines + 1 > rowsKnown()) {
-            // A screen further than the user scrolled, so that the scroll
-            // bar goes on.
+            // The keys of the rows on screen and of a screen further, so
+            // that scrolling on reads seldom. Where the list turns out
+            // shorter than it was counted (another workstation deleted rows
+            // meanwhile), the scroll bar ends at its last row.
             model_->readKeys(first + 2 * lines + 1);
             if (row_ >= displayRows()) {
                 const int previousRow = row_;
@@ -311,11 +344,7 @@ void DataGrid::readShownRows(bool fromPaint)
         shownRefused_ = true;
         refusedFirst_ = first;
         viewport()->update();
-        Error e;
-        e.operation = Error::Operation::Read;
-        e.code = ex.code();
-        e.message = ex.message();
-        report(e);
+        reportRead(ex);
         return;
     }
     if (fromPaint)
@@ -332,17 +361,17 @@ bool DataGrid::showsNewRow() const
 
 int DataGrid::displayRows() const
 {
-    return rowsKnown() + (isAddingNew() ? 1 : 0) + (showsNewRow() ? 1 : 0);
+    return rowsListed() + (isAddingNew() ? 1 : 0) + (showsNewRow() ? 1 : 0);
 }
 
 bool DataGrid::isRecordRow(int row) const
 {
-    return row >= 0 && row < rowsKnown();
+    return row >= 0 && row < rowsListed();
 }
 
 bool DataGrid::isPendingRow(int row) const
 {
-    return isAddingNew() && row == rowsKnown();
+    return isAddingNew() && row == rowsListed();
 }
 
 bool DataGrid::isEmptyNewRow(int row) const
@@ -374,6 +403,8 @@ QVariant DataGrid::shownValue(int row, int col) const
     if (keyField_.isEmpty() || !isRecordRow(row)
         || (model_->line() == detail::GridModel::Line::Edited && model_->lineRecord() == row))
         return displayValue(row, col);
+    if (row >= rowsKnown())
+        return QVariant();   // a row counted whose key has not been read yet
     QVariant v;
     if (!model_->readValue(row, col, &v))
         return QVariant();
@@ -647,8 +678,8 @@ void DataGrid::emitMoved(int previousRow, int previousCol)
 
 bool DataGrid::moveTo(int row, int col)
 {
-    if (row >= displayRows() && asShown_)
-        readKeysUpTo(row + 1);
+    if (asShown_ && row >= rowsKnown() && !readKeysUpTo(row + 1))
+        return false;   // told
     if (row < 0 || row >= displayRows() || col < 0 || (fieldCount() > 0 && col >= fieldCount()))
         return false;
     if (row == row_ && col == col_) {
@@ -711,8 +742,8 @@ void DataGrid::moveBy(int rows, int cols)
 {
     if (row_ < 0)
         return;
-    if (asShown_ && row_ + rows >= displayRows())
-        readKeysUpTo(row_ + rows + 1);
+    if (asShown_ && row_ + rows >= rowsKnown() && !readKeysUpTo(row_ + rows + 1))
+        return;   // told
     const int r = qBound(0, row_ + rows, displayRows() - 1);
     const int c = cols ? nextShownColumn(col_, cols > 0 ? 1 : -1) : col_;
     moveTo(r, c);
@@ -855,7 +886,7 @@ bool DataGrid::addNew()
     if (!showsNewRow())
         return false;
     if (isAddingNew())
-        return moveTo(rowsKnown(), qMax(0, col_));
+        return moveTo(rowsListed(), qMax(0, col_));
     if (!moveTo(displayRows() - 1, qMax(0, col_)))
         return false;
     return startNewLine();
@@ -1121,6 +1152,15 @@ void DataGrid::reportCancelled(Error::Operation op, const Verdict &verdict, cons
     report(e);
 }
 
+void DataGrid::reportRead(const db::Error &ex)
+{
+    Error e;
+    e.operation = Error::Operation::Read;
+    e.code = ex.code();
+    e.message = ex.message();
+    report(e);
+}
+
 void DataGrid::report(const Error &error)
 {
     if (errorHandler_) {
@@ -1339,7 +1379,7 @@ void DataGrid::paintEvent(QPaintEvent *)
     // wait shows its notice and a refusal is told: a paint never reads.
     if (!keyField_.isEmpty() && !shownReadQueued_) {
         const int first = firstVisibleRow();
-        const int last = qMin(rowsKnown(), first + visibleRowCount() + 1);
+        const int last = qMin(rowsListed(), first + visibleRowCount() + 1);
         for (int r = first; r < last; ++r)
             if (model_->rowState(r) == detail::GridModel::RowState::NotRead) {
                 shownReadQueued_ = true;

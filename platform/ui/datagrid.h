@@ -6,10 +6,10 @@
 // the program context, program_context.h, unless setDatabase() names another)
 // and reads all its rows in one pass (setKeyedSql() reads its keys in one
 // pass and the rows when they are shown; setKeyedSqlAsShown() the rows that
-// fill the grid, and further keys as the user scrolls on); no statement
-// stays open while the grid
-// shows them, so they block neither a DROP TABLE on the connection nor another
-// workstation's commit. refresh() runs the same query again. The grid's
+// fill the grid and the count of the rest, and further keys as the user
+// scrolls on); no statement stays open while the grid shows them, so they
+// block neither a DROP TABLE on the connection nor another workstation's
+// commit. refresh() runs the same query again. The grid's
 // columns are the query's columns in their order; each keeps its caption,
 // width (in twips; 0 hides the column), format (see datagrid_format.h:
 // "000000", "0.00", "dd/mm/yyyy", "Yes/No"), alignment and lock across
@@ -93,7 +93,7 @@
 class QFontMetrics;
 class QLineEdit;
 
-namespace db { class Database; }
+namespace db { class Database; class Error; }
 
 namespace ui {
 
@@ -165,9 +165,14 @@ public:
     // one table, or of tables joined on keys, without grouping or DISTINCT).
     // `keys`, when given, are the key column's values in the query's order,
     // as the caller has read them: the query is then not run for them (it
-    // must hold those rows; refresh() reads the keys from it).
+    // must hold those rows; refresh() reads the keys from it). `rowsSql`,
+    // when given, is where a row is read by its key instead of the query:
+    // the list without what narrows it (the same columns; `rowsParams` its
+    // values), for a query that the engine cannot read by key quickly, as
+    // for setKeyedSqlAsShown().
     void setKeyedSql(const QString &sql, const QString &keyField, const QVariantList &params = {},
-                     const std::vector<QVariant> *keys = nullptr);
+                     const std::vector<QVariant> *keys = nullptr, const QString &rowsSql = {},
+                     const QVariantList &rowsParams = {});
     // The same where the key is not one of the columns the grid shows (a
     // table's rowid, for a list whose shown columns hold no unique key): it
     // is the query's last column, read for the keys alone and left out of the
@@ -179,17 +184,24 @@ public:
     // picks one row from (the quick search): only the rows that fill the
     // grid are read at once, every column of them in the one pass that reads
     // their keys, and the following keys as the user scrolls on (or as
-    // recordCount(), value() beyond them, findRow() or Ctrl+End need them);
-    // the scroll bar spans the rows read so far. A row read later is read by
-    // its key alone from `rowsSql`, the list without what narrows it (the
-    // same columns; `rowsParams` its values): a row another workstation
-    // changed since the keys were read shows what is stored now, and one it
-    // deleted shows its key and "(eliminado)".
+    // recordCount(), value() beyond them, findRow() or Ctrl+End need them).
+    // The scroll bar spans the whole list from the start: its rows are
+    // counted, none of them read, from `countSql` (the same rows without an
+    // order clause, with `params`; empty: `sql` itself), and the rows the
+    // user scrolls to are read then. A row read later is read by its key
+    // alone from `rowsSql`, the list without what narrows it (the same
+    // columns; `rowsParams` its values): a row another workstation changed
+    // since the keys were read shows what is stored now, and one it deleted
+    // shows its key and "(eliminado)".
     void setKeyedSqlAsShown(const QString &sql, const QString &keyField, const QVariantList &params,
-                            const QString &rowsSql, const QVariantList &rowsParams = {});
+                            const QString &rowsSql, const QVariantList &rowsParams = {},
+                            const QString &countSql = QString());
     // The key column of the query of setKeyedSql(); empty after setSql().
     QString keyField() const { return keyField_; }
     QString sql() const { return sql_; }
+    // Where a row is read by its key when not from sql(): the `rowsSql` of
+    // setKeyedSql() or setKeyedSqlAsShown(); empty otherwise.
+    QString rowsSql() const { return rowsSql_; }
     void refresh();
     // No query, no rows.
     void clear();
@@ -200,6 +212,14 @@ public:
     int recordCount() const;
     // Whether the query has a row, without reading further keys.
     bool hasRows() const;
+    // Whether a row shows what is stored, for a window that takes it as the
+    // user's choice: a row of a keyed query not read yet is read now (a wait
+    // for another workstation shows its notice; a read refused past the wait
+    // is told as a read of the rows shown is, and the row stays NotRead); a
+    // row deleted since its key was read is Gone. Rows of a query read whole
+    // and lines of the grid's own are Read; a row the grid has not is NotRead.
+    enum class RowRead { Read, Gone, NotRead };
+    RowRead readRow(int row);
     int fieldCount() const;
     QString fieldName(int col) const;
     int fieldIndex(const QString &name) const;   // without regard to case; -1 when none
@@ -429,8 +449,11 @@ private:
     int columnX(int col) const;       // unscrolled x in the data area
     int totalWidth() const;
     int headerHeight() const { return rowHeight_; }
-    int displayRows() const;          // records read + pending line + empty new line
+    int displayRows() const;          // records listed + pending line + empty new line
     int rowsKnown() const;            // the records whose keys have been read
+    // The records of the list: those whose keys have been read, or as many
+    // as the list was counted where it is read as shown.
+    int rowsListed() const;
     // Reads the keys of records up to `count` (all: negative) where the list
     // is read as shown; a failed read is told (Operation::Read) and gives false.
     bool readKeysUpTo(int count);
@@ -481,6 +504,8 @@ private:
     // toValue(), a text that is no value reported to the error handler.
     bool readValue(int col, const QVariant &input, QVariant *value);
     void report(const Error &error);
+    // A read the file refused, told as report() tells it.
+    void reportRead(const db::Error &ex);
     void registerCheck();
     void focusLeft(Qt::FocusReason reason);
     bool newLineComplete() const;
@@ -499,8 +524,9 @@ private:
     QVariantList params_;
     QString keyField_;   // the key column of a keyed query; empty for setSql()
     bool asShown_ = false;     // setKeyedSqlAsShown
-    QString rowsSql_;          // and the list its rows are read from by key
+    QString rowsSql_;          // the list its rows are read from by key (setKeyedSql(), setKeyedSqlAsShown())
     QVariantList rowsParams_;
+    QString countSql_;         // and the list counted
     bool readingShown_ = false;     // readShownRows() under way
     bool shownRefused_ = false;     // its last read failed and was told
     int refusedFirst_ = -1;         // the first row on screen then

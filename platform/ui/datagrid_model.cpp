@@ -139,7 +139,8 @@ void GridModel::load(db::Database &db, const QString &sql, const QVariantList &p
 
 void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantList &params,
                           const QString &keyField, std::function<db::Database *()> source, bool hiddenKey,
-                          const std::vector<QVariant> *givenKeys)
+                          const std::vector<QVariant> *givenKeys, const QString &rowsSql,
+                          const QVariantList &rowsParams)
 {
     // The column names, from the query without rows; then the keys in the
     // query's order. The engine reads the keys alone where an index holds
@@ -180,15 +181,15 @@ void GridModel::loadKeyed(db::Database &db, const QString &sql, const QVariantLi
     keyedParams_ = params;
     source_ = std::move(source);
     keysComplete_ = true;
-    rowsSql_.clear();
-    rowsParams_.clear();
+    rowsSql_ = rowsSql;
+    rowsParams_ = rowsParams;
     blocks_.clear();
     setKeys(std::move(keys));
 }
 
 void GridModel::loadShown(db::Database &db, const QString &sql, const QVariantList &params,
                           const QString &keyField, std::function<db::Database *()> source, int firstRows,
-                          const QString &rowsSql, const QVariantList &rowsParams)
+                          const QString &rowsSql, const QVariantList &rowsParams, const QString &countSql)
 {
     // The first rows whole, in the query's order, and with them the column
     // names (also of a query without rows) and the first keys: one pass that
@@ -211,6 +212,16 @@ void GridModel::loadShown(db::Database &db, const QString &sql, const QVariantLi
     }
     block.covered = int(keys.size());
     block.rows = std::move(first);
+    // Where more rows follow, the whole list's length for the scroll bar:
+    // counted, none of its rows read (the engine counts the entries of an
+    // index that holds the columns the condition tests).
+    const bool complete = int(keys.size()) < wanted;
+    qint64 listed = qint64(keys.size());
+    if (!complete)
+        listed = db.scalar(QStringLiteral("select count(*) from (") + (countSql.isEmpty() ? sql : countSql)
+                               + QStringLiteral("\n)"),
+                           params)
+                     .toLongLong();
 
     snapshot_ = db::Snapshot();
     keyName_ = names[std::size_t(keyCol)];
@@ -220,7 +231,8 @@ void GridModel::loadShown(db::Database &db, const QString &sql, const QVariantLi
     keyedSql_ = sql;
     keyedParams_ = params;
     source_ = std::move(source);
-    keysComplete_ = int(keys.size()) < wanted;
+    keysComplete_ = complete;
+    listed_ = int(std::min<qint64>(listed, std::numeric_limits<int>::max()));
     rowsSql_ = rowsSql;
     rowsParams_ = rowsParams;
     blocks_.clear();

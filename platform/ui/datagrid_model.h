@@ -6,14 +6,16 @@
 // query's order; the other columns are read when a row is first asked for, a
 // block of rows at a time, by key (one short snapshot each), and kept for
 // later reads. A list read as shown (loadShown) reads its first rows whole
-// and stops; its further keys are read when asked for, each time again from
-// the query's first row, at least twice as many as before. Lines that the grid saves or adds are kept beside it, so a
-// requery is the only thing that reads the query again. The line being edited
-// (one at a time) is a buffer of the values set so far; saving it writes only
-// those columns, to the write target (a table, or a view with INSTEAD OF
-// triggers), identifying the line by the key columns' values as loaded, inside
-// one transaction that first makes sure the key matches exactly one line and
-// that the columns written still hold what the grid read.
+// and stops, and counts the rest without reading them; its further keys are
+// read when asked for, each time again from the query's first row, at least
+// twice as many as before. Lines that the grid saves or adds are kept beside
+// it, so a requery is the only thing that reads the query again. The line
+// being edited (one at a time) is a buffer of the values set so far; saving
+// it writes only those columns, to the write target (a table, or a view with
+// INSTEAD OF triggers), identifying the line by the key columns' values as
+// loaded, inside one transaction that first makes sure the key matches
+// exactly one line and that the columns written still hold what the grid
+// read.
 #include "platform/db/database.h"
 
 #include <QHash>
@@ -24,6 +26,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <algorithm>
 #include <vector>
 
 namespace ui::detail {
@@ -66,21 +69,31 @@ public:
     // no such column. With `hiddenKey` the key must be the query's last
     // column, and it is not one of the model's fields. With `keys` the key
     // values are those, in that order, and the query is not run for them.
+    // With `rowsSql` a row is read by its key from it (as for loadShown())
+    // rather than from the query.
     void loadKeyed(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
                    std::function<db::Database *()> source, bool hiddenKey = false,
-                   const std::vector<QVariant> *keys = nullptr);
+                   const std::vector<QVariant> *keys = nullptr, const QString &rowsSql = {},
+                   const QVariantList &rowsParams = {});
     // The same for a list read as it is shown: only its first `firstRows`
     // rows are read now, every column in the one pass that reads their keys;
-    // the following keys when readKeys() asks for them. A row read later is
-    // read by its key alone from `rowsSql` (same columns; `rowsParams` its
-    // values): the list without what narrows it.
+    // the following keys when readKeys() asks for them. When there are more,
+    // the list's rows are counted (listedCount()), none of them read, from
+    // `countSql` (the same rows without an order clause, with `params`; empty:
+    // `sql` itself). A row read later is read by its key alone from `rowsSql`
+    // (same columns; `rowsParams` its values): the list without what narrows
+    // it.
     void loadShown(db::Database &db, const QString &sql, const QVariantList &params, const QString &keyField,
                    std::function<db::Database *()> source, int firstRows, const QString &rowsSql,
-                   const QVariantList &rowsParams);
+                   const QVariantList &rowsParams, const QString &countSql = QString());
     bool keyed() const { return keyCol_ >= 0; }
     // Whether every key of the query has been read (always so but after
     // loadShown()).
     bool allKeysRead() const { return keysComplete_; }
+    // The records of the whole list: recordCount() once every key has been
+    // read; before, as counted when the list was loaded, or the keys read
+    // when they are more (another workstation added rows meanwhile).
+    int listedCount() const { return keysComplete_ ? recordCount() : std::max(listed_, recordCount()); }
     // Reads keys until at least `count` records are known, or every one
     // (more than asked, so that scrolling on reads seldom); a negative count
     // reads them all. Throws db::Error and then keeps the records it had. The
@@ -185,6 +198,7 @@ private:
     std::function<db::Database *()> source_;
     KeyList keys_;
     bool keysComplete_ = true;
+    int listed_ = 0;              // the list's rows as counted by loadShown()
     QString rowsSql_;             // where a row is read by key (empty: keyedSql_)
     QVariantList rowsParams_;
     mutable std::unordered_map<int, Block> blocks_;   // block number -> its rows

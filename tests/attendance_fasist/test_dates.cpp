@@ -253,11 +253,14 @@ const FileItCannotWrite kFilesItCannotWrite[] = {
      [](const QString &path) { return db::fileAndFolderNotWritableMessage(path, folderOf(path)); }},
     // base1.mdb a symbolic link, in a folder this user may write, to a file
     // in one it cannot, where the engine makes the journal: named is the
-    // target's folder.
+    // target's folder. The lock file beside the file was made there while
+    // the folder could be written, as the first workstation that may write
+    // there makes it.
     {"link_to_a_file_in_a_folder_this_user_cannot_write",
      true,
      [](const QString &path, const QString &key) {
          EXPECT_TRUE(linkIntoFolder(path));
+         db::Database::open(path, key)->close();
          EXPECT_TRUE(setMode(linkedFolder(path), 0555));
          return db::Database::open(path, key);
      },

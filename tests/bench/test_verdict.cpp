@@ -1,10 +1,10 @@
-// The benchmarks' verdict on a side against its reference (bench/
-// interleaved.h): the run times of each case are made up, round by round,
-// and given to interleaved() as the benchmarks' sides give theirs, so that
-// the verdict is the one a benchmark reaches from those times, on any
-// machine. A side slow in most of its runs fails, however fast its fastest
-// run; a round the machine disturbed, or a load that slows both sides alike,
-// changes nothing.
+// The benchmarks' verdict on a side against its reference, and on a side
+// held to a time (bench/interleaved.h): the run times of each case are made
+// up, round by round, and given to interleaved() as the benchmarks' sides
+// give theirs, so that the verdict is the one a benchmark reaches from those
+// times, on any machine. A side slow in most of its runs fails, however fast
+// its fastest run; a round the machine disturbed, or a load that slows both
+// sides alike, changes nothing.
 #include "bench/interleaved.h"
 #include "support/param_name.h"
 
@@ -123,5 +123,58 @@ TEST(VerdictLimit, TheMedianIsHeldToTheLimitItself)
     EXPECT_TRUE(v.fastestOk());
     EXPECT_FALSE(v.ok());
 }
+
+// A side held to a time: its fastest run and the median of its runs within
+// the limit.
+constexpr double kLimitMs = 100;
+
+struct LimitCase
+{
+    std::string name;
+    std::vector<double> runs;   // ms, in order
+    double fastest;
+    double median;
+    const char *word;
+};
+
+class LimitVerdictTest : public ::testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(LimitVerdictTest, JudgesTheFastestRunAndTheMedianRun)
+{
+    const LimitCase &c = GetParam();
+    const int runs = int(c.runs.size());
+    const bench::Times t = bench::interleaved({scripted(c.runs)}, bench::Rounds::exactly(runs));
+    ASSERT_EQ(t.rounds(), runs);
+    const bench::LimitVerdict v = bench::judgeLimit(t, 0, kLimitMs);
+    EXPECT_NEAR(v.fastest, c.fastest, 1e-9);
+    EXPECT_NEAR(v.median, c.median, 1e-9);
+    EXPECT_EQ(v.limit, kLimitMs);
+    EXPECT_STREQ(v.word(), c.word);
+    EXPECT_EQ(v.ok(), std::string(c.word) == "ok");
+    // The same from the runs alone, as the benchmarks that keep them judge.
+    const bench::LimitVerdict alone = bench::judgeLimit(t.ms[0], kLimitMs);
+    EXPECT_EQ(alone.fastest, v.fastest);
+    EXPECT_EQ(alone.median, v.median);
+    EXPECT_EQ(t.median(0), v.median);
+}
+
+const LimitCase kLimitCases[] = {
+    // Over the limit in four runs of five: its one fast run alone would pass it.
+    {"OverInFourRunsOfFive", {95, 130, 120, 140, 125}, 95, 125, "TOO SLOW in most runs"},
+    {"JustPastItInMostRuns", {80, 100.5, 101, 130, 99}, 80, 100.5, "TOO SLOW in most runs"},
+    // Over it in fewer runs than not: the machine's other work, not the side.
+    {"OverInTwoRunsOfFive", {80, 150, 85, 400, 90}, 80, 90, "ok"},
+    {"OneDisturbedRun", {60, 60, 60, 500, 60, 60, 60}, 60, 60, "ok"},
+    {"JustWithinItInMostRuns", {80, 99, 99.5, 130, 100}, 80, 99.5, "ok"},
+    // Over it in every run.
+    {"OverInEveryRun", same(7, 110), 110, 110, "TOO SLOW"},
+    // An even number of runs: the two middle runs' mean.
+    {"AnEvenNumberOfRuns", {90, 120, 95, 105}, 90, 100, "ok"},
+    {"AnEvenNumberOfRunsPastIt", {90, 120, 95, 107}, 90, 101, "TOO SLOW in most runs"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Times, LimitVerdictTest, ::testing::ValuesIn(kLimitCases), ParamName{});
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "fexp_test.h"
 
 #include "platform/dates.h"
+#include "support/children_cpu.h"
 #include "support/param_name.h"
 
 #include <QDir>
@@ -354,7 +355,9 @@ TEST_P(ProgramsPastTheTimeLimit, AreStoppedAndCutTheExport)
 {
     settings::Settings s = settings::current();
     s.timeLimitSeconds = 1;
-    const QByteArray hang = "exec sleep 30\n";
+    // Busy until it has used 20 s of the processor: one not stopped still
+    // ends, its export not cut.
+    const QByteArray hang = "ulimit -t 20; while :; do :; done\n";
     const QByteArray o = QFile::encodeName(ocen());
     // A converter that makes its files and its flag at once.
     const QByteArray converts = "cd '" + o + "' && for n in BASASI INTCUR MAEALU PAGOS; do cp $n.TXT $n.DAT; done && : > "
@@ -364,15 +367,18 @@ TEST_P(ProgramsPastTheTimeLimit, AreStoppedAndCutTheExport)
     settings::setCurrent(s);
     std::unique_ptr<fexp_externos::Programas> installed = fexp_externos::programasInstalados();
     answerOk();
+    const qint64 cpuBefore = childrenCpuMs();
     QElapsedTimer clock;
     clock.start();
 
     fexp_secuencia::Entorno entorno;
     const fexp_secuencia::Resultado r = fexp_secuencia::exporta(base(), *installed, entorno);
 
-    // Stopped at its limit (the message says so), not run to its end: a
-    // bound only a hang of the machine reaches.
-    EXPECT_LT(clock.elapsed(), 20000);
+    // Stopped at its limit: not before it (the clock), and after at most a
+    // few limits of its own running (the programs' processor time, which a
+    // busy machine only makes smaller).
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_LE(childrenCpuMs() - cpuBefore, 3 * 1000);
     EXPECT_EQ(r.fin, fexp_secuencia::Fin::Cortada);
     ASSERT_EQ(ProgramTest::script().messageTexts().size(), 1);
     const QString message = ProgramTest::script().messageTexts().at(0);

@@ -37,12 +37,17 @@
 // is "ok", "ocupada" (the user was told the file is busy), "conflicto" (told
 // another user changed the data), "fin" (an error nobody trapped: the
 // program would have ended; the station carries on as a program started
-// again), "silenciosa" (not stored and nobody said so), "duplicada" (stored
-// twice) or "otro" (another message). A read of the station's own that
+// again), "silenciosa" (not stored and nobody said so), "perdida" (not
+// stored, and the window said it was), "duplicada" (stored twice) or "otro"
+// (another refusal). What an operation's window told the user is read as a
+// user reads it: a question is no refusal, and neither are the window's own
+// words that it stored the work (a registration, a modification, a finished
+// import). A read of the station's own that
 // checks an operation and is refused because the file stayed busy past the
 // wait makes the operation "ocupada" too (what it may have stored is
-// journaled as uncertain: "marca-dudosa", "telefono-dudoso",
-// "importacion-dudosa"). What was stored is journaled to
+// journaled as uncertain: "marca-dudosa", "telefono-dudoso"; an import so
+// refused is made again). What was stored, and what a window said it stored
+// ("dicho alumno <surname>" for a registration), is journaled to
 // <output>/estacion-<n>.diario, for the coordinator to find in the file.
 #include "frozen_commit.h"
 #include "program_start.h"
@@ -160,9 +165,21 @@ bool esConflicto(const QString &texto)
            || texto.contains(QStringLiteral("otra estación"), Qt::CaseInsensitive);
 }
 
+// The refusals among the messages a script saw: questions asked and the
+// operation's own words that it stored the work (`exitos`) are none.
+QStringList negativas(const ui::DialogScript &guion, const QStringList &exitos = {})
+{
+    QStringList n;
+    for (const ui::ShownDialog &d : guion.shown())
+        if (d.kind == ui::ShownDialog::Kind::Message && d.buttons == ui::Buttons::Ok && !exitos.contains(d.text))
+            n << d.text;
+    return n;
+}
+
 // The outcome of an operation whose work was not stored (or stored twice),
-// from what the user was told.
-Resultado fallida(const QStringList &mensajes, bool duplicada = false)
+// from the refusals the user was told (negativas()) and, when the window
+// said it stored the work, its words (`dicho`).
+Resultado fallida(const QStringList &negativas, bool duplicada = false, const QString &dicho = {})
 {
     Resultado r;
     if (!corrida->fines.isEmpty()) {
@@ -170,9 +187,12 @@ Resultado fallida(const QStringList &mensajes, bool duplicada = false)
         r.texto = corrida->fines.first();
     } else if (duplicada) {
         r.clase = QStringLiteral("duplicada");
+    } else if (!dicho.isEmpty()) {
+        r.clase = QStringLiteral("perdida");
+        r.texto = dicho;
     } else {
         r.clase = QStringLiteral("silenciosa");
-        for (const QString &m : mensajes) {
+        for (const QString &m : negativas) {
             r.texto = m;
             if (esOcupada(m)) {
                 r.clase = QStringLiteral("ocupada");
@@ -398,7 +418,12 @@ void alta()
         r.ms = mide([w] { click(w->command1[1]); });
     }
     cursoLigado = nullptr;
-    const QStringList mensajes = guion.messageTexts();
+    // What the window said: stored, in its own words, or why not.
+    const QString exito = QStringLiteral("El Alumno : PRUEBA ") + apellido + res(268);
+    const bool dicho = guion.messageTexts().contains(exito);
+    if (dicho)
+        diario(QStringLiteral("dicho alumno %1").arg(apellido));
+    const QStringList mensajes = negativas(guion, {exito});
     db::Snapshot s = comprobando(
         [&] { return base().snapshot(QStringLiteral("select codalu from maealu where apellido = ?"), {apellido}); });
     if (s.recordCount() == 1) {
@@ -415,7 +440,9 @@ void alta()
             }
         }
     } else {
-        r = Resultado{fallida(mensajes, s.recordCount() > 1).clase, fallida(mensajes).texto, r.ms};
+        const qint64 ms = r.ms;
+        r = fallida(mensajes, s.recordCount() > 1, dicho ? exito : QString());
+        r.ms = ms;
     }
     registra(QStringLiteral("alta"), r);
     cierra(w);
@@ -444,6 +471,10 @@ void modificacion()
         QTest::keyClicks(w->text1[7], telefono);
         settle();
         r.ms = mide([w] { click(w->command1[1]); });
+        // Told stored: the file must hold it, whatever the check below reads.
+        const bool dicho = guion.messageTexts().contains(res(279));
+        if (dicho)
+            diario(QStringLiteral("telefono %1 %2").arg(codalu).arg(telefono));
         QString guardado;
         try {
             guardado = lee(QStringLiteral("select telefono from maealu where codalu = ?"), {codalu}).toString();
@@ -451,10 +482,14 @@ void modificacion()
             diario(QStringLiteral("telefono-dudoso %1 %2").arg(codalu).arg(telefono));
             throw;
         }
-        if (guardado == telefono)
-            diario(QStringLiteral("telefono %1 %2").arg(codalu).arg(telefono));
-        else
-            r = Resultado{fallida(guion.messageTexts()).clase, fallida(guion.messageTexts()).texto, r.ms};
+        if (guardado == telefono) {
+            if (!dicho)
+                diario(QStringLiteral("telefono %1 %2").arg(codalu).arg(telefono));
+        } else {
+            const qint64 ms = r.ms;
+            r = fallida(negativas(guion, {res(279)}), false, dicho ? res(279) : QString());
+            r.ms = ms;
+        }
     }
     registra(QStringLiteral("modificacion"), r);
     cierra(w);
@@ -483,14 +518,14 @@ void inscripcion()
     if (cuenta(QStringLiteral("select count(*) from basasi where nrocur = ? and codalu = ? and feccla = ?"),
                {ligado, codalu, QDate(1900, 1, 1)})
         == 1) {
-        const QStringList mensajes = guion.messageTexts();
+        const QStringList mensajes = negativas(guion);
         // Enrolled by another station meanwhile and said so: not this one's.
         if (!mensajes.isEmpty() || !corrida->fines.isEmpty())
             r = fallida(mensajes);
         else
             diario(QStringLiteral("inscripcion %1 %2").arg(ligado).arg(codalu));
     } else {
-        r = fallida(guion.messageTexts());
+        r = fallida(negativas(guion));
     }
     r.ms = reloj.elapsed();
     registra(QStringLiteral("inscripcion"), r);
@@ -539,7 +574,7 @@ void marcas()
         Resultado r;
         r.ms = mide([w] { click(w->Option1[1]); });
         if (!eligeFecha(w, dias) || w->DBGrid2->recordCount() == 0) {
-            r = fallida(guion.messageTexts());
+            r = fallida(negativas(guion));
             registra(QStringLiteral("lista"), r);
             cierra(w);
             return;
@@ -573,7 +608,7 @@ void marcas()
         if (!guardado.isNull() && guardado.toInt() == valor) {
             diario(QStringLiteral("marca %1 %2 %3 %4").arg(curso).arg(codalu).arg(fecha.toString(Qt::ISODate)).arg(valor));
         } else {
-            r = fallida(guion.messageTexts());
+            r = fallida(negativas(guion));
             std::fprintf(stderr, "marca: fila %d/%d col %d foco %s carga %d valor %d guardado %s\n", fila,
                          w->DBGrid2->currentRow(), w->DBGrid2->currentColumn(),
                          QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "-",
@@ -598,7 +633,7 @@ void pago()
         return;
     click(w->Option1[1]);
     if (!eligeFecha(w, 0) || w->DBGrid2->recordCount() == 0) {
-        registra(QStringLiteral("pago"), fallida(guion.messageTexts()));
+        registra(QStringLiteral("pago"), fallida(negativas(guion)));
         cierra(w);
         return;
     }
@@ -644,8 +679,8 @@ void pago()
         if (guardados == 1)
             diario(QStringLiteral("pago %1").arg(descripcion));
         else
-            r = Resultado{fallida(guion.messageTexts(), guardados > 1).clase,
-                          fallida(guion.messageTexts()).texto, r.ms};
+            r = Resultado{fallida(negativas(guion), guardados > 1).clase,
+                          fallida(negativas(guion)).texto, r.ms};
         if (g->isAddingNew()) {
             g->cancelLine();
             settle();
@@ -672,8 +707,8 @@ void listado(bool deudas)
             click(w->Option1[1]);
         }
     });
-    if (!guion.messageTexts().isEmpty() || !corrida->fines.isEmpty())
-        r = Resultado{fallida(guion.messageTexts()).clase, fallida(guion.messageTexts()).texto, r.ms};
+    if (!negativas(guion).isEmpty() || !corrida->fines.isEmpty())
+        r = Resultado{fallida(negativas(guion)).clase, fallida(negativas(guion)).texto, r.ms};
     registra(deudas ? QStringLiteral("deudas") : QStringLiteral("listado"), r);
     cierra(w);
 }
@@ -713,7 +748,7 @@ void respaldo()
                       QStringLiteral("the backup's window was still open after %1 s: a hang").arg(limite / 1000),
                       r.ms};
     else if (!corrida->fines.isEmpty() || !Module1::baseDatos)
-        r = fallida(guion.messageTexts());
+        r = fallida(negativas(guion));
     else if (!guion.messageTexts().isEmpty())
         r.texto = guion.messageTexts().constLast();
     registra(QStringLiteral("backup"), r);
@@ -796,23 +831,21 @@ void importacion()
     w->Text1[1]->setText(QStringLiteral("12"));
     Resultado r;
     r.ms = mide([w] { click(w->command1[0]); });
-    // Every student of the set is there once the import says it finished.
+    // Every student of the set is there once the import says it finished,
+    // whatever the check below reads.
     const bool terminada = guion.messageTexts().contains(res(499));
+    if (terminada)
+        diario(QStringLiteral("importacion"));
     const int importados = qEnvironmentVariableIntValue("FILIAL_SOAK_IMPORTADOS") > 0
                                ? qEnvironmentVariableIntValue("FILIAL_SOAK_IMPORTADOS")
                                : 2000;
-    int hallados = 0;
-    try {
-        hallados = cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
-                          {600001, 600000 + importados});
-    } catch (const ComprobacionOcupada &) {
-        diario(QStringLiteral("importacion-dudosa"));
-        throw;
+    const int hallados = cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
+                                {600001, 600000 + importados});
+    if (!terminada || hallados != importados) {
+        const qint64 ms = r.ms;
+        r = fallida(negativas(guion, {res(499)}), false, terminada ? res(499) : QString());
+        r.ms = ms;
     }
-    if (terminada && hallados == importados)
-        diario(QStringLiteral("importacion"));
-    else
-        r = fallida(guion.messageTexts());
     for (const QString &m : guion.messageTexts())
         if (m.startsWith(res(508)))
             r = Resultado{QStringLiteral("otro"), m, r.ms};

@@ -413,22 +413,90 @@ TEST_F(PlainJoinTest, TheCourseListsHoldTheCataloguesAndInstancesInTheirOrder)
     EXPECT_EQ(filasDe(*w->DBGrid1), filas(s.sql, s.parametros));
 }
 
-TEST_F(PlainJoinTest, AScreenfulOfTheListIsReadByCodeThroughItsTableOfCodes)
+// The plan of reading two rows of `sql` by code, on the program's connection.
+QString planPorCodigo(const QString &sql, QVariantList parametros)
 {
-    // The grid reads the rows it shows by their codes; the table of the
-    // list's codes must lead, or every screenful walks the whole table.
-    Filtros f;
-    f.situacion = flistalum_consulta::Situacion::Finalizo;
-    const auto l = flistalum_consulta::consultaLista(*Module1::baseDatos, f);
-    QVariantList parametros = l.parametros;
     parametros << 10 << 11;
     QStringList pasos;
-    for (db::Snapshot r = Module1::baseDatos->snapshot(QStringLiteral("explain query plan select * from (") + l.sql
+    for (db::Snapshot r = Module1::baseDatos->snapshot(QStringLiteral("explain query plan select * from (") + sql
                                                            + QStringLiteral("\n) where codalu in (?, ?)"),
                                                        parametros);
          !r.eof(); r.moveNext())
         pasos << r.value(3).toString();
-    ASSERT_FALSE(pasos.isEmpty());
-    EXPECT_TRUE(pasos.first().contains(QStringLiteral("flistalum_alumnos")) && pasos.first().contains(QStringLiteral("PRIMARY KEY")))
-        << qPrintable(pasos.join(QStringLiteral("; ")));
+    return pasos.join(QStringLiteral("; "));
+}
+
+TEST_F(PlainJoinTest, AScreenfulOfTheListIsReadByCodeThroughAKey)
+{
+    // The grid reads the rows it shows by their codes, through a key: or
+    // every screenful reads the enrolments again.
+    Module1::seleccion.clear();
+    flistalum *w = showLoggedIn<flistalum>(QStringLiteral("ADMIN"), 1);
+    auto tablaPorClave = [](const QString &plan) {
+        return plan.startsWith(QStringLiteral("SEARCH TABLE flistalum_alumnos"))
+               && plan.section(QLatin1Char(';'), 0, 0).contains(QStringLiteral("PRIMARY KEY"))
+               && !plan.contains(QStringLiteral("basasi"));
+    };
+    Filtros f;
+    f.situacion = flistalum_consulta::Situacion::Finalizo;
+    // The codes came with the list: its rows are read from the students
+    // alone.
+    w->armaLista(f);
+    const QString filas = w->consultaLista().filasPorCodigo;
+    ASSERT_FALSE(filas.isEmpty());
+    EXPECT_EQ(w->DBGrid1->rowsSql(), filas);
+    const QString plan = planPorCodigo(filas, {});
+    EXPECT_TRUE(plan.contains(QStringLiteral("maealu__PrimaryKey")) && !plan.contains(QStringLiteral("basasi")))
+        << qPrintable(plan);
+    // A header order, through the table of the list's codes, filled then.
+    emit w->DBGrid1->headClick(1);
+    EXPECT_EQ(w->DBGrid1->rowsSql(), QString());
+    const QString ordenada = planPorCodigo(w->DBGrid1->sql(), w->consultaLista().parametros);
+    EXPECT_TRUE(tablaPorClave(ordenada)) << qPrintable(ordenada);
+    // With a condition on the student, through that table at once.
+    f.estado = QLatin1Char('A');
+    w->armaLista(f);
+    EXPECT_EQ(w->DBGrid1->rowsSql(), QString());
+    const auto &l = w->consultaLista();
+    const QString conTabla = planPorCodigo(l.sql, l.parametros);
+    EXPECT_TRUE(tablaPorClave(conTabla)) << qPrintable(conTabla);
+}
+
+// Students' codes and course numbers far apart (no branch has them, but a
+// file may): the same rows as the plain join.
+TEST_F(PlainJoinTest, CodesAndCourseNumbersFarApartListTheSameRows)
+{
+    db::Database &d = *Module1::baseDatos;
+    d.execute(QStringLiteral("insert into maealu (codalu, apellido, nombres, estado) values (2000000000, 'ZAPATA',"
+                             " 'EVA', 'A')"));
+    d.execute(QStringLiteral("insert into bascur (nrocur, codcur, codpro, codfil, estado) values (1500000000, 102, 2,"
+                             " 12, 'A')"));
+    auto inscripcion = [&d](qint64 nrocur, qint64 codalu, int asiste) {
+        d.execute(QStringLiteral("insert into basasi (nrocur, codalu, feccla, asiste, ini) "
+                                 "values (?, ?, '1900-01-01 00:00:00', ?, '250101')"),
+                  {nrocur, codalu, asiste});
+    };
+    inscripcion(1006, 2000000000, 2);
+    inscripcion(1500000000, 15, 2);
+    inscripcion(1600000000, 30, 2);   // of a course instance that is gone
+    inscripcion(1500000000, 1900000000, 2);   // of a student who is gone
+    Module1::seleccion.clear();
+    flistalum *w = showLoggedIn<flistalum>(QStringLiteral("ADMIN"), 1);
+    for (const Situacion situacion : {Situacion::Finalizo, Situacion::Cursando}) {
+        Filtros f;
+        f.situacion = situacion;
+        const Sencilla s = sencilla(f);
+        const Filas esperadas = filas(s.sql, s.parametros);
+        w->armaLista(f);
+        EXPECT_EQ(filasDe(*w->DBGrid1), esperadas) << int(situacion);
+    }
+    Filtros f;
+    f.situacion = Situacion::Finalizo;
+    const Filas finalizaron = filas(sencilla(f).sql, sencilla(f).parametros);
+    QList<QVariant> codigos;
+    for (const QVariantList &fila : finalizaron)
+        codigos << fila[0];
+    EXPECT_TRUE(codigos.contains(QVariant(2000000000)));
+    EXPECT_TRUE(codigos.contains(QVariant(15)));
+    EXPECT_FALSE(codigos.contains(QVariant(30)));
 }

@@ -1,18 +1,23 @@
 // What the grid reads at each keystroke: the rows of the query in its order,
 // as a full read of the query gives them, also on a file with the students'
-// indexes and more rows than the grid reads at once; a keystroke whose read
-// another workstation holds up past the wait keeps the rows shown; rows read
-// after the keystroke show what is stored then, and a read of them that
-// another workstation holds up past the wait is told.
+// indexes and more rows than the grid reads at once, with a scroll bar that
+// spans the whole list from the keystroke on; a keystroke whose read another
+// workstation holds up past the wait keeps the rows shown; rows read after
+// the keystroke show what is stored then, and a read of them that another
+// workstation holds up past the wait is told; such a row, or one deleted
+// meanwhile, is not handed on.
 #include "qsearch_test.h"
 
 #include "database/schema_steps.h"
+#include "shell/fBusqRapida_filtro.h"
 #include "support/wait_limits.h"
 
 #include <QDate>
 #include <QScrollBar>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -213,4 +218,142 @@ TEST_F(QsearchTest, RowsTheFileHoldsUpWhenScrolledToAreToldAndReadOnceItIsFree)
         EXPECT_EQ(script().messageTexts(), QStringList{db::busyMessage()});
         click(d.Command1[3]);
     });
+}
+
+// The scroll bar spans the whole list from the keystroke on, though the grid
+// has read only the rows that fill it: one drag takes the user to the list's
+// last rows. Where another workstation deleted rows since the keystroke, the
+// drag to the end ends at the list's real last row.
+TEST_F(QsearchTest, TheScrollBarSpansTheWholeListFromTheKeystroke)
+{
+    addManyStudents();
+    const QList<ReadingCase> cases{
+        {"every student", allStudents()},
+        {"the students of a course", studentsOfCourse(1001)},
+    };
+    for (const ReadingCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c.query, [&](fBusqRapida &d) {
+            QScrollBar *bar = d.Dg->verticalScrollBar();
+            const int lines = d.Dg->visibleRowCount();
+            for (const QString &typed : {QStringLiteral("a"), QStringLiteral("1")}) {
+                SCOPED_TRACE(typed.toStdString());
+                d.TxBusqueda->selectAll();
+                type(typed);
+                const QStringList full = readInFull(d.consultaActual().sql, d.consultaActual().parametros);
+                ASSERT_GT(full.size(), 2 * lines);
+                EXPECT_EQ(bar->maximum() + lines, full.size());
+                // One drag to the end: the list's last rows.
+                scrollTo(d, bar->maximum());
+                EXPECT_EQ(d.Dg->firstVisibleRow(), full.size() - lines);
+                for (int r = full.size() - lines; r < full.size(); ++r)
+                    EXPECT_EQ(rowText([&](int col) { return d.Dg->value(r, col); }, 3), full[r]) << r;
+                EXPECT_EQ(bar->maximum() + lines, full.size());
+                click(d.TxBusqueda);
+            }
+            click(d.Command1[3]);
+        });
+    }
+
+    run(allStudents(), [&](fBusqRapida &d) {
+        QScrollBar *bar = d.Dg->verticalScrollBar();
+        const int lines = d.Dg->visibleRowCount();
+        type(QStringLiteral("a"));
+        const int counted = bar->maximum() + lines;
+        {
+            auto other = db::Database::open(base1(), kKey);
+            other->execute(QStringLiteral("delete from maealu where codalu between 1000 and 1099"));
+        }
+        const QStringList full = readInFull(d.consultaActual().sql, d.consultaActual().parametros);
+        ASSERT_LT(full.size(), counted);
+        scrollTo(d, bar->maximum());
+        settle();
+        EXPECT_EQ(bar->maximum() + lines, full.size());
+        EXPECT_EQ(d.Dg->firstVisibleRow(), full.size() - lines);
+        EXPECT_EQ(rowText([&](int col) { return d.Dg->value(full.size() - 1, col); }, 3), full.last());
+        EXPECT_TRUE(script().messageTexts().isEmpty());
+        click(d.Command1[3]);
+    });
+}
+
+// Accepting a row another workstation deleted since the keystroke (shown
+// "(eliminado)"), or one whose read it held up past the wait while the file
+// is still held, tells the user and keeps the dialog open with nothing
+// handed on; the user then takes another row, or the same one once the file
+// is free. By Enter in the grid and by a double click.
+TEST_F(QsearchTest, ARowDeletedOrNotReadIsNotHandedOn)
+{
+    addManyStudents();
+    const QString deletedWords = QStringLiteral("El alumno ya no existe: otro usuario lo ha eliminado. Elija otro.");
+    auto enter = [](fBusqRapida &d, int row) {
+        QTest::mouseClick(d.Dg->viewport(), Qt::LeftButton, {}, d.Dg->cellRect(row, 1).center());
+        settle();
+        ASSERT_EQ(d.Dg->currentRow(), row);
+        ASSERT_EQ(focusName(), QStringLiteral("Dg"));
+        key(Qt::Key_Return);
+    };
+    auto doubleClick = [](fBusqRapida &d, int row) {
+        const QPoint at = d.Dg->cellRect(row, 1).center();
+        QTest::mouseClick(d.Dg->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(d.Dg->viewport(), Qt::LeftButton, {}, at);
+        settle();
+    };
+    struct AcceptCase
+    {
+        const char *what;
+        bool deleted;   // else held up
+        std::function<void(fBusqRapida &, int)> accept;
+    };
+    const QList<AcceptCase> cases{
+        {"deleted, Enter", true, enter},
+        {"deleted, double click", true, doubleClick},
+        {"held up, Enter", false, enter},
+        {"held up, double click", false, doubleClick},
+    };
+    const int row = 300;
+    for (const AcceptCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        Module1::busqCodigo = QStringLiteral("antes");
+        Module1::busqNombre = QStringLiteral("antes");
+        script().clearShown();
+        QVariant takenCode;
+        run(allStudents(), [&](fBusqRapida &d) {
+            type(QStringLiteral("a"));
+            ASSERT_GT(d.Dg->recordCount(), row + 1);   // every code read, as the user's scrolling reads them
+            const QVariant code = d.Dg->value(row, 0);
+            std::optional<WaitLimitsFor> limits;
+            std::unique_ptr<db::Database> other = db::Database::open(base1(), kKey);
+            if (c.deleted) {
+                other->execute(QStringLiteral("delete from maealu where codalu = ?"), {code});
+                scrollTo(d, row - 2);
+                ASSERT_EQ(d.Dg->text(row, 1), QStringLiteral("(eliminado)"));
+            } else {
+                limits.emplace(db::WaitLimits{100, 100});
+                other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+                script().answer(ui::Answer::Ok);
+                scrollTo(d, row - 2);   // told
+            }
+            script().answer(ui::Answer::Ok);
+            c.accept(d, row);
+            const QStringList told = c.deleted ? QStringList{deletedWords}
+                                               : QStringList{db::busyMessage(), db::busyMessage()};
+            EXPECT_EQ(script().messageTexts(), told);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(Module1::busqCodigo, QStringLiteral("antes"));
+            EXPECT_EQ(Module1::busqNombre, QStringLiteral("antes"));
+            // The user goes on: another row, or the same once the file is free.
+            if (!c.deleted)
+                other->execute(QStringLiteral("ROLLBACK"));
+            other.reset();
+            const int taken = c.deleted ? row + 1 : row;
+            takenCode = d.Dg->value(taken, 0);
+            c.accept(d, taken);
+        });
+        EXPECT_EQ(script().messageTexts().size(), c.deleted ? 1 : 2);
+        EXPECT_EQ(Module1::busqCodigo, fBusqRapida_filtro::codigoComoTexto(takenCode));
+        db::Snapshot stored = Module1::baseDatos->snapshot(
+            QStringLiteral("select apellido, nombres from maealu where codalu = ?"), {takenCode});
+        ASSERT_FALSE(stored.eof());
+        EXPECT_EQ(Module1::busqNombre, fBusqRapida_filtro::nombreCompleto(stored.value(0), stored.value(1)));
+    }
 }

@@ -5,9 +5,10 @@
 // network share) until the coordinator continues it, and later the second
 // one holds a read of the file (a long listing on a loaded machine), each
 // for a pause of FILIAL_SOAK_PARADA seconds (20, or a fifth of the run when
-// that is shorter). Afterwards nothing any of them stored is missing or
-// stored twice, no refusal went unsaid, no program would have ended, and the
-// file is whole.
+// that is shorter). Afterwards nothing any of them stored, nor anything a
+// window told its user it stored, is missing or stored twice, no refusal went
+// unsaid, no program would have ended, the export and the import ended well,
+// and the file is whole.
 //
 // Those events are planned, not timed: each station does its own whatever
 // its operations take (on a slow or busy machine after the run's time, as
@@ -26,6 +27,7 @@
 #include "database/makedb.h"
 #include "database/schema_steps.h"
 #include "database/upgrade.h"
+#include "exchange/fexp_textos.h"
 #include "platform/dates.h"
 #include "platform/db/database.h"
 #include "platform/fs/cp1252.h"
@@ -227,6 +229,7 @@ protected:
                                       " values (?, ?, 'COMUN', 12, 'A')"),
                        {900000 + i, QStringLiteral("COMUN%1").arg(i)});
         t.commit();
+        instalados = d->scalar(QStringLiteral("select count(*) from maealu")).toInt();
         datamodel::creaIndices(*d);
         d->close();
 
@@ -399,10 +402,13 @@ protected:
         return cierre >= 0 && cierre + 2 < s.size() ? s.at(cierre + 2) : 0;
     }
 
-    QStringList diario() const
+    // The journal of station `estacion`, or of all of them (0).
+    QStringList diario(int estacion = 0) const
     {
         QStringList lineas;
         for (int n = 1; n <= estaciones + 1; ++n) {
+            if (estacion != 0 && n != estacion)
+                continue;
             QFile f(QDir(salida).filePath(QStringLiteral("estacion-%1.diario").arg(n)));
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             for (const QByteArray &l : f.readAll().split('\n'))
@@ -486,7 +492,7 @@ protected:
             posibles << valor;
         };
         bool importada = false;
-        bool importacionDudosa = false;
+        QString exportada;   // the folder the export wrote
         for (const QString &l : diario()) {
             const QStringList c = l.split(QLatin1Char(' '));
             if (c[0] == QLatin1String("alumno")) {
@@ -508,8 +514,8 @@ protected:
                 dudoso(telefonos[c[1]], c[2]);
             } else if (c[0] == QLatin1String("importacion")) {
                 importada = true;
-            } else if (c[0] == QLatin1String("importacion-dudosa")) {
-                importacionDudosa = true;
+            } else if (c[0] == QLatin1String("exportacion")) {
+                exportada = l.section(QLatin1Char(' '), 1);
             }
         }
         auto esUnoDe = [](const QString &enArchivo, const QStringList &posibles) {
@@ -530,14 +536,57 @@ protected:
             EXPECT_TRUE(esUnoDe(enArchivo, it.value()))
                 << qPrintable(it.key()) << ": " << qPrintable(enArchivo) << " not one of " << qPrintable(it.value().join(' '));
         }
-        EXPECT_TRUE(importada || importacionDudosa);
-        const int enArchivo = cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
-                                     {kPrimerImportado, kPrimerImportado + importados - 1});
-        if (importada) {
-            EXPECT_EQ(enArchivo, importados);
-        } else if (importacionDudosa) {
-            EXPECT_TRUE(enArchivo == 0 || enArchivo == importados) << enArchivo;
+
+        // Each station's registrations: those its window said were saved
+        // are the ones the file holds, each once (its surnames are its own).
+        for (int n = 1; n <= estaciones + 1; ++n) {
+            QStringList dichos;
+            for (const QString &l : diario(n))
+                if (l.startsWith(QLatin1String("dicho alumno ")))
+                    dichos << l.section(QLatin1Char(' '), 2);
+            QStringList enArchivo;
+            d->forEachRow(QStringLiteral("select apellido from maealu where apellido like ?"),
+                          {QStringLiteral("SOAK%1X%").arg(n)},
+                          [&enArchivo](const db::Row &r) { enArchivo << QString::fromUtf8(r.utf8(0)); });
+            QStringList faltan = dichos;
+            QStringList sobran;
+            for (const QString &a : std::as_const(enArchivo))
+                if (!faltan.removeOne(a))
+                    sobran << a;
+            EXPECT_TRUE(faltan.isEmpty() && sobran.isEmpty())
+                << "station " << n << " was told " << dichos.size() << " registrations were saved; the file holds "
+                << enArchivo.size() << " of its students; told saved, not in the file: "
+                << qPrintable(faltan.join(' ')) << "; in the file, not told saved (or twice): "
+                << qPrintable(sobran.join(' '));
         }
+
+        // The exchange: its export and its import ended well (the last try
+        // of each: one refused because the file stayed busy is tried again),
+        // the export's files whole, and every student of the import stored.
+        const int intercambio = estaciones + 1;
+        for (const QString &tipo : {QStringLiteral("exportacion"), QStringLiteral("importacion")}) {
+            std::optional<Operacion> ultima;
+            for (const Operacion &o : ops)
+                if (o.estacion == intercambio && o.tipo == tipo)
+                    ultima = o;
+            ASSERT_TRUE(ultima.has_value()) << "no " << qPrintable(tipo);
+            EXPECT_EQ(ultima->clase.toStdString(), "ok") << qPrintable(tipo) << ": " << qPrintable(ultima->texto);
+        }
+        ASSERT_FALSE(exportada.isEmpty()) << "the export wrote nothing";
+        for (const char *nombre : {"BASASI.TXT", "INTCUR.TXT", "MAEALU.TXT", "PAGOS.TXT"})
+            EXPECT_TRUE(QFileInfo::exists(QDir(exportada).filePath(QString::fromLatin1(nombre)))) << nombre;
+        // Every student the file held then, in whole lines: at least those
+        // installed, at most those it holds now less the import's.
+        const qint64 bytes = QFileInfo(QDir(exportada).filePath(QStringLiteral("MAEALU.TXT"))).size();
+        EXPECT_EQ(bytes % (fexp_textos::kAnchoMaealu + 2), 0) << bytes;
+        const qint64 exportados = bytes / (fexp_textos::kAnchoMaealu + 2);
+        EXPECT_GE(exportados, instalados);
+        EXPECT_LE(exportados, cuenta(QStringLiteral("select count(*) from maealu where codalu not between ? and ?"),
+                                     {kPrimerImportado, kPrimerImportado + importados - 1}));
+        EXPECT_TRUE(importada) << "the import never said it finished";
+        EXPECT_EQ(cuenta(QStringLiteral("select count(*) from maealu where codalu between ? and ?"),
+                         {kPrimerImportado, kPrimerImportado + importados - 1}),
+                  importados);
         EXPECT_EQ(d->integrityCheck(), QStringLiteral("ok"));
     }
 
@@ -565,6 +614,7 @@ protected:
     int segundos = 25;
     int demora = 0;                      // ms added to each operation (a slow machine)
     int importados = 2000;
+    int instalados = 0;                  // the students of the installation
     int parada = 5;                      // seconds the first station stays frozen, the second reads
     int limite = 600;                    // seconds after the run's end by which only a hang keeps an event
     std::atomic<qint64> detenida{-1};    // when the first station stopped inside its commit

@@ -112,18 +112,27 @@ bool FullDisk::fill(const QString &folder, QString *why)
         *why = QStringLiteral("this machine cannot give the test a file system of its own: ") + systemText("open");
         return false;
     }
+    // Going back to a namespace moves the thread to its root: the folder it
+    // works in is kept to come back to.
+    const int savedDirectory = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (savedDirectory < 0) {
+        *why = QStringLiteral("cannot keep the folder the test works in: ") + systemText("open");
+        ::close(saved);
+        return false;
+    }
+    savedNamespace_ = saved;
+    savedDirectory_ = savedDirectory;
     // A mount namespace of this thread alone, whose mounts reach no other.
     if (::unshare(CLONE_NEWNS) != 0) {
         *why = QStringLiteral("this machine does not let the test mount a file system (it needs root): ")
                + systemText("unshare");
-        ::close(saved);
+        goBack();
         return false;
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         *why = QStringLiteral("this machine does not let the test keep its mounts to itself: ")
                + systemText("mount");
-        ::setns(saved, CLONE_NEWNS);
-        ::close(saved);
+        goBack();
         return false;
     }
     qint64 size = 16 * 4096;   // room for the filler to take, and for new empty files' pages
@@ -134,12 +143,10 @@ bool FullDisk::fill(const QString &folder, QString *why)
     const QByteArray target = QFile::encodeName(folder);
     if (::mount("filial-disco-lleno", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
         *why = QStringLiteral("this machine does not let the test mount a file system: ") + systemText("mount");
-        ::setns(saved, CLONE_NEWNS);
-        ::close(saved);
+        goBack();
         return false;
     }
     folder_ = folder;
-    savedNamespace_ = saved;
     for (const File &f : files) {
         if (!writeFile(QDir(folder).filePath(f.name), f.bytes, f.mode)) {
             *why = QStringLiteral("cannot copy %1 onto the test's file system").arg(f.name);
@@ -155,9 +162,19 @@ bool FullDisk::fill(const QString &folder, QString *why)
     return true;
 }
 
+void FullDisk::goBack()
+{
+    ::setns(savedNamespace_, CLONE_NEWNS);
+    ::close(savedNamespace_);
+    savedNamespace_ = -1;
+    ::fchdir(savedDirectory_);
+    ::close(savedDirectory_);
+    savedDirectory_ = -1;
+}
+
 void FullDisk::giveBack()
 {
-    if (savedNamespace_ < 0)
+    if (folder_.isEmpty())
         return;
     QFile::remove(QDir(folder_).filePath(kFiller));
     QString unreadable;
@@ -165,9 +182,7 @@ void FullDisk::giveBack()
     // Unmounted first: even a thread that could not go back to the namespace
     // it came from sees the folder as it is on the disk.
     ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
-    ::setns(savedNamespace_, CLONE_NEWNS);
-    ::close(savedNamespace_);
-    savedNamespace_ = -1;
+    goBack();
     const QDir dir(folder_);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         QFile::remove(dir.filePath(name));

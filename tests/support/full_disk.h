@@ -30,7 +30,8 @@ public:
     bool fill(const QString &folder, QString *why);
     // Brings the folder's files, as they are on the full disk now (a file
     // another write left there included), back onto the disk they came from,
-    // and removes that file system. Nothing to do when none was made.
+    // and removes that file system; the thread works in the folder it worked
+    // in before. Nothing to do when none was made.
     void giveBack();
 
     // The one a table of test cases shares (one at a time).
@@ -44,7 +45,10 @@ private:
         int mode = 0;
     };
     static QList<File> filesOf(const QString &folder, QString *why);
+    // Back to the mount namespace and the working folder of before.
+    void goBack();
 
     QString folder_;
     int savedNamespace_ = -1;   // the thread's mount namespace before
+    int savedDirectory_ = -1;   // and the folder it worked in
 };

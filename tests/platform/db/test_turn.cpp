@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 using namespace dbtest;
 using db::Database;
@@ -50,6 +52,27 @@ protected:
         return clock.elapsed();
     }
 
+    // Whether a connection holds the writers' turn on the database now, or
+    // waits for it (the bytes of the turn file: 0 the turn, 2 held by
+    // those who wait).
+    bool turnTakenOrAwaited() const
+    {
+        const int fd = ::open(QFile::encodeName(db::writerTurnFilePath(file())).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool held = false;
+        for (const off_t byte : {0, 2}) {
+            struct flock fl = {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = byte;
+            fl.l_len = 1;
+            held = held || (::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK);
+        }
+        ::close(fd);
+        return held;
+    }
+
     std::vector<db::WaitState> seen;
 
 private:
@@ -68,18 +91,29 @@ TEST_F(TurnTest, TheTurnFileLiesBesideTheDatabaseAndStays)
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("base1.esc"))));
 }
 
+// The holder lets go once the waiter has told a wait of 200 ms, however
+// slowly either runs; the limit is one only a hang reaches.
 TEST_F(TurnTest, AWriterWaitsForTheHolderAndIsTold)
 {
+    db::setWaitLimits({30000, 30000});
     makeDb()->close();
     auto holder = Database::open(file(), kKey);
     auto waiter = Database::open(file(), kKey);
     holder->begin();
     holder->execute("UPDATE t SET name = 'a' WHERE id = 1");
+    std::atomic<bool> told{false};
+    db::setWaitObserver([&](const db::WaitState &s) {
+        seen.push_back(s);
+        if (s.waitedMs >= 200)
+            told = true;
+    });
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        while (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         holder->commit();
     });
     const qint64 waited = timedBegin(*waiter);
+    told = true;   // a refused wait lets the holder go as well
     release.join();
     ASSERT_GE(waited, 200);
     waiter->execute("UPDATE t SET name = name || 'b' WHERE id = 1");
@@ -99,6 +133,14 @@ TEST_F(TurnTest, AWaitThatRunsOutIsTheBusyRefusalAndLeavesTheConnectionWhole)
     auto holder = Database::open(file(), kKey);
     auto waiter = Database::open(file(), kKey);
     holder->begin();
+    // Refused at its limit: not before it, and after at most a few limits
+    // of the wait's own telling. A wait told past four limits is one that
+    // does not run out: the holder lets go then, and it ends granted.
+    db::setWaitObserver([&](const db::WaitState &s) {
+        seen.push_back(s);
+        if (!s.finished && s.waitedMs >= 4 * 400 && holder->transactionDepth() > 0)
+            holder->rollback();
+    });
     QString refusal;
     EXPECT_EQ(timedBegin(*waiter, &refusal), -1);
     EXPECT_EQ(refusal, QStringLiteral("La base de datos está ocupada por otra estación; intente nuevamente."));
@@ -107,14 +149,22 @@ TEST_F(TurnTest, AWaitThatRunsOutIsTheBusyRefusalAndLeavesTheConnectionWhole)
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.back().finished);
     EXPECT_GE(seen.back().waitedMs, 400);
-    // Reads go on, and once the holder is done the write is made: the wait
-    // it gave up keeps nothing (its request, granted the turn a moment
-    // later, lets it go at once). Under a limit that only a hang reaches,
-    // however busy the machine.
+    // Reads go on. Once the holder is done, the wait given up keeps
+    // nothing: its request, granted the turn as the holder lets go, gives it
+    // up as soon as its thread runs (far within the ordinary limit, however
+    // busy the machine), and then the next write takes the turn at its
+    // first look, told no wait.
     EXPECT_EQ(waiter->scalar("SELECT count(*) FROM t").toInt(), 3);
+    ASSERT_GT(holder->transactionDepth(), 0) << "the wait did not run out";
     holder->rollback();
-    db::setWaitLimits({30000, 30000});
+    QElapsedTimer clock;
+    clock.start();
+    while (turnTakenOrAwaited() && clock.elapsed() < 400)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(turnTakenOrAwaited()) << "the request given up still holds or waits for the turn";
+    seen.clear();
     EXPECT_GE(timedBegin(*waiter), 0);
+    EXPECT_TRUE(seen.empty()) << "it waited for the turn";
     waiter->execute("DELETE FROM t WHERE id = 3");
     waiter->commit();
     EXPECT_EQ(holder->scalar("SELECT count(*) FROM t").toInt(), 2);
@@ -200,12 +250,16 @@ TEST_F(TurnTest, AWaitOfTheProgramsOwnIsToldAsTheLayersOwn)
 
 // Another connection commits one short write after another, as several
 // busy workstations do: the engine's own wait (polling) would seldom find
-// the file free, and the writer would be refused at the limit; the turn is
-// granted as soon as the current writer ends, so no write is refused. The
-// limit, many times the stream's few milliseconds, is one that only a hang
-// reaches with the turn, however busy the machine.
+// the file free, and would keep the writer out for hundreds of the other's
+// commits, often to the limit; the turn is granted as the current writer
+// ends, so each write waits for a few of the other's commits at most (the
+// system may hand the turn back to the one that let it go, now and then a
+// few times over). The bound is counted in the other's commits during each
+// wait, which a busy machine slows as much as the wait; the limit is one
+// only a hang reaches.
 TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
 {
+    constexpr int kCommitsPerWrite = 500;
     db::setWaitLimits({10000, 10000});
     makeDb()->close();
     std::atomic<bool> stop{false};
@@ -221,25 +275,37 @@ TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
         }
     });
     auto waiter = Database::open(file(), kKey);
-    while (commits.load() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    // Twenty writes at least, and on until the stream has committed a
-    // dozen times meanwhile (a loaded machine may run the writes faster than
-    // the stream), so that the writes did meet the stream.
-    const int before = commits.load();
+    // Each write starts once the stream has committed since the last one
+    // (it writes on meanwhile), so that every write meets it.
+    const auto nextCommit = [&commits] {
+        const int seen = commits.load();
+        QElapsedTimer clock;
+        clock.start();
+        while (commits.load() == seen && clock.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return commits.load() != seen;
+    };
     int i = 0;
-    for (; i < 20 || (commits.load() - before < 12 && i < 2000); ++i) {
-        const qint64 waited = timedBegin(*waiter);
-        EXPECT_GE(waited, 0);
-        if (waited < 0)
+    for (; i < 20; ++i) {
+        if (!nextCommit()) {
+            ADD_FAILURE() << "the stream stopped committing";
             break;
+        }
+        const int before = commits.load();
+        const qint64 waited = timedBegin(*waiter);
+        const int during = commits.load() - before;
+        EXPECT_GE(waited, 0);
+        EXPECT_LE(during, kCommitsPerWrite) << "write " << i << " waited " << waited << " ms";
+        if (waited < 0 || during > kCommitsPerWrite) {
+            if (waited >= 0)
+                waiter->rollback();
+            break;
+        }
         waiter->execute("UPDATE t SET name = ? WHERE id = 1", {QString::number(i)});
         waiter->commit();
     }
-    const int during = commits.load() - before;
     stop = true;
     stream.join();
-    EXPECT_GE(during, 12) << "the other connection kept committing";
     EXPECT_EQ(waiter->scalar("SELECT name FROM t WHERE id = 1").toString(), QString::number(i - 1));
 }
 

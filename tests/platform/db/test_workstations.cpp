@@ -360,19 +360,23 @@ struct LinkedFileCase
 {
     const char *name;
     bool linkInTheClosedFolder;   // otherwise the file there, the link in the open one
+    bool openedBefore;            // by this user, who made the lock and turn files
 };
 
 class LinkToTheDatabase : public Workstations, public ::testing::WithParamInterface<LinkedFileCase>
 {
 };
 
-// The engine makes the journal beside the file it opens, the link's target:
-// the target's folder decides whether another user's workstation may write,
-// not the link's. Through a link in a folder it cannot write to a file in
-// one it can, it writes, and the class day lets it load; through a link in a
-// folder it can write to a file in one it cannot, it is refused at once,
-// in words that name the target's folder.
-TEST_P(LinkToTheDatabase, TheFolderOfItsTargetDecidesWhetherAnotherUserWrites)
+// The lock and turn files are beside the file the link leads to, and the
+// engine makes the journal there: the target's folder decides whether
+// another user's workstation may open and write, not the link's. Through a
+// link in a folder it cannot write to a file in one it can, it opens (the
+// first to do so, it makes the lock and turn files there), writes, and the
+// class day lets it load; through a link in a folder it can write to a file
+// in one it cannot, it is refused in words that name the target's folder:
+// at once at its write, or at its open where the lock file is not there yet.
+// Nothing is ever made beside the link.
+TEST_P(LinkToTheDatabase, TheFolderOfItsTargetDecidesWhetherAnotherUserOpensAndWrites)
 {
     SKIP_UNLESS_OTHER_USER_POSSIBLE();
     const LinkedFileCase &c = GetParam();
@@ -393,13 +397,18 @@ TEST_P(LinkToTheDatabase, TheFolderOfItsTargetDecidesWhetherAnotherUserWrites)
     const QString text = QStringLiteral("../%1/base1.mdb").arg(c.linkInTheClosedFolder ? QStringLiteral("abierta")
                                                                                         : QStringLiteral("cerrada"));
     ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(link).constData()), 0);
-    {
-        // The lock and turn files beside the link, the turn writable by all.
+    if (c.openedBefore) {
         auto d = Database::open(link, kKey);
         d->begin();
         d->commit();
     }
-    const QByteArray refusal = db::folderNotWritableMessage(QFileInfo(closed).canonicalFilePath()).toUtf8();
+    const QString closedFolder = QFileInfo(closed).canonicalFilePath();
+    const QString targetFolder = QFileInfo(target).canonicalPath();
+    const QByteArray refusal =
+        (c.openedBefore ? db::folderNotWritableMessage(closedFolder)
+                        : db::lockFileNotMadeMessage(QDir(closedFolder).filePath(QStringLiteral("base1.lck")),
+                                                     closedFolder))
+            .toUtf8();
 
     for (const char *what : {"comprueba", "escribe"}) {
         SCOPED_TRACE(what);
@@ -413,6 +422,12 @@ TEST_P(LinkToTheDatabase, TheFolderOfItsTargetDecidesWhetherAnotherUserWrites)
             EXPECT_TRUE(last.endsWith(refusal)) << last.constData();
         }
     }
+    // The lock and turn files beside the target, where they could be made.
+    const bool made = c.openedBefore || c.linkInTheClosedFolder;
+    EXPECT_EQ(QFileInfo::exists(QDir(targetFolder).filePath(QStringLiteral("base1.lck"))), made);
+    EXPECT_EQ(QFileInfo::exists(QDir(targetFolder).filePath(QStringLiteral("base1.esc"))), made);
+    EXPECT_EQ(QFileInfo(link).absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("base1.mdb")});
     auto d = Database::open(link, kKey);
     EXPECT_EQ(d->hasTable(QStringLiteral("estacion")), c.linkInTheClosedFolder);
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-journal")));
@@ -420,8 +435,10 @@ TEST_P(LinkToTheDatabase, TheFolderOfItsTargetDecidesWhetherAnotherUserWrites)
 }
 
 const LinkedFileCase kLinkedFiles[] = {
-    {"link_in_a_closed_folder_to_a_file_in_an_open_one", true},
-    {"link_in_an_open_folder_to_a_file_in_a_closed_one", false},
+    {"link_in_a_closed_folder_to_a_file_in_an_open_one", true, true},
+    {"link_in_an_open_folder_to_a_file_in_a_closed_one", false, true},
+    {"link_in_a_closed_folder_to_a_file_in_an_open_one_never_opened", true, false},
+    {"link_in_an_open_folder_to_a_file_in_a_closed_one_never_opened", false, false},
 };
 INSTANTIATE_TEST_SUITE_P(Workstations, LinkToTheDatabase, ::testing::ValuesIn(kLinkedFiles), ParamName{});
 
@@ -477,7 +494,12 @@ TEST_P(UnusableTurn, AWorkstationThatCannotTakeTheTurnWaitsWithTheSameLimits)
         EXPECT_GE(words[1].toInt(), c.holdMs / 2);
     }
     if (!c.written) {
+        // Refused at its limit: not before it, and after at most a few
+        // limits, counted in the reports of its wait (one about every 50
+        // ms, a few more in its first moments), which a busy machine only
+        // makes fewer.
         EXPECT_GE(words[1].toInt(), c.otherWaitMs);
+        EXPECT_LE(words[2].toInt(), 3 * c.otherWaitMs / 50 + 10) << last.constData();
         EXPECT_EQ(QString::fromUtf8(words.mid(3).join(' ')), db::busyMessage());
     }
     EXPECT_EQ(d->scalar("SELECT count(*) FROM sqlite_master WHERE name = 'estacion'").toInt(), c.written ? 1 : 0);

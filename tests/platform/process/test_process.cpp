@@ -1,6 +1,7 @@
 #include "platform/process/process.h"
 
 #include "platform/settings.h"
+#include "support/children_cpu.h"
 #include "support/tempdir.h"
 
 #include <QElapsedTimer>
@@ -132,17 +133,25 @@ TEST_F(ProcessTest, AProgramThatCannotStartIsAnError)
 
 namespace {
 
+// A program that keeps the processor busy until it has used `seconds` of it
+// (then the system ends it): one that is not stopped still ends.
+const QString kBusy = QStringLiteral("ulimit -t %1; while :; do :; done");
+
+// Stopped at its limit: not before it (the clock), and after at most a few
+// limits of its own running (its processor time, which a busy machine only
+// makes smaller).
 TEST(ProcessLimits, AProgramPastItsTimeLimitIsStopped)
 {
     process::Options options;
     options.workingFolder = QStringLiteral("/");
     options.timeLimitMs = 300;
+    const qint64 cpuBefore = childrenCpuMs();
     QElapsedTimer clock;
     clock.start();
-    const process::Outcome outcome = process::run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, options);
-    // Stopped at its limit, not run to its end (30 s): a bound only a hang
-    // of the machine reaches.
-    EXPECT_LT(clock.elapsed(), 20000);
+    const process::Outcome outcome =
+        process::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), kBusy.arg(20)}, options);
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_LE(childrenCpuMs() - cpuBefore, 3 * 300);
     EXPECT_TRUE(outcome.timedOut);
     EXPECT_FALSE(outcome.succeeded());
 }
@@ -222,35 +231,50 @@ bool ended(qint64 pid)
 }
 
 // A stand-in converter that starts children of its own, which write into the
-// folder a while later: cut at the time limit, the children go with it and
-// write nothing after the run was reported as cut. The test waits for the
-// children's end, not for a moment of the clock: a child still alive would
-// write and end.
+// folder once the converter is gone: cut at the time limit, the children go
+// with it and write nothing after the run was reported as cut. The test waits
+// for the children's end, not for a moment of the clock: a child still alive
+// writes and ends.
 TEST_F(ProcessTest, AProgramCutAtItsLimitIsCutWithWhatItStarted)
 {
     writeScript(programFolder.file("converter"),
-                "( sleep 1; echo late > late.txt ) &\n"
+                "( while kill -0 $$ 2>/dev/null; do sleep 0.05; done; echo late > late.txt ) &\n"
                 "echo $! > children\n"
-                "( sleep 1; echo late > late2.txt ) &\n"
+                "( while kill -0 $$ 2>/dev/null; do sleep 0.05; done; echo late > late2.txt ) &\n"
                 "echo $! >> children\n"
-                "sleep 30\n");
+                + kBusy.arg(20).toUtf8() + "\n");
     process::Options options;
-    options.timeLimitMs = 300;
     for (const bool capture : {false, true}) {
         SCOPED_TRACE(capture ? "output kept" : "output forwarded");
         options.captureOutput = capture;
-        QFile::remove(programFolder.file("children"));
-        QElapsedTimer clock;
-        clock.start();
-        const process::Outcome outcome = process::run(programFolder.file("converter"), {}, options);
+        // The case needs both children started, and told, before the cut: a
+        // converter cut sooner (a busy machine) is run again with twice the
+        // limit.
+        process::Outcome outcome;
+        QList<QByteArray> pids;
+        qint64 took = 0;
+        qint64 ran = 0;
+        for (options.timeLimitMs = 300;; options.timeLimitMs *= 2) {
+            for (const char *name : {"children", "late.txt", "late2.txt"})
+                QFile::remove(programFolder.file(name));
+            const qint64 cpuBefore = childrenCpuMs();
+            QElapsedTimer clock;
+            clock.start();
+            outcome = process::run(programFolder.file("converter"), {}, options);
+            took = clock.elapsed();
+            ran = childrenCpuMs() - cpuBefore;
+            QFile children(programFolder.file("children"));
+            if (children.open(QIODevice::ReadOnly))
+                pids = children.readAll().trimmed().split('\n');
+            if (pids.size() == 2 || options.timeLimitMs >= 300 * 64)
+                break;
+        }
+        ASSERT_EQ(pids.size(), 2) << "the converter never started its children within " << options.timeLimitMs << " ms";
         EXPECT_TRUE(outcome.timedOut);
-        // Cut at its limit, not run to its end (30 s): a bound only a hang
-        // of the machine reaches.
-        EXPECT_LT(clock.elapsed(), 20000);
-        QFile children(programFolder.file("children"));
-        ASSERT_TRUE(children.open(QIODevice::ReadOnly));
-        const QList<QByteArray> pids = children.readAll().trimmed().split('\n');
-        ASSERT_EQ(pids.size(), 2);
+        // Cut at its limit: not before it, and after at most a few limits of
+        // its own running.
+        EXPECT_GE(took, options.timeLimitMs);
+        EXPECT_LE(ran, 3 * options.timeLimitMs);
         for (const QByteArray &pid : pids) {
             QElapsedTimer waited;
             waited.start();

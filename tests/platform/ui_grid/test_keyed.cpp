@@ -187,17 +187,15 @@ TEST_F(GridKeyedTest, RowsAreReadWhenShownAndNoStatementStaysOpen)
     EXPECT_TRUE(g->value(300, 1).isNull());
 }
 
-// A list read as shown reads the rows that fill the grid, and further keys
-// as the user scrolls on: the scroll bar spans the rows read so far, and
-// Ctrl+End goes to the last row of the whole list.
+// A list read as shown reads the rows that fill the grid and counts the
+// rest, and reads further keys as the user scrolls on: the scroll bar spans
+// the whole list from the start, and Ctrl+End goes to its last row.
 TEST_F(GridKeyedTest, AListReadAsShownReadsFurtherAsTheUserScrolls)
 {
     const QString sql = QStringLiteral("select codalu, apellido from alumnos order by codalu");
     g->setKeyedSqlAsShown(sql, QStringLiteral("codalu"), {}, sql);
     EXPECT_TRUE(g->hasRows());
-    const int spanned = g->verticalScrollBar()->maximum() + g->visibleRowCount();
-    EXPECT_LT(spanned, 700);
-    EXPECT_GT(spanned, g->visibleRowCount());   // the user can scroll on
+    EXPECT_EQ(g->verticalScrollBar()->maximum() + g->visibleRowCount(), 700);
     g->setFocus();
     key(Qt::Key_PageDown);
     EXPECT_EQ(g->currentRow(), g->visibleRowCount());
@@ -265,6 +263,47 @@ TEST_F(GridKeyedTest, KeysReadByTheCallerSetTheRowsAndTheirOrder)
     g->refresh();
     EXPECT_EQ(g->recordCount(), 700);
     EXPECT_EQ(rows(), full);
+}
+
+// Keys the caller read for a list the engine cannot read by key quickly,
+// with the list its rows are read from by key: a row read later shows what
+// is stored, whether or not it still meets the list's condition; a refresh
+// reads the keys from the list again and the rows from the same place.
+TEST_F(GridKeyedTest, KeysReadByTheCallerWithTheListTheirRowsAreReadFrom)
+{
+    const QString sql = QStringLiteral("select codalu, apellido from alumnos where apellido <> 'CAMBIADO'"
+                                       " order by codalu");
+    const QString rowsSql = QStringLiteral("select codalu, apellido from alumnos");
+    std::vector<QVariant> keys;
+    for (db::Snapshot r = db->snapshot(QStringLiteral("select codalu from (") + sql + QStringLiteral(")"));
+         !r.eof(); r.moveNext())
+        keys.push_back(r.value(0));
+    ASSERT_EQ(keys.size(), 700u);
+    g->setKeyedSql(sql, QStringLiteral("codalu"), {}, &keys, rowsSql);
+    EXPECT_EQ(g->rowsSql(), rowsSql);
+    EXPECT_EQ(g->recordCount(), 700);
+    // Rows not read yet (past the first blocks) that another workstation
+    // changes out of the list.
+    auto other = db::Database::open(dir.file(QStringLiteral("base1.mdb")), QStringLiteral("clave"));
+    auto cambia = [&other](const QVariant &codalu) {
+        other->execute(QStringLiteral("UPDATE alumnos SET apellido = 'CAMBIADO' WHERE codalu = ?"), {codalu});
+    };
+    cambia(keys[600]);
+    cambia(keys[601]);
+    EXPECT_EQ(g->value(600, 0), keys[600]);
+    EXPECT_EQ(g->value(600, 1), QVariant(QStringLiteral("CAMBIADO")));
+    EXPECT_EQ(g->value(602, 1), QVariant(QStringLiteral("nuñez")));   // code 603, as stored
+
+    g->refresh();
+    EXPECT_EQ(g->rowsSql(), rowsSql);
+    ASSERT_EQ(g->recordCount(), 698);
+    cambia(g->value(650, 0));
+    EXPECT_EQ(g->value(650, 1), QVariant(QStringLiteral("CAMBIADO")));
+    other.reset();
+
+    // Another list forgets where the rows of the last one were read from.
+    g->setSql(sql);
+    EXPECT_EQ(g->rowsSql(), QString());
 }
 
 // Keys of every kind the layer reads, in lists longer than the grid keeps
