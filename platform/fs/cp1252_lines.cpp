@@ -16,6 +16,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FILIAL_LINES_AVX2 1
+#endif
 
 namespace cp1252 {
 
@@ -190,8 +194,34 @@ qint64 tokenCount(const char *d, qsizetype from, qsizetype to)
 
 // The first CR or LF at or after `from` (size when none), sixteen bytes at
 // a time.
+#if defined(FILIAL_LINES_AVX2)
+// The same, thirty-two bytes at a time, where the processor can.
+__attribute__((target("avx2"))) qsizetype firstLineEndWide(const char *d, qsizetype from, qsizetype size)
+{
+    const char *p = d + from;
+    const char *const end = d + size;
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    for (; end - p >= 32; p += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+        if (const unsigned m = unsigned(
+                _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)))))
+            return (p - d) + __builtin_ctz(m);
+    }
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p - d;
+}
+
+const bool kWide = __builtin_cpu_supports("avx2");
+#endif
+
 qsizetype firstLineEnd(const char *d, qsizetype from, qsizetype size)
 {
+#if defined(FILIAL_LINES_AVX2)
+    if (kWide)
+        return firstLineEndWide(d, from, size);
+#endif
     const char *p = d + from;
     const char *const end = d + size;
 #if defined(__SSE2__)
