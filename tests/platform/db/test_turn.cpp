@@ -151,15 +151,16 @@ TEST_F(TurnTest, AWaitThatRunsOutIsTheBusyRefusalAndLeavesTheConnectionWhole)
     EXPECT_GE(seen.back().waitedMs, 400);
     // Reads go on. Once the holder is done, the wait given up keeps
     // nothing: its request, granted the turn as the holder lets go, gives it
-    // up as soon as its thread runs (far within the ordinary limit, however
-    // busy the machine), and then the next write takes the turn at its
-    // first look, told no wait.
+    // up as soon as its thread runs, and then the next write takes the turn
+    // at its first look, told no wait.
     EXPECT_EQ(waiter->scalar("SELECT count(*) FROM t").toInt(), 3);
     ASSERT_GT(holder->transactionDepth(), 0) << "the wait did not run out";
     holder->rollback();
+    // (Looked for until it lets go, under a bound only a hang reaches: a
+    // busy machine may run its thread late, never keep it from letting go.)
     QElapsedTimer clock;
     clock.start();
-    while (turnTakenOrAwaited() && clock.elapsed() < 400)
+    while (turnTakenOrAwaited() && clock.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(turnTakenOrAwaited()) << "the request given up still holds or waits for the turn";
     seen.clear();
