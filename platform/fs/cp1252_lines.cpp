@@ -182,6 +182,36 @@ RunSplit splitRun(const char *d, qsizetype from, qsizetype to, int kind)
     return s;
 }
 
+// The run as each kind reads it (splitRun() for kinds 0 to 2), in one pass;
+// the runs of one line end, nearly all of them, without a loop.
+void splitRuns(const char *d, qsizetype from, qsizetype to, RunSplit *split)
+{
+    split[0] = split[1] = split[2] = RunSplit{};
+    const qsizetype length = to - from;
+    if (length == 1) {
+        const bool lf = d[from] == '\n';
+        const int own = lf ? kLf : kCr;
+        const quint8 lone = lf ? kLoneLf : kLoneCr;
+        for (int k = 0; k < 3; ++k) {
+            if (k == own) {
+                split[k].ends = 1;
+            } else {
+                split[k].strays = 1;
+                split[k].lone = lone;
+            }
+        }
+        return;
+    }
+    if (length == 2 && d[from] == '\r' && d[from + 1] == '\n') {
+        split[kCrLf].ends = 1;
+        split[kLf] = RunSplit{1, 1, kLoneCr};
+        split[kCr] = RunSplit{1, 1, kLoneLf};
+        return;
+    }
+    for (int k = 0; k < 3; ++k)
+        split[k] = splitRun(d, from, to, k);
+}
+
 // CR LF, CR and LF tokens of a run, as a file of nothing but line ends has
 // its empty lines.
 qint64 tokenCount(const char *d, qsizetype from, qsizetype to)
@@ -309,6 +339,14 @@ qsizetype afterLastText(const char *d, qsizetype from, qsizetype to)
 
 // (Named: a reader's members hold them.)
 namespace lines_memory {
+
+// Room for `n` values of a plain type from `memory`, not set: for arrays
+// whose every value the solver writes before it reads it.
+template<class T>
+T *room(std::pmr::memory_resource &memory, std::size_t n)
+{
+    return static_cast<T *>(memory.allocate(std::max<std::size_t>(1, n) * sizeof(T), alignof(T)));
+}
 
 // A stretch of memory for the solver, in large pages where the system
 // gives them; empty when it cannot be had (the solver then takes memory as
@@ -812,8 +850,7 @@ void LineReader::Records::solve()
             lastText = last - 1;
         node.lastText = lastText;
         node.keyed = keyHolds(p, e);
-        for (int k = 0; k < 3; ++k)
-            node.split[k] = splitRun(d, e, q, k);
+        splitRuns(d, e, q, node.split);
         nodes.push_back(node);
         p = q;
     }
@@ -825,9 +862,14 @@ void LineReader::Records::solve()
     // Prefix counts over the runs after the text runs, as fields' CRs and
     // LFs: typed before what begins a record, otherwise, before a blank
     // text; their bytes; those holding a CR, an LF.
-    std::pmr::vector<qint32> prefRecord(count + 1, 0, &memory), prefOther(count + 1, 0, &memory),
-        prefBlank(count + 1, 0, &memory), prefCr(count + 1, 0, &memory), prefLf(count + 1, 0, &memory);
-    std::pmr::vector<qint64> prefBytes(count + 1, 0, &memory);
+    qint32 *const prefRecord = lines_memory::room<qint32>(memory, count + 1);
+    qint32 *const prefOther = lines_memory::room<qint32>(memory, count + 1);
+    qint32 *const prefBlank = lines_memory::room<qint32>(memory, count + 1);
+    qint32 *const prefCr = lines_memory::room<qint32>(memory, count + 1);
+    qint32 *const prefLf = lines_memory::room<qint32>(memory, count + 1);
+    qint64 *const prefBytes = lines_memory::room<qint64>(memory, count + 1);
+    prefRecord[0] = prefOther[0] = prefBlank[0] = prefCr[0] = prefLf[0] = 0;
+    prefBytes[0] = 0;
     for (std::size_t m = 0; m < count; ++m) {
         const bool inside = m + 1 < count;
         const bool record = inside && !nodes[m + 1].blank && nodes[m + 1].keyed;
@@ -839,7 +881,7 @@ void LineReader::Records::solve()
         prefBytes[m + 1] = prefBytes[m] + (nodes[m].next - nodes[m].end);
     }
     // The first run at or after each that holds a line end of each kind.
-    std::pmr::vector<std::array<qint32, 3>> holding(count + 1, &memory);
+    std::array<qint32, 3> *const holding = lines_memory::room<std::array<qint32, 3>>(memory, count + 1);
     holding[count] = {-1, -1, -1};
     for (std::size_t m = count; m-- > 0;)
         for (int k = 0; k < 3; ++k)
@@ -853,16 +895,85 @@ void LineReader::Records::solve()
         qint32 cost;
         qint32 empties;
         quint8 kind, ends, lone;
+        quint8 sig;      // its kind, line ends and lone ones, as the table of moves has them
         bool together, valid;
     };
-    std::pmr::vector<std::array<Line, 3>> lines(count, &memory);
+    std::array<Line, 3> *const lines = lines_memory::room<std::array<Line, 3>>(memory, count);
     // Where the key ends: a line whose first text run reaches it has the key
     // that run has.
     qsizetype keyEnd = 0;
     for (const RecordLayout::Number &number : layout_.numbers)
         keyEnd = std::max<qsizetype>(keyEnd, number.position - 1 + number.width);
-    for (std::size_t i = 0; i < count; ++i) {
+    // What a line from text run i to the run after text run j holds against
+    // a reading, its line end aside: the same for each kind that ends it
+    // there.
+    struct Body
+    {
+        bool valid;
+        bool together;
+        quint8 lone;
+        qint64 cost;
+    };
+    auto bodyOf = [&](std::size_t i, std::size_t j) {
+        Body body{false, false, 0, 0};
         const Node &a = nodes[i];
+        const Node &z = nodes[j];
+        const qsizetype boundary = a.start + w;
+        if (j > i) {
+            // Its fields' CRs and LFs: within its record's positions,
+            // where a line end was typed; past them, strays among
+            // blanks within its width again.
+            const qsizetype lastInside = z.start - 1;
+            if (lastInside - a.start >= 2 * w)
+                return body;
+            if (lastInside >= boundary && z.lastText >= boundary)
+                return body;
+            // The first run inside whose last byte lies past the record.
+            std::size_t lo = i, hi = j;
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (nodes[mid].next - 1 >= boundary)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            const std::size_t u = lo;
+            const qint32 record = prefRecord[u] - prefRecord[i];
+            const qint32 other = prefOther[u] - prefOther[i];
+            body.cost += qint64(std::min(record, 2)) * Departures::typedBeforeRecord;
+            if (other > 0)
+                body.cost += Departures::typed + qint64(other - 1) * Departures::typedMore;
+            qint32 blanks = u > i ? prefBlank[u - 1] - prefBlank[i] : 0;
+            if (u > i && nodes[u].blank && u < j && nodes[u].end < boundary)
+                ++blanks;
+            body.cost += qint64(blanks) * Departures::noKey;
+            qint64 past = prefBytes[j] - prefBytes[u];
+            if (u < j)
+                past -= std::max<qsizetype>(0, std::min(boundary, nodes[u].next) - nodes[u].end);
+            body.cost += past * Departures::strayPastRecord;
+            // (A line of a lone kind holds only the other's lone CRs or LFs:
+            // one of its own would have ended it.)
+            body.lone = quint8((prefCr[j] - prefCr[i] > 0 ? kLoneCr : 0) | (prefLf[j] - prefLf[i] > 0 ? kLoneLf : 0));
+        }
+        const qsizetype end = z.end;
+        if (j == i && a.blank) {
+            body.cost += Departures::noKey;   // a blank line begins with no key either
+        } else {
+            const bool keyed = a.end - a.start >= keyEnd ? a.keyed : keyHolds(a.start, end);
+            body.cost += keyed ? 0 : Departures::noKey;
+            body.cost += end - a.start < w && d[end - 1] == ' ' ? Departures::shortEndingInBlank : 0;
+            if (!layout_.numbers.isEmpty() && z.lastText >= boundary && !isEnd(d[boundary])
+                && keyHolds(boundary, end))
+                body.cost += Departures::textPast;
+            body.together = j == i && end - a.start >= 2 * w && together(a.start, end);
+        }
+        body.valid = true;
+        return body;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        // (The kinds whose lines end in one run share what their lines hold.)
+        std::array<qint32, 3> bodyAt = {-1, -1, -1};
+        std::array<Body, 3> bodies;
         for (int k = 0; k < 3; ++k) {
             Line &line = lines[i][std::size_t(k)];
             line.kind = quint8(k);
@@ -875,75 +986,32 @@ void LineReader::Records::solve()
                     continue;
                 j = qint32(count - 1);
             }
-            const Node &z = nodes[std::size_t(j)];
-            qint64 cost = 0;
-            const qsizetype boundary = a.start + w;
-            if (std::size_t(j) > i) {
-                // Its fields' CRs and LFs: within its record's positions,
-                // where a line end was typed; past them, strays among
-                // blanks within its width again.
-                const qsizetype lastInside = z.start - 1;
-                if (lastInside - a.start >= 2 * w)
-                    continue;
-                if (lastInside >= boundary && z.lastText >= boundary)
-                    continue;
-                // The first run inside whose last byte lies past the record.
-                std::size_t lo = i, hi = std::size_t(j);
-                while (lo < hi) {
-                    const std::size_t mid = (lo + hi) / 2;
-                    if (nodes[mid].next - 1 >= boundary)
-                        hi = mid;
-                    else
-                        lo = mid + 1;
-                }
-                const std::size_t u = lo;
-                const qint32 record = prefRecord[u] - prefRecord[i];
-                const qint32 other = prefOther[u] - prefOther[i];
-                cost += qint64(std::min(record, 2)) * Departures::typedBeforeRecord;
-                if (other > 0)
-                    cost += Departures::typed + qint64(other - 1) * Departures::typedMore;
-                qint32 blanks = u > i ? prefBlank[u - 1] - prefBlank[i] : 0;
-                if (u > i && nodes[u].blank && u < std::size_t(j) && nodes[u].end < boundary)
-                    ++blanks;
-                cost += qint64(blanks) * Departures::noKey;
-                qint64 past = prefBytes[std::size_t(j)] - prefBytes[u];
-                if (u < std::size_t(j))
-                    past -= std::max<qsizetype>(0, std::min(boundary, nodes[u].next) - nodes[u].end);
-                cost += past * Departures::strayPastRecord;
-                line.lone = k == kLf ? kLoneCr
-                            : k == kCr ? kLoneLf
-                                       : quint8((prefCr[std::size_t(j)] - prefCr[i] > 0 ? kLoneCr : 0)
-                                                | (prefLf[std::size_t(j)] - prefLf[i] > 0 ? kLoneLf : 0));
-            } else {
-                line.lone = 0;
+            int known = 0;
+            while (known < k && bodyAt[std::size_t(known)] != j)
+                ++known;
+            if (known == k) {
+                bodyAt[std::size_t(k)] = j;
+                bodies[std::size_t(k)] = bodyOf(i, std::size_t(j));
             }
+            const Body &body = bodies[std::size_t(known)];
+            if (!body.valid)
+                continue;
+            qint64 cost = body.cost;
+            line.lone = body.lone;
+            line.together = body.together;
             line.empties = 0;
+            line.ends = 0;
             if (!open) {
-                const RunSplit &s = z.split[k];
+                const RunSplit &s = nodes[std::size_t(j)].split[k];
                 line.empties = qint32(s.ends - 1);
                 cost += Departures::emptyLine * (s.ends - 1) + Departures::stray * s.strays;
                 line.lone |= s.lone;
                 line.ends = endsOf(k);
-            } else {
-                line.ends = 0;
-            }
-            const qsizetype end = z.end;
-            line.together = false;
-            if (std::size_t(j) == i && a.blank) {
-                cost += Departures::noKey;   // a blank line begins with no key either
-            } else {
-                const bool keyed = a.end - a.start >= keyEnd ? a.keyed : keyHolds(a.start, end);
-                cost += keyed ? 0 : Departures::noKey;
-                cost += end - a.start < w && d[end - 1] == ' ' ? Departures::shortEndingInBlank : 0;
-                if (!layout_.numbers.isEmpty() && z.lastText >= boundary && !isEnd(d[boundary])
-                    && keyHolds(boundary, end))
-                    cost += Departures::textPast;
-                line.together = std::size_t(j) == i && together(a.start, end);
             }
             line.to = j;
             line.cost = qint32(std::min<qint64>(cost, far));
+            line.sig = quint8(line.kind * 16 + line.ends * 4 + line.lone);
             line.valid = true;
-
         }
     }
 
@@ -1010,7 +1078,7 @@ void LineReader::Records::solve()
     auto step = [&](std::size_t i, int state, const Line &l, int *after) -> qint64 {
         if (i == 0 && first)
             return slowStep(i, state, l, after);
-        const quint16 m = moves[std::size_t(l.kind * 16 + l.ends * 4 + l.lone)][std::size_t(state)];
+        const quint16 m = moves[l.sig][std::size_t(state)];
         *after = m & 0xFF;
         return l.cost + (m >> 8);
     };
@@ -1025,7 +1093,7 @@ void LineReader::Records::solve()
     // The least held reading forward and backward, kept for the states a
     // reading reaches at each text run only (a few of them): by text run,
     // where its states begin among all of them, each with its value.
-    std::pmr::vector<quint32> valuesAt(count + 2, 0, &memory);
+    quint32 *const valuesAt = lines_memory::room<quint32>(memory, count + 2);
     std::pmr::vector<quint8> stateAt(&memory);
     std::pmr::vector<qint32> f(&memory), b(&memory);
     stateAt.reserve(4 * (count + 1));
@@ -1051,17 +1119,6 @@ void LineReader::Records::solve()
     auto reach = [&](std::size_t i, int s) {
         ringReached[i & ringMask][std::size_t(s / 64)] |= quint64(1) << (s % 64);
     };
-    // The least any reading from each text run on can be held against, the
-    // change of kind and the line ends taken both ways left out: below what
-    // a reading from any state there is.
-    std::pmr::vector<qint32> unheld(count + 1, 0, &memory);
-    for (std::size_t i = count; i-- > 0;) {
-        qint64 least = far;
-        for (const Line &l : lines[i])
-            if (l.valid)
-                least = std::min<qint64>(least, l.cost + unheld[std::size_t(l.to) + 1]);
-        unheld[i] = qint32(std::min(least, far));
-    }
     // A state whose reading is held against more than another's, whose
     // line ends taken either way are some of its own, by more than the
     // margin and what the kind of the line before can yet weigh, is left:
@@ -1071,9 +1128,16 @@ void LineReader::Records::solve()
     // So is one held against far more than the least held at its text run,
     // first; the least held reading found, every reading through a state so
     // left must weigh more than it and the margin even where it goes on as
-    // lightly as any could (`unheld`), or the walk is made again without.
+    // lightly as any could (`unheld` below), or the walk is made again
+    // without.
     constexpr qint64 farBehind = 8 * kindBound;
-    std::pmr::vector<qint32> leftFar(count + 1, qint32(far), &memory);
+    struct LeftFar
+    {
+        quint32 at;     // the text run
+        quint8 state;
+        qint32 value;
+    };
+    std::pmr::vector<LeftFar> leftFar(&memory);
     std::array<int, kStates> here;
     std::array<qint32, kStates> hereValue;
     auto forward = [&](bool leaveFar) {
@@ -1099,15 +1163,22 @@ void LineReader::Records::solve()
                     least = std::min(least, v);
                     v = qint32(far);
                 }
+            // (The least first: it leaves most of those it leaves.)
+            for (int x = 1; x < reachedHere; ++x)
+                if (hereValue[std::size_t(x)] < hereValue[0]) {
+                    std::swap(hereValue[std::size_t(x)], hereValue[0]);
+                    std::swap(here[std::size_t(x)], here[0]);
+                }
             for (int x = 0; x < reachedHere; ++x) {
                 const int t = here[std::size_t(x)];
                 const qint32 value = hereValue[std::size_t(x)];
                 if (leaveFar && value > least + farBehind) {
-                    leftFar[i] = std::min(leftFar[i], value);
+                    leftFar.push_back({quint32(i), quint8(t), value});
                     continue;
                 }
+                // (Within the margin of the least, no state leaves it.)
                 bool left = false;
-                for (int y = 0; y < reachedHere && !left; ++y) {
+                for (int y = 0; y < reachedHere && !left && value > least + Departures::margin; ++y) {
                     const int u = here[std::size_t(y)];
                     if (y == x || ((u % 16) & ~(t % 16)) != 0)
                         continue;
@@ -1142,11 +1213,49 @@ void LineReader::Records::solve()
         return best;
     };
     qint64 best = forward(true);
-    for (std::size_t i = 0; i <= count; ++i)
-        if (leftFar[i] < far && qint64(leftFar[i]) + unheld[i] <= best + Departures::margin) {
-            best = forward(false);
-            break;
+    // The least any reading from each text run on can be held against, the
+    // change of kind and the line ends taken both ways left out: below what
+    // a reading from any state there is.
+    auto nearAny = [&] {
+        std::pmr::vector<qint32> unheld(count + 1, 0, &memory);
+        for (std::size_t i = count; i-- > 0;) {
+            qint64 least = far;
+            for (const Line &l : lines[i])
+                if (l.valid)
+                    least = std::min<qint64>(least, l.cost + unheld[std::size_t(l.to) + 1]);
+            unheld[i] = qint32(std::min(least, far));
         }
+        return std::any_of(leftFar.begin(), leftFar.end(), [&](const LeftFar &left) {
+            return qint64(left.value) + unheld[left.at] <= best + Departures::margin;
+        });
+    };
+    if (!leftFar.empty() && nearAny()) {
+        // The same by the kind of the line before (3: none), its change
+        // counted: no more than what a reading from any state of that kind
+        // there is.
+        std::pmr::vector<std::array<qint32, 4>> unheld(count + 1, &memory);
+        for (int before = 0; before < 4; ++before)
+            unheld[count][std::size_t(before)] =
+                !last && before != 3 && before != afterKind_ ? qint32(Departures::kindChange) : 0;
+        for (std::size_t i = count; i-- > 0;) {
+            for (int before = 0; before < 4; ++before) {
+                qint64 least = far;
+                for (const Line &l : lines[i])
+                    if (l.valid)
+                        least = std::min<qint64>(least,
+                                                 l.cost + (before != 3 && before != l.kind ? Departures::kindChange : 0)
+                                                     + unheld[std::size_t(l.to) + 1][l.kind]);
+                unheld[i][std::size_t(before)] = qint32(std::min(least, far));
+            }
+        }
+        const bool within = std::any_of(leftFar.begin(), leftFar.end(), [&](const LeftFar &left) {
+            const int lastKind = lastOf(left.state);
+            return qint64(left.value) + unheld[left.at][std::size_t(lastKind >= 4 ? lastKind - 4 : lastKind)]
+                   <= best + Departures::margin;
+        });
+        if (within)
+            best = forward(false);
+    }
     const qint64 limit = best + Departures::margin;
 
     // Backward, and with it the lines of the kept readings: the least held
@@ -1157,7 +1266,7 @@ void LineReader::Records::solve()
         b[at] = qint32(std::min<qint64>(exitCost(stateAt[at]), far));
     std::pmr::vector<qint64> skipped(count + 1, far, &memory);
     std::pmr::vector<qint64> endEmpties(count + 1, 0, &memory);
-    std::pmr::vector<std::array<bool, 3>> kept(count, &memory);
+    std::array<bool, 3> *const kept = lines_memory::room<std::array<bool, 3>>(memory, count);
     for (std::size_t i = count; i-- > 0;) {
         std::array<qint64, 3> through = {far, far, far};
         for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at) {
