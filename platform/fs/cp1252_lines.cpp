@@ -182,34 +182,28 @@ RunSplit splitRun(const char *d, qsizetype from, qsizetype to, int kind)
     return s;
 }
 
-// The run as each kind reads it (splitRun() for kinds 0 to 2), in one pass;
-// the runs of one line end, nearly all of them, without a loop.
-void splitRuns(const char *d, qsizetype from, qsizetype to, RunSplit *split)
+// How each kind reads the runs of one line end, nearly all of them (a lone
+// LF; a lone CR; a CR LF), and the empty run after a last line without its
+// end: by the run's code below, then by kind.
+constexpr quint32 kRunLf = 0, kRunCr = 1, kRunCrLf = 2, kRunNone = 3, kRunOther = 4;
+constexpr RunSplit kRunSplits[4][3] = {
+    {{0, 1, kLoneLf}, {1, 0, 0}, {0, 1, kLoneLf}},
+    {{0, 1, kLoneCr}, {0, 1, kLoneCr}, {1, 0, 0}},
+    {{1, 0, 0}, {1, 1, kLoneCr}, {1, 1, kLoneLf}},
+    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+};
+
+// The code of the run d[from, to): one of the above, or kRunOther.
+quint32 runCode(const char *d, qsizetype from, qsizetype to)
 {
-    split[0] = split[1] = split[2] = RunSplit{};
     const qsizetype length = to - from;
-    if (length == 1) {
-        const bool lf = d[from] == '\n';
-        const int own = lf ? kLf : kCr;
-        const quint8 lone = lf ? kLoneLf : kLoneCr;
-        for (int k = 0; k < 3; ++k) {
-            if (k == own) {
-                split[k].ends = 1;
-            } else {
-                split[k].strays = 1;
-                split[k].lone = lone;
-            }
-        }
-        return;
-    }
-    if (length == 2 && d[from] == '\r' && d[from + 1] == '\n') {
-        split[kCrLf].ends = 1;
-        split[kLf] = RunSplit{1, 1, kLoneCr};
-        split[kCr] = RunSplit{1, 1, kLoneLf};
-        return;
-    }
-    for (int k = 0; k < 3; ++k)
-        split[k] = splitRun(d, from, to, k);
+    if (length == 0)
+        return kRunNone;
+    if (length == 1)
+        return d[from] == '\n' ? kRunLf : kRunCr;
+    if (length == 2 && d[from] == '\r' && d[from + 1] == '\n')
+        return kRunCrLf;
+    return kRunOther;
 }
 
 // CR LF, CR and LF tokens of a run, as a file of nothing but line ends has
@@ -812,20 +806,24 @@ void LineReader::Records::solve()
     lines_memory::HeldMemory held(std::size_t(std::min<qsizetype>(qsizetype(kLongestPart), (middleEnd_ - middleStart_) / 2 + 1)) * 640);
     std::pmr::monotonic_buffer_resource memory(held.data(), held.size());
 
-    // The text runs and what the runs of line ends after them hold.
+    // The text runs and what the runs of line ends after them hold. (Kept
+    // small: the passes below read them again and again.)
     struct Node
     {
-        qsizetype start, end, next;   // its text; where the next text run begins (the file's end after the last)
-        qsizetype lastText;           // the last byte not a blank of the text runs up to it (-1: none)
+        qsizetype start, end;   // its text
+        qsizetype lastText;     // the last byte not a blank of the text runs up to it (-1: none)
+        quint32 run;            // how its run reads: a code above, or kRunOther + its place among `otherRuns`
         bool blank, keyed;
         bool hasCr, hasLf;
-        RunSplit split[3];
     };
     std::pmr::vector<Node> nodes(&memory);
+    // The runs of more than one line end, as each kind reads them.
+    std::pmr::vector<std::array<RunSplit, 3>> otherRuns(&memory);
     // (Room for them at once: a text run and its line end take two bytes at
     // least, and the pages are only taken as they are written.)
     nodes.reserve(std::min<std::size_t>(kLongestPart + 1, std::size_t(middleEnd_ - middleStart_) / 2 + 1));
     qsizetype lastText = -1;
+    qsizetype lastNext = middleStart_;   // where the last text run's run of line ends ends
     for (qsizetype p = middleStart_; p < middleEnd_;) {
         if (nodes.size() == kLongestPart) {
             // Told as its lines come, without holding them.
@@ -833,31 +831,45 @@ void LineReader::Records::solve()
             scan_ = middleStart_;
             return;
         }
-        Node node{};
+        Node &node = nodes.emplace_back();
         node.start = p;
         const qsizetype e = firstLineEnd(d, p, n);
         node.end = e;
         qsizetype q = e;
+        bool cr = false, lf = false;
         while (q < n && isEnd(d[q])) {
-            node.hasCr = node.hasCr || d[q] == '\r';
-            node.hasLf = node.hasLf || d[q] == '\n';
+            cr = cr || d[q] == '\r';
+            lf = lf || d[q] == '\n';
             ++q;
         }
-        node.next = q;
+        node.hasCr = cr;
+        node.hasLf = lf;
         const qsizetype last = afterLastText(d, p, e);
         node.blank = last == p;
         if (!node.blank)
             lastText = last - 1;
         node.lastText = lastText;
         node.keyed = keyHolds(p, e);
-        splitRuns(d, e, q, node.split);
-        nodes.push_back(node);
-        p = q;
+        node.run = runCode(d, e, q);
+        if (node.run == kRunOther) {
+            node.run = kRunOther + quint32(otherRuns.size());
+            std::array<RunSplit, 3> &split = otherRuns.emplace_back();
+            for (int k = 0; k < 3; ++k)
+                split[std::size_t(k)] = splitRun(d, e, q, k);
+        }
+        p = lastNext = q;
     }
     if (nodes.empty())
         return;
     const std::size_t count = nodes.size();
     const qint64 far = std::numeric_limits<qint32>::max() / 4;
+    // Where the text run after each begins (the part's end after the last).
+    auto nextOf = [&](std::size_t m) { return m + 1 < count ? nodes[m + 1].start : lastNext; };
+    // How kind k reads the run after text run m.
+    auto splitOf = [&](std::size_t m, int k) -> const RunSplit & {
+        const quint32 run = nodes[m].run;
+        return run < kRunOther ? kRunSplits[run][k] : otherRuns[run - kRunOther][std::size_t(k)];
+    };
 
     // Prefix counts over the runs after the text runs, as fields' CRs and
     // LFs: typed before what begins a record, otherwise, before a blank
@@ -878,15 +890,15 @@ void LineReader::Records::solve()
         prefBlank[m + 1] = prefBlank[m] + (inside && nodes[m + 1].blank ? 1 : 0);
         prefCr[m + 1] = prefCr[m] + (nodes[m].hasCr ? 1 : 0);
         prefLf[m + 1] = prefLf[m] + (nodes[m].hasLf ? 1 : 0);
-        prefBytes[m + 1] = prefBytes[m] + (nodes[m].next - nodes[m].end);
+        prefBytes[m + 1] = prefBytes[m] + (nextOf(m) - nodes[m].end);
     }
     // The first run at or after each that holds a line end of each kind.
     std::array<qint32, 3> *const holding = lines_memory::room<std::array<qint32, 3>>(memory, count + 1);
     holding[count] = {-1, -1, -1};
     for (std::size_t m = count; m-- > 0;)
         for (int k = 0; k < 3; ++k)
-            holding[m][std::size_t(k)] = nodes[m].split[k].ends > 0 ? qint32(m) : holding[m + 1][std::size_t(k)];
-    const bool endsWithText = last && nodes.back().next == nodes.back().end;
+            holding[m][std::size_t(k)] = splitOf(m, k).ends > 0 ? qint32(m) : holding[m + 1][std::size_t(k)];
+    const bool endsWithText = last && lastNext == nodes.back().end;
 
     // The lines of each text run.
     struct Line
@@ -932,7 +944,7 @@ void LineReader::Records::solve()
             std::size_t lo = i, hi = j;
             while (lo < hi) {
                 const std::size_t mid = (lo + hi) / 2;
-                if (nodes[mid].next - 1 >= boundary)
+                if (nextOf(mid) - 1 >= boundary)
                     hi = mid;
                 else
                     lo = mid + 1;
@@ -949,7 +961,7 @@ void LineReader::Records::solve()
             body.cost += qint64(blanks) * Departures::noKey;
             qint64 past = prefBytes[j] - prefBytes[u];
             if (u < j)
-                past -= std::max<qsizetype>(0, std::min(boundary, nodes[u].next) - nodes[u].end);
+                past -= std::max<qsizetype>(0, std::min(boundary, nextOf(u)) - nodes[u].end);
             body.cost += past * Departures::strayPastRecord;
             // (A line of a lone kind holds only the other's lone CRs or LFs:
             // one of its own would have ended it.)
@@ -1002,7 +1014,7 @@ void LineReader::Records::solve()
             line.empties = 0;
             line.ends = 0;
             if (!open) {
-                const RunSplit &s = nodes[std::size_t(j)].split[k];
+                const RunSplit &s = splitOf(std::size_t(j), k);
                 line.empties = qint32(s.ends - 1);
                 cost += Departures::emptyLine * (s.ends - 1) + Departures::stray * s.strays;
                 line.lone |= s.lone;
