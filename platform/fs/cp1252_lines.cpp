@@ -219,13 +219,25 @@ qint64 tokenCount(const char *d, qsizetype from, qsizetype to)
 // The first CR or LF at or after `from` (size when none), sixteen bytes at
 // a time.
 #if defined(FILIAL_LINES_AVX2)
-// The same, thirty-two bytes at a time, where the processor can.
+// The same, sixty-four bytes at a time (thirty-two near the end), where the
+// processor can.
 __attribute__((target("avx2"))) qsizetype firstLineEndWide(const char *d, qsizetype from, qsizetype size)
 {
     const char *p = d + from;
     const char *const end = d + size;
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
+    for (; end - p >= 64; p += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+        const __m256i low = _mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(a, lf));
+        const __m256i high = _mm256_or_si256(_mm256_cmpeq_epi8(b, cr), _mm256_cmpeq_epi8(b, lf));
+        if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
+            if (const unsigned m = unsigned(_mm256_movemask_epi8(low)))
+                return (p - d) + __builtin_ctz(m);
+            return (p - d) + 32 + __builtin_ctz(unsigned(_mm256_movemask_epi8(high)));
+        }
+    }
     for (; end - p >= 32; p += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
         if (const unsigned m = unsigned(
@@ -606,30 +618,28 @@ void LineReader::Records::readAhead()
             return;
         }
     } else {
-        // The line's end is the kind's byte (the LF of a CR LF); the text
-        // before it holds no other CR or LF, and the run after it nothing
-        // but line ends of the kind.
-        const char token = beforeKind_ == kCr ? '\r' : '\n';
-        const char other = beforeKind_ == kCr ? '\n' : '\r';
-        const auto *p = static_cast<const char *>(std::memchr(d + s, token, std::size_t(size_ - s)));
-        const qsizetype at = p ? p - d : size_;
-        const auto *o = static_cast<const char *>(std::memchr(d + s, other, std::size_t(at - s)));
+        // The line's end is the first CR or LF after its text: the kind's
+        // (a CR LF's CR), and the run after it nothing but line ends of the
+        // kind.
+        const qsizetype q = firstLineEnd(d, s, size_);
         if (beforeKind_ == kCrLf) {
-            if (!p || !o || o != p - 1) {
+            if (q + 1 >= size_ || d[q] != '\r' || d[q + 1] != '\n') {
                 // The first CR or LF after the text is no CR LF's.
                 divide(s);
                 return;
             }
-            r = at - 1;
-            e = at + 1;
+            r = q;
+            e = q + 2;
             while (e + 1 < size_ && d[e] == '\r' && d[e + 1] == '\n')
                 e += 2;
         } else {
-            if (!p || o) {
+            const char token = beforeKind_ == kCr ? '\r' : '\n';
+            if (q >= size_ || d[q] != token) {
                 divide(s);
                 return;
             }
-            r = e = at;
+            r = q;
+            e = q + 1;
             while (e < size_ && d[e] == token)
                 ++e;
         }
