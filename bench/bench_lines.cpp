@@ -56,6 +56,20 @@ QByteArray repeated(const std::function<QByteArray(int)> &line, qsizetype size)
     return content;
 }
 
+// A file of `size` bytes whose every record, cut to `length` positions (its
+// trailing blanks left out), holds `typed` in its surname and ends with
+// `end`.
+QByteArray typedInEvery(qsizetype length, char typed, const char *end, qsizetype size)
+{
+    return repeated(
+        [&](int n) {
+            QByteArray r = record(n).left(length);
+            r[20] = typed;
+            return r + end;
+        },
+        size);
+}
+
 struct File
 {
     const char *name;
@@ -123,53 +137,15 @@ int main()
              return line + "\r\n";
          },
          '\n', 3},
-        {"CR LF, an LF typed in every record",
-         [] {
-             return repeated(
-                 [](int n) {
-                     QByteArray r = record(n);
-                     r[20] = '\n';
-                     return r + "\r\n";
-                 },
-                 kSize);
-         },
-         '\n', 12},
-        {"LF, a CR typed in every record",
-         [] {
-             return repeated(
-                 [](int n) {
-                     QByteArray r = record(n);
-                     r[20] = '\r';
-                     return r + "\n";
-                 },
-                 kSize);
-         },
-         '\n', 12},
+        {"CR LF, an LF typed in every record", [] { return typedInEvery(684, '\n', "\r\n", kSize); }, '\n', 12},
+        {"LF, a CR typed in every record", [] { return typedInEvery(684, '\r', "\n", kSize); }, '\n', 12},
         // Short records, their trailing blanks left out, as the catalogues
         // and the counters have them, in a file of as many lines as the
         // reading holds at once where every line is in doubt.
         {"short records, CR LF, an LF typed in every one",
-         [] {
-             return repeated(
-                 [](int n) {
-                     QByteArray r = record(n).left(40);
-                     r[20] = '\n';
-                     return r + "\r\n";
-                 },
-                 kShortSize);
-         },
-         '\n', 12, true},
+         [] { return typedInEvery(40, '\n', "\r\n", kShortSize); }, '\n', 12, true},
         {"short records, LF, a CR typed in every one",
-         [] {
-             return repeated(
-                 [](int n) {
-                     QByteArray r = record(n).left(40);
-                     r[20] = '\r';
-                     return r + "\n";
-                 },
-                 kShortSize);
-         },
-         '\n', 12, true},
+         [] { return typedInEvery(40, '\r', "\n", kShortSize); }, '\n', 12, true},
         {"short records, each line ending otherwise",
          [] {
              return repeated(
@@ -187,8 +163,9 @@ int main()
     for (const File &f : files) {
         const QByteArray content = f.make();
         qint64 check = 0;
+        const cp1252::RecordLayout &layout = f.shortRecords ? shortLayout() : fimp_maealu::diseno();
         const bench::Times t = bench::interleaved({bench::timed([&] { check += plainPass(content, f.end); }),
-                                                   bench::timed([&] { check += readLines(content, f.shortRecords ? shortLayout() : fimp_maealu::diseno()); })},
+                                                   bench::timed([&] { check += readLines(content, layout); })},
                                                   kRounds);
         const bench::RatioVerdict v = bench::judgeRatio(t, 1, 0, f.limit);
         std::printf("%-46s %8.1f %10.2f %10.2f %7.2f %7.2f %6.1f %s (%d rounds)\n", f.name,
