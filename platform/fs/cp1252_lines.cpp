@@ -152,7 +152,7 @@ quint8 endsOf(int kind)
 
 // A run of line ends as a line of kind `kind` reads it: its line ends of
 // that kind (CR LFs; LFs; CRs), and its other bytes, strays, with the lone
-// CRs and LFs among them. (Kept small: the solver holds three a text run.)
+// CRs and LFs among them.
 struct RunSplit
 {
     qint64 ends = 0;
