@@ -823,8 +823,9 @@ void LineReader::Records::solve()
         qsizetype start, end;   // its text
         qsizetype lastText;     // the last byte not a blank of the text runs up to it (-1: none)
         quint32 run;            // how its run reads: a code above, or kRunOther + its place among `otherRuns`
-        bool blank, keyed;
-        bool hasCr, hasLf;
+        bool blank : 1, keyed : 1;
+        bool hasCr : 1, hasLf : 1;
+        bool endsBlank : 1;     // its text ends with a blank (known while its bytes are at hand)
     };
     std::pmr::vector<Node> nodes(&memory);
     // The runs of more than one line end, as each kind reads them.
@@ -856,6 +857,7 @@ void LineReader::Records::solve()
         node.hasLf = lf;
         const qsizetype last = afterLastText(d, p, e);
         node.blank = last == p;
+        node.endsBlank = last != e;
         if (!node.blank)
             lastText = last - 1;
         node.lastText = lastText;
@@ -983,7 +985,7 @@ void LineReader::Records::solve()
         } else {
             const bool keyed = a.end - a.start >= keyEnd ? a.keyed : keyHolds(a.start, end);
             body.cost += keyed ? 0 : Departures::noKey;
-            body.cost += end - a.start < w && d[end - 1] == ' ' ? Departures::shortEndingInBlank : 0;
+            body.cost += end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0;
             if (!layout_.numbers.isEmpty() && z.lastText >= boundary && !isEnd(d[boundary])
                 && keyHolds(boundary, end))
                 body.cost += Departures::textPast;
@@ -1150,8 +1152,8 @@ void LineReader::Records::solve()
     // So is one held against far more than the least held at its text run,
     // first; the least held reading found, every reading through a state so
     // left must weigh more than it and the margin even where it goes on as
-    // lightly as any could (`unheld` below), or the walk is made again
-    // without.
+    // lightly as any could (`unheld` below), or the walk is made again,
+    // leaving only the states that cannot.
     constexpr qint64 farBehind = 8 * kindBound;
     struct LeftFar
     {
@@ -1162,7 +1164,10 @@ void LineReader::Records::solve()
     std::pmr::vector<LeftFar> leftFar(&memory);
     std::array<int, kStates> here;
     std::array<qint32, kStates> hereValue;
-    auto forward = [&](bool leaveFar) {
+    // `unheld`, where given: the least any reading from each text run on can
+    // be held against, by the kind of the line before; a state whose reading
+    // so far and that least weigh more than `within` is left.
+    auto forward = [&](bool leaveFar, const std::array<qint32, 4> *unheld, qint64 within) {
         f.clear();
         stateAt.clear();
         // After the lines of one kind before, a reading has taken their line
@@ -1197,6 +1202,11 @@ void LineReader::Records::solve()
                 if (leaveFar && value > least + farBehind) {
                     leftFar.push_back({quint32(i), quint8(t), value});
                     continue;
+                }
+                if (unheld) {
+                    const int lastKind = lastOf(t);
+                    if (qint64(value) + unheld[i][std::size_t(lastKind >= 4 ? lastKind - 4 : lastKind)] > within)
+                        continue;
                 }
                 // (Within the margin of the least, no state leaves it.)
                 bool left = false;
@@ -1234,7 +1244,7 @@ void LineReader::Records::solve()
             best = std::min<qint64>(best, f[at] + exitCost(stateAt[at]));
         return best;
     };
-    qint64 best = forward(true);
+    qint64 best = forward(true, nullptr, 0);
     // The least any reading from each text run on can be held against, the
     // change of kind and the line ends taken both ways left out: below what
     // a reading from any state there is.
@@ -1275,8 +1285,10 @@ void LineReader::Records::solve()
             return qint64(left.value) + unheld[left.at][std::size_t(lastKind >= 4 ? lastKind - 4 : lastKind)]
                    <= best + Departures::margin;
         });
+        // (Walked again with only the states that may yet be on a kept
+        // reading: the least held one weighs no more than the one found.)
         if (within)
-            best = forward(false);
+            best = forward(false, unheld.data(), best + Departures::margin);
     }
     const qint64 limit = best + Departures::margin;
 
