@@ -228,8 +228,10 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
     // few: the weights of the departures fit the files a branch gets.
     EXPECT_LT(all.otherwise, files / 33);
     // The drawing reaches every family, and files of each kind of reading.
+    // (The rarest, the far strays, is about one file in 180: one in 1000 is
+    // below it by far more than seeds vary.)
     for (int f = 0; f < record_files::kFamilies; ++f)
-        EXPECT_GT(family[f].files, files / 200) << record_files::familyName(f);
+        EXPECT_GT(family[f].files, files / 1000) << record_files::familyName(f);
     EXPECT_GT(all.whole, files / 2);
     EXPECT_GT(all.unclear, 0);
     EXPECT_GT(mustTell, 0);
