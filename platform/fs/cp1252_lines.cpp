@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory_resource>
@@ -356,19 +357,31 @@ T *room(std::pmr::memory_resource &memory, std::size_t n)
 
 // A stretch of memory for the solver, in large pages where the system
 // gives them; empty when it cannot be had (the solver then takes memory as
-// it goes).
+// it goes). The stretch begins and ends where a large page does: a part of
+// it outside one would be taken a small page at a time, each fresh page
+// costing far more than the work on it.
 class HeldMemory
 {
 public:
     explicit HeldMemory(std::size_t size)
     {
 #if defined(__linux__)
-        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        constexpr std::size_t kLarge = std::size_t(1) << 21;
+        const std::size_t rounded = (size + kLarge - 1) / kLarge * kLarge;
+        void *p = mmap(nullptr, rounded + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                       -1, 0);
         if (p == MAP_FAILED)
             return;
-        madvise(p, size, MADV_HUGEPAGE);
-        data_ = p;
-        size_ = size;
+        // (Only the stretch from the first large page's start is kept.)
+        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t at = (from + kLarge - 1) & ~std::uintptr_t(kLarge - 1);
+        if (at > from)
+            munmap(p, at - from);
+        if (from + kLarge > at)
+            munmap(reinterpret_cast<void *>(at + rounded), from + kLarge - at);
+        madvise(reinterpret_cast<void *>(at), rounded, MADV_HUGEPAGE);
+        data_ = reinterpret_cast<void *>(at);
+        size_ = rounded;
 #else
         (void)size;
 #endif
