@@ -377,8 +377,7 @@ public:
         const std::uintptr_t at = (from + kLarge - 1) & ~std::uintptr_t(kLarge - 1);
         if (at > from)
             munmap(p, at - from);
-        if (from + kLarge > at)
-            munmap(reinterpret_cast<void *>(at + rounded), from + kLarge - at);
+        munmap(reinterpret_cast<void *>(at + rounded), from + kLarge - at);
         madvise(reinterpret_cast<void *>(at), rounded, MADV_HUGEPAGE);
         data_ = reinterpret_cast<void *>(at);
         size_ = rounded;
@@ -1066,13 +1065,17 @@ void LineReader::Records::solve()
     auto lastOf = [](int state) { return state / 16; };
     auto endsIn = [](int state) { return state / 4 % 4; };
     auto loneIn = [](int state) { return state % 4; };
+    // The kind of the line before (3: none), the file's first or not.
+    auto kindBefore = [&](int state) {
+        const int lastKind = lastOf(state);
+        return lastKind >= 4 ? lastKind - 4 : lastKind;
+    };
     // The lines of one kind after: the change of kind to them.
     auto exitChange = [&](int state) -> qint64 {
-        const int lastKind = lastOf(state);
-        const int before = lastKind >= 4 ? lastKind - 4 : lastKind;
+        const int before = kindBefore(state);
         if (before == 3 || before == afterKind_)
             return 0;
-        return Departures::kindChange + (lastKind >= 4 ? Departures::firstLineChange : 0);
+        return Departures::kindChange + (lastOf(state) >= 4 ? Departures::firstLineChange : 0);
     };
     // A line from a state: what the state adds to what the line is held
     // against, and the state after it.
@@ -1216,11 +1219,8 @@ void LineReader::Records::solve()
                     leftFar.push_back({quint32(i), quint8(t), value});
                     continue;
                 }
-                if (unheld) {
-                    const int lastKind = lastOf(t);
-                    if (qint64(value) + unheld[i][std::size_t(lastKind >= 4 ? lastKind - 4 : lastKind)] > within)
-                        continue;
-                }
+                if (unheld && qint64(value) + unheld[i][std::size_t(kindBefore(t))] > within)
+                    continue;
                 // (Within the margin of the least, no state leaves it.)
                 bool left = false;
                 for (int y = 0; y < reachedHere && !left && value > least + Departures::margin; ++y) {
@@ -1294,9 +1294,7 @@ void LineReader::Records::solve()
             }
         }
         const bool within = std::any_of(leftFar.begin(), leftFar.end(), [&](const LeftFar &left) {
-            const int lastKind = lastOf(left.state);
-            return qint64(left.value) + unheld[left.at][std::size_t(lastKind >= 4 ? lastKind - 4 : lastKind)]
-                   <= best + Departures::margin;
+            return qint64(left.value) + unheld[left.at][std::size_t(kindBefore(left.state))] <= best + Departures::margin;
         });
         // (Walked again with only the states that may yet be on a kept
         // reading: the least held one weighs no more than the one found.)
