@@ -122,7 +122,10 @@ LineEnding lineEnding(QByteArrayView content)
 // the kind of the line before, and the lone CRs and LFs it took for either.
 // The least held reading forward and backward over the runs gives, for
 // each line, the least held reading through it; the kept ones are those
-// within the margin (cp1252.h).
+// within the margin (cp1252.h). A lighter count first, by the kind of the
+// line before alone, leaves every line that no reading within the margin
+// of a real one can take: where the lines left are one reading's, that
+// reading is the one kept, and the state is not needed.
 //
 // A file whose line ends are all of one kind (only CR LFs; only LFs; only
 // CRs), the head office's own, has no other reading within the margin: any
@@ -929,10 +932,12 @@ void LineReader::Records::solve()
     {
         qint32 to;       // the text run whose run of line ends ends it
         qint32 cost;
-        qint32 empties;
-        quint8 kind, ends, lone;
         quint8 sig;      // its kind, line ends and lone ones, as the table of moves has them
         bool together, valid;
+        bool open;       // without its line end: the file's last bytes
+        int kind() const { return sig / 16; }
+        int ends() const { return sig / 4 % 4; }
+        int lone() const { return sig % 4; }
     };
     std::array<Line, 3> *const lines = lines_memory::room<std::array<Line, 3>>(memory, count);
     // Where the key ends: a line whose first text run reaches it has the key
@@ -1012,7 +1017,6 @@ void LineReader::Records::solve()
         std::array<Body, 3> bodies;
         for (int k = 0; k < 3; ++k) {
             Line &line = lines[i][std::size_t(k)];
-            line.kind = quint8(k);
             line.valid = false;
             qint32 j = holding[i][std::size_t(k)];
             const bool open = j < 0;
@@ -1033,23 +1037,25 @@ void LineReader::Records::solve()
             if (!body.valid)
                 continue;
             qint64 cost = body.cost;
-            line.lone = body.lone;
-            line.together = body.together;
-            line.empties = 0;
-            line.ends = 0;
+            int lone = body.lone;
+            int ends = 0;
             if (!open) {
                 const RunSplit &s = splitOf(std::size_t(j), k);
-                line.empties = qint32(s.ends - 1);
                 cost += Departures::emptyLine * (s.ends - 1) + Departures::stray * s.strays;
-                line.lone |= s.lone;
-                line.ends = endsOf(k);
+                lone |= s.lone;
+                ends = endsOf(k);
             }
             line.to = j;
             line.cost = qint32(std::min<qint64>(cost, far));
-            line.sig = quint8(line.kind * 16 + line.ends * 4 + line.lone);
+            line.sig = quint8(k * 16 + ends * 4 + lone);
+            line.together = body.together;
+            line.open = open;
             line.valid = true;
         }
     }
+
+    // The empty lines a line ends with.
+    auto emptiesOf = [&](const Line &l) -> qint64 { return l.open ? 0 : splitOf(std::size_t(l.to), l.kind()).ends - 1; };
 
     // The empty lines before the first line, and what they are held against,
     // by the first line's kind.
@@ -1081,24 +1087,24 @@ void LineReader::Records::solve()
     // against, and the state after it.
     auto slowStep = [&](std::size_t i, int state, const Line &l, int *after) -> qint64 {
         const int last = lastOf(state);
-        int ends = endsIn(state) | l.ends;
-        int lone = loneIn(state) | l.lone;
+        int ends = endsIn(state) | l.ends();
+        int lone = loneIn(state) | l.lone();
         qint64 c = l.cost;
         if (i == 0 && first) {
-            const RunSplit &s = leading[l.kind];
+            const RunSplit &s = leading[l.kind()];
             c += Departures::emptyLine * s.ends + Departures::stray * s.strays;
             lone |= s.lone;
             if (s.ends > 0)
-                ends |= endsOf(l.kind);
+                ends |= endsOf(l.kind());
         }
         // A lone CR or LF taken for a line end where the reading took one for
         // a field's byte before, or the other way round.
-        if ((l.lone & endsIn(state)) || (l.ends & loneIn(state)) || (i == 0 && first && (ends & lone)))
+        if ((l.lone() & endsIn(state)) || (l.ends() & loneIn(state)) || (i == 0 && first && (ends & lone)))
             c += Departures::bothWays;
         const int before = last >= 4 ? last - 4 : last;
-        if (before != 3 && before != l.kind)
+        if (before != 3 && before != l.kind())
             c += Departures::kindChange + (last >= 4 ? Departures::firstLineChange : 0);
-        *after = stateOf(last == 3 ? 4 + l.kind : l.kind, ends, lone);
+        *after = stateOf(last == 3 ? 4 + l.kind() : l.kind(), ends, lone);
         return c;
     };
     // The same for every line but the file's first, by the line's kind,
@@ -1106,9 +1112,7 @@ void LineReader::Records::solve()
     std::array<std::array<quint16, kStates>, 48> moves;
     for (int sig = 0; sig < 48; ++sig) {
         Line l{};
-        l.kind = quint8(sig / 16);
-        l.ends = quint8(sig / 4 % 4);
-        l.lone = quint8(sig % 4);
+        l.sig = quint8(sig);
         for (int state = 0; state < kStates; ++state) {
             int t;
             const qint64 extra = slowStep(1, state, l, &t);
@@ -1130,6 +1134,160 @@ void LineReader::Records::solve()
             return 0;
         return exitChange(state) + (loneIn(state) & endsOf(afterKind_) ? Departures::bothWays * afterLines_ : 0);
     };
+    // Every reading weighs at least its lines and its changes of kind (the
+    // line ends it takes both ways left out). By that lighter count, forward
+    // and backward over the text runs, by the kind of the line before (as a
+    // state's lastOf() has it): the least a reading through each line can
+    // weigh. A line for which that is more than a real reading weighs and
+    // the margin is on no kept reading, nor on the least held one; where the
+    // lines left are those of one reading alone, it is the only one kept.
+    constexpr int kLasts = 7;
+    constexpr qint32 change = Departures::kindChange;
+    constexpr qint32 changeAfterFirst = Departures::kindChange + Departures::firstLineChange;
+    // What the empty lines and strays before the file's first line add to
+    // it, by its kind.
+    std::array<qint64, 3> leadingWeight = {0, 0, 0};
+    if (first)
+        for (int k = 0; k < 3; ++k)
+            leadingWeight[std::size_t(k)] = std::min<qint64>(
+                far, Departures::emptyLine * leading[k].ends + Departures::stray * qint64(leading[k].strays));
+    const int startState =
+        first ? stateOf(3, 0, 0) : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0);
+    // A line ends at most a record's width twice past its start, so the text
+    // runs a line can reach from the one at hand are held in a ring.
+    std::size_t ringSize = 1;
+    while (ringSize < std::size_t(w) + 4)
+        ringSize *= 2;
+    const std::size_t ringMask = ringSize - 1;
+    // Forward: the least up to each text run by the kind of the line before;
+    // kept, for each run, with the change of kind to a line of each kind.
+    std::pmr::vector<std::array<qint32, kLasts>> lightRing(ringSize, &memory);
+    for (std::array<qint32, kLasts> &g : lightRing)
+        g.fill(qint32(far));
+    lightRing[0][std::size_t(lastOf(startState))] = 0;
+    std::array<qint32, 3> *const lightBefore = lines_memory::room<std::array<qint32, 3>>(memory, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::array<qint32, kLasts> &g = lightRing[i & ringMask];
+        std::array<qint32, 3> &m = lightBefore[i];
+        m[0] = std::min(g[0], std::min(g[1], g[2]) + change);
+        m[1] = std::min(g[1], std::min(g[0], g[2]) + change);
+        m[2] = std::min(g[2], std::min(g[0], g[1]) + change);
+        if (i < ringSize) {
+            // (Only near the part's start: none before, or the file's first
+            // line.)
+            const qint32 none = g[3];
+            m[0] = std::min({m[0], none, g[4], std::min(g[5], g[6]) + changeAfterFirst});
+            m[1] = std::min({m[1], none, g[5], std::min(g[4], g[6]) + changeAfterFirst});
+            m[2] = std::min({m[2], none, g[6], std::min(g[4], g[5]) + changeAfterFirst});
+        }
+        for (qint32 &v : m)
+            v = std::min(v, qint32(far));
+        g.fill(qint32(far));
+        const bool atFirst = i == 0 && first;
+        for (int k = 0; k < 3; ++k) {
+            const Line &l = lines[i][std::size_t(k)];
+            if (!l.valid)
+                continue;
+            qint32 &into = lightRing[(std::size_t(l.to) + 1) & ringMask][std::size_t(atFirst ? 4 + k : k)];
+            into = qint32(std::min<qint64>(into, m[std::size_t(k)] + qint64(l.cost) + leadingWeight[std::size_t(k)] * atFirst));
+        }
+    }
+    // Backward: the least from each text run on by the kind of the line
+    // before, and through each line.
+    // (By the kinds for every run; with none before and after the file's
+    // first line only near the part's start, where a reading has them.)
+    std::pmr::vector<std::array<qint32, 3>> lightOnKinds(count + 1, &memory);
+    const std::size_t early = std::min(count + 1, ringSize);
+    std::pmr::vector<std::array<qint32, kLasts - 3>> lightOnEarly(early, &memory);
+    auto lightOn = [&](std::size_t i, int lk) -> qint32 {
+        return lk < 3 ? lightOnKinds[i][std::size_t(lk)] : lightOnEarly[i][std::size_t(lk - 3)];
+    };
+    for (int lk = 0; lk < kLasts; ++lk) {
+        const qint32 exit = last ? 0 : qint32(std::min<qint64>(exitChange(stateOf(lk, 0, 0)), far));
+        if (lk < 3)
+            lightOnKinds[count][std::size_t(lk)] = exit;
+        else if (count < early)
+            lightOnEarly[count][std::size_t(lk - 3)] = exit;
+    }
+    std::array<qint32, 3> *const lightThrough = lines_memory::room<std::array<qint32, 3>>(memory, count);
+    for (std::size_t i = count; i-- > 0;) {
+        const bool atFirst = i == 0 && first;
+        std::array<qint32, 3> rest;
+        for (int k = 0; k < 3; ++k) {
+            const Line &l = lines[i][std::size_t(k)];
+            rest[std::size_t(k)] =
+                l.valid ? qint32(std::min<qint64>(far, qint64(l.cost) + leadingWeight[std::size_t(k)] * atFirst
+                                                           + lightOn(std::size_t(l.to) + 1, atFirst ? 4 + k : k)))
+                        : qint32(far);
+            lightThrough[i][std::size_t(k)] = std::min(lightBefore[i][std::size_t(k)] + rest[std::size_t(k)], qint32(far));
+        }
+        const qint32 r0 = rest[0], r1 = rest[1], r2 = rest[2];
+        std::array<qint32, 3> &on = lightOnKinds[i];
+        on[0] = std::min(r0, std::min(r1, r2) + change);
+        on[1] = std::min(r1, std::min(r0, r2) + change);
+        on[2] = std::min(r2, std::min(r0, r1) + change);
+        for (qint32 &v : on)
+            v = std::min(v, qint32(far));
+        if (i < early) {
+            std::array<qint32, kLasts - 3> &near = lightOnEarly[i];
+            near[0] = std::min({r0, r1, r2});
+            near[1] = std::min(r0, std::min(r1, r2) + changeAfterFirst);
+            near[2] = std::min(r1, std::min(r0, r2) + changeAfterFirst);
+            near[3] = std::min(r2, std::min(r0, r1) + changeAfterFirst);
+            for (qint32 &v : near)
+                v = std::min(v, qint32(far));
+        }
+    }
+    // A reading, each of its lines the one with the least weight and the
+    // least the rest can weigh by the lighter count, and what it weighs in
+    // full: no less than the least held reading.
+    qint64 heaviest = far;
+    std::size_t pathLines = 0;
+    {
+        int s = startState;
+        qint64 weight = 0;
+        for (std::size_t i = 0; i < count && weight < far;) {
+            const Line *chosen = nullptr;
+            qint64 least = far;
+            qint64 added = 0;
+            int after = s;
+            for (const Line &l : lines[i]) {
+                if (!l.valid)
+                    continue;
+                int t;
+                const qint64 c = step(i, s, l, &t);
+                const qint32 rest = lightOn(std::size_t(l.to) + 1, lastOf(t));
+                if (rest < far && c + rest < least) {
+                    least = c + rest;
+                    chosen = &l;
+                    after = t;
+                    added = c;
+                }
+            }
+            if (!chosen) {
+                weight = far;
+                break;
+            }
+            weight += added;
+            s = after;
+            ++pathLines;
+            i = std::size_t(chosen->to) + 1;
+        }
+        if (weight < far)
+            heaviest = weight + exitCost(s);
+    }
+    const bool bounded = heaviest + Departures::margin < far;
+    std::size_t linesLeft = 0;
+    if (bounded)
+        for (std::size_t i = 0; i < count; ++i)
+            for (int k = 0; k < 3; ++k) {
+                Line &l = lines[i][std::size_t(k)];
+                if (l.valid && lightThrough[i][std::size_t(k)] > heaviest + Departures::margin)
+                    l.valid = false;
+                linesLeft += l.valid ? 1 : 0;
+            }
+    const bool alone = bounded && linesLeft == pathLines;
+
     // The least held reading forward and backward, kept for the states a
     // reading reaches at each text run only (a few of them): by text run,
     // where its states begin among all of them, each with its value.
@@ -1149,10 +1307,6 @@ void LineReader::Records::solve()
     // so the text runs a line can reach from the one at hand are held in a
     // ring of all the states, each run's values moved out once every line
     // that reaches it is counted.
-    std::size_t ringSize = 1;
-    while (ringSize < std::size_t(w) + 4)
-        ringSize *= 2;
-    const std::size_t ringMask = ringSize - 1;
     std::pmr::vector<qint32> ring(ringSize * kStates, qint32(far), &memory);
     std::pmr::vector<std::array<quint64, 2>> ringReached(ringSize, {0, 0}, &memory);
     auto R = [&](std::size_t i, int s) -> qint32 & { return ring[(i & ringMask) * kStates + std::size_t(s)]; };
@@ -1168,8 +1322,8 @@ void LineReader::Records::solve()
     // So is one held against far more than the least held at its text run,
     // first; the least held reading found, every reading through a state so
     // left must weigh more than it and the margin even where it goes on as
-    // lightly as any could (`unheld` below), or the walk is made again,
-    // leaving only the states that cannot.
+    // lightly as any could (by the lighter count above), or the walk is made
+    // again, leaving only the states that cannot.
     constexpr qint64 farBehind = 8 * kindBound;
     struct LeftFar
     {
@@ -1180,18 +1334,16 @@ void LineReader::Records::solve()
     std::pmr::vector<LeftFar> leftFar(&memory);
     std::array<int, kStates> here;
     std::array<qint32, kStates> hereValue;
-    // `unheld`, where given: the least any reading from each text run on can
-    // be held against, by the kind of the line before; a state whose reading
-    // so far and that least weigh more than `within` is left.
-    auto forward = [&](bool leaveFar, const std::array<qint32, 4> *unheld, qint64 within) {
+    // `bounded`: a state whose reading so far and the least any reading from
+    // its text run on can weigh by the lighter count weigh more than
+    // `within` is left.
+    auto forward = [&](bool leaveFar, bool bounded, qint64 within) {
         f.clear();
         stateAt.clear();
         // After the lines of one kind before, a reading has taken their line
         // end for one.
-        const int start = first ? stateOf(3, 0, 0)
-                                : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0);
-        R(0, start) = 0;
-        reach(0, start);
+        R(0, startState) = 0;
+        reach(0, startState);
         for (std::size_t i = 0;; ++i) {
             valuesAt[i] = quint32(f.size());
             int reachedHere = 0;
@@ -1206,12 +1358,18 @@ void LineReader::Records::solve()
                     least = std::min(least, v);
                     v = qint32(far);
                 }
-            // (The least first: it leaves most of those it leaves.)
-            for (int x = 1; x < reachedHere; ++x)
-                if (hereValue[std::size_t(x)] < hereValue[0]) {
-                    std::swap(hereValue[std::size_t(x)], hereValue[0]);
-                    std::swap(here[std::size_t(x)], here[0]);
+            // (By value: a state is left only for one held against less.)
+            for (int x = 1; x < reachedHere; ++x) {
+                const int t = here[std::size_t(x)];
+                const qint32 value = hereValue[std::size_t(x)];
+                int y = x;
+                for (; y > 0 && hereValue[std::size_t(y - 1)] > value; --y) {
+                    here[std::size_t(y)] = here[std::size_t(y - 1)];
+                    hereValue[std::size_t(y)] = hereValue[std::size_t(y - 1)];
                 }
+                here[std::size_t(y)] = t;
+                hereValue[std::size_t(y)] = value;
+            }
             for (int x = 0; x < reachedHere; ++x) {
                 const int t = here[std::size_t(x)];
                 const qint32 value = hereValue[std::size_t(x)];
@@ -1219,13 +1377,13 @@ void LineReader::Records::solve()
                     leftFar.push_back({quint32(i), quint8(t), value});
                     continue;
                 }
-                if (unheld && qint64(value) + unheld[i][std::size_t(kindBefore(t))] > within)
+                if (bounded && qint64(value) + lightOn(i, lastOf(t)) > within)
                     continue;
                 // (Within the margin of the least, no state leaves it.)
                 bool left = false;
-                for (int y = 0; y < reachedHere && !left && value > least + Departures::margin; ++y) {
+                for (int y = 0; y < x && !left && value > least + Departures::margin; ++y) {
                     const int u = here[std::size_t(y)];
-                    if (y == x || ((u % 16) & ~(t % 16)) != 0)
+                    if (((u % 16) & ~(t % 16)) != 0)
                         continue;
                     const qint64 bound = Departures::margin + (lastOf(u) == lastOf(t) ? 0 : kindBound);
                     left = value > hereValue[std::size_t(y)] + bound;
@@ -1257,107 +1415,80 @@ void LineReader::Records::solve()
             best = std::min<qint64>(best, f[at] + exitCost(stateAt[at]));
         return best;
     };
-    qint64 best = forward(true, nullptr, 0);
-    // The least any reading from each text run on can be held against, the
-    // change of kind and the line ends taken both ways left out: below what
-    // a reading from any state there is.
-    auto nearAny = [&] {
-        std::pmr::vector<qint32> unheld(count + 1, 0, &memory);
-        for (std::size_t i = count; i-- > 0;) {
-            qint64 least = far;
-            for (const Line &l : lines[i])
-                if (l.valid)
-                    least = std::min<qint64>(least, l.cost + unheld[std::size_t(l.to) + 1]);
-            unheld[i] = qint32(std::min(least, far));
-        }
-        return std::any_of(leftFar.begin(), leftFar.end(), [&](const LeftFar &left) {
-            return qint64(left.value) + unheld[left.at] <= best + Departures::margin;
-        });
-    };
-    if (!leftFar.empty() && nearAny()) {
-        // The same by the kind of the line before (3: none), its change
-        // counted: no more than what a reading from any state of that kind
-        // there is.
-        std::pmr::vector<std::array<qint32, 4>> unheld(count + 1, &memory);
-        for (int before = 0; before < 4; ++before)
-            unheld[count][std::size_t(before)] =
-                !last && before != 3 && before != afterKind_ ? qint32(Departures::kindChange) : 0;
-        for (std::size_t i = count; i-- > 0;) {
-            for (int before = 0; before < 4; ++before) {
-                qint64 least = far;
-                for (const Line &l : lines[i])
-                    if (l.valid)
-                        least = std::min<qint64>(least,
-                                                 l.cost + (before != 3 && before != l.kind ? Departures::kindChange : 0)
-                                                     + unheld[std::size_t(l.to) + 1][l.kind]);
-                unheld[i][std::size_t(before)] = qint32(std::min(least, far));
-            }
-        }
+    // (Where one reading alone is kept, its lines are the lines left, each
+    // certain, with the empty lines it reads.)
+    std::pmr::vector<qint64> skipped(&memory);
+    std::pmr::vector<qint64> endEmpties(&memory);
+    std::array<bool, 3> *kept = nullptr;
+    qint64 limit = heaviest + Departures::margin;
+    if (!alone) {
+        skipped.assign(count + 1, far);
+        endEmpties.assign(count + 1, 0);
+        kept = lines_memory::room<std::array<bool, 3>>(memory, count);
+        qint64 best = forward(true, false, 0);
         const bool within = std::any_of(leftFar.begin(), leftFar.end(), [&](const LeftFar &left) {
-            return qint64(left.value) + unheld[left.at][std::size_t(kindBefore(left.state))] <= best + Departures::margin;
+            return qint64(left.value) + lightOn(left.at, lastOf(left.state)) <= best + Departures::margin;
         });
         // (Walked again with only the states that may yet be on a kept
         // reading: the least held one weighs no more than the one found.)
         if (within)
-            best = forward(false, unheld.data(), best + Departures::margin);
-    }
-    const qint64 limit = best + Departures::margin;
+            best = forward(false, true, best + Departures::margin);
+        limit = best + Departures::margin;
 
-    // Backward, and with it the lines of the kept readings: the least held
-    // reading that passes over each text run inside one of its lines, and
-    // the most empty lines a kept line ends with, by the text run after them.
-    b.assign(f.size(), qint32(far));
-    for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
-        b[at] = qint32(std::min<qint64>(exitCost(stateAt[at]), far));
-    std::pmr::vector<qint64> skipped(count + 1, far, &memory);
-    std::pmr::vector<qint64> endEmpties(count + 1, 0, &memory);
-    std::array<bool, 3> *const kept = lines_memory::room<std::array<bool, 3>>(memory, count);
-    for (std::size_t i = count; i-- > 0;) {
-        std::array<qint64, 3> through = {far, far, far};
-        for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at) {
-            const int s = stateAt[at];
-            const qint32 value = f[at];
-            qint64 least = far;
-            for (int k = 0; k < 3; ++k) {
-                const Line &l = lines[i][std::size_t(k)];
-                if (!l.valid)
-                    continue;
-                int t;
-                const qint64 c = step(i, s, l, &t);
-                const qsizetype there = indexOf(std::size_t(l.to) + 1, t);
-                if (there < 0)
-                    continue;   // left on the way forward
-                const qint32 rest = b[std::size_t(there)];
-                if (rest >= far)
-                    continue;
-                least = std::min(least, c + rest);
-                if (value < far)
-                    through[std::size_t(k)] = std::min(through[std::size_t(k)], value + c + rest);
+        // Backward, and with it the lines of the kept readings: the least held
+        // reading that passes over each text run inside one of its lines, and
+        // the most empty lines a kept line ends with, by the text run after them.
+        b.assign(f.size(), qint32(far));
+        for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
+            b[at] = qint32(std::min<qint64>(exitCost(stateAt[at]), far));
+        for (std::size_t i = count; i-- > 0;) {
+            std::array<qint64, 3> through = {far, far, far};
+            for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at) {
+                const int s = stateAt[at];
+                const qint32 value = f[at];
+                qint64 least = far;
+                for (int k = 0; k < 3; ++k) {
+                    const Line &l = lines[i][std::size_t(k)];
+                    if (!l.valid)
+                        continue;
+                    int t;
+                    const qint64 c = step(i, s, l, &t);
+                    const qsizetype there = indexOf(std::size_t(l.to) + 1, t);
+                    if (there < 0)
+                        continue;   // left on the way forward
+                    const qint32 rest = b[std::size_t(there)];
+                    if (rest >= far)
+                        continue;
+                    least = std::min(least, c + rest);
+                    if (value < far)
+                        through[std::size_t(k)] = std::min(through[std::size_t(k)], value + c + rest);
+                }
+                b[at] = qint32(least);
             }
-            b[at] = qint32(least);
-        }
-        for (int k = 0; k < 3; ++k) {
-            const qint64 least = through[std::size_t(k)];
-            kept[i][std::size_t(k)] = least <= limit;
-            if (least > limit)
-                continue;
-            const Line &l = lines[i][std::size_t(k)];
-            for (std::size_t j = i + 1; j <= std::size_t(l.to); ++j)
-                skipped[j] = std::min(skipped[j], least);
-            endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], l.empties);
+            for (int k = 0; k < 3; ++k) {
+                const qint64 least = through[std::size_t(k)];
+                kept[i][std::size_t(k)] = least <= limit;
+                if (least > limit)
+                    continue;
+                const Line &l = lines[i][std::size_t(k)];
+                for (std::size_t j = i + 1; j <= std::size_t(l.to); ++j)
+                    skipped[j] = std::min(skipped[j], least);
+                endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], emptiesOf(l));
+            }
         }
     }
     lineMemory_.hold((2 * count + 2) * sizeof(Item));
     items_.reserve(items_.size() + 2 * count + 2);
     // Of the kept lines, the one that ends first; of those ending at one
     // place, the one with the most empty lines after it.
+    auto isKept = [&](std::size_t i, int k) { return alone ? lines[i][std::size_t(k)].valid : kept[i][std::size_t(k)]; };
     auto finestOf = [&](std::size_t i) {
         const Line *finest = nullptr;
         for (int k = 0; k < 3; ++k) {
-            if (!kept[i][std::size_t(k)])
+            if (!isKept(i, k))
                 continue;
             const Line &l = lines[i][std::size_t(k)];
-            if (!finest || l.to < finest->to || (l.to == finest->to && l.empties > finest->empties))
+            if (!finest || l.to < finest->to || (l.to == finest->to && emptiesOf(l) > emptiesOf(*finest)))
                 finest = &l;
         }
         return finest;
@@ -1367,11 +1498,11 @@ void LineReader::Records::solve()
         // line's kind makes the most; told where kept first lines differ.
         qint64 empties = 0;
         for (int k = 0; k < 3; ++k)
-            if (kept[0][std::size_t(k)])
+            if (isKept(0, k))
                 empties = std::max(empties, leading[k].ends);
         bool agree = true;
         for (int k = 0; k < 3; ++k)
-            if (kept[0][std::size_t(k)])
+            if (isKept(0, k))
                 agree = agree && leading[k].ends == empties;
         if (empties > 0)
             push(0, 0, agree ? Told::No : Told::Unclear, empties);
@@ -1385,21 +1516,21 @@ void LineReader::Records::solve()
             const qsizetype end = nodes[std::size_t(l.to)].end;
             return end - start >= w ? qsizetype(-1) : end;
         };
-        bool certain = skipped[i] > limit;
+        bool certain = alone || skipped[i] > limit;
         bool certainEmpties = certain;
         for (int k = 0; k < 3; ++k) {
-            if (!kept[i][std::size_t(k)])
+            if (!isKept(i, k))
                 continue;
             const Line &l = lines[i][std::size_t(k)];
             certain = certain && record(l) == record(*finest);
-            certainEmpties = certainEmpties && l.to == finest->to && l.empties == finest->empties;
+            certainEmpties = certainEmpties && l.to == finest->to && emptiesOf(l) == emptiesOf(*finest);
         }
         const Told told = !certain ? Told::Unclear : finest->together ? Told::RunTogether : Told::No;
         const qsizetype end = nodes[std::size_t(finest->to)].end;
         push(start, end, told, 0);
         const std::size_t to = std::size_t(finest->to) + 1;
-        qint64 empties = finest->empties;
-        for (std::size_t j = i + 1; j <= to; ++j)
+        qint64 empties = emptiesOf(*finest);
+        for (std::size_t j = i + 1; j <= to && !alone; ++j)
             if (endEmpties[j] > empties) {
                 empties = endEmpties[j];
                 certainEmpties = false;
