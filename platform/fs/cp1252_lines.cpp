@@ -1192,6 +1192,11 @@ void LineReader::Records::solve()
             into = qint32(std::min<qint64>(into, m[std::size_t(k)] + qint64(l.cost) + leadingWeight[std::size_t(k)] * atFirst));
         }
     }
+    // The least any reading weighs by the lighter count.
+    qint64 lightest = far;
+    for (int lk = 0; lk < kLasts; ++lk)
+        lightest = std::min<qint64>(lightest, qint64(lightRing[count & ringMask][std::size_t(lk)])
+                                                  + (last ? 0 : exitChange(stateOf(lk, 0, 0))));
     // Backward: the least from each text run on by the kind of the line
     // before, and through each line.
     // (By the kinds for every run; with none before and after the file's
@@ -1209,17 +1214,23 @@ void LineReader::Records::solve()
         else if (count < early)
             lightOnEarly[count][std::size_t(lk - 3)] = exit;
     }
-    std::array<qint32, 3> *const lightThrough = lines_memory::room<std::array<qint32, 3>>(memory, count);
-    for (std::size_t i = count; i-- > 0;) {
+    // The least from text run i on through its line of kind k.
+    auto lightRest = [&](std::size_t i, int k) -> qint32 {
+        const Line &l = lines[i][std::size_t(k)];
+        if (!l.valid)
+            return qint32(far);
         const bool atFirst = i == 0 && first;
+        return qint32(std::min<qint64>(far, qint64(l.cost) + leadingWeight[std::size_t(k)] * atFirst
+                                                + lightOn(std::size_t(l.to) + 1, atFirst ? 4 + k : k)));
+    };
+    // (The lines through which a reading weighs no more than the least by
+    // the lighter count and the margin, counted on the way.)
+    std::size_t linesNear = 0;
+    for (std::size_t i = count; i-- > 0;) {
         std::array<qint32, 3> rest;
         for (int k = 0; k < 3; ++k) {
-            const Line &l = lines[i][std::size_t(k)];
-            rest[std::size_t(k)] =
-                l.valid ? qint32(std::min<qint64>(far, qint64(l.cost) + leadingWeight[std::size_t(k)] * atFirst
-                                                           + lightOn(std::size_t(l.to) + 1, atFirst ? 4 + k : k)))
-                        : qint32(far);
-            lightThrough[i][std::size_t(k)] = std::min(lightBefore[i][std::size_t(k)] + rest[std::size_t(k)], qint32(far));
+            rest[std::size_t(k)] = lightRest(i, k);
+            linesNear += lightBefore[i][std::size_t(k)] + qint64(rest[std::size_t(k)]) <= lightest + Departures::margin;
         }
         const qint32 r0 = rest[0], r1 = rest[1], r2 = rest[2];
         std::array<qint32, 3> &on = lightOnKinds[i];
@@ -1242,7 +1253,12 @@ void LineReader::Records::solve()
     // least the rest can weigh by the lighter count, and what it weighs in
     // full: no less than the least held reading.
     qint64 heaviest = far;
-    std::size_t pathLines = 0;
+    struct PathLine
+    {
+        quint32 at;   // its text run
+        int kind;
+    };
+    std::pmr::vector<PathLine> path(&memory);
     {
         int s = startState;
         qint64 weight = 0;
@@ -1270,23 +1286,43 @@ void LineReader::Records::solve()
             }
             weight += added;
             s = after;
-            ++pathLines;
+            path.push_back({quint32(i), chosen->kind()});
             i = std::size_t(chosen->to) + 1;
         }
         if (weight < far)
             heaviest = weight + exitCost(s);
     }
     const bool bounded = heaviest + Departures::margin < far;
-    std::size_t linesLeft = 0;
-    if (bounded)
+    // Where it weighs no more in full than the least by the lighter count,
+    // the lines counted above are those left.
+    bool alone = bounded && heaviest == lightest && linesNear == path.size();
+    if (bounded && !alone) {
+        std::size_t linesLeft = 0;
         for (std::size_t i = 0; i < count; ++i)
             for (int k = 0; k < 3; ++k) {
                 Line &l = lines[i][std::size_t(k)];
-                if (l.valid && lightThrough[i][std::size_t(k)] > heaviest + Departures::margin)
+                if (l.valid && lightBefore[i][std::size_t(k)] + qint64(lightRest(i, k)) > heaviest + Departures::margin)
                     l.valid = false;
                 linesLeft += l.valid ? 1 : 0;
             }
-    const bool alone = bounded && linesLeft == pathLines;
+        alone = linesLeft == path.size();
+    }
+    if (alone) {
+        // The reading found is the one kept: its lines, each certain, with
+        // the empty lines it reads.
+        lineMemory_.hold((2 * path.size() + 2) * sizeof(Item));
+        items_.reserve(items_.size() + 2 * path.size() + 2);
+        if (first && leading[path.front().kind].ends > 0)
+            push(0, 0, Told::No, leading[path.front().kind].ends);
+        for (const PathLine &on : path) {
+            const Line &l = lines[on.at][std::size_t(on.kind)];
+            const qsizetype end = nodes[std::size_t(l.to)].end;
+            push(nodes[on.at].start, end, l.together ? Told::RunTogether : Told::No, 0);
+            if (const qint64 empties = emptiesOf(l); empties > 0)
+                push(end, end, Told::No, empties);
+        }
+        return;
+    }
 
     // The least held reading forward and backward, kept for the states a
     // reading reaches at each text run only (a few of them): by text run,
@@ -1415,77 +1451,68 @@ void LineReader::Records::solve()
             best = std::min<qint64>(best, f[at] + exitCost(stateAt[at]));
         return best;
     };
-    // (Where one reading alone is kept, its lines are the lines left, each
-    // certain, with the empty lines it reads.)
-    std::pmr::vector<qint64> skipped(&memory);
-    std::pmr::vector<qint64> endEmpties(&memory);
-    std::array<bool, 3> *kept = nullptr;
-    qint64 limit = heaviest + Departures::margin;
-    if (!alone) {
-        skipped.assign(count + 1, far);
-        endEmpties.assign(count + 1, 0);
-        kept = lines_memory::room<std::array<bool, 3>>(memory, count);
-        qint64 best = forward(true, false, 0);
-        const bool within = std::any_of(leftFar.begin(), leftFar.end(), [&](const LeftFar &left) {
-            return qint64(left.value) + lightOn(left.at, lastOf(left.state)) <= best + Departures::margin;
-        });
-        // (Walked again with only the states that may yet be on a kept
-        // reading: the least held one weighs no more than the one found.)
-        if (within)
-            best = forward(false, true, best + Departures::margin);
-        limit = best + Departures::margin;
+    std::pmr::vector<qint64> skipped(count + 1, far, &memory);
+    std::pmr::vector<qint64> endEmpties(count + 1, 0, &memory);
+    std::array<bool, 3> *const kept = lines_memory::room<std::array<bool, 3>>(memory, count);
+    qint64 best = forward(true, false, 0);
+    const bool within = std::any_of(leftFar.begin(), leftFar.end(), [&](const LeftFar &left) {
+        return qint64(left.value) + lightOn(left.at, lastOf(left.state)) <= best + Departures::margin;
+    });
+    // (Walked again with only the states that may yet be on a kept reading:
+    // the least held one weighs no more than the one found.)
+    if (within)
+        best = forward(false, true, best + Departures::margin);
+    const qint64 limit = best + Departures::margin;
 
-        // Backward, and with it the lines of the kept readings: the least held
-        // reading that passes over each text run inside one of its lines, and
-        // the most empty lines a kept line ends with, by the text run after them.
-        b.assign(f.size(), qint32(far));
-        for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
-            b[at] = qint32(std::min<qint64>(exitCost(stateAt[at]), far));
-        for (std::size_t i = count; i-- > 0;) {
-            std::array<qint64, 3> through = {far, far, far};
-            for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at) {
-                const int s = stateAt[at];
-                const qint32 value = f[at];
-                qint64 least = far;
-                for (int k = 0; k < 3; ++k) {
-                    const Line &l = lines[i][std::size_t(k)];
-                    if (!l.valid)
-                        continue;
-                    int t;
-                    const qint64 c = step(i, s, l, &t);
-                    const qsizetype there = indexOf(std::size_t(l.to) + 1, t);
-                    if (there < 0)
-                        continue;   // left on the way forward
-                    const qint32 rest = b[std::size_t(there)];
-                    if (rest >= far)
-                        continue;
-                    least = std::min(least, c + rest);
-                    if (value < far)
-                        through[std::size_t(k)] = std::min(through[std::size_t(k)], value + c + rest);
-                }
-                b[at] = qint32(least);
-            }
+    // Backward, and with it the lines of the kept readings: the least held
+    // reading that passes over each text run inside one of its lines, and
+    // the most empty lines a kept line ends with, by the text run after them.
+    b.assign(f.size(), qint32(far));
+    for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
+        b[at] = qint32(std::min<qint64>(exitCost(stateAt[at]), far));
+    for (std::size_t i = count; i-- > 0;) {
+        std::array<qint64, 3> through = {far, far, far};
+        for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at) {
+            const int s = stateAt[at];
+            const qint32 value = f[at];
+            qint64 least = far;
             for (int k = 0; k < 3; ++k) {
-                const qint64 least = through[std::size_t(k)];
-                kept[i][std::size_t(k)] = least <= limit;
-                if (least > limit)
-                    continue;
                 const Line &l = lines[i][std::size_t(k)];
-                for (std::size_t j = i + 1; j <= std::size_t(l.to); ++j)
-                    skipped[j] = std::min(skipped[j], least);
-                endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], emptiesOf(l));
+                if (!l.valid)
+                    continue;
+                int t;
+                const qint64 c = step(i, s, l, &t);
+                const qsizetype there = indexOf(std::size_t(l.to) + 1, t);
+                if (there < 0)
+                    continue;   // left on the way forward
+                const qint32 rest = b[std::size_t(there)];
+                if (rest >= far)
+                    continue;
+                least = std::min(least, c + rest);
+                if (value < far)
+                    through[std::size_t(k)] = std::min(through[std::size_t(k)], value + c + rest);
             }
+            b[at] = qint32(least);
+        }
+        for (int k = 0; k < 3; ++k) {
+            const qint64 least = through[std::size_t(k)];
+            kept[i][std::size_t(k)] = least <= limit;
+            if (least > limit)
+                continue;
+            const Line &l = lines[i][std::size_t(k)];
+            for (std::size_t j = i + 1; j <= std::size_t(l.to); ++j)
+                skipped[j] = std::min(skipped[j], least);
+            endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], emptiesOf(l));
         }
     }
     lineMemory_.hold((2 * count + 2) * sizeof(Item));
     items_.reserve(items_.size() + 2 * count + 2);
     // Of the kept lines, the one that ends first; of those ending at one
     // place, the one with the most empty lines after it.
-    auto isKept = [&](std::size_t i, int k) { return alone ? lines[i][std::size_t(k)].valid : kept[i][std::size_t(k)]; };
     auto finestOf = [&](std::size_t i) {
         const Line *finest = nullptr;
         for (int k = 0; k < 3; ++k) {
-            if (!isKept(i, k))
+            if (!kept[i][std::size_t(k)])
                 continue;
             const Line &l = lines[i][std::size_t(k)];
             if (!finest || l.to < finest->to || (l.to == finest->to && emptiesOf(l) > emptiesOf(*finest)))
@@ -1498,11 +1525,11 @@ void LineReader::Records::solve()
         // line's kind makes the most; told where kept first lines differ.
         qint64 empties = 0;
         for (int k = 0; k < 3; ++k)
-            if (isKept(0, k))
+            if (kept[0][std::size_t(k)])
                 empties = std::max(empties, leading[k].ends);
         bool agree = true;
         for (int k = 0; k < 3; ++k)
-            if (isKept(0, k))
+            if (kept[0][std::size_t(k)])
                 agree = agree && leading[k].ends == empties;
         if (empties > 0)
             push(0, 0, agree ? Told::No : Told::Unclear, empties);
@@ -1516,10 +1543,10 @@ void LineReader::Records::solve()
             const qsizetype end = nodes[std::size_t(l.to)].end;
             return end - start >= w ? qsizetype(-1) : end;
         };
-        bool certain = alone || skipped[i] > limit;
+        bool certain = skipped[i] > limit;
         bool certainEmpties = certain;
         for (int k = 0; k < 3; ++k) {
-            if (!isKept(i, k))
+            if (!kept[i][std::size_t(k)])
                 continue;
             const Line &l = lines[i][std::size_t(k)];
             certain = certain && record(l) == record(*finest);
@@ -1530,7 +1557,7 @@ void LineReader::Records::solve()
         push(start, end, told, 0);
         const std::size_t to = std::size_t(finest->to) + 1;
         qint64 empties = emptiesOf(*finest);
-        for (std::size_t j = i + 1; j <= to && !alone; ++j)
+        for (std::size_t j = i + 1; j <= to; ++j)
             if (endEmpties[j] > empties) {
                 empties = endEmpties[j];
                 certainEmpties = false;
