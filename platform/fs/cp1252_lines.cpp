@@ -359,10 +359,11 @@ T *room(std::pmr::memory_resource &memory, std::size_t n)
 }
 
 // A stretch of memory for the solver, in large pages where the system
-// gives them; empty when it cannot be had (the solver then takes memory as
-// it goes). The stretch begins and ends where a large page does: a part of
-// it outside one would be taken a small page at a time, each fresh page
-// costing far more than the work on it.
+// gives them; empty when it cannot be had, or when it is small (a fresh
+// large page is cleared whole, more work than a small part's): the solver
+// then takes memory as it goes. The stretch begins and ends where a large
+// page does: a part of it outside one would be taken a small page at a
+// time, each fresh page costing far more than the work on it.
 class HeldMemory
 {
 public:
@@ -370,6 +371,8 @@ public:
     {
 #if defined(__linux__)
         constexpr std::size_t kLarge = std::size_t(1) << 21;
+        if (size < kLarge / 16)
+            return;
         const std::size_t rounded = (size + kLarge - 1) / kLarge * kLarge;
         void *p = mmap(nullptr, rounded + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                        -1, 0);
@@ -1109,16 +1112,21 @@ void LineReader::Records::solve()
     };
     // The same for every line but the file's first, by the line's kind,
     // line ends and lone ones: the state after it, and what it adds above it.
-    std::array<std::array<quint16, kStates>, 48> moves;
-    for (int sig = 0; sig < 48; ++sig) {
-        Line l{};
-        l.sig = quint8(sig);
-        for (int state = 0; state < kStates; ++state) {
-            int t;
-            const qint64 extra = slowStep(1, state, l, &t);
-            moves[std::size_t(sig)][std::size_t(state)] = quint16(t | (extra << 8));
+    // (The same for every file: made once.)
+    using Moves = std::array<std::array<quint16, kStates>, 48>;
+    static const Moves moves = [&] {
+        Moves made;
+        for (int sig = 0; sig < 48; ++sig) {
+            Line l{};
+            l.sig = quint8(sig);
+            for (int state = 0; state < kStates; ++state) {
+                int t;
+                const qint64 extra = slowStep(1, state, l, &t);
+                made[std::size_t(sig)][std::size_t(state)] = quint16(t | (extra << 8));
+            }
         }
-    }
+        return made;
+    }();
     auto step = [&](std::size_t i, int state, const Line &l, int *after) -> qint64 {
         if (i == 0 && first)
             return slowStep(i, state, l, after);
