@@ -1104,7 +1104,7 @@ void LineReader::Records::solve()
         // a field's byte before, or the other way round.
         if ((l.lone() & endsIn(state)) || (l.ends() & loneIn(state)) || (i == 0 && first && (ends & lone)))
             c += Departures::bothWays;
-        const int before = last >= 4 ? last - 4 : last;
+        const int before = kindBefore(state);
         if (before != 3 && before != l.kind())
             c += Departures::kindChange + (last >= 4 ? Departures::firstLineChange : 0);
         *after = stateOf(last == 3 ? 4 + l.kind() : l.kind(), ends, lone);
@@ -1152,6 +1152,12 @@ void LineReader::Records::solve()
     constexpr int kLasts = 7;
     constexpr qint32 change = Departures::kindChange;
     constexpr qint32 changeAfterFirst = Departures::kindChange + Departures::firstLineChange;
+    // The least of `own` and of the others with the change of kind `add`.
+    auto orChanged = [](qint32 own, qint32 other, qint32 another, qint32 add) {
+        return std::min(own, std::min(other, another) + add);
+    };
+    // The lines of one kind after, by the lighter count.
+    auto lightExit = [&](int lk) -> qint64 { return last ? 0 : exitChange(stateOf(lk, 0, 0)); };
     // What the empty lines and strays before the file's first line add to
     // it, by its kind.
     std::array<qint64, 3> leadingWeight = {0, 0, 0};
@@ -1177,16 +1183,16 @@ void LineReader::Records::solve()
     for (std::size_t i = 0; i < count; ++i) {
         std::array<qint32, kLasts> &g = lightRing[i & ringMask];
         std::array<qint32, 3> &m = lightBefore[i];
-        m[0] = std::min(g[0], std::min(g[1], g[2]) + change);
-        m[1] = std::min(g[1], std::min(g[0], g[2]) + change);
-        m[2] = std::min(g[2], std::min(g[0], g[1]) + change);
+        m[0] = orChanged(g[0], g[1], g[2], change);
+        m[1] = orChanged(g[1], g[0], g[2], change);
+        m[2] = orChanged(g[2], g[0], g[1], change);
         if (i < ringSize) {
             // (Only near the part's start: none before, or the file's first
             // line.)
             const qint32 none = g[3];
-            m[0] = std::min({m[0], none, g[4], std::min(g[5], g[6]) + changeAfterFirst});
-            m[1] = std::min({m[1], none, g[5], std::min(g[4], g[6]) + changeAfterFirst});
-            m[2] = std::min({m[2], none, g[6], std::min(g[4], g[5]) + changeAfterFirst});
+            m[0] = std::min({m[0], none, orChanged(g[4], g[5], g[6], changeAfterFirst)});
+            m[1] = std::min({m[1], none, orChanged(g[5], g[4], g[6], changeAfterFirst)});
+            m[2] = std::min({m[2], none, orChanged(g[6], g[4], g[5], changeAfterFirst)});
         }
         for (qint32 &v : m)
             v = std::min(v, qint32(far));
@@ -1203,8 +1209,7 @@ void LineReader::Records::solve()
     // The least any reading weighs by the lighter count.
     qint64 lightest = far;
     for (int lk = 0; lk < kLasts; ++lk)
-        lightest = std::min<qint64>(lightest, qint64(lightRing[count & ringMask][std::size_t(lk)])
-                                                  + (last ? 0 : exitChange(stateOf(lk, 0, 0))));
+        lightest = std::min<qint64>(lightest, qint64(lightRing[count & ringMask][std::size_t(lk)]) + lightExit(lk));
     // Backward: the least from each text run on by the kind of the line
     // before, and through each line.
     // (By the kinds for every run; with none before and after the file's
@@ -1216,7 +1221,7 @@ void LineReader::Records::solve()
         return lk < 3 ? lightOnKinds[i][std::size_t(lk)] : lightOnEarly[i][std::size_t(lk - 3)];
     };
     for (int lk = 0; lk < kLasts; ++lk) {
-        const qint32 exit = last ? 0 : qint32(std::min<qint64>(exitChange(stateOf(lk, 0, 0)), far));
+        const qint32 exit = qint32(std::min<qint64>(lightExit(lk), far));
         if (lk < 3)
             lightOnKinds[count][std::size_t(lk)] = exit;
         else if (count < early)
@@ -1242,17 +1247,17 @@ void LineReader::Records::solve()
         }
         const qint32 r0 = rest[0], r1 = rest[1], r2 = rest[2];
         std::array<qint32, 3> &on = lightOnKinds[i];
-        on[0] = std::min(r0, std::min(r1, r2) + change);
-        on[1] = std::min(r1, std::min(r0, r2) + change);
-        on[2] = std::min(r2, std::min(r0, r1) + change);
+        on[0] = orChanged(r0, r1, r2, change);
+        on[1] = orChanged(r1, r0, r2, change);
+        on[2] = orChanged(r2, r0, r1, change);
         for (qint32 &v : on)
             v = std::min(v, qint32(far));
         if (i < early) {
             std::array<qint32, kLasts - 3> &near = lightOnEarly[i];
             near[0] = std::min({r0, r1, r2});
-            near[1] = std::min(r0, std::min(r1, r2) + changeAfterFirst);
-            near[2] = std::min(r1, std::min(r0, r2) + changeAfterFirst);
-            near[3] = std::min(r2, std::min(r0, r1) + changeAfterFirst);
+            near[1] = orChanged(r0, r1, r2, changeAfterFirst);
+            near[2] = orChanged(r1, r0, r2, changeAfterFirst);
+            near[3] = orChanged(r2, r0, r1, changeAfterFirst);
             for (qint32 &v : near)
                 v = std::min(v, qint32(far));
         }
