@@ -125,7 +125,10 @@ LineEnding lineEnding(QByteArrayView content)
 // within the margin (cp1252.h). A lighter count first, by the kind of the
 // line before alone, leaves every line that no reading within the margin
 // of a real one can take: where the lines left are one reading's, that
-// reading is the one kept, and the state is not needed.
+// reading is the one kept, and the state is not needed. Otherwise every
+// state is walked at once, text run by text run: for each kind of the line
+// before, the sixteen sets of lone CRs and LFs taken either way side by
+// side, so that a line moves them all in a few wide steps.
 //
 // A file whose line ends are all of one kind (only CR LFs; only LFs; only
 // CRs), the head office's own, has no other reading within the margin: any
@@ -344,6 +347,220 @@ qsizetype afterLastText(const char *d, qsizetype from, qsizetype to)
         --q;
     return q;
 }
+
+} // namespace
+
+// Sixteen values side by side, one for each set of lone line ends a
+// reading has taken for line ends and for fields' bytes (a state's lower
+// four bits), worked on at once; three of them, one for each kind of the
+// line before, for a text run.
+namespace {
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"   // (inlined: no call passes them)
+#endif
+
+// (Aligned as a wide register wants them, whatever the processor the code
+// is built for.)
+typedef qint32 Half __attribute__((vector_size(32), aligned(32)));
+
+#define FILIAL_SETS_INLINE inline __attribute__((always_inline))
+
+struct Sets
+{
+    Half low, high;   // the sets 0 to 7, 8 to 15
+    FILIAL_SETS_INLINE qint32 operator[](int set) const { return set < 8 ? low[set] : high[set - 8]; }
+    FILIAL_SETS_INLINE void set(int set, qint32 value)
+    {
+        if (set < 8)
+            low[set] = value;
+        else
+            high[set - 8] = value;
+    }
+};
+
+FILIAL_SETS_INLINE Sets setsOf(qint32 value)
+{
+    return {Half{} + value, Half{} + value};
+}
+
+FILIAL_SETS_INLINE Sets operator+(Sets a, Sets b)
+{
+    return {a.low + b.low, a.high + b.high};
+}
+
+FILIAL_SETS_INLINE Sets operator+(Sets a, qint32 b)
+{
+    return {a.low + b, a.high + b};
+}
+
+FILIAL_SETS_INLINE Sets least(Sets a, Sets b)
+{
+    return {a.low < b.low ? a.low : b.low, a.high < b.high ? a.high : b.high};
+}
+
+// The values with the set of each bit swapped for the set without it.
+FILIAL_SETS_INLINE Sets swapped(Sets v, int bit)
+{
+    if (bit == 8)
+        return {v.high, v.low};
+#if defined(__clang__)
+    switch (bit) {
+    case 1:
+        return {__builtin_shufflevector(v.low, v.low, 1, 0, 3, 2, 5, 4, 7, 6),
+                __builtin_shufflevector(v.high, v.high, 1, 0, 3, 2, 5, 4, 7, 6)};
+    case 2:
+        return {__builtin_shufflevector(v.low, v.low, 2, 3, 0, 1, 6, 7, 4, 5),
+                __builtin_shufflevector(v.high, v.high, 2, 3, 0, 1, 6, 7, 4, 5)};
+    default:
+        return {__builtin_shufflevector(v.low, v.low, 4, 5, 6, 7, 0, 1, 2, 3),
+                __builtin_shufflevector(v.high, v.high, 4, 5, 6, 7, 0, 1, 2, 3)};
+    }
+#else
+    typedef qint32 Order __attribute__((vector_size(32)));
+    const Order order = bit == 1 ? Order{1, 0, 3, 2, 5, 4, 7, 6}
+                      : bit == 2 ? Order{2, 3, 0, 1, 6, 7, 4, 5}
+                                 : Order{4, 5, 6, 7, 0, 1, 2, 3};
+    return {__builtin_shuffle(v.low, order), __builtin_shuffle(v.high, order)};
+#endif
+}
+
+// Of `a` the sets that hold `bits`, of `b` the others.
+FILIAL_SETS_INLINE Sets holding(int bits, Sets a, Sets b)
+{
+    const Half numbers = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Half low = (numbers & bits) == bits;
+    const Half high = ((numbers + 8) & bits) == bits;
+    return {low ? a.low : b.low, high ? a.high : b.high};
+}
+
+// A line that begins at a text run.
+struct RunLine
+{
+    qint32 to;       // the text run whose run of line ends ends it
+    qint32 cost;     // what it holds against a reading, with its line end
+    quint8 sig;      // its kind, line ends and lone ones, as the table of moves has them
+    bool together, valid;
+    bool open;       // without its line end: the file's last bytes
+    int kind() const { return sig / 16; }
+    int ends() const { return sig / 4 % 4; }
+    int lone() const { return sig % 4; }
+};
+
+// What a line adds for the line ends it takes both ways, by its own set
+// (its line ends and lone ones: a line's sig's lower four bits) and the
+// state's.
+const std::array<Sets, 16> &bothWaysOf()
+{
+    static const std::array<Sets, 16> made = [] {
+        std::array<Sets, 16> table;
+        for (int own = 0; own < 16; ++own)
+            for (int set = 0; set < 16; ++set)
+                table[std::size_t(own)].set(
+                    set, ((own % 4) & (set / 4)) || ((own / 4) & (set % 4)) ? Departures::bothWays : 0);
+        return table;
+    }();
+    return made;
+}
+
+// The least held reading up to a line of kind k, by set: the change of kind
+// to it counted.
+FILIAL_SETS_INLINE Sets upToLine(const Sets *f, int k, qint32 change)
+{
+    return least(f[k], least(f[(k + 1) % 3], f[(k + 2) % 3]) + change);
+}
+
+// The values of the text runs, three sets a run (by the kind of the line
+// before), the run after a line's at ((to + 1) & mask).
+struct SetsRuns
+{
+    Sets *values;
+    std::size_t mask;
+    Sets *of(const RunLine &l) const { return values + 3 * ((std::size_t(l.to) + 1) & mask); }
+};
+
+// Forward: the lines of a text run whose values are `f`, into the values of
+// the text runs after them, each set to the set with the line's own bits
+// added.
+FILIAL_SETS_INLINE void forwardBody(const Sets *f, const RunLine *lines, SetsRuns after, const Sets *bothWays,
+                                    qint32 change, qint32 far)
+{
+    const Sets farSets = setsOf(far);
+    for (int k = 0; k < 3; ++k) {
+        const RunLine &l = lines[k];
+        if (!l.valid)
+            continue;
+        const int own = l.sig % 16;
+        Sets v = least(farSets, upToLine(f, k, change) + (bothWays[own] + l.cost));
+        for (int bit = 1; bit < 16; bit *= 2)
+            if (own & bit)
+                v = least(v, swapped(v, bit));
+        Sets &into = after.of(l)[k];
+        into = least(into, holding(own, v, farSets));
+    }
+}
+
+// Backward: the values from a text run on (`from`, by the kind of the line
+// before) by its lines, and the least held reading through each line.
+FILIAL_SETS_INLINE void backwardBody(const Sets *f, Sets *from, const RunLine *lines, SetsRuns after,
+                                     const Sets *bothWays, qint32 change, qint32 far, qint64 *through)
+{
+    const Sets farSets = setsOf(far);
+    for (int k = 0; k < 3; ++k) {
+        const RunLine &l = lines[k];
+        if (!l.valid)
+            continue;
+        const int own = l.sig % 16;
+        Sets rest = after.of(l)[k];
+        for (int bit = 1; bit < 16; bit *= 2)
+            if (own & bit)
+                rest = holding(bit, rest, swapped(rest, bit));
+        const Sets on = least(farSets, rest + (bothWays[own] + l.cost));
+        for (int last = 0; last < 3; ++last)
+            from[last] = least(from[last], last == k ? on : on + change);
+        Sets sums = upToLine(f, k, change) + on;
+        for (int bit = 8; bit >= 1; bit /= 2)
+            sums = least(sums, swapped(sums, bit));
+        through[k] = sums[0];
+    }
+}
+
+#if defined(FILIAL_LINES_AVX2)
+__attribute__((target("avx2"))) void forwardWide(const Sets *f, const RunLine *lines, SetsRuns after,
+                                                 const Sets *bothWays, qint32 change, qint32 far)
+{
+    forwardBody(f, lines, after, bothWays, change, far);
+}
+__attribute__((target("avx2"))) void backwardWide(const Sets *f, Sets *from, const RunLine *lines, SetsRuns after,
+                                                  const Sets *bothWays, qint32 change, qint32 far, qint64 *through)
+{
+    backwardBody(f, from, lines, after, bothWays, change, far, through);
+}
+#endif
+
+void forwardSets(const Sets *f, const RunLine *lines, SetsRuns after, const Sets *bothWays, qint32 change, qint32 far)
+{
+#if defined(FILIAL_LINES_AVX2)
+    if (kWide)
+        return forwardWide(f, lines, after, bothWays, change, far);
+#endif
+    forwardBody(f, lines, after, bothWays, change, far);
+}
+
+void backwardSets(const Sets *f, Sets *from, const RunLine *lines, SetsRuns after, const Sets *bothWays,
+                  qint32 change, qint32 far, qint64 *through)
+{
+#if defined(FILIAL_LINES_AVX2)
+    if (kWide)
+        return backwardWide(f, from, lines, after, bothWays, change, far, through);
+#endif
+    backwardBody(f, from, lines, after, bothWays, change, far, through);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 
@@ -931,17 +1148,7 @@ void LineReader::Records::solve()
     const bool endsWithText = last && lastNext == nodes.back().end;
 
     // The lines of each text run.
-    struct Line
-    {
-        qint32 to;       // the text run whose run of line ends ends it
-        qint32 cost;
-        quint8 sig;      // its kind, line ends and lone ones, as the table of moves has them
-        bool together, valid;
-        bool open;       // without its line end: the file's last bytes
-        int kind() const { return sig / 16; }
-        int ends() const { return sig / 4 % 4; }
-        int lone() const { return sig % 4; }
-    };
+    using Line = RunLine;
     std::array<Line, 3> *const lines = lines_memory::room<std::array<Line, 3>>(memory, count);
     // Where the key ends: a line whose first text run reaches it has the key
     // that run has.
@@ -1337,176 +1544,14 @@ void LineReader::Records::solve()
         return;
     }
 
-    // The least held reading forward and backward, kept for the states a
-    // reading reaches at each text run only (a few of them): by text run,
-    // where its states begin among all of them, each with its value.
-    quint32 *const valuesAt = lines_memory::room<quint32>(memory, count + 2);
-    std::pmr::vector<quint8> stateAt(&memory);
-    std::pmr::vector<qint32> f(&memory), b(&memory);
-    stateAt.reserve(4 * (count + 1));
-    f.reserve(4 * (count + 1));
-    // Where the value of state `t` at text run i lies (-1: not there).
-    auto indexOf = [&](std::size_t i, int t) -> qsizetype {
-        for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at)
-            if (stateAt[at] == t)
-                return qsizetype(at);
-        return -1;
-    };
-    // Forward: a line ends at most a record's width twice past its start,
-    // so the text runs a line can reach from the one at hand are held in a
-    // ring of all the states, each run's values moved out once every line
-    // that reaches it is counted.
-    std::pmr::vector<qint32> ring(ringSize * kStates, qint32(far), &memory);
-    std::pmr::vector<std::array<quint64, 2>> ringReached(ringSize, {0, 0}, &memory);
-    auto R = [&](std::size_t i, int s) -> qint32 & { return ring[(i & ringMask) * kStates + std::size_t(s)]; };
-    auto reach = [&](std::size_t i, int s) {
-        ringReached[i & ringMask][std::size_t(s / 64)] |= quint64(1) << (s % 64);
-    };
-    // A state whose reading is held against more than another's, whose
-    // line ends taken either way are some of its own, by more than the
-    // margin and what the kind of the line before can yet weigh, is left:
-    // every way on from it weighs at least as much as from the other, so no
-    // reading through it is kept.
-    constexpr qint64 kindBound = Departures::kindChange + Departures::firstLineChange;
-    // So is one held against far more than the least held at its text run,
-    // first; the least held reading found, every reading through a state so
-    // left must weigh more than it and the margin even where it goes on as
-    // lightly as any could (by the lighter count above), or the walk is made
-    // again, leaving only the states that cannot.
-    constexpr qint64 farBehind = 8 * kindBound;
-    struct LeftFar
-    {
-        quint32 at;     // the text run
-        quint8 state;
-        qint32 value;
-    };
-    std::pmr::vector<LeftFar> leftFar(&memory);
-    std::array<int, kStates> here;
-    std::array<qint32, kStates> hereValue;
-    // `bounded`: a state whose reading so far and the least any reading from
-    // its text run on can weigh by the lighter count weigh more than
-    // `within` is left.
-    auto forward = [&](bool leaveFar, bool bounded, qint64 within) {
-        f.clear();
-        stateAt.clear();
-        // After the lines of one kind before, a reading has taken their line
-        // end for one.
-        R(0, startState) = 0;
-        reach(0, startState);
-        for (std::size_t i = 0;; ++i) {
-            valuesAt[i] = quint32(f.size());
-            int reachedHere = 0;
-            qint32 least = qint32(far);
-            std::array<quint64, 2> &bits = ringReached[i & ringMask];
-            for (int half = 0; half < 2; ++half)
-                for (; bits[std::size_t(half)]; bits[std::size_t(half)] &= bits[std::size_t(half)] - 1) {
-                    const int s = half * 64 + __builtin_ctzll(bits[std::size_t(half)]);
-                    qint32 &v = R(i, s);
-                    here[std::size_t(reachedHere)] = s;
-                    hereValue[std::size_t(reachedHere++)] = v;
-                    least = std::min(least, v);
-                    v = qint32(far);
-                }
-            // (By value: a state is left only for one held against less.)
-            for (int x = 1; x < reachedHere; ++x) {
-                const int t = here[std::size_t(x)];
-                const qint32 value = hereValue[std::size_t(x)];
-                int y = x;
-                for (; y > 0 && hereValue[std::size_t(y - 1)] > value; --y) {
-                    here[std::size_t(y)] = here[std::size_t(y - 1)];
-                    hereValue[std::size_t(y)] = hereValue[std::size_t(y - 1)];
-                }
-                here[std::size_t(y)] = t;
-                hereValue[std::size_t(y)] = value;
-            }
-            for (int x = 0; x < reachedHere; ++x) {
-                const int t = here[std::size_t(x)];
-                const qint32 value = hereValue[std::size_t(x)];
-                if (leaveFar && value > least + farBehind) {
-                    leftFar.push_back({quint32(i), quint8(t), value});
-                    continue;
-                }
-                if (bounded && qint64(value) + lightOn(i, lastOf(t)) > within)
-                    continue;
-                // (Within the margin of the least, no state leaves it.)
-                bool left = false;
-                for (int y = 0; y < x && !left && value > least + Departures::margin; ++y) {
-                    const int u = here[std::size_t(y)];
-                    if (((u % 16) & ~(t % 16)) != 0)
-                        continue;
-                    const qint64 bound = Departures::margin + (lastOf(u) == lastOf(t) ? 0 : kindBound);
-                    left = value > hereValue[std::size_t(y)] + bound;
-                }
-                if (!left) {
-                    stateAt.push_back(quint8(t));
-                    f.push_back(value);
-                }
-            }
-            if (i == count)
-                break;
-            for (quint32 at = valuesAt[i], to = quint32(f.size()); at < to; ++at) {
-                const int s = stateAt[at];
-                const qint32 value = f[at];
-                for (const Line &l : lines[i]) {
-                    if (!l.valid)
-                        continue;
-                    int t;
-                    const qint64 c = step(i, s, l, &t);
-                    qint32 &into = R(std::size_t(l.to) + 1, t);
-                    into = qint32(std::min<qint64>(into, value + c));
-                    reach(std::size_t(l.to) + 1, t);
-                }
-            }
-        }
-        valuesAt[count + 1] = quint32(f.size());
-        qint64 best = far;
-        for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
-            best = std::min<qint64>(best, f[at] + exitCost(stateAt[at]));
-        return best;
-    };
+    // The lines of the kept readings, from the least held reading through
+    // each line of text run i by its kind: the least held reading that
+    // passes over each text run inside one of them, and the most empty
+    // lines a kept line ends with, by the text run after them.
     std::pmr::vector<qint64> skipped(count + 1, far, &memory);
     std::pmr::vector<qint64> endEmpties(count + 1, 0, &memory);
     std::array<bool, 3> *const kept = lines_memory::room<std::array<bool, 3>>(memory, count);
-    qint64 best = forward(true, false, 0);
-    const bool within = std::any_of(leftFar.begin(), leftFar.end(), [&](const LeftFar &left) {
-        return qint64(left.value) + lightOn(left.at, lastOf(left.state)) <= best + Departures::margin;
-    });
-    // (Walked again with only the states that may yet be on a kept reading:
-    // the least held one weighs no more than the one found.)
-    if (within)
-        best = forward(false, true, best + Departures::margin);
-    const qint64 limit = best + Departures::margin;
-
-    // Backward, and with it the lines of the kept readings: the least held
-    // reading that passes over each text run inside one of its lines, and
-    // the most empty lines a kept line ends with, by the text run after them.
-    b.assign(f.size(), qint32(far));
-    for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
-        b[at] = qint32(std::min<qint64>(exitCost(stateAt[at]), far));
-    for (std::size_t i = count; i-- > 0;) {
-        std::array<qint64, 3> through = {far, far, far};
-        for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at) {
-            const int s = stateAt[at];
-            const qint32 value = f[at];
-            qint64 least = far;
-            for (int k = 0; k < 3; ++k) {
-                const Line &l = lines[i][std::size_t(k)];
-                if (!l.valid)
-                    continue;
-                int t;
-                const qint64 c = step(i, s, l, &t);
-                const qsizetype there = indexOf(std::size_t(l.to) + 1, t);
-                if (there < 0)
-                    continue;   // left on the way forward
-                const qint32 rest = b[std::size_t(there)];
-                if (rest >= far)
-                    continue;
-                least = std::min(least, c + rest);
-                if (value < far)
-                    through[std::size_t(k)] = std::min(through[std::size_t(k)], value + c + rest);
-            }
-            b[at] = qint32(least);
-        }
+    auto note = [&](std::size_t i, const std::array<qint64, 3> &through, qint64 limit) {
         for (int k = 0; k < 3; ++k) {
             const qint64 least = through[std::size_t(k)];
             kept[i][std::size_t(k)] = least <= limit;
@@ -1517,7 +1562,321 @@ void LineReader::Records::solve()
                 skipped[j] = std::min(skipped[j], least);
             endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], emptiesOf(l));
         }
-    }
+    };
+    // Over the states a reading reaches at each text run, walked one by one:
+    // where readings weigh near the count's limit, whose sums the walk over
+    // every state below would not hold.
+    auto walkReached = [&]() -> qint64 {
+        // The least held reading forward and backward, kept for the states a
+        // reading reaches at each text run only (a few of them): by text run,
+        // where its states begin among all of them, each with its value.
+        quint32 *const valuesAt = lines_memory::room<quint32>(memory, count + 2);
+        std::pmr::vector<quint8> stateAt(&memory);
+        std::pmr::vector<qint32> f(&memory), b(&memory);
+        stateAt.reserve(4 * (count + 1));
+        f.reserve(4 * (count + 1));
+        // Where the value of state `t` at text run i lies (-1: not there).
+        auto indexOf = [&](std::size_t i, int t) -> qsizetype {
+            for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at)
+                if (stateAt[at] == t)
+                    return qsizetype(at);
+            return -1;
+        };
+        // Forward: a line ends at most a record's width twice past its start,
+        // so the text runs a line can reach from the one at hand are held in a
+        // ring of all the states, each run's values moved out once every line
+        // that reaches it is counted.
+        std::pmr::vector<qint32> ring(ringSize * kStates, qint32(far), &memory);
+        std::pmr::vector<std::array<quint64, 2>> ringReached(ringSize, {0, 0}, &memory);
+        auto R = [&](std::size_t i, int s) -> qint32 & { return ring[(i & ringMask) * kStates + std::size_t(s)]; };
+        auto reach = [&](std::size_t i, int s) {
+            ringReached[i & ringMask][std::size_t(s / 64)] |= quint64(1) << (s % 64);
+        };
+        // A state whose reading is held against more than another's, whose
+        // line ends taken either way are some of its own, by more than the
+        // margin and what the kind of the line before can yet weigh, is left:
+        // every way on from it weighs at least as much as from the other, so no
+        // reading through it is kept.
+        constexpr qint64 kindBound = Departures::kindChange + Departures::firstLineChange;
+        // So is one held against far more than the least held at its text run,
+        // first; the least held reading found, every reading through a state so
+        // left must weigh more than it and the margin even where it goes on as
+        // lightly as any could (by the lighter count above), or the walk is made
+        // again, leaving only the states that cannot.
+        constexpr qint64 farBehind = 8 * kindBound;
+        struct LeftFar
+        {
+            quint32 at;     // the text run
+            quint8 state;
+            qint32 value;
+        };
+        std::pmr::vector<LeftFar> leftFar(&memory);
+        std::array<int, kStates> here;
+        std::array<qint32, kStates> hereValue;
+        // `bounded`: a state whose reading so far and the least any reading from
+        // its text run on can weigh by the lighter count weigh more than
+        // `within` is left.
+        auto forward = [&](bool leaveFar, bool bounded, qint64 within) {
+            f.clear();
+            stateAt.clear();
+            // After the lines of one kind before, a reading has taken their line
+            // end for one.
+            R(0, startState) = 0;
+            reach(0, startState);
+            for (std::size_t i = 0;; ++i) {
+                valuesAt[i] = quint32(f.size());
+                int reachedHere = 0;
+                qint32 least = qint32(far);
+                std::array<quint64, 2> &bits = ringReached[i & ringMask];
+                for (int half = 0; half < 2; ++half)
+                    for (; bits[std::size_t(half)]; bits[std::size_t(half)] &= bits[std::size_t(half)] - 1) {
+                        const int s = half * 64 + __builtin_ctzll(bits[std::size_t(half)]);
+                        qint32 &v = R(i, s);
+                        here[std::size_t(reachedHere)] = s;
+                        hereValue[std::size_t(reachedHere++)] = v;
+                        least = std::min(least, v);
+                        v = qint32(far);
+                    }
+                // (By value: a state is left only for one held against less.)
+                for (int x = 1; x < reachedHere; ++x) {
+                    const int t = here[std::size_t(x)];
+                    const qint32 value = hereValue[std::size_t(x)];
+                    int y = x;
+                    for (; y > 0 && hereValue[std::size_t(y - 1)] > value; --y) {
+                        here[std::size_t(y)] = here[std::size_t(y - 1)];
+                        hereValue[std::size_t(y)] = hereValue[std::size_t(y - 1)];
+                    }
+                    here[std::size_t(y)] = t;
+                    hereValue[std::size_t(y)] = value;
+                }
+                for (int x = 0; x < reachedHere; ++x) {
+                    const int t = here[std::size_t(x)];
+                    const qint32 value = hereValue[std::size_t(x)];
+                    if (leaveFar && value > least + farBehind) {
+                        leftFar.push_back({quint32(i), quint8(t), value});
+                        continue;
+                    }
+                    if (bounded && qint64(value) + lightOn(i, lastOf(t)) > within)
+                        continue;
+                    // (Within the margin of the least, no state leaves it.)
+                    bool left = false;
+                    for (int y = 0; y < x && !left && value > least + Departures::margin; ++y) {
+                        const int u = here[std::size_t(y)];
+                        if (((u % 16) & ~(t % 16)) != 0)
+                            continue;
+                        const qint64 bound = Departures::margin + (lastOf(u) == lastOf(t) ? 0 : kindBound);
+                        left = value > hereValue[std::size_t(y)] + bound;
+                    }
+                    if (!left) {
+                        stateAt.push_back(quint8(t));
+                        f.push_back(value);
+                    }
+                }
+                if (i == count)
+                    break;
+                for (quint32 at = valuesAt[i], to = quint32(f.size()); at < to; ++at) {
+                    const int s = stateAt[at];
+                    const qint32 value = f[at];
+                    for (const Line &l : lines[i]) {
+                        if (!l.valid)
+                            continue;
+                        int t;
+                        const qint64 c = step(i, s, l, &t);
+                        qint32 &into = R(std::size_t(l.to) + 1, t);
+                        into = qint32(std::min<qint64>(into, value + c));
+                        reach(std::size_t(l.to) + 1, t);
+                    }
+                }
+            }
+            valuesAt[count + 1] = quint32(f.size());
+            qint64 best = far;
+            for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
+                best = std::min<qint64>(best, f[at] + exitCost(stateAt[at]));
+            return best;
+        };
+        qint64 best = forward(true, false, 0);
+        const bool within = std::any_of(leftFar.begin(), leftFar.end(), [&](const LeftFar &left) {
+            return qint64(left.value) + lightOn(left.at, lastOf(left.state)) <= best + Departures::margin;
+        });
+        // (Walked again with only the states that may yet be on a kept reading:
+        // the least held one weighs no more than the one found.)
+        if (within)
+            best = forward(false, true, best + Departures::margin);
+        const qint64 limit = best + Departures::margin;
+
+        // Backward, and with it the lines of the kept readings: the least held
+        // reading that passes over each text run inside one of its lines, and
+        // the most empty lines a kept line ends with, by the text run after them.
+        b.assign(f.size(), qint32(far));
+        for (quint32 at = valuesAt[count]; at < valuesAt[count + 1]; ++at)
+            b[at] = qint32(std::min<qint64>(exitCost(stateAt[at]), far));
+        for (std::size_t i = count; i-- > 0;) {
+            std::array<qint64, 3> through = {far, far, far};
+            for (quint32 at = valuesAt[i]; at < valuesAt[i + 1]; ++at) {
+                const int s = stateAt[at];
+                const qint32 value = f[at];
+                qint64 least = far;
+                for (int k = 0; k < 3; ++k) {
+                    const Line &l = lines[i][std::size_t(k)];
+                    if (!l.valid)
+                        continue;
+                    int t;
+                    const qint64 c = step(i, s, l, &t);
+                    const qsizetype there = indexOf(std::size_t(l.to) + 1, t);
+                    if (there < 0)
+                        continue;   // left on the way forward
+                    const qint32 rest = b[std::size_t(there)];
+                    if (rest >= far)
+                        continue;
+                    least = std::min(least, c + rest);
+                    if (value < far)
+                        through[std::size_t(k)] = std::min(through[std::size_t(k)], value + c + rest);
+                }
+                b[at] = qint32(least);
+            }
+            note(i, through, limit);
+        }
+        return limit;
+    };
+    // Over every state at once: at each text run, the least held reading up
+    // to it and from it on for each kind of the line before and each set of
+    // lone line ends taken either way, sixteen sets side by side. (The file's
+    // first line, and the line after it, are read from the few states before
+    // them one by one.) Where the reading found weighs less than the count's
+    // limit, every sum below does.
+    auto walkEvery = [&]() -> qint64 {
+        constexpr int kSets = 16;
+        // By the kind of the line before.
+        using Lanes = std::array<Sets, 3>;
+        const qint32 farValue = qint32(far);
+        const Lanes farLanes = {setsOf(farValue), setsOf(farValue), setsOf(farValue)};
+        const Sets *const bothWays = bothWaysOf().data();
+        constexpr qint32 change = Departures::kindChange;
+        // (A state of a line before of kind 0 to 2 is its kind's lane, at
+        // its set.)
+        auto valueAt = [](Lanes &lanes, int state) -> qint32 & {
+            Sets &sets = lanes[std::size_t(state / kSets)];
+            return state % kSets < 8 ? sets.low[state % 8] : sets.high[state % 8];
+        };
+        // The states of the part's first runs whose line before is none or
+        // the file's first line, with what is held against them up to them
+        // and from them on.
+        struct Early
+        {
+            std::size_t at;
+            int state;
+            qint32 value;
+            qint32 rest;
+        };
+        std::vector<Early> early;
+        std::size_t earlyUntil = 0;   // the last text run that has one
+        auto reachEarly = [&](std::size_t at, int state, qint32 value) {
+            earlyUntil = std::max(earlyUntil, at);
+            for (Early &e : early)
+                if (e.at == at && e.state == state) {
+                    e.value = std::min(e.value, value);
+                    return;
+                }
+            early.push_back({at, state, value, farValue});
+        };
+
+        // Forward, every text run's values kept. (A line reaches fewer text
+        // runs ahead than the ring holds: each run's values are set before
+        // the first line that reaches it.)
+        Lanes *const upTo = lines_memory::room<Lanes>(memory, count + 1);
+        for (std::size_t j = 0; j < std::min(count + 1, ringSize); ++j)
+            upTo[j] = farLanes;
+        const SetsRuns upToRuns{upTo->data(), ~std::size_t(0)};
+        if (lastOf(startState) >= 3)
+            reachEarly(0, startState, 0);
+        else
+            valueAt(upTo[0], startState) = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + ringSize <= count)
+                upTo[i + ringSize] = farLanes;
+            for (std::size_t e = 0; i <= earlyUntil && e < early.size(); ++e) {
+                if (early[e].at != i)
+                    continue;
+                const int s = early[e].state;
+                const qint32 value = early[e].value;
+                for (const Line &l : lines[i]) {
+                    if (!l.valid)
+                        continue;
+                    int t;
+                    const qint32 v = qint32(std::min<qint64>(far, value + step(i, s, l, &t)));
+                    const std::size_t to = std::size_t(l.to) + 1;
+                    if (lastOf(t) >= 3) {
+                        reachEarly(to, t, v);
+                    } else {
+                        qint32 &into = valueAt(upTo[to], t);
+                        into = std::min(into, v);
+                    }
+                }
+            }
+            if (i == 0 && first)
+                continue;   // (none before the file's first line: only the early state)
+            forwardSets(upTo[i].data(), lines[i].data(), upToRuns, bothWays, change, farValue);
+        }
+        qint64 best = far;
+        for (int state = 0; state < 3 * kSets; ++state) {
+            const qint32 value = valueAt(upTo[count], state);
+            if (value < farValue)
+                best = std::min<qint64>(best, value + exitCost(state));
+        }
+        for (const Early &e : early)
+            if (e.at == count && e.value < farValue)
+                best = std::min<qint64>(best, e.value + exitCost(e.state));
+        const qint64 limit = best + Departures::margin;
+
+        // Backward, the values from each text run on in a ring.
+        std::pmr::vector<Lanes> ring(ringSize, farLanes, &memory);
+        const SetsRuns ringRuns{ring.data()->data(), ringMask};
+        for (int state = 0; state < 3 * kSets; ++state)
+            valueAt(ring[count & ringMask], state) = qint32(std::min<qint64>(far, exitCost(state)));
+        for (Early &e : early)
+            if (e.at == count)
+                e.rest = qint32(std::min<qint64>(far, exitCost(e.state)));
+        for (std::size_t i = count; i-- > 0;) {
+            Lanes &from = ring[i & ringMask];
+            from = farLanes;
+            std::array<qint64, 3> through = {far, far, far};
+            if (!(i == 0 && first))
+                backwardSets(upTo[i].data(), from.data(), lines[i].data(), ringRuns, bothWays, change, farValue,
+                             through.data());
+            for (std::size_t e = 0; i <= earlyUntil && e < early.size(); ++e) {
+                Early &here = early[e];
+                if (here.at != i)
+                    continue;
+                qint64 leastOn = far;
+                for (int k = 0; k < 3; ++k) {
+                    const Line &l = lines[i][std::size_t(k)];
+                    if (!l.valid)
+                        continue;
+                    int t;
+                    const qint64 c = step(i, here.state, l, &t);
+                    const std::size_t to = std::size_t(l.to) + 1;
+                    qint64 rest = far;
+                    if (lastOf(t) >= 3) {
+                        for (const Early &after : early)
+                            if (after.at == to && after.state == t)
+                                rest = after.rest;
+                    } else {
+                        rest = valueAt(ring[to & ringMask], t);
+                    }
+                    if (rest >= far)
+                        continue;
+                    leastOn = std::min(leastOn, c + rest);
+                    if (here.value < farValue)
+                        through[std::size_t(k)] = std::min(through[std::size_t(k)], here.value + c + rest);
+                }
+                here.rest = qint32(std::min(leastOn, far));
+            }
+            note(i, through, limit);
+        }
+        return limit;
+    };
+    const qint64 limit = bounded ? walkEvery() : walkReached();
+
     lineMemory_.hold((2 * count + 2) * sizeof(Item));
     items_.reserve(items_.size() + 2 * count + 2);
     // Of the kept lines, the one that ends first; of those ending at one
