@@ -1120,25 +1120,30 @@ void LineReader::Records::solve()
 
     // Prefix counts over the runs after the text runs, as fields' CRs and
     // LFs: typed before what begins a record, otherwise, before a blank
-    // text; their bytes; those holding a CR, an LF.
-    qint32 *const prefRecord = lines_memory::room<qint32>(memory, count + 1);
-    qint32 *const prefOther = lines_memory::room<qint32>(memory, count + 1);
-    qint32 *const prefBlank = lines_memory::room<qint32>(memory, count + 1);
-    qint32 *const prefCr = lines_memory::room<qint32>(memory, count + 1);
-    qint32 *const prefLf = lines_memory::room<qint32>(memory, count + 1);
-    qint64 *const prefBytes = lines_memory::room<qint64>(memory, count + 1);
-    prefRecord[0] = prefOther[0] = prefBlank[0] = prefCr[0] = prefLf[0] = 0;
-    prefBytes[0] = 0;
-    for (std::size_t m = 0; m < count; ++m) {
-        const bool inside = m + 1 < count;
-        const bool record = inside && !nodes[m + 1].blank && nodes[m + 1].keyed;
-        prefRecord[m + 1] = prefRecord[m] + (record ? 1 : 0);
-        prefOther[m + 1] = prefOther[m] + (inside && !record ? 1 : 0);
-        prefBlank[m + 1] = prefBlank[m] + (inside && nodes[m + 1].blank ? 1 : 0);
-        prefCr[m + 1] = prefCr[m] + (nodes[m].hasCr ? 1 : 0);
-        prefLf[m + 1] = prefLf[m] + (nodes[m].hasLf ? 1 : 0);
-        prefBytes[m + 1] = prefBytes[m] + (nextOf(m) - nodes[m].end);
-    }
+    // text; their bytes; those holding a CR, an LF. (Made for the first line
+    // that holds more than one run: most lines hold one at most.)
+    qint32 *prefRecord = nullptr, *prefOther = nullptr, *prefBlank = nullptr, *prefCr = nullptr, *prefLf = nullptr;
+    qint64 *prefBytes = nullptr;
+    auto makePrefixes = [&] {
+        prefRecord = lines_memory::room<qint32>(memory, count + 1);
+        prefOther = lines_memory::room<qint32>(memory, count + 1);
+        prefBlank = lines_memory::room<qint32>(memory, count + 1);
+        prefCr = lines_memory::room<qint32>(memory, count + 1);
+        prefLf = lines_memory::room<qint32>(memory, count + 1);
+        prefBytes = lines_memory::room<qint64>(memory, count + 1);
+        prefRecord[0] = prefOther[0] = prefBlank[0] = prefCr[0] = prefLf[0] = 0;
+        prefBytes[0] = 0;
+        for (std::size_t m = 0; m < count; ++m) {
+            const bool inside = m + 1 < count;
+            const bool record = inside && !nodes[m + 1].blank && nodes[m + 1].keyed;
+            prefRecord[m + 1] = prefRecord[m] + (record ? 1 : 0);
+            prefOther[m + 1] = prefOther[m] + (inside && !record ? 1 : 0);
+            prefBlank[m + 1] = prefBlank[m] + (inside && nodes[m + 1].blank ? 1 : 0);
+            prefCr[m + 1] = prefCr[m] + (nodes[m].hasCr ? 1 : 0);
+            prefLf[m + 1] = prefLf[m] + (nodes[m].hasLf ? 1 : 0);
+            prefBytes[m + 1] = prefBytes[m] + (nextOf(m) - nodes[m].end);
+        }
+    };
     // The first run at or after each that holds a line end of each kind.
     std::array<qint32, 3> *const holding = lines_memory::room<std::array<qint32, 3>>(memory, count + 1);
     holding[count] = {-1, -1, -1};
@@ -1179,32 +1184,47 @@ void LineReader::Records::solve()
                 return body;
             if (lastInside >= boundary && z.lastText >= boundary)
                 return body;
-            // The first run inside whose last byte lies past the record.
-            std::size_t lo = i, hi = j;
-            while (lo < hi) {
-                const std::size_t mid = (lo + hi) / 2;
-                if (nextOf(mid) - 1 >= boundary)
-                    hi = mid;
-                else
-                    lo = mid + 1;
+            if (j == i + 1) {
+                // One run inside: typed within the record's positions, or
+                // strays past them.
+                if (z.start - 1 < boundary) {
+                    body.cost += !z.blank && z.keyed ? Departures::typedBeforeRecord : Departures::typed;
+                } else {
+                    const qint64 past = (z.start - a.end) - std::max<qsizetype>(0, std::min(boundary, z.start) - a.end);
+                    body.cost += past * Departures::strayPastRecord;
+                }
+                body.lone = quint8((a.hasCr ? kLoneCr : 0) | (a.hasLf ? kLoneLf : 0));
+            } else {
+                if (!prefRecord)
+                    makePrefixes();
+                // The first run inside whose last byte lies past the record.
+                std::size_t lo = i, hi = j;
+                while (lo < hi) {
+                    const std::size_t mid = (lo + hi) / 2;
+                    if (nextOf(mid) - 1 >= boundary)
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+                const std::size_t u = lo;
+                const qint32 record = prefRecord[u] - prefRecord[i];
+                const qint32 other = prefOther[u] - prefOther[i];
+                body.cost += qint64(std::min(record, 2)) * Departures::typedBeforeRecord;
+                if (other > 0)
+                    body.cost += Departures::typed + qint64(other - 1) * Departures::typedMore;
+                qint32 blanks = u > i ? prefBlank[u - 1] - prefBlank[i] : 0;
+                if (u > i && nodes[u].blank && u < j && nodes[u].end < boundary)
+                    ++blanks;
+                body.cost += qint64(blanks) * Departures::noKey;
+                qint64 past = prefBytes[j] - prefBytes[u];
+                if (u < j)
+                    past -= std::max<qsizetype>(0, std::min(boundary, nextOf(u)) - nodes[u].end);
+                body.cost += past * Departures::strayPastRecord;
+                // (A line of a lone kind holds only the other's lone CRs or
+                // LFs: one of its own would have ended it.)
+                body.lone =
+                    quint8((prefCr[j] - prefCr[i] > 0 ? kLoneCr : 0) | (prefLf[j] - prefLf[i] > 0 ? kLoneLf : 0));
             }
-            const std::size_t u = lo;
-            const qint32 record = prefRecord[u] - prefRecord[i];
-            const qint32 other = prefOther[u] - prefOther[i];
-            body.cost += qint64(std::min(record, 2)) * Departures::typedBeforeRecord;
-            if (other > 0)
-                body.cost += Departures::typed + qint64(other - 1) * Departures::typedMore;
-            qint32 blanks = u > i ? prefBlank[u - 1] - prefBlank[i] : 0;
-            if (u > i && nodes[u].blank && u < j && nodes[u].end < boundary)
-                ++blanks;
-            body.cost += qint64(blanks) * Departures::noKey;
-            qint64 past = prefBytes[j] - prefBytes[u];
-            if (u < j)
-                past -= std::max<qsizetype>(0, std::min(boundary, nextOf(u)) - nodes[u].end);
-            body.cost += past * Departures::strayPastRecord;
-            // (A line of a lone kind holds only the other's lone CRs or LFs:
-            // one of its own would have ended it.)
-            body.lone = quint8((prefCr[j] - prefCr[i] > 0 ? kLoneCr : 0) | (prefLf[j] - prefLf[i] > 0 ? kLoneLf : 0));
         }
         const qsizetype end = z.end;
         if (j == i && a.blank) {
