@@ -1406,7 +1406,9 @@ void LineReader::Records::solve()
     for (std::array<qint32, kLasts> &g : lightRing)
         g.fill(qint32(far));
     lightRing[0][std::size_t(lastOf(startState))] = 0;
-    std::array<qint32, 3> *const lightBefore = lines_memory::room<std::array<qint32, 3>>(memory, count);
+    // (In the room of the runs holding a line end of each kind, which the
+    // lines no longer need: a fresh page costs more than the work on it.)
+    std::array<qint32, 3> *const lightBefore = holding;
     for (std::size_t i = 0; i < count; ++i) {
         std::array<qint32, kLasts> &g = lightRing[i & ringMask];
         std::array<qint32, 3> &m = lightBefore[i];
@@ -1499,6 +1501,7 @@ void LineReader::Records::solve()
         int kind;
     };
     std::pmr::vector<PathLine> path(&memory);
+    path.reserve(count);   // (taken as it is written)
     {
         int s = startState;
         qint64 weight = 0;
