@@ -1426,13 +1426,22 @@ void LineReader::Records::solve()
         for (qint32 &v : m)
             v = std::min(v, qint32(far));
         g.fill(qint32(far));
-        const bool atFirst = i == 0 && first;
+        if (i == 0 && first) {
+            for (int k = 0; k < 3; ++k) {
+                const Line &l = lines[i][std::size_t(k)];
+                if (!l.valid)
+                    continue;
+                qint32 &into = lightRing[(std::size_t(l.to) + 1) & ringMask][std::size_t(4 + k)];
+                into = qint32(std::min<qint64>(into, m[std::size_t(k)] + qint64(l.cost) + leadingWeight[std::size_t(k)]));
+            }
+            continue;
+        }
         for (int k = 0; k < 3; ++k) {
             const Line &l = lines[i][std::size_t(k)];
             if (!l.valid)
                 continue;
-            qint32 &into = lightRing[(std::size_t(l.to) + 1) & ringMask][std::size_t(atFirst ? 4 + k : k)];
-            into = qint32(std::min<qint64>(into, m[std::size_t(k)] + qint64(l.cost) + leadingWeight[std::size_t(k)] * atFirst));
+            qint32 &into = lightRing[(std::size_t(l.to) + 1) & ringMask][std::size_t(k)];
+            into = std::min(into, std::min(qint32(far), m[std::size_t(k)] + l.cost));
         }
     }
     // The least any reading weighs by the lighter count.
@@ -1468,12 +1477,23 @@ void LineReader::Records::solve()
     // (The lines through which a reading weighs no more than the least by
     // the lighter count and the margin, counted on the way.)
     std::size_t linesNear = 0;
+    const qint64 nearLimit = lightest + Departures::margin;
     for (std::size_t i = count; i-- > 0;) {
         std::array<qint32, 3> rest;
-        for (int k = 0; k < 3; ++k) {
-            rest[std::size_t(k)] = lightRest(i, k);
-            linesNear += lightBefore[i][std::size_t(k)] + qint64(rest[std::size_t(k)]) <= lightest + Departures::margin;
+        if (i == 0 && first) {
+            for (int k = 0; k < 3; ++k)
+                rest[std::size_t(k)] = lightRest(i, k);
+        } else {
+            // (After the file's first line, by the kinds alone.)
+            for (int k = 0; k < 3; ++k) {
+                const Line &l = lines[i][std::size_t(k)];
+                rest[std::size_t(k)] =
+                    l.valid ? std::min(qint32(far), l.cost + lightOnKinds[std::size_t(l.to) + 1][std::size_t(k)])
+                            : qint32(far);
+            }
         }
+        for (int k = 0; k < 3; ++k)
+            linesNear += lightBefore[i][std::size_t(k)] + qint64(rest[std::size_t(k)]) <= nearLimit;
         const qint32 r0 = rest[0], r1 = rest[1], r2 = rest[2];
         std::array<qint32, 3> &on = lightOnKinds[i];
         on[0] = orChanged(r0, r1, r2, change);
