@@ -150,9 +150,11 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // The reading takes time linear in the file's size, whatever its lines.
 // Lines of one kind of line end are read in one pass over their bytes. The
 // part near line ends of other kinds is read by every reading at once: its
-// text runs and their lines are held, about 260 bytes a run, up to 2^18
-// runs (about 70 MB); a longer part, far past what a branch's files hold,
-// is told whole as its lines come.
+// text runs and their lines are held, about 110 bytes a run where one
+// reading is left once the lines no reading near the least held one takes
+// are left out, about 400 where every state is walked, up to 2^18 runs
+// (about 100 MB); a longer part, far past what a branch's files hold, is
+// told whole as its lines come.
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` without a record width end (above).
