@@ -260,3 +260,32 @@ TEST(RecordFiles, AFileEveryLineOfWhichTwoReadingsReadApartIsToldWhole)
     EXPECT_EQ(count, 600000);
     EXPECT_EQ(told, count);
 }
+
+TEST(RecordFiles, ARunOfLineEndsPastWhatTheCountHoldsIsReadAndItsRecordsTold)
+{
+    // Two records with twenty-four million line feeds between them, the
+    // first ending CR LF: every reading of them weighs more than the count
+    // of departures holds. The reading still ends, gives every line where
+    // the file has it, and neither record as certain.
+    const cp1252::RecordLayout layout{66, {{1, 6}}};
+    const QByteArray content =
+        QByteArray("000001ALFA\r\n") + QByteArray(24'000'000, '\n') + QByteArray("000002BETA\r\n");
+    qint64 count = 0;
+    qint64 told = 0;
+    QByteArray first, last;
+    cp1252::LineReader reader(content, layout);
+    QByteArrayView line;
+    Told t;
+    while (reader.next(&line, &t)) {
+        if (!line.isEmpty()) {
+            (first.isEmpty() ? first : last) = line.toByteArray();
+            EXPECT_EQ(t, Told::Unclear) << line.toByteArray().constData();
+        }
+        ++count;
+        told += t != Told::No;
+    }
+    EXPECT_EQ(first, "000001ALFA");
+    EXPECT_EQ(last, "000002BETA");
+    EXPECT_EQ(count, 24'000'002);
+    EXPECT_EQ(told, count);
+}
