@@ -1475,8 +1475,11 @@ void LineReader::Records::solve()
                                                 + lightOn(std::size_t(l.to) + 1, atFirst ? 4 + k : k)));
     };
     // (The lines through which a reading weighs no more than the least by
-    // the lighter count and the margin, counted on the way.)
+    // the lighter count and the margin, counted on the way. Two of them at
+    // one text run are not one reading's: then no reading is the only one
+    // kept.)
     std::size_t linesNear = 0;
+    bool several = false;
     const qint64 nearLimit = lightest + Departures::margin;
     for (std::size_t i = count; i-- > 0;) {
         std::array<qint32, 3> rest;
@@ -1492,8 +1495,11 @@ void LineReader::Records::solve()
                             : qint32(far);
             }
         }
+        int nearHere = 0;
         for (int k = 0; k < 3; ++k)
-            linesNear += lightBefore[i][std::size_t(k)] + qint64(rest[std::size_t(k)]) <= nearLimit;
+            nearHere += lightBefore[i][std::size_t(k)] + qint64(rest[std::size_t(k)]) <= nearLimit;
+        several = several || nearHere > 1;
+        linesNear += std::size_t(nearHere);
         const qint32 r0 = rest[0], r1 = rest[1], r2 = rest[2];
         std::array<qint32, 3> &on = lightOnKinds[i];
         on[0] = orChanged(r0, r1, r2, change);
@@ -1522,7 +1528,7 @@ void LineReader::Records::solve()
     };
     std::pmr::vector<PathLine> path(&memory);
     path.reserve(count);   // (taken as it is written)
-    {
+    if (!several) {
         int s = startState;
         qint64 weight = 0;
         for (std::size_t i = 0; i < count && weight < far;) {
@@ -1918,7 +1924,15 @@ void LineReader::Records::solve()
         }
         return limit;
     };
-    const qint64 limit = bounded ? walkEvery() : walkReached();
+    // (Where it was not looked for, the walk over every state is made first,
+    // and tells: where the least held reading weighs near the count's limit,
+    // the walk over the states reached is made instead.)
+    qint64 limit = bounded || several ? walkEvery() : far;
+    if (limit >= far) {
+        std::fill(skipped.begin(), skipped.end(), far);
+        std::fill(endEmpties.begin(), endEmpties.end(), 0);
+        limit = walkReached();
+    }
 
     lineMemory_.hold((2 * count + 2) * sizeof(Item));
     items_.reserve(items_.size() + 2 * count + 2);
