@@ -200,6 +200,9 @@ constexpr RunSplit kRunSplits[4][3] = {
     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
 };
 
+// The kinds that find a line end in each of them (bit k: kind k).
+constexpr quint8 kRunHolds[4] = {1u << kLf, 1u << kCr, 1u << kCrLf | 1u << kLf | 1u << kCr, 0};
+
 // The code of the run d[from, to): one of the above, or kRunOther.
 quint32 runCode(const char *d, qsizetype from, qsizetype to)
 {
@@ -963,6 +966,26 @@ bool LineReader::Records::keyHolds(qsizetype start, qsizetype end) const
     for (const RecordLayout::Number &number : layout_.numbers) {
         qsizetype i = start + number.position - 1;
         const qsizetype last = std::min(end, i + number.width);
+#if defined(__SSE2__)
+        // (Sixteen bytes at once where they lie in the file: every byte a
+        // blank or a digit, the digits one stretch.)
+        if (last - i <= 16 && i + 16 <= size_) {
+            if (last <= i)
+                return false;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data_ + i));
+            const unsigned within = (1u << unsigned(last - i)) - 1;
+            const unsigned digits = unsigned(_mm_movemask_epi8(_mm_and_si128(
+                                        _mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), v))))
+                                    & within;
+            const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) & within;
+            if (digits == 0 || (digits | blanks) != within)
+                return false;
+            const unsigned stretch = digits >> __builtin_ctz(digits);
+            if (stretch & (stretch + 1))
+                return false;
+            continue;
+        }
+#endif
         while (i < last && data_[i] == ' ')
             ++i;
         const qsizetype digits = i;
@@ -1147,9 +1170,17 @@ void LineReader::Records::solve()
     // The first run at or after each that holds a line end of each kind.
     std::array<qint32, 3> *const holding = lines_memory::room<std::array<qint32, 3>>(memory, count + 1);
     holding[count] = {-1, -1, -1};
-    for (std::size_t m = count; m-- > 0;)
+    for (std::size_t m = count; m-- > 0;) {
+        // (The kinds whose line end the run holds: for the runs of one line
+        // end, by its code.)
+        const quint32 run = nodes[m].run;
+        unsigned holds = run < kRunOther ? kRunHolds[run] : 0;
+        if (run >= kRunOther)
+            for (int k = 0; k < 3; ++k)
+                holds |= otherRuns[run - kRunOther][std::size_t(k)].ends > 0 ? 1u << k : 0;
         for (int k = 0; k < 3; ++k)
-            holding[m][std::size_t(k)] = splitOf(m, k).ends > 0 ? qint32(m) : holding[m + 1][std::size_t(k)];
+            holding[m][std::size_t(k)] = holds & (1u << k) ? qint32(m) : holding[m + 1][std::size_t(k)];
+    }
     const bool endsWithText = last && lastNext == nodes.back().end;
 
     // The lines of each text run.
