@@ -200,6 +200,20 @@ constexpr RunSplit kRunSplits[4][3] = {
     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
 };
 
+// What a line that ends in a run holds for the run's empty lines and
+// strays, as its kind reads the run; for the runs of one line end, by the
+// run's code and the kind.
+constexpr qint32 endCostOf(const RunSplit &s)
+{
+    return s.ends > 0 ? qint32(Departures::emptyLine * (s.ends - 1) + Departures::stray * s.strays) : 0;
+}
+constexpr qint32 kRunEndCost[4][3] = {
+    {endCostOf(kRunSplits[0][0]), endCostOf(kRunSplits[0][1]), endCostOf(kRunSplits[0][2])},
+    {endCostOf(kRunSplits[1][0]), endCostOf(kRunSplits[1][1]), endCostOf(kRunSplits[1][2])},
+    {endCostOf(kRunSplits[2][0]), endCostOf(kRunSplits[2][1]), endCostOf(kRunSplits[2][2])},
+    {endCostOf(kRunSplits[3][0]), endCostOf(kRunSplits[3][1]), endCostOf(kRunSplits[3][2])},
+};
+
 // The kinds that find a line end in each of them (bit k: kind k).
 constexpr quint8 kRunHolds[4] = {1u << kLf, 1u << kCr, 1u << kCrLf | 1u << kLf | 1u << kCr, 0};
 
@@ -1276,10 +1290,13 @@ void LineReader::Records::solve()
         // (The kinds whose lines end in one run share what their lines hold.)
         std::array<qint32, 3> bodyAt = {-1, -1, -1};
         std::array<Body, 3> bodies;
+        // (Made aside and stored at once.)
+        const std::array<qint32, 3> ends3 = holding[i];
+        std::array<Line, 3> made;
         for (int k = 0; k < 3; ++k) {
-            Line &line = lines[i][std::size_t(k)];
-            line.valid = false;
-            qint32 j = holding[i][std::size_t(k)];
+            Line &line = made[std::size_t(k)];
+            line = Line{};
+            qint32 j = ends3[std::size_t(k)];
             const bool open = j < 0;
             if (open) {
                 // A line without its end is the file's last bytes.
@@ -1301,9 +1318,15 @@ void LineReader::Records::solve()
             int lone = body.lone;
             int ends = 0;
             if (!open) {
-                const RunSplit &s = splitOf(std::size_t(j), k);
-                cost += Departures::emptyLine * (s.ends - 1) + Departures::stray * s.strays;
-                lone |= s.lone;
+                const quint32 run = nodes[std::size_t(j)].run;
+                if (run < kRunOther) {
+                    cost += kRunEndCost[run][k];
+                    lone |= kRunSplits[run][k].lone;
+                } else {
+                    const RunSplit &s = otherRuns[run - kRunOther][std::size_t(k)];
+                    cost += endCostOf(s);
+                    lone |= s.lone;
+                }
                 ends = endsOf(k);
             }
             line.to = j;
@@ -1313,6 +1336,7 @@ void LineReader::Records::solve()
             line.open = open;
             line.valid = true;
         }
+        lines[i] = made;
     }
 
     // The empty lines a line ends with.
