@@ -1286,34 +1286,77 @@ void LineReader::Records::solve()
         body.valid = true;
         return body;
     };
+    // The same for the lines that end in their own text run's run or in the
+    // next one, nearly all of them, where what the layout holds against them
+    // is known from the two text runs alone: a text run shorter than the
+    // record, or one that holds its key and whose line ends before the text
+    // past the record (otherwise as above).
+    auto nearBodyOf = [&](std::size_t i, std::size_t j) -> Body {
+        const Node &a = nodes[i];
+        const qsizetype length = a.end - a.start;
+        if (j == i) {
+            if (a.blank)
+                return Body{true, false, 0, Departures::noKey};
+            if (length < w)
+                return Body{true, false, 0,
+                            (a.keyed ? 0 : Departures::noKey) + (a.endsBlank ? Departures::shortEndingInBlank : 0)};
+            return bodyOf(i, j);
+        }
+        const Node &z = nodes[j];
+        const qsizetype boundary = a.start + w;
+        if (length < keyEnd || z.lastText >= boundary)
+            return bodyOf(i, j);
+        if (z.start - 1 - a.start >= 2 * w)
+            return Body{false, false, 0, 0};
+        qint64 cost;
+        if (z.start - 1 < boundary)
+            cost = !z.blank && z.keyed ? Departures::typedBeforeRecord : Departures::typed;
+        else
+            cost = ((z.start - a.end) - std::max<qsizetype>(0, std::min(boundary, z.start) - a.end))
+                   * Departures::strayPastRecord;
+        cost += a.keyed ? 0 : Departures::noKey;
+        cost += z.end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0;
+        return Body{true, false, quint8((a.hasCr ? kLoneCr : 0) | (a.hasLf ? kLoneLf : 0)), cost};
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        // (The kinds whose lines end in one run share what their lines hold.)
-        std::array<qint32, 3> bodyAt = {-1, -1, -1};
-        std::array<Body, 3> bodies;
-        // (Made aside and stored at once.)
+        // (The kinds whose lines end in one run share what their lines hold:
+        // those that end in this text run's run or the next one, and one
+        // other at most.)
         const std::array<qint32, 3> ends3 = holding[i];
-        std::array<Line, 3> made;
+        const qint32 here = qint32(i);
+        // (Where a line ends, the file's last text run for one without its end.)
+        auto endsAt = [&](qint32 j) {
+            return ends3[0] == j || ends3[1] == j || ends3[2] == j
+                || (endsWithText && j == qint32(count - 1) && (ends3[0] < 0 || ends3[1] < 0 || ends3[2] < 0));
+        };
+        Body same{false, false, 0, 0}, next{false, false, 0, 0};
+        if (endsAt(here))
+            same = nearBodyOf(i, i);
+        if (endsAt(here + 1))
+            next = nearBodyOf(i, i + 1);
+        qint32 otherAt = -1;
+        Body other{false, false, 0, 0};
         for (int k = 0; k < 3; ++k) {
-            Line &line = made[std::size_t(k)];
-            line = Line{};
+            Line &line = lines[i][std::size_t(k)];
             qint32 j = ends3[std::size_t(k)];
             const bool open = j < 0;
             if (open) {
                 // A line without its end is the file's last bytes.
-                if (!endsWithText)
+                if (!endsWithText) {
+                    line = Line{};
                     continue;
+                }
                 j = qint32(count - 1);
             }
-            int known = 0;
-            while (known < k && bodyAt[std::size_t(known)] != j)
-                ++known;
-            if (known == k) {
-                bodyAt[std::size_t(k)] = j;
-                bodies[std::size_t(k)] = bodyOf(i, std::size_t(j));
+            if (j > here + 1 && j != otherAt) {
+                otherAt = j;
+                other = bodyOf(i, std::size_t(j));
             }
-            const Body &body = bodies[std::size_t(known)];
-            if (!body.valid)
+            const Body &body = j == here ? same : j == here + 1 ? next : other;
+            if (!body.valid) {
+                line = Line{};
                 continue;
+            }
             qint64 cost = body.cost;
             int lone = body.lone;
             int ends = 0;
@@ -1329,14 +1372,10 @@ void LineReader::Records::solve()
                 }
                 ends = endsOf(k);
             }
-            line.to = j;
-            line.cost = qint32(std::min<qint64>(cost, far));
-            line.sig = quint8(k * 16 + ends * 4 + lone);
-            line.together = body.together;
-            line.open = open;
-            line.valid = true;
+            // (Stored at once.)
+            line = Line{j, qint32(std::min<qint64>(cost, far)), quint8(k * 16 + ends * 4 + lone), body.together, true,
+                        open};
         }
-        lines[i] = made;
     }
 
     // The empty lines a line ends with.
