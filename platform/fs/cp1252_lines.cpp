@@ -298,6 +298,27 @@ qsizetype firstLineEnd(const char *d, qsizetype from, qsizetype size)
     return p - d;
 }
 
+// The same, the first thirty-two bytes looked at here: most text runs of a
+// file of short records end within them.
+inline qsizetype firstLineEndNear(const char *d, qsizetype from, qsizetype size)
+{
+#if defined(__SSE2__)
+    if (size - from >= 32) {
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + from + 16));
+        const unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf))))
+                           | unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf))))
+                                 << 16;
+        if (m)
+            return from + __builtin_ctz(m);
+        return firstLineEnd(d, from + 32, size);
+    }
+#endif
+    return firstLineEnd(d, from, size);
+}
+
 // The last CR or LF before `to` (-1 when none), sixteen bytes at a time.
 qsizetype lastLineEnd(const char *d, qsizetype to)
 {
@@ -975,7 +996,7 @@ void LineReader::Records::divide(qsizetype owner)
         leadEmpties_ = 0;   // the part of every reading reads them
 }
 
-bool LineReader::Records::keyHolds(qsizetype start, qsizetype end) const
+inline bool LineReader::Records::keyHolds(qsizetype start, qsizetype end) const
 {
     for (const RecordLayout::Number &number : layout_.numbers) {
         qsizetype i = start + number.position - 1;
@@ -1116,7 +1137,7 @@ void LineReader::Records::solve()
         }
         Node &node = nodes.emplace_back();
         node.start = p;
-        const qsizetype e = firstLineEnd(d, p, n);
+        const qsizetype e = firstLineEndNear(d, p, n);
         node.end = e;
         qsizetype q = e;
         bool cr = false, lf = false;
@@ -1574,7 +1595,8 @@ void LineReader::Records::solve()
     // kept.)
     std::size_t linesNear = 0;
     bool several = false;
-    const qint64 nearLimit = lightest + Departures::margin;
+    // (Each value at most `far`: their sums are held in 32 bits.)
+    const qint32 nearLimit = qint32(lightest + Departures::margin);
     for (std::size_t i = count; i-- > 0;) {
         std::array<qint32, 3> rest;
         if (i == 0 && first) {
@@ -1591,7 +1613,7 @@ void LineReader::Records::solve()
         }
         int nearHere = 0;
         for (int k = 0; k < 3; ++k)
-            nearHere += lightBefore[i][std::size_t(k)] + qint64(rest[std::size_t(k)]) <= nearLimit;
+            nearHere += lightBefore[i][std::size_t(k)] + rest[std::size_t(k)] <= nearLimit;
         several = several || nearHere > 1;
         linesNear += std::size_t(nearHere);
         const qint32 r0 = rest[0], r1 = rest[1], r2 = rest[2];
