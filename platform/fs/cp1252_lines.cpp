@@ -1524,12 +1524,17 @@ void LineReader::Records::solve()
     // (In the room of the runs holding a line end of each kind, which the
     // lines no longer need: a fresh page costs more than the work on it.)
     std::array<qint32, 3> *const lightBefore = holding;
+    // (What the lines that end in their own text run's run give the next
+    // text run, by kind, is handed to it at once, not through the ring.)
+    std::array<qint32, 3> handed = {qint32(far), qint32(far), qint32(far)};
     for (std::size_t i = 0; i < count; ++i) {
         std::array<qint32, kLasts> &g = lightRing[i & ringMask];
         std::array<qint32, 3> &m = lightBefore[i];
-        m[0] = orChanged(g[0], g[1], g[2], change);
-        m[1] = orChanged(g[1], g[0], g[2], change);
-        m[2] = orChanged(g[2], g[0], g[1], change);
+        const qint32 g0 = std::min(g[0], handed[0]), g1 = std::min(g[1], handed[1]), g2 = std::min(g[2], handed[2]);
+        handed = {qint32(far), qint32(far), qint32(far)};
+        m[0] = orChanged(g0, g1, g2, change);
+        m[1] = orChanged(g1, g0, g2, change);
+        m[2] = orChanged(g2, g0, g1, change);
         if (i < ringSize) {
             // (Only near the part's start: none before, or the file's first
             // line.)
@@ -1555,9 +1560,18 @@ void LineReader::Records::solve()
             const Line &l = lines[i][std::size_t(k)];
             if (!l.valid)
                 continue;
-            qint32 &into = lightRing[(std::size_t(l.to) + 1) & ringMask][std::size_t(k)];
-            into = std::min(into, std::min(qint32(far), m[std::size_t(k)] + l.cost));
+            const qint32 value = std::min(qint32(far), m[std::size_t(k)] + l.cost);
+            if (std::size_t(l.to) == i) {
+                handed[std::size_t(k)] = value;
+            } else {
+                qint32 &into = lightRing[(std::size_t(l.to) + 1) & ringMask][std::size_t(k)];
+                into = std::min(into, value);
+            }
         }
+    }
+    for (int k = 0; k < 3; ++k) {
+        qint32 &into = lightRing[count & ringMask][std::size_t(k)];
+        into = std::min(into, handed[std::size_t(k)]);
     }
     // The least any reading weighs by the lighter count.
     qint64 lightest = far;
@@ -1597,6 +1611,9 @@ void LineReader::Records::solve()
     bool several = false;
     // (Each value at most `far`: their sums are held in 32 bits.)
     const qint32 nearLimit = qint32(lightest + Departures::margin);
+    // (The values of the text run after, as they were made: the lines that
+    // end in their own text run's run read them from here.)
+    std::array<qint32, 3> onAfter = lightOnKinds[count];
     for (std::size_t i = count; i-- > 0;) {
         std::array<qint32, 3> rest;
         if (i == 0 && first) {
@@ -1606,9 +1623,13 @@ void LineReader::Records::solve()
             // (After the file's first line, by the kinds alone.)
             for (int k = 0; k < 3; ++k) {
                 const Line &l = lines[i][std::size_t(k)];
-                rest[std::size_t(k)] =
-                    l.valid ? std::min(qint32(far), l.cost + lightOnKinds[std::size_t(l.to) + 1][std::size_t(k)])
-                            : qint32(far);
+                if (!l.valid) {
+                    rest[std::size_t(k)] = qint32(far);
+                    continue;
+                }
+                const qint32 after = std::size_t(l.to) == i ? onAfter[std::size_t(k)]
+                                                            : lightOnKinds[std::size_t(l.to) + 1][std::size_t(k)];
+                rest[std::size_t(k)] = std::min(qint32(far), l.cost + after);
             }
         }
         int nearHere = 0;
@@ -1623,6 +1644,7 @@ void LineReader::Records::solve()
         on[2] = orChanged(r2, r0, r1, change);
         for (qint32 &v : on)
             v = std::min(v, qint32(far));
+        onAfter = on;
         if (i < early) {
             std::array<qint32, kLasts - 3> &near = lightOnEarly[i];
             near[0] = std::min({r0, r1, r2});
