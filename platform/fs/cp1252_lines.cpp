@@ -1116,9 +1116,9 @@ void LineReader::Records::solve()
         qsizetype start, end;   // its text
         qsizetype lastText;     // the last byte not a blank of the text runs up to it (-1: none)
         quint32 run;            // how its run reads: a code above, or kRunOther + its place among `otherRuns`
-        bool blank : 1, keyed : 1;
-        bool hasCr : 1, hasLf : 1;
-        bool endsBlank : 1;     // its text ends with a blank (known while its bytes are at hand)
+        bool blank, keyed;
+        bool endsBlank;         // its text ends with a blank (known while its bytes are at hand)
+        quint8 holds;           // the CRs and LFs its run holds (kLoneCr, kLoneLf)
     };
     std::pmr::vector<Node> nodes(&memory);
     // The runs of more than one line end, as each kind reads them.
@@ -1146,8 +1146,7 @@ void LineReader::Records::solve()
             lf = lf || d[q] == '\n';
             ++q;
         }
-        node.hasCr = cr;
-        node.hasLf = lf;
+        node.holds = quint8((cr ? kLoneCr : 0) | (lf ? kLoneLf : 0));
         const qsizetype last = afterLastText(d, p, e);
         node.blank = last == p;
         node.endsBlank = last != e;
@@ -1197,8 +1196,8 @@ void LineReader::Records::solve()
             prefRecord[m + 1] = prefRecord[m] + (record ? 1 : 0);
             prefOther[m + 1] = prefOther[m] + (inside && !record ? 1 : 0);
             prefBlank[m + 1] = prefBlank[m] + (inside && nodes[m + 1].blank ? 1 : 0);
-            prefCr[m + 1] = prefCr[m] + (nodes[m].hasCr ? 1 : 0);
-            prefLf[m + 1] = prefLf[m] + (nodes[m].hasLf ? 1 : 0);
+            prefCr[m + 1] = prefCr[m] + (nodes[m].holds & kLoneCr ? 1 : 0);
+            prefLf[m + 1] = prefLf[m] + (nodes[m].holds & kLoneLf ? 1 : 0);
             prefBytes[m + 1] = prefBytes[m] + (nextOf(m) - nodes[m].end);
         }
     };
@@ -1259,7 +1258,7 @@ void LineReader::Records::solve()
                     const qint64 past = (z.start - a.end) - std::max<qsizetype>(0, std::min(boundary, z.start) - a.end);
                     body.cost += past * Departures::strayPastRecord;
                 }
-                body.lone = quint8((a.hasCr ? kLoneCr : 0) | (a.hasLf ? kLoneLf : 0));
+                body.lone = a.holds;
             } else {
                 if (!prefRecord)
                     makePrefixes();
@@ -1337,7 +1336,7 @@ void LineReader::Records::solve()
                    * Departures::strayPastRecord;
         cost += a.keyed ? 0 : Departures::noKey;
         cost += z.end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0;
-        return Body{true, false, quint8((a.hasCr ? kLoneCr : 0) | (a.hasLf ? kLoneLf : 0)), cost};
+        return Body{true, false, a.holds, cost};
     };
     for (std::size_t i = 0; i < count; ++i) {
         // (The kinds whose lines end in one run share what their lines hold:
