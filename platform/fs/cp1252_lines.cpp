@@ -201,21 +201,30 @@ constexpr RunSplit kRunSplits[4][3] = {
 };
 
 // What a line that ends in a run holds for the run's empty lines and
-// strays, as its kind reads the run; for the runs of one line end, by the
-// run's code and the kind.
+// strays, as its kind reads the run.
 constexpr qint32 endCostOf(const RunSplit &s)
 {
-    return s.ends > 0 ? qint32(Departures::emptyLine * (s.ends - 1) + Departures::stray * s.strays) : 0;
+    return qint32(Departures::emptyLine * (s.ends - 1) + Departures::stray * s.strays);
 }
-constexpr qint32 kRunEndCost[4][3] = {
-    {endCostOf(kRunSplits[0][0]), endCostOf(kRunSplits[0][1]), endCostOf(kRunSplits[0][2])},
-    {endCostOf(kRunSplits[1][0]), endCostOf(kRunSplits[1][1]), endCostOf(kRunSplits[1][2])},
-    {endCostOf(kRunSplits[2][0]), endCostOf(kRunSplits[2][1]), endCostOf(kRunSplits[2][2])},
-    {endCostOf(kRunSplits[3][0]), endCostOf(kRunSplits[3][1]), endCostOf(kRunSplits[3][2])},
-};
 
-// The kinds that find a line end in each of them (bit k: kind k).
-constexpr quint8 kRunHolds[4] = {1u << kLf, 1u << kCr, 1u << kCrLf | 1u << kLf | 1u << kCr, 0};
+// For the runs of one line end, by the run's code: the kinds that find a
+// line end in it (bit k: kind k), and what a line of each kind that ends in
+// it adds (above).
+struct RunCodeTable
+{
+    std::array<quint8, 4> holds{};
+    std::array<std::array<qint32, 3>, 4> endCost{};
+};
+constexpr RunCodeTable kRunCodes = [] {
+    RunCodeTable table;
+    for (std::size_t code = 0; code < 4; ++code)
+        for (std::size_t k = 0; k < 3; ++k)
+            if (kRunSplits[code][k].ends > 0) {
+                table.holds[code] = quint8(table.holds[code] | 1u << k);
+                table.endCost[code][k] = endCostOf(kRunSplits[code][k]);
+            }
+    return table;
+}();
 
 // The code of the run d[from, to): one of the above, or kRunOther.
 quint32 runCode(const char *d, qsizetype from, qsizetype to)
@@ -1208,7 +1217,7 @@ void LineReader::Records::solve()
         // (The kinds whose line end the run holds: for the runs of one line
         // end, by its code.)
         const quint32 run = nodes[m].run;
-        unsigned holds = run < kRunOther ? kRunHolds[run] : 0;
+        unsigned holds = run < kRunOther ? kRunCodes.holds[run] : 0;
         if (run >= kRunOther)
             for (int k = 0; k < 3; ++k)
                 holds |= otherRuns[run - kRunOther][std::size_t(k)].ends > 0 ? 1u << k : 0;
@@ -1235,6 +1244,15 @@ void LineReader::Records::solve()
         quint8 lone;
         qint64 cost;
     };
+    // What a line from text run `a` to the run after `z`, the text run after
+    // it, holds for the one run of line ends inside it: line ends typed within
+    // the record's positions, or strays past them.
+    auto oneRunInside = [](const Node &a, const Node &z, qsizetype boundary) -> qint64 {
+        if (z.start - 1 < boundary)
+            return !z.blank && z.keyed ? Departures::typedBeforeRecord : Departures::typed;
+        const qint64 past = (z.start - a.end) - std::max<qsizetype>(0, std::min(boundary, z.start) - a.end);
+        return past * Departures::strayPastRecord;
+    };
     auto bodyOf = [&](std::size_t i, std::size_t j) {
         Body body{false, false, 0, 0};
         const Node &a = nodes[i];
@@ -1250,14 +1268,7 @@ void LineReader::Records::solve()
             if (lastInside >= boundary && z.lastText >= boundary)
                 return body;
             if (j == i + 1) {
-                // One run inside: typed within the record's positions, or
-                // strays past them.
-                if (z.start - 1 < boundary) {
-                    body.cost += !z.blank && z.keyed ? Departures::typedBeforeRecord : Departures::typed;
-                } else {
-                    const qint64 past = (z.start - a.end) - std::max<qsizetype>(0, std::min(boundary, z.start) - a.end);
-                    body.cost += past * Departures::strayPastRecord;
-                }
+                body.cost += oneRunInside(a, z, boundary);
                 body.lone = a.holds;
             } else {
                 if (!prefRecord)
@@ -1328,12 +1339,7 @@ void LineReader::Records::solve()
             return bodyOf(i, j);
         if (z.start - 1 - a.start >= 2 * w)
             return Body{false, false, 0, 0};
-        qint64 cost;
-        if (z.start - 1 < boundary)
-            cost = !z.blank && z.keyed ? Departures::typedBeforeRecord : Departures::typed;
-        else
-            cost = ((z.start - a.end) - std::max<qsizetype>(0, std::min(boundary, z.start) - a.end))
-                   * Departures::strayPastRecord;
+        qint64 cost = oneRunInside(a, z, boundary);
         cost += a.keyed ? 0 : Departures::noKey;
         cost += z.end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0;
         return Body{true, false, a.holds, cost};
@@ -1383,7 +1389,7 @@ void LineReader::Records::solve()
             if (!open) {
                 const quint32 run = nodes[std::size_t(j)].run;
                 if (run < kRunOther) {
-                    cost += kRunEndCost[run][k];
+                    cost += kRunCodes.endCost[run][k];
                     lone |= kRunSplits[run][k].lone;
                 } else {
                     const RunSplit &s = otherRuns[run - kRunOther][std::size_t(k)];
