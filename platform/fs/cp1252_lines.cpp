@@ -416,6 +416,7 @@ typedef qint32 Half __attribute__((vector_size(32), aligned(32)));
 
 struct Sets
 {
+    static constexpr int kSets = 16;
     Half low, high;   // the sets 0 to 7, 8 to 15
     FILIAL_SETS_INLINE qint32 operator[](int set) const { return set < 8 ? low[set] : high[set - 8]; }
     FILIAL_SETS_INLINE void set(int set, qint32 value)
@@ -430,6 +431,68 @@ struct Sets
 FILIAL_SETS_INLINE Sets setsOf(qint32 value)
 {
     return {Half{} + value, Half{} + value};
+}
+
+// Once every reading has taken both a lone CR and a lone LF for line ends,
+// as it soon has in a file whose lines end every way, the sets that hold
+// them both are the only ones left: four values side by side, by the lone
+// line ends taken for fields' bytes.
+typedef qint32 Quarter __attribute__((vector_size(16), aligned(16)));
+
+struct Four
+{
+    static constexpr int kSets = 4;
+    static constexpr int kBoth = 12;   // the set of the four values' first: both taken for line ends
+    Quarter v;
+    FILIAL_SETS_INLINE qint32 operator[](int set) const { return v[set]; }
+};
+
+template<class V>
+FILIAL_SETS_INLINE V allOf(qint32 value);
+
+template<>
+FILIAL_SETS_INLINE Sets allOf<Sets>(qint32 value)
+{
+    return setsOf(value);
+}
+
+template<>
+FILIAL_SETS_INLINE Four allOf<Four>(qint32 value)
+{
+    return {Quarter{} + value};
+}
+
+FILIAL_SETS_INLINE Four operator+(Four a, Four b)
+{
+    return {a.v + b.v};
+}
+
+FILIAL_SETS_INLINE Four operator+(Four a, qint32 b)
+{
+    return {a.v + b};
+}
+
+FILIAL_SETS_INLINE Four least(Four a, Four b)
+{
+    return {a.v < b.v ? a.v : b.v};
+}
+
+FILIAL_SETS_INLINE Four swapped(Four a, int bit)
+{
+#if defined(__clang__)
+    if (bit == 1)
+        return {__builtin_shufflevector(a.v, a.v, 1, 0, 3, 2)};
+    return {__builtin_shufflevector(a.v, a.v, 2, 3, 0, 1)};
+#else
+    typedef qint32 Order __attribute__((vector_size(16)));
+    return {__builtin_shuffle(a.v, bit == 1 ? Order{1, 0, 3, 2} : Order{2, 3, 0, 1})};
+#endif
+}
+
+FILIAL_SETS_INLINE Four holding(int bits, Four a, Four b)
+{
+    const Quarter numbers = {0, 1, 2, 3};
+    return {(numbers & bits) == bits ? a.v : b.v};
 }
 
 FILIAL_SETS_INLINE Sets operator+(Sets a, Sets b)
@@ -511,82 +574,108 @@ const std::array<Sets, 16> &bothWaysOf()
     return made;
 }
 
+// The same for the four sets that hold both lone line ends taken for line
+// ends: a line adds it for each lone one it takes for a field's byte, and
+// for each it takes for a line end that the set took for one.
+const std::array<Four, 16> &bothWaysOfFour()
+{
+    static const std::array<Four, 16> made = [] {
+        std::array<Four, 16> table;
+        for (int own = 0; own < 16; ++own)
+            for (int set = 0; set < 4; ++set)
+                table[std::size_t(own)].v[set] = (own % 4) || ((own / 4) & set) ? Departures::bothWays : 0;
+        return table;
+    }();
+    return made;
+}
+
 // The least held reading up to a line of kind k, by set: the change of kind
 // to it counted.
-FILIAL_SETS_INLINE Sets upToLine(const Sets *f, int k, qint32 change)
+template<class V>
+FILIAL_SETS_INLINE V upToLine(const V *f, int k, qint32 change)
 {
     return least(f[k], least(f[(k + 1) % 3], f[(k + 2) % 3]) + change);
 }
 
 // The values of the text runs, three sets a run (by the kind of the line
 // before), the run after a line's at ((to + 1) & mask).
+template<class V>
 struct SetsRuns
 {
-    Sets *values;
+    V *values;
     std::size_t mask;
-    Sets *of(const RunLine &l) const { return values + 3 * ((std::size_t(l.to) + 1) & mask); }
+    V *of(const RunLine &l) const { return values + 3 * ((std::size_t(l.to) + 1) & mask); }
 };
 
 // Forward: the lines of a text run whose values are `f`, into the values of
 // the text runs after them, each set to the set with the line's own bits
 // added.
-FILIAL_SETS_INLINE void forwardBody(const Sets *f, const RunLine *lines, SetsRuns after, const Sets *bothWays,
+// (Of the line's own bits, those the sets differ in: all of them, or the
+// lone ones taken for fields' bytes among four sets.)
+template<class V>
+FILIAL_SETS_INLINE void forwardBody(const V *f, const RunLine *lines, SetsRuns<V> after, const V *bothWays,
                                     qint32 change, qint32 far)
 {
-    const Sets farSets = setsOf(far);
+    const V farSets = allOf<V>(far);
     for (int k = 0; k < 3; ++k) {
         const RunLine &l = lines[k];
         if (!l.valid)
             continue;
         const int own = l.sig % 16;
-        Sets v = least(farSets, upToLine(f, k, change) + (bothWays[own] + l.cost));
-        for (int bit = 1; bit < 16; bit *= 2)
-            if (own & bit)
+        const int bits = own % V::kSets;
+        V v = least(farSets, upToLine(f, k, change) + (bothWays[own] + l.cost));
+        for (int bit = 1; bit < V::kSets; bit *= 2)
+            if (bits & bit)
                 v = least(v, swapped(v, bit));
-        Sets &into = after.of(l)[k];
-        into = least(into, holding(own, v, farSets));
+        V &into = after.of(l)[k];
+        into = least(into, holding(bits, v, farSets));
     }
 }
 
 // Backward: the values from a text run on (`from`, by the kind of the line
 // before) by its lines, and the least held reading through each line.
-FILIAL_SETS_INLINE void backwardBody(const Sets *f, Sets *from, const RunLine *lines, SetsRuns after,
-                                     const Sets *bothWays, qint32 change, qint32 far, qint64 *through)
+template<class V>
+FILIAL_SETS_INLINE void backwardBody(const V *f, V *from, const RunLine *lines, SetsRuns<V> after,
+                                     const V *bothWays, qint32 change, qint32 far, qint64 *through)
 {
-    const Sets farSets = setsOf(far);
+    const V farSets = allOf<V>(far);
     for (int k = 0; k < 3; ++k) {
         const RunLine &l = lines[k];
         if (!l.valid)
             continue;
         const int own = l.sig % 16;
-        Sets rest = after.of(l)[k];
-        for (int bit = 1; bit < 16; bit *= 2)
-            if (own & bit)
+        const int bits = own % V::kSets;
+        V rest = after.of(l)[k];
+        for (int bit = 1; bit < V::kSets; bit *= 2)
+            if (bits & bit)
                 rest = holding(bit, rest, swapped(rest, bit));
-        const Sets on = least(farSets, rest + (bothWays[own] + l.cost));
+        const V on = least(farSets, rest + (bothWays[own] + l.cost));
         for (int last = 0; last < 3; ++last)
             from[last] = least(from[last], last == k ? on : on + change);
-        Sets sums = upToLine(f, k, change) + on;
-        for (int bit = 8; bit >= 1; bit /= 2)
+        V sums = upToLine(f, k, change) + on;
+        for (int bit = V::kSets / 2; bit >= 1; bit /= 2)
             sums = least(sums, swapped(sums, bit));
         through[k] = sums[0];
     }
 }
 
 #if defined(FILIAL_LINES_AVX2)
-__attribute__((target("avx2"))) void forwardWide(const Sets *f, const RunLine *lines, SetsRuns after,
-                                                 const Sets *bothWays, qint32 change, qint32 far)
+template<class V>
+__attribute__((target("avx2"))) void forwardWide(const V *f, const RunLine *lines, SetsRuns<V> after,
+                                                 const V *bothWays, qint32 change, qint32 far)
 {
     forwardBody(f, lines, after, bothWays, change, far);
 }
-__attribute__((target("avx2"))) void backwardWide(const Sets *f, Sets *from, const RunLine *lines, SetsRuns after,
-                                                  const Sets *bothWays, qint32 change, qint32 far, qint64 *through)
+template<class V>
+__attribute__((target("avx2"))) void backwardWide(const V *f, V *from, const RunLine *lines, SetsRuns<V> after,
+                                                  const V *bothWays, qint32 change, qint32 far, qint64 *through)
 {
     backwardBody(f, from, lines, after, bothWays, change, far, through);
 }
 #endif
 
-void forwardSets(const Sets *f, const RunLine *lines, SetsRuns after, const Sets *bothWays, qint32 change, qint32 far)
+template<class V>
+void forwardSets(const V *f, const RunLine *lines, SetsRuns<V> after, const V *bothWays, qint32 change, qint32 far)
 {
 #if defined(FILIAL_LINES_AVX2)
     if (kWide)
@@ -595,8 +684,9 @@ void forwardSets(const Sets *f, const RunLine *lines, SetsRuns after, const Sets
     forwardBody(f, lines, after, bothWays, change, far);
 }
 
-void backwardSets(const Sets *f, Sets *from, const RunLine *lines, SetsRuns after, const Sets *bothWays,
-                  qint32 change, qint32 far, qint64 *through)
+template<class V>
+void backwardSets(const V *f, V *from, const RunLine *lines, SetsRuns<V> after, const V *bothWays, qint32 change,
+                  qint32 far, qint64 *through)
 {
 #if defined(FILIAL_LINES_AVX2)
     if (kWide)
@@ -1978,12 +2068,55 @@ void LineReader::Records::solve()
         Lanes *const upTo = lines_memory::room<Lanes>(memory, count + 1);
         for (std::size_t j = 0; j < std::min(count + 1, ringSize); ++j)
             upTo[j] = farLanes;
-        const SetsRuns upToRuns{upTo->data(), ~std::size_t(0)};
+        const SetsRuns<Sets> upToRuns{upTo->data(), ~std::size_t(0)};
+        // From the text run `fourFrom` on, where every reading held so far
+        // has taken both a lone CR and a lone LF for line ends, the values
+        // are the four sets that hold them: the others are out of reach, a
+        // line's bits only added to a set.
+        using Fours = std::array<Four, 3>;
+        const Four farFour = allOf<Four>(farValue);
+        const Fours farFours = {farFour, farFour, farFour};
+        const Four *const bothWaysFour = bothWaysOfFour().data();
+        Fours *const upToFour = lines_memory::room<Fours>(memory, count + 1);
+        const SetsRuns<Four> upToFourRuns{upToFour->data(), ~std::size_t(0)};
+        std::size_t fourFrom = count + 1;
+        std::size_t lookFrom = 1;   // (no run before it can begin them)
+        // The values of a text run outside the four sets, all out of reach.
+        auto onlyFour = [&](const Lanes &lanes) {
+            for (const Sets &sets : lanes)
+                for (int set = 0; set < Four::kBoth; ++set)
+                    if (sets[set] < farValue)
+                        return false;
+            return true;
+        };
         if (lastOf(startState) >= 3)
             reachEarly(0, startState, 0);
         else
             valueAt(upTo[0], startState) = 0;
         for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t pending = std::min(count, i + ringSize - 1);
+            if (fourFrom > count && i >= lookFrom && i > earlyUntil) {
+                // (The runs a line has reached so far; one that holds another
+                // set now holds it when the walk gets there.)
+                std::size_t j = i;
+                while (j <= pending && onlyFour(upTo[j]))
+                    ++j;
+                if (j > pending) {
+                    fourFrom = i;
+                    for (std::size_t at = i; at <= pending; ++at)
+                        for (std::size_t k = 0; k < 3; ++k)
+                            for (int x = 0; x < Four::kSets; ++x)
+                                upToFour[at][k].v[x] = upTo[at][k][Four::kBoth + x];
+                } else {
+                    lookFrom = j + 1;
+                }
+            }
+            if (i >= fourFrom) {
+                if (i + ringSize <= count)
+                    upToFour[i + ringSize] = farFours;
+                forwardSets(upToFour[i].data(), lines[i].data(), upToFourRuns, bothWaysFour, change, farValue);
+                continue;
+            }
             if (i + ringSize <= count)
                 upTo[i + ringSize] = farLanes;
             for (std::size_t e = 0; i <= earlyUntil && e < early.size(); ++e) {
@@ -2010,10 +2143,19 @@ void LineReader::Records::solve()
             forwardSets(upTo[i].data(), lines[i].data(), upToRuns, bothWays, change, farValue);
         }
         qint64 best = far;
-        for (int state = 0; state < 3 * kSets; ++state) {
-            const qint32 value = valueAt(upTo[count], state);
-            if (value < farValue)
-                best = std::min<qint64>(best, value + exitCost(state));
+        if (fourFrom <= count) {
+            for (int k = 0; k < 3; ++k)
+                for (int x = 0; x < Four::kSets; ++x) {
+                    const qint32 value = upToFour[count][std::size_t(k)][x];
+                    if (value < farValue)
+                        best = std::min<qint64>(best, value + exitCost(k * kSets + Four::kBoth + x));
+                }
+        } else {
+            for (int state = 0; state < 3 * kSets; ++state) {
+                const qint32 value = valueAt(upTo[count], state);
+                if (value < farValue)
+                    best = std::min<qint64>(best, value + exitCost(state));
+            }
         }
         for (const Early &e : early)
             if (e.at == count && e.value < farValue)
@@ -2022,16 +2164,40 @@ void LineReader::Records::solve()
 
         // Backward, the values from each text run on in a ring.
         std::pmr::vector<Lanes> ring(ringSize, farLanes, &memory);
-        const SetsRuns ringRuns{ring.data()->data(), ringMask};
-        for (int state = 0; state < 3 * kSets; ++state)
-            valueAt(ring[count & ringMask], state) = qint32(std::min<qint64>(far, exitCost(state)));
+        const SetsRuns<Sets> ringRuns{ring.data()->data(), ringMask};
+        std::pmr::vector<Fours> ringFour(fourFrom <= count ? ringSize : 0, farFours, &memory);
+        const SetsRuns<Four> ringFourRuns{ringFour.data()->data(), ringMask};
+        if (fourFrom <= count) {
+            for (int k = 0; k < 3; ++k)
+                for (int x = 0; x < Four::kSets; ++x)
+                    ringFour[count & ringMask][std::size_t(k)].v[x] =
+                        qint32(std::min<qint64>(far, exitCost(k * kSets + Four::kBoth + x)));
+        } else {
+            for (int state = 0; state < 3 * kSets; ++state)
+                valueAt(ring[count & ringMask], state) = qint32(std::min<qint64>(far, exitCost(state)));
+        }
         for (Early &e : early)
             if (e.at == count)
                 e.rest = qint32(std::min<qint64>(far, exitCost(e.state)));
         for (std::size_t i = count; i-- > 0;) {
+            std::array<qint64, 3> through = {far, far, far};
+            if (i >= fourFrom) {
+                Fours &from = ringFour[i & ringMask];
+                from = farFours;
+                backwardSets(upToFour[i].data(), from.data(), lines[i].data(), ringFourRuns, bothWaysFour, change,
+                             farValue, through.data());
+                note(i, through, limit);
+                continue;
+            }
+            if (i + 1 == fourFrom) {
+                // (The runs the lines before them reach, in all the sets.)
+                for (std::size_t j = fourFrom; j <= std::min(count, fourFrom + ringSize - 1); ++j)
+                    for (std::size_t k = 0; k < 3; ++k)
+                        for (int x = 0; x < Four::kSets; ++x)
+                            ring[j & ringMask][k].set(Four::kBoth + x, ringFour[j & ringMask][k][x]);
+            }
             Lanes &from = ring[i & ringMask];
             from = farLanes;
-            std::array<qint64, 3> through = {far, far, far};
             if (!(i == 0 && first))
                 backwardSets(upTo[i].data(), from.data(), lines[i].data(), ringRuns, bothWays, change, farValue,
                              through.data());
