@@ -2165,7 +2165,7 @@ void LineReader::Records::solve()
         // Backward, the values from each text run on in a ring.
         std::pmr::vector<Lanes> ring(ringSize, farLanes, &memory);
         const SetsRuns<Sets> ringRuns{ring.data()->data(), ringMask};
-        std::pmr::vector<Fours> ringFour(fourFrom <= count ? ringSize : 0, farFours, &memory);
+        std::pmr::vector<Fours> ringFour(ringSize, farFours, &memory);
         const SetsRuns<Four> ringFourRuns{ringFour.data()->data(), ringMask};
         if (fourFrom <= count) {
             for (int k = 0; k < 3; ++k)
