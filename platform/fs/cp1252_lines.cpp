@@ -1676,7 +1676,7 @@ void LineReader::Records::solve()
     // before, and through each line.
     // (By the kinds for every run; with none before and after the file's
     // first line only near the part's start, where a reading has them.)
-    std::pmr::vector<std::array<qint32, 3>> lightOnKinds(count + 1, &memory);
+    std::array<qint32, 3> *const lightOnKinds = lines_memory::room<std::array<qint32, 3>>(memory, count + 1);
     const std::size_t early = std::min(count + 1, ringSize);
     std::pmr::vector<std::array<qint32, kLasts - 3>> lightOnEarly(early, &memory);
     auto lightOn = [&](std::size_t i, int lk) -> qint32 {
@@ -1704,52 +1704,75 @@ void LineReader::Records::solve()
     // kept.)
     std::size_t linesNear = 0;
     bool several = false;
+    // (The kind of the one such line at each text run; 3: none, or more. Not
+    // in a byte: a byte written may be any value's, and those the count
+    // reads would be read again after it.)
+    quint16 *const nearKind = lines_memory::room<quint16>(memory, count);
     // (Each value at most `far`: their sums are held in 32 bits.)
     const qint32 nearLimit = qint32(lightest + Departures::margin);
-    // (The values of the text run after, as they were made: the lines that
-    // end in their own text run's run read them from here.)
-    std::array<qint32, 3> onAfter = lightOnKinds[count];
-    for (std::size_t i = count; i-- > 0;) {
-        std::array<qint32, 3> rest;
-        if (i == 0 && first) {
-            for (int k = 0; k < 3; ++k)
-                rest[std::size_t(k)] = lightRest(i, k);
-        } else {
-            // (After the file's first line, by the kinds alone.)
-            for (int k = 0; k < 3; ++k) {
-                const Line &l = lines[i][std::size_t(k)];
-                if (!l.valid) {
-                    rest[std::size_t(k)] = qint32(far);
-                    continue;
+    // (Once two such lines are found, the values are only needed where the
+    // walk over the states reached reads them: `untilSeveral` leaves the
+    // rest to be made then.)
+    bool lightOnMade = false;
+    auto lightBackward = [&](bool untilSeveral) __attribute__((always_inline)) {
+        // (The values of the text run after, as they were made: the lines that
+        // end in their own text run's run read them from here.)
+        std::array<qint32, 3> onAfter = lightOnKinds[count];
+        std::size_t nearCount = 0;
+        bool two = false;
+        for (std::size_t i = count; i-- > 0;) {
+            std::array<qint32, 3> rest;
+            if (i == 0 && first) {
+                for (int k = 0; k < 3; ++k)
+                    rest[std::size_t(k)] = lightRest(i, k);
+            } else {
+                // (After the file's first line, by the kinds alone.)
+                for (int k = 0; k < 3; ++k) {
+                    const Line &l = lines[i][std::size_t(k)];
+                    if (!l.valid) {
+                        rest[std::size_t(k)] = qint32(far);
+                        continue;
+                    }
+                    const qint32 after = std::size_t(l.to) == i ? onAfter[std::size_t(k)]
+                                                                : lightOnKinds[std::size_t(l.to) + 1][std::size_t(k)];
+                    rest[std::size_t(k)] = std::min(qint32(far), l.cost + after);
                 }
-                const qint32 after = std::size_t(l.to) == i ? onAfter[std::size_t(k)]
-                                                            : lightOnKinds[std::size_t(l.to) + 1][std::size_t(k)];
-                rest[std::size_t(k)] = std::min(qint32(far), l.cost + after);
             }
-        }
-        int nearHere = 0;
-        for (int k = 0; k < 3; ++k)
-            nearHere += lightBefore[i][std::size_t(k)] + rest[std::size_t(k)] <= nearLimit;
-        several = several || nearHere > 1;
-        linesNear += std::size_t(nearHere);
-        const qint32 r0 = rest[0], r1 = rest[1], r2 = rest[2];
-        std::array<qint32, 3> &on = lightOnKinds[i];
-        on[0] = orChanged(r0, r1, r2, change);
-        on[1] = orChanged(r1, r0, r2, change);
-        on[2] = orChanged(r2, r0, r1, change);
-        for (qint32 &v : on)
-            v = std::min(v, qint32(far));
-        onAfter = on;
-        if (i < early) {
-            std::array<qint32, kLasts - 3> &near = lightOnEarly[i];
-            near[0] = std::min({r0, r1, r2});
-            near[1] = orChanged(r0, r1, r2, changeAfterFirst);
-            near[2] = orChanged(r1, r0, r2, changeAfterFirst);
-            near[3] = orChanged(r2, r0, r1, changeAfterFirst);
-            for (qint32 &v : near)
+            int nearHere = 0;
+            int nearOne = 3;
+            for (int k = 0; k < 3; ++k) {
+                const bool isNear = lightBefore[i][std::size_t(k)] + rest[std::size_t(k)] <= nearLimit;
+                nearHere += isNear;
+                nearOne = isNear ? k : nearOne;
+            }
+            nearKind[i] = quint16(nearHere == 1 ? nearOne : 3);
+            two = two || nearHere > 1;
+            nearCount += std::size_t(nearHere);
+            const qint32 r0 = rest[0], r1 = rest[1], r2 = rest[2];
+            std::array<qint32, 3> &on = lightOnKinds[i];
+            on[0] = orChanged(r0, r1, r2, change);
+            on[1] = orChanged(r1, r0, r2, change);
+            on[2] = orChanged(r2, r0, r1, change);
+            for (qint32 &v : on)
                 v = std::min(v, qint32(far));
+            onAfter = on;
+            if (i < early) {
+                std::array<qint32, kLasts - 3> &near = lightOnEarly[i];
+                near[0] = std::min({r0, r1, r2});
+                near[1] = orChanged(r0, r1, r2, changeAfterFirst);
+                near[2] = orChanged(r1, r0, r2, changeAfterFirst);
+                near[3] = orChanged(r2, r0, r1, changeAfterFirst);
+                for (qint32 &v : near)
+                    v = std::min(v, qint32(far));
+            }
+            if (untilSeveral && two)
+                break;
         }
-    }
+        several = two;
+        linesNear = nearCount;
+        lightOnMade = !(untilSeveral && two);
+    };
+    lightBackward(true);
     // A reading, each of its lines the one with the least weight and the
     // least the rest can weigh by the lighter count, and what it weighs in
     // full: no less than the least held reading.
@@ -1762,6 +1785,33 @@ void LineReader::Records::solve()
     std::pmr::vector<PathLine> path(&memory);
     path.reserve(count);   // (taken as it is written)
     if (!several) {
+        // Where the lines through which a reading weighs no more than that
+        // follow one another from the part's start to its end, each is the
+        // only one at its text run that is: where they weigh in full what
+        // they weigh by the lighter count, each is the one of least weight
+        // and rest, the reading below, followed alone.
+        int s = startState;
+        qint64 weight = 0;
+        bool followed = true;
+        for (std::size_t i = 0; i < count;) {
+            const int k = nearKind[i];
+            if (k == 3) {
+                followed = false;
+                break;
+            }
+            const Line &l = lines[i][std::size_t(k)];
+            int t;
+            weight += step(i, s, l, &t);
+            s = t;
+            path.push_back({quint32(i), k});
+            i = std::size_t(l.to) + 1;
+        }
+        if (followed && weight + exitCost(s) == lightest)
+            heaviest = lightest;
+        else
+            path.clear();
+    }
+    if (!several && heaviest == far) {
         int s = startState;
         qint64 weight = 0;
         for (std::size_t i = 0; i < count && weight < far;) {
@@ -1849,6 +1899,8 @@ void LineReader::Records::solve()
     // where readings weigh near the count's limit, whose sums the walk over
     // every state below would not hold.
     auto walkReached = [&]() -> qint64 {
+        if (!lightOnMade)
+            lightBackward(false);
         // The least held reading forward and backward, kept for the states a
         // reading reaches at each text run only (a few of them): by text run,
         // where its states begin among all of them, each with its value.
