@@ -674,6 +674,82 @@ __attribute__((target("avx2"))) void backwardWide(const V *f, V *from, const Run
 }
 #endif
 
+// The same over the text runs [from, to) at once, their values kept by run:
+// each run's set to none before the first line that reaches it, `ahead`
+// runs on. Backward, the values from each run on in a ring, and the least
+// held reading through each line of run i at through[i - from].
+template<class V>
+FILIAL_SETS_INLINE void forwardRunsBody(std::array<V, 3> *values, const std::array<RunLine, 3> *lines,
+                                        std::size_t from, std::size_t to, std::size_t ahead, const V *bothWays,
+                                        qint32 change, qint32 far)
+{
+    const V none = allOf<V>(far);
+    const SetsRuns<V> after{values->data(), ~std::size_t(0)};
+    for (std::size_t i = from; i < to; ++i) {
+        if (i + ahead <= to)
+            values[i + ahead] = {none, none, none};
+        forwardBody(values[i].data(), lines[i].data(), after, bothWays, change, far);
+    }
+}
+
+template<class V>
+FILIAL_SETS_INLINE void backwardRunsBody(const std::array<V, 3> *values, std::array<V, 3> *ring, std::size_t mask,
+                                         const std::array<RunLine, 3> *lines, std::size_t from, std::size_t to,
+                                         const V *bothWays, qint32 change, qint32 far,
+                                         std::array<qint64, 3> *through)
+{
+    const V none = allOf<V>(far);
+    const SetsRuns<V> after{ring->data(), mask};
+    for (std::size_t i = to; i-- > from;) {
+        std::array<V, 3> &here = ring[i & mask];
+        here = {none, none, none};
+        std::array<qint64, 3> &t = through[i - from];
+        t = {far, far, far};
+        backwardBody(values[i].data(), here.data(), lines[i].data(), after, bothWays, change, far, t.data());
+    }
+}
+
+#if defined(FILIAL_LINES_AVX2)
+template<class V>
+__attribute__((target("avx2"))) void forwardRunsWide(std::array<V, 3> *values, const std::array<RunLine, 3> *lines,
+                                                     std::size_t from, std::size_t to, std::size_t ahead,
+                                                     const V *bothWays, qint32 change, qint32 far)
+{
+    forwardRunsBody(values, lines, from, to, ahead, bothWays, change, far);
+}
+template<class V>
+__attribute__((target("avx2"))) void backwardRunsWide(const std::array<V, 3> *values, std::array<V, 3> *ring,
+                                                      std::size_t mask, const std::array<RunLine, 3> *lines,
+                                                      std::size_t from, std::size_t to, const V *bothWays,
+                                                      qint32 change, qint32 far, std::array<qint64, 3> *through)
+{
+    backwardRunsBody(values, ring, mask, lines, from, to, bothWays, change, far, through);
+}
+#endif
+
+template<class V>
+void forwardRuns(std::array<V, 3> *values, const std::array<RunLine, 3> *lines, std::size_t from, std::size_t to,
+                 std::size_t ahead, const V *bothWays, qint32 change, qint32 far)
+{
+#if defined(FILIAL_LINES_AVX2)
+    if (kWide)
+        return forwardRunsWide(values, lines, from, to, ahead, bothWays, change, far);
+#endif
+    forwardRunsBody(values, lines, from, to, ahead, bothWays, change, far);
+}
+
+template<class V>
+void backwardRuns(const std::array<V, 3> *values, std::array<V, 3> *ring, std::size_t mask,
+                  const std::array<RunLine, 3> *lines, std::size_t from, std::size_t to, const V *bothWays,
+                  qint32 change, qint32 far, std::array<qint64, 3> *through)
+{
+#if defined(FILIAL_LINES_AVX2)
+    if (kWide)
+        return backwardRunsWide(values, ring, mask, lines, from, to, bothWays, change, far, through);
+#endif
+    backwardRunsBody(values, ring, mask, lines, from, to, bothWays, change, far, through);
+}
+
 template<class V>
 void forwardSets(const V *f, const RunLine *lines, SetsRuns<V> after, const V *bothWays, qint32 change, qint32 far)
 {
@@ -2130,7 +2206,6 @@ void LineReader::Records::solve()
         const Fours farFours = {farFour, farFour, farFour};
         const Four *const bothWaysFour = bothWaysOfFour().data();
         Fours *const upToFour = lines_memory::room<Fours>(memory, count + 1);
-        const SetsRuns<Four> upToFourRuns{upToFour->data(), ~std::size_t(0)};
         std::size_t fourFrom = count + 1;
         std::size_t lookFrom = 1;   // (no run before it can begin them)
         // The values of a text run outside the four sets, all out of reach.
@@ -2163,11 +2238,9 @@ void LineReader::Records::solve()
                     lookFrom = j + 1;
                 }
             }
-            if (i >= fourFrom) {
-                if (i + ringSize <= count)
-                    upToFour[i + ringSize] = farFours;
-                forwardSets(upToFour[i].data(), lines[i].data(), upToFourRuns, bothWaysFour, change, farValue);
-                continue;
+            if (i == fourFrom) {
+                forwardRuns(upToFour, lines, i, count, ringSize, bothWaysFour, change, farValue);
+                break;
             }
             if (i + ringSize <= count)
                 upTo[i + ringSize] = farLanes;
@@ -2218,7 +2291,6 @@ void LineReader::Records::solve()
         std::pmr::vector<Lanes> ring(ringSize, farLanes, &memory);
         const SetsRuns<Sets> ringRuns{ring.data()->data(), ringMask};
         std::pmr::vector<Fours> ringFour(ringSize, farFours, &memory);
-        const SetsRuns<Four> ringFourRuns{ringFour.data()->data(), ringMask};
         if (fourFrom <= count) {
             for (int k = 0; k < 3; ++k)
                 for (int x = 0; x < Four::kSets; ++x)
@@ -2231,16 +2303,20 @@ void LineReader::Records::solve()
         for (Early &e : early)
             if (e.at == count)
                 e.rest = qint32(std::min<qint64>(far, exitCost(e.state)));
-        for (std::size_t i = count; i-- > 0;) {
+        // (The runs of four sets a stretch at a time, then what each line
+        // kept holds.)
+        constexpr std::size_t kStretch = 256;
+        std::array<std::array<qint64, 3>, kStretch> throughFour;
+        for (std::size_t to = count; to > fourFrom;) {
+            const std::size_t from = std::max(fourFrom, to - std::min(to, kStretch));
+            backwardRuns(upToFour, ringFour.data(), ringMask, lines, from, to, bothWaysFour, change, farValue,
+                         throughFour.data());
+            for (std::size_t i = to; i-- > from;)
+                note(i, throughFour[i - from], limit);
+            to = from;
+        }
+        for (std::size_t i = std::min(count, fourFrom); i-- > 0;) {
             std::array<qint64, 3> through = {far, far, far};
-            if (i >= fourFrom) {
-                Fours &from = ringFour[i & ringMask];
-                from = farFours;
-                backwardSets(upToFour[i].data(), from.data(), lines[i].data(), ringFourRuns, bothWaysFour, change,
-                             farValue, through.data());
-                note(i, through, limit);
-                continue;
-            }
             if (i + 1 == fourFrom) {
                 // (The runs the lines before them reach, in all the sets.)
                 for (std::size_t j = fourFrom; j <= std::min(count, fourFrom + ringSize - 1); ++j)
