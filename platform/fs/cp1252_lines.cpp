@@ -307,27 +307,6 @@ qsizetype firstLineEnd(const char *d, qsizetype from, qsizetype size)
     return p - d;
 }
 
-// The same, the first thirty-two bytes looked at here: most text runs of a
-// file of short records end within them.
-inline qsizetype firstLineEndNear(const char *d, qsizetype from, qsizetype size)
-{
-#if defined(__SSE2__)
-    if (size - from >= 32) {
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + from));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + from + 16));
-        const unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf))))
-                           | unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf))))
-                                 << 16;
-        if (m)
-            return from + __builtin_ctz(m);
-        return firstLineEnd(d, from + 32, size);
-    }
-#endif
-    return firstLineEnd(d, from, size);
-}
-
 // The last CR or LF before `to` (-1 when none), sixteen bytes at a time.
 qsizetype lastLineEnd(const char *d, qsizetype to)
 {
@@ -393,6 +372,62 @@ qsizetype afterLastText(const char *d, qsizetype from, qsizetype to)
     while (q > from && d[q - 1] == ' ')
         --q;
     return q;
+}
+
+// A text run at `p` and the run of line ends after it: where its text ends
+// (the file's end when no line end follows), where the run ends, past the
+// text's last byte that is not a blank (p when there is none), and the CRs
+// and LFs the run holds.
+struct TextRun
+{
+    qsizetype end;
+    qsizetype next;
+    qsizetype afterText;
+    quint8 holds;
+};
+
+TextRun textRunAt(const char *d, qsizetype p, qsizetype n)
+{
+    TextRun run;
+#if defined(__SSE2__)
+    // (Most text runs of a file of short records, and the run after them,
+    // end within the thirty-two bytes looked at here.)
+    if (n - p >= 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + p + 16));
+        auto bits = [&](char c) {
+            const __m128i v = _mm_set1_epi8(c);
+            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, v)))
+                   | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, v))) << 16;
+        };
+        const unsigned cr = bits('\r');
+        const unsigned lf = bits('\n');
+        const unsigned ends = cr | lf;
+        const unsigned rest = ends ? ~ends >> __builtin_ctz(ends) : 0;   // from the first line end: 1, none
+        if (rest) {
+            const int at = __builtin_ctz(ends);
+            const unsigned within = ((1u << __builtin_ctz(rest)) - 1) << at;
+            const unsigned text = ~bits(' ') & ((1u << at) - 1);
+            run.end = p + at;
+            run.next = p + at + __builtin_ctz(rest);
+            run.afterText = text ? p + 32 - __builtin_clz(text) : p;
+            run.holds = quint8((cr & within ? kLoneCr : 0) | (lf & within ? kLoneLf : 0));
+            return run;
+        }
+    }
+#endif
+    run.end = firstLineEnd(d, p, n);
+    qsizetype q = run.end;
+    bool cr = false, lf = false;
+    while (q < n && isLineEnd(d[q])) {
+        cr = cr || d[q] == '\r';
+        lf = lf || d[q] == '\n';
+        ++q;
+    }
+    run.next = q;
+    run.afterText = afterLastText(d, p, run.end);
+    run.holds = quint8((cr ? kLoneCr : 0) | (lf ? kLoneLf : 0));
+    return run;
 }
 
 } // namespace
@@ -1312,17 +1347,12 @@ void LineReader::Records::solve()
         }
         Node &node = nodes.emplace_back();
         node.start = p;
-        const qsizetype e = firstLineEndNear(d, p, n);
+        const TextRun run = textRunAt(d, p, n);
+        const qsizetype e = run.end;
+        const qsizetype q = run.next;
         node.end = e;
-        qsizetype q = e;
-        bool cr = false, lf = false;
-        while (q < n && isEnd(d[q])) {
-            cr = cr || d[q] == '\r';
-            lf = lf || d[q] == '\n';
-            ++q;
-        }
-        node.holds = quint8((cr ? kLoneCr : 0) | (lf ? kLoneLf : 0));
-        const qsizetype last = afterLastText(d, p, e);
+        node.holds = run.holds;
+        const qsizetype last = run.afterText;
         node.blank = last == p;
         node.endsBlank = last != e;
         if (!node.blank)
