@@ -128,7 +128,10 @@ LineEnding lineEnding(QByteArrayView content)
 // reading is the one kept, and the state is not needed. Otherwise every
 // state is walked at once, text run by text run: for each kind of the line
 // before, the sixteen sets of lone CRs and LFs taken either way side by
-// side, so that a line moves them all in a few wide steps.
+// side, so that a line moves them all in a few wide steps; from where every
+// reading has taken both a lone CR and a lone LF for line ends (soon, where
+// lines end every way), the four sets that hold them both, the others out of
+// reach.
 //
 // A file whose line ends are all of one kind (only CR LFs; only LFs; only
 // CRs), the head office's own, has no other reading within the margin: any
