@@ -698,15 +698,14 @@ FILIAL_SETS_INLINE void backwardBody(const V *f, V *from, const RunLine *lines, 
 }
 
 #if defined(FILIAL_LINES_AVX2)
-template<class V>
-__attribute__((target("avx2"))) void forwardWide(const V *f, const RunLine *lines, SetsRuns<V> after,
-                                                 const V *bothWays, qint32 change, qint32 far)
+__attribute__((target("avx2"))) void forwardWide(const Sets *f, const RunLine *lines, SetsRuns<Sets> after,
+                                                 const Sets *bothWays, qint32 change, qint32 far)
 {
     forwardBody(f, lines, after, bothWays, change, far);
 }
-template<class V>
-__attribute__((target("avx2"))) void backwardWide(const V *f, V *from, const RunLine *lines, SetsRuns<V> after,
-                                                  const V *bothWays, qint32 change, qint32 far, qint64 *through)
+__attribute__((target("avx2"))) void backwardWide(const Sets *f, Sets *from, const RunLine *lines,
+                                                  SetsRuns<Sets> after, const Sets *bothWays, qint32 change,
+                                                  qint32 far, qint64 *through)
 {
     backwardBody(f, from, lines, after, bothWays, change, far, through);
 }
@@ -788,8 +787,8 @@ void backwardRuns(const std::array<V, 3> *values, std::array<V, 3> *ring, std::s
     backwardRunsBody(values, ring, mask, lines, from, to, bothWays, change, far, through);
 }
 
-template<class V>
-void forwardSets(const V *f, const RunLine *lines, SetsRuns<V> after, const V *bothWays, qint32 change, qint32 far)
+void forwardSets(const Sets *f, const RunLine *lines, SetsRuns<Sets> after, const Sets *bothWays, qint32 change,
+                 qint32 far)
 {
 #if defined(FILIAL_LINES_AVX2)
     if (kWide)
@@ -798,9 +797,8 @@ void forwardSets(const V *f, const RunLine *lines, SetsRuns<V> after, const V *b
     forwardBody(f, lines, after, bothWays, change, far);
 }
 
-template<class V>
-void backwardSets(const V *f, V *from, const RunLine *lines, SetsRuns<V> after, const V *bothWays, qint32 change,
-                  qint32 far, qint64 *through)
+void backwardSets(const Sets *f, Sets *from, const RunLine *lines, SetsRuns<Sets> after, const Sets *bothWays,
+                  qint32 change, qint32 far, qint64 *through)
 {
 #if defined(FILIAL_LINES_AVX2)
     if (kWide)
