@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory_resource>
+#include <mutex>
 #include <vector>
 
 #if defined(__linux__)
@@ -830,6 +831,11 @@ T *room(std::pmr::memory_resource &memory, std::size_t n)
 // then takes memory as it goes. The stretch begins and ends where a large
 // page does: a part of it outside one would be taken a small page at a
 // time, each fresh page costing far more than the work on it.
+//
+// A stretch given back is kept for the next reading (an import reads one
+// file after another, and the system clears each fresh page, work that
+// weighs a fifth of a reading of short records): two at most, their pages
+// past the first kKeptResident bytes given back to the system.
 class HeldMemory
 {
 public:
@@ -840,6 +846,16 @@ public:
         if (size < kLarge / 16)
             return;
         const std::size_t rounded = (size + kLarge - 1) / kLarge * kLarge;
+        {
+            const std::lock_guard<std::mutex> lock(keptMutex());
+            for (Kept &k : kept())
+                if (k.data && k.size >= rounded) {
+                    data_ = k.data;
+                    size_ = k.size;
+                    k = Kept{};
+                    return;
+                }
+        }
         void *p = mmap(nullptr, rounded + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                        -1, 0);
         if (p == MAP_FAILED)
@@ -860,8 +876,19 @@ public:
     ~HeldMemory()
     {
 #if defined(__linux__)
-        if (data_)
-            munmap(data_, size_);
+        if (!data_)
+            return;
+        if (size_ > kKeptResident)
+            madvise(static_cast<char *>(data_) + kKeptResident, size_ - kKeptResident, MADV_DONTNEED);
+        {
+            const std::lock_guard<std::mutex> lock(keptMutex());
+            for (Kept &k : kept())
+                if (!k.data) {
+                    k = Kept{data_, size_};
+                    return;
+                }
+        }
+        munmap(data_, size_);
 #endif
     }
     HeldMemory(const HeldMemory &) = delete;
@@ -870,6 +897,25 @@ public:
     std::size_t size() const { return size_; }
 
 private:
+    static constexpr std::size_t kKeptResident = std::size_t(64) << 20;
+    struct Kept
+    {
+        void *data = nullptr;
+        std::size_t size = 0;
+    };
+    // (Made at first use and never destroyed: a reading may end after
+    // the program's statics are gone.)
+    static std::mutex &keptMutex()
+    {
+        static std::mutex *const mutex = new std::mutex;
+        return *mutex;
+    }
+    static std::array<Kept, 2> &kept()
+    {
+        static std::array<Kept, 2> *const held = new std::array<Kept, 2>;
+        return *held;
+    }
+
     void *data_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -1331,22 +1377,24 @@ void LineReader::Records::solve()
         bool endsBlank;         // its text ends with a blank (known while its bytes are at hand)
         quint8 holds;           // the CRs and LFs its run holds (kLoneCr, kLoneLf)
     };
-    std::pmr::vector<Node> nodes(&memory);
+    // (Room for them at once: a text run and its line end take two bytes at
+    // least, and the pages are only taken as they are written. Each written
+    // whole before it is read.)
+    const std::size_t nodeRoom = std::min<std::size_t>(kLongestPart, std::size_t(middleEnd_ - middleStart_) / 2 + 1);
+    Node *const nodes = lines_memory::room<Node>(memory, nodeRoom);
+    std::size_t made = 0;
     // The runs of more than one line end, as each kind reads them.
     std::pmr::vector<std::array<RunSplit, 3>> otherRuns(&memory);
-    // (Room for them at once: a text run and its line end take two bytes at
-    // least, and the pages are only taken as they are written.)
-    nodes.reserve(std::min<std::size_t>(kLongestPart + 1, std::size_t(middleEnd_ - middleStart_) / 2 + 1));
     qsizetype lastText = -1;
     qsizetype lastNext = middleStart_;   // where the last text run's run of line ends ends
     for (qsizetype p = middleStart_; p < middleEnd_;) {
-        if (nodes.size() == kLongestPart) {
+        if (made == nodeRoom) {
             // Told as its lines come, without holding them.
             overlong_ = true;
             scan_ = middleStart_;
             return;
         }
-        Node &node = nodes.emplace_back();
+        Node &node = nodes[made++];
         node.start = p;
         const TextRun run = textRunAt(d, p, n);
         const qsizetype e = run.end;
@@ -1369,9 +1417,9 @@ void LineReader::Records::solve()
         }
         p = lastNext = q;
     }
-    if (nodes.empty())
+    if (made == 0)
         return;
-    const std::size_t count = nodes.size();
+    const std::size_t count = made;
     const qint64 far = std::numeric_limits<qint32>::max() / 4;
     // Where the text run after each begins (the part's end after the last).
     auto nextOf = [&](std::size_t m) { return m + 1 < count ? nodes[m + 1].start : lastNext; };
@@ -1421,7 +1469,7 @@ void LineReader::Records::solve()
         for (int k = 0; k < 3; ++k)
             holding[m][std::size_t(k)] = holds & (1u << k) ? qint32(m) : holding[m + 1][std::size_t(k)];
     }
-    const bool endsWithText = last && lastNext == nodes.back().end;
+    const bool endsWithText = last && lastNext == nodes[count - 1].end;
 
     // The lines of each text run.
     using Line = RunLine;
@@ -1697,6 +1745,8 @@ void LineReader::Records::solve()
     constexpr qint32 change = Departures::kindChange;
     constexpr qint32 changeAfterFirst = Departures::kindChange + Departures::firstLineChange;
     // The least of `own` and of the others with the change of kind `add`.
+    // (No more than `own`: each value below is at most `far`, as the values
+    // it is made of are.)
     auto orChanged = [](qint32 own, qint32 other, qint32 another, qint32 add) {
         return std::min(own, std::min(other, another) + add);
     };
@@ -1745,8 +1795,6 @@ void LineReader::Records::solve()
             m[1] = std::min({m[1], none, orChanged(g[5], g[4], g[6], changeAfterFirst)});
             m[2] = std::min({m[2], none, orChanged(g[6], g[4], g[5], changeAfterFirst)});
         }
-        for (qint32 &v : m)
-            v = std::min(v, qint32(far));
         g.fill(qint32(far));
         if (i == 0 && first) {
             for (int k = 0; k < 3; ++k) {
@@ -1860,8 +1908,6 @@ void LineReader::Records::solve()
             on[0] = orChanged(r0, r1, r2, change);
             on[1] = orChanged(r1, r0, r2, change);
             on[2] = orChanged(r2, r0, r1, change);
-            for (qint32 &v : on)
-                v = std::min(v, qint32(far));
             onAfter = on;
             if (i < early) {
                 std::array<qint32, kLasts - 3> &near = lightOnEarly[i];
@@ -1869,8 +1915,6 @@ void LineReader::Records::solve()
                 near[1] = orChanged(r0, r1, r2, changeAfterFirst);
                 near[2] = orChanged(r1, r0, r2, changeAfterFirst);
                 near[3] = orChanged(r2, r0, r1, changeAfterFirst);
-                for (qint32 &v : near)
-                    v = std::min(v, qint32(far));
             }
             if (untilSeveral && two)
                 break;
