@@ -156,7 +156,7 @@ enum Kind { kCrLf = 0, kLf = 1, kCr = 2 };
 constexpr quint8 kLoneLf = 1;
 constexpr quint8 kLoneCr = 2;
 
-quint8 endsOf(int kind)
+constexpr quint8 endsOf(int kind)
 {
     return kind == kLf ? kLoneLf : kind == kCr ? kLoneCr : 0;
 }
@@ -218,6 +218,9 @@ struct RunCodeTable
 {
     std::array<quint8, 4> holds{};
     std::array<std::array<qint32, 3>, 4> endCost{};
+    // (A line's sig but for the lone line ends inside it: its kind, its line
+    // ends and the lone ones of the run.)
+    std::array<std::array<quint8, 3>, 4> sig{};
 };
 constexpr RunCodeTable kRunCodes = [] {
     RunCodeTable table;
@@ -226,6 +229,7 @@ constexpr RunCodeTable kRunCodes = [] {
             if (kRunSplits[code][k].ends > 0) {
                 table.holds[code] = quint8(table.holds[code] | 1u << k);
                 table.endCost[code][k] = endCostOf(kRunSplits[code][k]);
+                table.sig[code][k] = quint8(k * 16 + endsOf(int(k)) * 4 + kRunSplits[code][k].lone);
             }
     return table;
 }();
@@ -388,6 +392,11 @@ struct TextRun
     qsizetype next;
     qsizetype afterText;
     quint8 holds;
+    // Where the text run ends within the thirty-two bytes from p: which of
+    // its first sixteen bytes are digits, and which of the thirty-two
+    // blanks (bit b: byte p + b).
+    bool within = false;
+    quint32 digits = 0, blanks = 0;
 };
 
 TextRun textRunAt(const char *d, qsizetype p, qsizetype n)
@@ -411,11 +420,16 @@ TextRun textRunAt(const char *d, qsizetype p, qsizetype n)
         if (rest) {
             const int at = __builtin_ctz(ends);
             const unsigned within = ((1u << __builtin_ctz(rest)) - 1) << at;
-            const unsigned text = ~bits(' ') & ((1u << at) - 1);
+            const unsigned blanks = bits(' ');
+            const unsigned text = ~blanks & ((1u << at) - 1);
             run.end = p + at;
             run.next = p + at + __builtin_ctz(rest);
             run.afterText = text ? p + 32 - __builtin_clz(text) : p;
             run.holds = quint8((cr & within ? kLoneCr : 0) | (lf & within ? kLoneLf : 0));
+            run.within = true;
+            run.digits = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpgt_epi8(a, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), a))));
+            run.blanks = blanks;
             return run;
         }
     }
@@ -847,14 +861,19 @@ public:
             return;
         const std::size_t rounded = (size + kLarge - 1) / kLarge * kLarge;
         {
+            // (The least kept that is large enough: a larger one may be
+            // the next part's.)
             const std::lock_guard<std::mutex> lock(keptMutex());
+            Kept *best = nullptr;
             for (Kept &k : kept())
-                if (k.data && k.size >= rounded) {
-                    data_ = k.data;
-                    size_ = k.size;
-                    k = Kept{};
-                    return;
-                }
+                if (k.data && k.size >= rounded && (!best || k.size < best->size))
+                    best = &k;
+            if (best) {
+                data_ = best->data;
+                size_ = best->size;
+                *best = Kept{};
+                return;
+            }
         }
         void *p = mmap(nullptr, rounded + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                        -1, 0);
@@ -880,15 +899,19 @@ public:
             return;
         if (size_ > kKeptResident)
             madvise(static_cast<char *>(data_) + kKeptResident, size_ - kKeptResident, MADV_DONTNEED);
+        Kept given{data_, size_};
         {
+            // (In a free place, or in place of a smaller one.)
             const std::lock_guard<std::mutex> lock(keptMutex());
+            Kept *into = nullptr;
             for (Kept &k : kept())
-                if (!k.data) {
-                    k = Kept{data_, size_};
-                    return;
-                }
+                if (!into || (into->data && (!k.data || k.size < into->size)))
+                    into = &k;
+            if (!into->data || into->size < given.size)
+                std::swap(*into, given);
         }
-        munmap(data_, size_);
+        if (given.data)
+            munmap(given.data, given.size);
 #endif
     }
     HeldMemory(const HeldMemory &) = delete;
@@ -983,6 +1006,7 @@ private:
     };
 
     bool keyHolds(qsizetype start, qsizetype end) const;
+
     bool together(qsizetype start, qsizetype end) const;
     bool blank(qsizetype start, qsizetype end) const
     {
@@ -1385,6 +1409,41 @@ void LineReader::Records::solve()
     std::size_t made = 0;
     // The runs of more than one line end, as each kind reads them.
     std::pmr::vector<std::array<RunSplit, 3>> otherRuns(&memory);
+    // (Where every number of the key lies within a text run's first sixteen
+    // bytes, a text run found within the thirty-two bytes from its start has
+    // its key known from the digits and blanks found there: every byte of a
+    // number's positions up to the text's end a blank or a digit, the
+    // digits one stretch, as keyHolds() has it.)
+    struct KeyNumber
+    {
+        int from, to;
+    };
+    std::array<KeyNumber, 4> keyNumbers{};
+    bool keyWithin = layout_.numbers.size() <= qsizetype(keyNumbers.size());
+    int keyCount = 0;
+    for (const RecordLayout::Number &number : layout_.numbers) {
+        if (!keyWithin || number.position < 1 || number.width < 1 || number.position - 1 + number.width > 16) {
+            keyWithin = false;
+            break;
+        }
+        keyNumbers[std::size_t(keyCount++)] = {number.position - 1, number.position - 1 + number.width};
+    }
+    auto keyHoldsWithin = [&](const TextRun &run, qsizetype length) {
+        for (int x = 0; x < keyCount; ++x) {
+            const int from = keyNumbers[std::size_t(x)].from;
+            const int to = int(std::min<qsizetype>(length, keyNumbers[std::size_t(x)].to));
+            if (to <= from)
+                return false;
+            const quint32 within = ((quint32(1) << (to - from)) - 1) << from;
+            const quint32 digits = run.digits & within;
+            if (digits == 0 || ((digits | run.blanks) & within) != within)
+                return false;
+            const quint32 stretch = digits >> __builtin_ctz(digits);
+            if (stretch & (stretch + 1))
+                return false;
+        }
+        return true;
+    };
     qsizetype lastText = -1;
     qsizetype lastNext = middleStart_;   // where the last text run's run of line ends ends
     for (qsizetype p = middleStart_; p < middleEnd_;) {
@@ -1407,7 +1466,7 @@ void LineReader::Records::solve()
         if (!node.blank)
             lastText = last - 1;
         node.lastText = lastText;
-        node.keyed = keyHolds(p, e);
+        node.keyed = run.within && keyWithin ? keyHoldsWithin(run, e - p) : keyHolds(p, e);
         node.run = runCode(d, e, q);
         if (node.run == kRunOther) {
             node.run = kRunOther + quint32(otherRuns.size());
@@ -1595,6 +1654,49 @@ void LineReader::Records::solve()
         // other at most.)
         const std::array<qint32, 3> ends3 = holding[i];
         const qint32 here = qint32(i);
+        {
+            // (Most text runs of a file of short records, made at once as
+            // below: the text shorter than the record, each kind's line
+            // ending in this text run's run of one line end or in the next
+            // one, typed within the record's positions, before the next
+            // text run's end.)
+            const Node &a = nodes[i];
+            const qsizetype length = a.end - a.start;
+            // (Each kind's line end found at or after the text run, or
+            // none.)
+            const qint32 furthest = std::max({ends3[0], ends3[1], ends3[2]});
+            const bool open = endsWithText && std::min({ends3[0], ends3[1], ends3[2]}) < 0;
+            const qsizetype boundary = a.start + w;
+            if (furthest <= here + 1 && !open && length < w && a.run < kRunOther
+                && (furthest <= here
+                    || (nodes[i + 1].run < kRunOther && length >= keyEnd && nodes[i + 1].lastText < boundary
+                        && nodes[i + 1].start - 1 < boundary))) {
+                const qint32 sameCost =
+                    a.blank ? Departures::noKey
+                            : (a.keyed ? 0 : Departures::noKey) + (a.endsBlank ? Departures::shortEndingInBlank : 0);
+                qint32 nextCost = 0;
+                quint32 nextRun = 0;
+                if (furthest > here) {
+                    const Node &z = nodes[i + 1];
+                    nextCost = (!z.blank && z.keyed ? Departures::typedBeforeRecord : Departures::typed)
+                               + (a.keyed ? 0 : Departures::noKey)
+                               + (z.end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0);
+                    nextRun = z.run;
+                }
+                for (std::size_t k = 0; k < 3; ++k) {
+                    Line &line = lines[i][k];
+                    if (ends3[k] == here)
+                        line = Line{here, sameCost + kRunCodes.endCost[a.run][k], kRunCodes.sig[a.run][k], false, true,
+                                    false};
+                    else if (ends3[k] == here + 1)
+                        line = Line{here + 1, nextCost + kRunCodes.endCost[nextRun][k],
+                                    quint8(kRunCodes.sig[nextRun][k] | a.holds), false, true, false};
+                    else
+                        line = Line{};
+                }
+                continue;
+            }
+        }
         // (Where a line ends, the file's last text run for one without its end.)
         auto endsAt = [&](qint32 j) {
             return ends3[0] == j || ends3[1] == j || ends3[2] == j
@@ -1934,6 +2036,15 @@ void LineReader::Records::solve()
         int kind;
     };
     std::pmr::vector<PathLine> path(&memory);
+    // Room for the lines given, at most two items a text run, taken once.
+    bool itemsHeld = false;
+    auto holdItems = [&] {
+        if (itemsHeld)
+            return;
+        itemsHeld = true;
+        lineMemory_.hold((2 * count + 2) * sizeof(Item));
+        items_.reserve(items_.size() + 2 * count + 2);
+    };
     path.reserve(count);   // (taken as it is written)
     if (!several) {
         // Where the lines through which a reading weighs no more than that
@@ -1941,9 +2052,17 @@ void LineReader::Records::solve()
         // only one at its text run that is: where they weigh in full what
         // they weigh by the lighter count, each is the one of least weight
         // and rest, the reading below, followed alone.
+        // Its lines are given as they are followed, with the empty lines
+        // they read, and taken back where it is not the one kept: it is
+        // where it weighs what the lighter count does, the count's least,
+        // and no other line is near. (Otherwise some other line is left
+        // below, and the reading is not needed.)
         int s = startState;
         qint64 weight = 0;
         bool followed = true;
+        std::size_t followedLines = 0;
+        holdItems();
+        const std::size_t itemsBefore = items_.size();
         for (std::size_t i = 0; i < count;) {
             const int k = nearKind[i];
             if (k == 3) {
@@ -1954,13 +2073,20 @@ void LineReader::Records::solve()
             int t;
             weight += step(i, s, l, &t);
             s = t;
-            path.push_back({quint32(i), k});
+            if (followedLines++ == 0 && first && leading[k].ends > 0)
+                push(0, 0, Told::No, leading[k].ends);
+            const qsizetype end = nodes[std::size_t(l.to)].end;
+            push(nodes[i].start, end, l.together ? Told::RunTogether : Told::No, 0);
+            if (const qint64 empties = emptiesOf(l); empties > 0)
+                push(end, end, Told::No, empties);
             i = std::size_t(l.to) + 1;
         }
-        if (followed && weight + exitCost(s) == lightest)
+        if (followed && weight + exitCost(s) == lightest) {
             heaviest = lightest;
-        else
-            path.clear();
+            if (heaviest + Departures::margin < far && linesNear == followedLines)
+                return;
+        }
+        items_.resize(itemsBefore);
     }
     if (!several && heaviest == far) {
         int s = startState;
@@ -2013,8 +2139,7 @@ void LineReader::Records::solve()
     if (alone) {
         // The reading found is the one kept: its lines, each certain, with
         // the empty lines it reads.
-        lineMemory_.hold((2 * path.size() + 2) * sizeof(Item));
-        items_.reserve(items_.size() + 2 * path.size() + 2);
+        holdItems();
         if (first && leading[path.front().kind].ends > 0)
             push(0, 0, Told::No, leading[path.front().kind].ends);
         for (const PathLine &on : path) {
@@ -2446,8 +2571,7 @@ void LineReader::Records::solve()
         limit = walkReached();
     }
 
-    lineMemory_.hold((2 * count + 2) * sizeof(Item));
-    items_.reserve(items_.size() + 2 * count + 2);
+    holdItems();
     // Of the kept lines, the one that ends first; of those ending at one
     // place, the one with the most empty lines after it.
     auto finestOf = [&](std::size_t i) {
