@@ -1667,10 +1667,17 @@ void LineReader::Records::solve()
             const qint32 furthest = std::max({ends3[0], ends3[1], ends3[2]});
             const bool open = endsWithText && std::min({ends3[0], ends3[1], ends3[2]}) < 0;
             const qsizetype boundary = a.start + w;
-            if (furthest <= here + 1 && !open && length < w && a.run < kRunOther
+            // (A line that ends two text runs on is dropped, as below,
+            // where it runs more than twice the record's width, or its last
+            // text run begins and ends past the record.)
+            auto twoOnDropped = [&] {
+                const Node &z = nodes[i + 2];
+                return z.start - 1 - a.start >= 2 * w || (z.start - 1 >= boundary && z.lastText >= boundary);
+            };
+            if (furthest <= here + 2 && !open && length < w && a.run < kRunOther
                 && (furthest <= here
-                    || (nodes[i + 1].run < kRunOther && length >= keyEnd && nodes[i + 1].lastText < boundary
-                        && nodes[i + 1].start - 1 < boundary))) {
+                    || (nodes[i + 1].run < kRunOther && length >= keyEnd && nodes[i + 1].start - 1 < boundary))
+                && (furthest <= here + 1 || twoOnDropped())) {
                 const qint32 sameCost =
                     a.blank ? Departures::noKey
                             : (a.keyed ? 0 : Departures::noKey) + (a.endsBlank ? Departures::shortEndingInBlank : 0);
@@ -1681,6 +1688,9 @@ void LineReader::Records::solve()
                     nextCost = (!z.blank && z.keyed ? Departures::typedBeforeRecord : Departures::typed)
                                + (a.keyed ? 0 : Departures::noKey)
                                + (z.end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0);
+                    // (Text past the record that begins with a key.)
+                    if (z.lastText >= boundary && !layout_.numbers.isEmpty() && keyHolds(boundary, z.end))
+                        nextCost += Departures::textPast;
                     nextRun = z.run;
                 }
                 for (std::size_t k = 0; k < 3; ++k) {
