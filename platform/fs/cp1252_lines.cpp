@@ -995,6 +995,9 @@ public:
     Records(QByteArrayView content, const RecordLayout &layout);
 
     bool next(QByteArrayView *line, Told *told);
+    // The next lines read into the items; false when none is left. (Apart
+    // from next(), which gives the lines read, one a call.)
+    __attribute__((noinline)) bool refill();
 
 private:
     struct Item
@@ -1006,7 +1009,6 @@ private:
     };
 
     bool keyHolds(qsizetype start, qsizetype end) const;
-
     bool together(qsizetype start, qsizetype end) const;
     bool blank(qsizetype start, qsizetype end) const
     {
@@ -2643,7 +2645,7 @@ void LineReader::Records::solve()
     }
 }
 
-bool LineReader::Records::next(QByteArrayView *line, Told *told)
+bool LineReader::Records::refill()
 {
     while (itemHead_ == items_.size()) {
         items_.clear();
@@ -2677,6 +2679,13 @@ bool LineReader::Records::next(QByteArrayView *line, Told *told)
             return false;
         }
     }
+    return true;
+}
+
+inline bool LineReader::Records::next(QByteArrayView *line, Told *told)
+{
+    if (itemHead_ == items_.size() && !refill())
+        return false;
     const Item &item = items_[itemHead_];
     *line = QByteArrayView(data_ + item.start, item.end - item.start);
     if (told)
