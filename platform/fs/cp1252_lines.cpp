@@ -995,11 +995,11 @@ public:
     Records(QByteArrayView content, const RecordLayout &layout);
 
     bool next(QByteArrayView *line, Told *told);
+
+private:
     // The next lines read into the items; false when none is left. (Apart
     // from next(), which gives the lines read, one a call.)
     __attribute__((noinline)) bool refill();
-
-private:
     struct Item
     {
         qsizetype start;
