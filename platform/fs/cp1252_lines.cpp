@@ -1519,16 +1519,20 @@ void LineReader::Records::solve()
     // The first run at or after each that holds a line end of each kind.
     std::array<qint32, 3> *const holding = lines_memory::room<std::array<qint32, 3>>(memory, count + 1);
     holding[count] = {-1, -1, -1};
-    for (std::size_t m = count; m-- > 0;) {
-        // (The kinds whose line end the run holds: for the runs of one line
-        // end, by its code.)
-        const quint32 run = nodes[m].run;
-        unsigned holds = run < kRunOther ? kRunCodes.holds[run] : 0;
-        if (run >= kRunOther)
+    {
+        std::array<qint32, 3> after = holding[count];
+        for (std::size_t m = count; m-- > 0;) {
+            // (The kinds whose line end the run holds: for the runs of one
+            // line end, by its code.)
+            const quint32 run = nodes[m].run;
+            unsigned holds = run < kRunOther ? kRunCodes.holds[run] : 0;
+            if (run >= kRunOther)
+                for (int k = 0; k < 3; ++k)
+                    holds |= otherRuns[run - kRunOther][std::size_t(k)].ends > 0 ? 1u << k : 0;
             for (int k = 0; k < 3; ++k)
-                holds |= otherRuns[run - kRunOther][std::size_t(k)].ends > 0 ? 1u << k : 0;
-        for (int k = 0; k < 3; ++k)
-            holding[m][std::size_t(k)] = holds & (1u << k) ? qint32(m) : holding[m + 1][std::size_t(k)];
+                after[std::size_t(k)] = holds & (1u << k) ? qint32(m) : after[std::size_t(k)];
+            holding[m] = after;
+        }
     }
     const bool endsWithText = last && lastNext == nodes[count - 1].end;
 
