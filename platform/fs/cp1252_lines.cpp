@@ -1661,11 +1661,12 @@ void LineReader::Records::solve()
         const std::array<qint32, 3> ends3 = holding[i];
         const qint32 here = qint32(i);
         {
-            // (Most text runs of a file of short records, made at once as
-            // below: the text shorter than the record, each kind's line
-            // ending in this text run's run of one line end or in the next
-            // one, typed within the record's positions, before the next
-            // text run's end.)
+            // (Most text runs of a file of short records are made here at
+            // once, as below would make them: a text run shorter than the
+            // record, each kind's line ending in its own run of one line
+            // end or in the next one, with that line end typed within the
+            // record's positions; a line that ends two text runs on is one
+            // that below drops. Every other text run is made below.)
             const Node &a = nodes[i];
             const qsizetype length = a.end - a.start;
             // (Each kind's line end found at or after the text run, or
