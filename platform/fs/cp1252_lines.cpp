@@ -382,6 +382,18 @@ qsizetype afterLastText(const char *d, qsizetype from, qsizetype to)
     return q;
 }
 
+// Whether the bytes of a number's positions (the bits of `within`, bit b
+// the b-th byte) hold it as a key does: each a blank or a digit, the digits
+// one stretch, one at least; `digits` and `blanks` say which bytes are.
+inline bool numberHolds(quint32 digits, quint32 blanks, quint32 within)
+{
+    digits &= within;
+    if (digits == 0 || ((digits | blanks) & within) != within)
+        return false;
+    const quint32 stretch = digits >> __builtin_ctz(digits);
+    return (stretch & (stretch + 1)) == 0;
+}
+
 // A text run at `p` and the run of line ends after it: where its text ends
 // (the file's end when no line end follows), where the run ends, past the
 // text's last byte that is not a blank (p when there is none), and the CRs
@@ -628,8 +640,8 @@ const std::array<Sets, 16> &bothWaysOf()
 }
 
 // The same for the four sets that hold both lone line ends taken for line
-// ends: a line adds it for each lone one it takes for a field's byte, and
-// for each it takes for a line end that the set took for one.
+// ends: a line adds it where it takes a lone one for a field's byte, or
+// takes one for a line end that the set took for a field's byte.
 const std::array<Four, 16> &bothWaysOfFour()
 {
     static const std::array<Four, 16> made = [] {
@@ -1291,15 +1303,10 @@ inline bool LineReader::Records::keyHolds(qsizetype start, qsizetype end) const
             if (last <= i)
                 return false;
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data_ + i));
-            const unsigned within = (1u << unsigned(last - i)) - 1;
-            const unsigned digits = unsigned(_mm_movemask_epi8(_mm_and_si128(
-                                        _mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), v))))
-                                    & within;
-            const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) & within;
-            if (digits == 0 || (digits | blanks) != within)
-                return false;
-            const unsigned stretch = digits >> __builtin_ctz(digits);
-            if (stretch & (stretch + 1))
+            const unsigned digits = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), v))));
+            const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+            if (!numberHolds(digits, blanks, (1u << unsigned(last - i)) - 1))
                 return false;
             continue;
         }
@@ -1413,9 +1420,8 @@ void LineReader::Records::solve()
     std::pmr::vector<std::array<RunSplit, 3>> otherRuns(&memory);
     // (Where every number of the key lies within a text run's first sixteen
     // bytes, a text run found within the thirty-two bytes from its start has
-    // its key known from the digits and blanks found there: every byte of a
-    // number's positions up to the text's end a blank or a digit, the
-    // digits one stretch, as keyHolds() has it.)
+    // its key known from the digits and blanks found there, up to the
+    // text's end as keyHolds() has it.)
     struct KeyNumber
     {
         int from, to;
@@ -1436,12 +1442,7 @@ void LineReader::Records::solve()
             const int to = int(std::min<qsizetype>(length, keyNumbers[std::size_t(x)].to));
             if (to <= from)
                 return false;
-            const quint32 within = ((quint32(1) << (to - from)) - 1) << from;
-            const quint32 digits = run.digits & within;
-            if (digits == 0 || ((digits | run.blanks) & within) != within)
-                return false;
-            const quint32 stretch = digits >> __builtin_ctz(digits);
-            if (stretch & (stretch + 1))
+            if (!numberHolds(run.digits, run.blanks, ((quint32(1) << (to - from)) - 1) << from))
                 return false;
         }
         return true;
@@ -1563,6 +1564,13 @@ void LineReader::Records::solve()
         const qint64 past = (z.start - a.end) - std::max<qsizetype>(0, std::min(boundary, z.start) - a.end);
         return past * Departures::strayPastRecord;
     };
+    // Whether no reading takes a line from text run `a` past the text run
+    // `z` after it: one that runs twice the record's width, or whose last
+    // text run begins and ends past the record.
+    auto outOfReach = [w](const Node &a, const Node &z) {
+        const qsizetype lastInside = z.start - 1;
+        return lastInside - a.start >= 2 * w || (lastInside >= a.start + w && z.lastText >= a.start + w);
+    };
     auto bodyOf = [&](std::size_t i, std::size_t j) {
         Body body{false, false, 0, 0};
         const Node &a = nodes[i];
@@ -1572,10 +1580,7 @@ void LineReader::Records::solve()
             // Its fields' CRs and LFs: within its record's positions,
             // where a line end was typed; past them, strays among
             // blanks within its width again.
-            const qsizetype lastInside = z.start - 1;
-            if (lastInside - a.start >= 2 * w)
-                return body;
-            if (lastInside >= boundary && z.lastText >= boundary)
+            if (outOfReach(a, z))
                 return body;
             if (j == i + 1) {
                 body.cost += oneRunInside(a, z, boundary);
@@ -1647,7 +1652,7 @@ void LineReader::Records::solve()
         const qsizetype boundary = a.start + w;
         if (length < keyEnd || z.lastText >= boundary)
             return bodyOf(i, j);
-        if (z.start - 1 - a.start >= 2 * w)
+        if (outOfReach(a, z))
             return Body{false, false, 0, 0};
         qint64 cost = oneRunInside(a, z, boundary);
         cost += a.keyed ? 0 : Departures::noKey;
@@ -1665,8 +1670,8 @@ void LineReader::Records::solve()
             // once, as below would make them: a text run shorter than the
             // record, each kind's line ending in its own run of one line
             // end or in the next one, with that line end typed within the
-            // record's positions; a line that ends two text runs on is one
-            // that below drops. Every other text run is made below.)
+            // record's positions, or two text runs on and out of reach.
+            // Every other text run is made below.)
             const Node &a = nodes[i];
             const qsizetype length = a.end - a.start;
             // (Each kind's line end found at or after the text run, or
@@ -1674,17 +1679,10 @@ void LineReader::Records::solve()
             const qint32 furthest = std::max({ends3[0], ends3[1], ends3[2]});
             const bool open = endsWithText && std::min({ends3[0], ends3[1], ends3[2]}) < 0;
             const qsizetype boundary = a.start + w;
-            // (A line that ends two text runs on is dropped, as below,
-            // where it runs more than twice the record's width, or its last
-            // text run begins and ends past the record.)
-            auto twoOnDropped = [&] {
-                const Node &z = nodes[i + 2];
-                return z.start - 1 - a.start >= 2 * w || (z.start - 1 >= boundary && z.lastText >= boundary);
-            };
             if (furthest <= here + 2 && !open && length < w && a.run < kRunOther
                 && (furthest <= here
                     || (nodes[i + 1].run < kRunOther && length >= keyEnd && nodes[i + 1].start - 1 < boundary))
-                && (furthest <= here + 1 || twoOnDropped())) {
+                && (furthest <= here + 1 || outOfReach(a, nodes[i + 2]))) {
                 const qint32 sameCost =
                     a.blank ? Departures::noKey
                             : (a.keyed ? 0 : Departures::noKey) + (a.endsBlank ? Departures::shortEndingInBlank : 0);
@@ -1979,8 +1977,8 @@ void LineReader::Records::solve()
     std::size_t linesNear = 0;
     bool several = false;
     // (The kind of the one such line at each text run; 3: none, or more. Not
-    // in a byte: a byte written may be any value's, and those the count
-    // reads would be read again after it.)
+    // in a byte: the compiler takes a byte written for one that may be part
+    // of any value, and reads the count's values again after each.)
     quint16 *const nearKind = lines_memory::room<quint16>(memory, count);
     // (Each value at most `far`: their sums are held in 32 bits.)
     const qint32 nearLimit = qint32(lightest + Departures::margin);
@@ -2053,6 +2051,7 @@ void LineReader::Records::solve()
         int kind;
     };
     std::pmr::vector<PathLine> path(&memory);
+    path.reserve(count);   // (taken as it is written)
     // Room for the lines given, at most two items a text run, taken once.
     bool itemsHeld = false;
     auto holdItems = [&] {
@@ -2062,7 +2061,6 @@ void LineReader::Records::solve()
         lineMemory_.hold((2 * count + 2) * sizeof(Item));
         items_.reserve(items_.size() + 2 * count + 2);
     };
-    path.reserve(count);   // (taken as it is written)
     if (!several) {
         // Where the lines through which a reading weighs no more than that
         // follow one another from the part's start to its end, each is the
