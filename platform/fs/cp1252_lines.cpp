@@ -132,7 +132,10 @@ LineEnding lineEnding(QByteArrayView content)
 // side, so that a line moves them all in a few wide steps; from where every
 // reading has taken both a lone CR and a lone LF for line ends (soon, where
 // lines end every way), the four sets that hold them both, the others out of
-// reach.
+// reach. Where records begin after lone CRs and after lone LFs alike, the
+// lighter count seldom leaves one reading: there the walk over every state
+// comes first, and the count is made only where the walk does not reach the
+// four sets within its first thousand text runs.
 //
 // A file whose line ends are all of one kind (only CR LFs; only LFs; only
 // CRs), the head office's own, has no other reading within the margin: any
@@ -404,10 +407,10 @@ struct TextRun
     qsizetype next;
     qsizetype afterText;
     quint8 holds;
-    // Where the text run ends within the thirty-two bytes from p: which of
-    // its first sixteen bytes are digits, and which of the thirty-two
-    // blanks (bit b: byte p + b).
-    bool within = false;
+    // Where the thirty-two bytes from p lie in the file: which of the first
+    // sixteen are digits, and which of the thirty-two blanks (bit b: byte
+    // p + b).
+    bool looked = false;
     quint32 digits = 0, blanks = 0;
 };
 
@@ -429,19 +432,19 @@ TextRun textRunAt(const char *d, qsizetype p, qsizetype n)
         const unsigned lf = bits('\n');
         const unsigned ends = cr | lf;
         const unsigned rest = ends ? ~ends >> __builtin_ctz(ends) : 0;   // from the first line end: 1, none
+        const unsigned blanks = bits(' ');
+        run.looked = true;
+        run.digits = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpgt_epi8(a, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), a))));
+        run.blanks = blanks;
         if (rest) {
             const int at = __builtin_ctz(ends);
             const unsigned within = ((1u << __builtin_ctz(rest)) - 1) << at;
-            const unsigned blanks = bits(' ');
             const unsigned text = ~blanks & ((1u << at) - 1);
             run.end = p + at;
             run.next = p + at + __builtin_ctz(rest);
             run.afterText = text ? p + 32 - __builtin_clz(text) : p;
             run.holds = quint8((cr & within ? kLoneCr : 0) | (lf & within ? kLoneLf : 0));
-            run.within = true;
-            run.digits = unsigned(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpgt_epi8(a, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), a))));
-            run.blanks = blanks;
             return run;
         }
     }
@@ -478,6 +481,7 @@ namespace {
 typedef qint32 Half __attribute__((vector_size(32), aligned(32)));
 
 #define FILIAL_SETS_INLINE inline __attribute__((always_inline))
+#define FILIAL_SETS_INLINE_LAMBDA __attribute__((always_inline))
 
 struct Sets
 {
@@ -617,7 +621,7 @@ struct RunLine
     qint32 cost;     // what it holds against a reading, with its line end
     quint8 sig;      // its kind, line ends and lone ones, as the table of moves has them
     bool together, valid;
-    bool open;       // without its line end: the file's last bytes
+    bool several;    // it ends in a run of more than one line end (it may end with empty lines)
     int kind() const { return sig / 16; }
     int ends() const { return sig / 4 % 4; }
     int lone() const { return sig % 4; }
@@ -742,17 +746,49 @@ __attribute__((target("avx2"))) void backwardWide(const Sets *f, Sets *from, con
 // each run's set to none before the first line that reaches it, `ahead`
 // runs on. Backward, the values from each run on in a ring, and the least
 // held reading through each line of run i at through[i - from].
+// (A line that ends in its own text run's run, most of them, hands its
+// values to the next text run in registers: through memory, each run would
+// wait for the one before it to be stored and read back.)
 template<class V>
 FILIAL_SETS_INLINE void forwardRunsBody(std::array<V, 3> *values, const std::array<RunLine, 3> *lines,
                                         std::size_t from, std::size_t to, std::size_t ahead, const V *bothWays,
                                         qint32 change, qint32 far)
 {
     const V none = allOf<V>(far);
-    const SetsRuns<V> after{values->data(), ~std::size_t(0)};
+    V handed0 = none, handed1 = none, handed2 = none;
     for (std::size_t i = from; i < to; ++i) {
         if (i + ahead <= to)
             values[i + ahead] = {none, none, none};
-        forwardBody(values[i].data(), lines[i].data(), after, bothWays, change, far);
+        std::array<V, 3> &here = values[i];
+        const V f[3] = {least(here[0], handed0), least(here[1], handed1), least(here[2], handed2)};
+        here = {f[0], f[1], f[2]};   // (read again backward)
+        const std::array<RunLine, 3> &runLines = lines[i];
+        auto line = [&](int k, V &handed) FILIAL_SETS_INLINE_LAMBDA {
+            handed = none;
+            const RunLine &l = runLines[std::size_t(k)];
+            if (!l.valid)
+                return;
+            const int own = l.sig % 16;
+            const int bits = own % V::kSets;
+            V v = least(none, upToLine(f, k, change) + (bothWays[own] + l.cost));
+            for (int bit = 1; bit < V::kSets; bit *= 2)
+                if (bits & bit)
+                    v = least(v, swapped(v, bit));
+            const V value = holding(bits, v, none);
+            if (std::size_t(l.to) == i) {
+                handed = value;
+            } else {
+                V &into = values[std::size_t(l.to) + 1][std::size_t(k)];
+                into = least(into, value);
+            }
+        };
+        line(0, handed0);
+        line(1, handed1);
+        line(2, handed2);
+    }
+    if (from < to) {
+        std::array<V, 3> &last = values[to];
+        last = {least(last[0], handed0), least(last[1], handed1), least(last[2], handed2)};
     }
 }
 
@@ -763,13 +799,38 @@ FILIAL_SETS_INLINE void backwardRunsBody(const std::array<V, 3> *values, std::ar
                                          std::array<qint64, 3> *through)
 {
     const V none = allOf<V>(far);
-    const SetsRuns<V> after{ring->data(), mask};
+    // (The values from the text run after on, as the step before made them.)
+    V after0 = ring[to & mask][0], after1 = ring[to & mask][1], after2 = ring[to & mask][2];
     for (std::size_t i = to; i-- > from;) {
-        std::array<V, 3> &here = ring[i & mask];
-        here = {none, none, none};
+        const V *const f = values[i].data();
+        const std::array<RunLine, 3> &runLines = lines[i];
         std::array<qint64, 3> &t = through[i - from];
-        t = {far, far, far};
-        backwardBody(values[i].data(), here.data(), lines[i].data(), after, bothWays, change, far, t.data());
+        auto line = [&](int k, const V &afterOwn) FILIAL_SETS_INLINE_LAMBDA -> V {
+            const RunLine &l = runLines[std::size_t(k)];
+            if (!l.valid) {
+                t[std::size_t(k)] = far;
+                return none;
+            }
+            const int own = l.sig % 16;
+            const int bits = own % V::kSets;
+            V rest = std::size_t(l.to) == i ? afterOwn : ring[(std::size_t(l.to) + 1) & mask][std::size_t(k)];
+            for (int bit = 1; bit < V::kSets; bit *= 2)
+                if (bits & bit)
+                    rest = holding(bit, rest, swapped(rest, bit));
+            const V on = least(none, rest + (bothWays[own] + l.cost));
+            V sums = upToLine(f, k, change) + on;
+            for (int bit = V::kSets / 2; bit >= 1; bit /= 2)
+                sums = least(sums, swapped(sums, bit));
+            t[std::size_t(k)] = sums[0];
+            return on;
+        };
+        const V on0 = line(0, after0);
+        const V on1 = line(1, after1);
+        const V on2 = line(2, after2);
+        after0 = least(none, least(on0, least(on1, on2) + change));
+        after1 = least(none, least(on1, least(on0, on2) + change));
+        after2 = least(none, least(on2, least(on0, on1) + change));
+        ring[i & mask] = {after0, after1, after2};
     }
 }
 
@@ -1419,9 +1480,9 @@ void LineReader::Records::solve()
     // The runs of more than one line end, as each kind reads them.
     std::pmr::vector<std::array<RunSplit, 3>> otherRuns(&memory);
     // (Where every number of the key lies within a text run's first sixteen
-    // bytes, a text run found within the thirty-two bytes from its start has
-    // its key known from the digits and blanks found there, up to the
-    // text's end as keyHolds() has it.)
+    // bytes, a text run whose first thirty-two bytes were looked at has its
+    // key known from the digits and blanks found there, up to the text's
+    // end as keyHolds() has it.)
     struct KeyNumber
     {
         int from, to;
@@ -1436,19 +1497,23 @@ void LineReader::Records::solve()
         }
         keyNumbers[std::size_t(keyCount++)] = {number.position - 1, number.position - 1 + number.width};
     }
-    auto keyHoldsWithin = [&](const TextRun &run, qsizetype length) {
+    auto keyHoldsWithin = [&](quint32 digits, quint32 blanks, qsizetype length) {
         for (int x = 0; x < keyCount; ++x) {
             const int from = keyNumbers[std::size_t(x)].from;
             const int to = int(std::min<qsizetype>(length, keyNumbers[std::size_t(x)].to));
             if (to <= from)
                 return false;
-            if (!numberHolds(run.digits, run.blanks, ((quint32(1) << (to - from)) - 1) << from))
+            if (!numberHolds(digits, blanks, ((quint32(1) << (to - from)) - 1) << from))
                 return false;
         }
         return true;
     };
     qsizetype lastText = -1;
     qsizetype lastNext = middleStart_;   // where the last text run's run of line ends ends
+    // (The text runs that begin as a record does after a lone CR, and after a
+    // lone LF.)
+    std::array<std::size_t, kRunOther + 1> beginsAfter{};
+    quint32 runBefore = kRunNone;
     for (qsizetype p = middleStart_; p < middleEnd_;) {
         if (made == nodeRoom) {
             // Told as its lines come, without holding them.
@@ -1469,8 +1534,10 @@ void LineReader::Records::solve()
         if (!node.blank)
             lastText = last - 1;
         node.lastText = lastText;
-        node.keyed = run.within && keyWithin ? keyHoldsWithin(run, e - p) : keyHolds(p, e);
+        node.keyed = run.looked && keyWithin ? keyHoldsWithin(run.digits, run.blanks, e - p) : keyHolds(p, e);
+        beginsAfter[runBefore] += !node.blank && node.keyed;
         node.run = runCode(d, e, q);
+        runBefore = node.run;
         if (node.run == kRunOther) {
             node.run = kRunOther + quint32(otherRuns.size());
             std::array<RunSplit, 3> &split = otherRuns.emplace_back();
@@ -1555,6 +1622,13 @@ void LineReader::Records::solve()
         quint8 lone;
         qint64 cost;
     };
+    // (A key's first number begins with a blank or a digit: most text is
+    // told from a key by that byte alone.)
+    const qsizetype firstKeyAt = layout_.numbers.isEmpty() ? 0 : layout_.numbers.front().position - 1;
+    auto mayBeKeyAt = [&](qsizetype start, qsizetype end) {
+        const qsizetype at = start + firstKeyAt;
+        return at < end && (d[at] == ' ' || (d[at] >= '0' && d[at] <= '9'));
+    };
     // What a line from text run `a` to the run after `z`, the text run after
     // it, holds for the one run of line ends inside it: line ends typed within
     // the record's positions, or strays past them.
@@ -1571,6 +1645,7 @@ void LineReader::Records::solve()
         const qsizetype lastInside = z.start - 1;
         return lastInside - a.start >= 2 * w || (lastInside >= a.start + w && z.lastText >= a.start + w);
     };
+    constexpr std::size_t kFewRuns = 8;
     auto bodyOf = [&](std::size_t i, std::size_t j) {
         Body body{false, false, 0, 0};
         const Node &a = nodes[i];
@@ -1586,35 +1661,63 @@ void LineReader::Records::solve()
                 body.cost += oneRunInside(a, z, boundary);
                 body.lone = a.holds;
             } else {
-                if (!prefRecord)
-                    makePrefixes();
-                // The first run inside whose last byte lies past the record.
-                std::size_t lo = i, hi = j;
-                while (lo < hi) {
-                    const std::size_t mid = (lo + hi) / 2;
-                    if (nextOf(mid) - 1 >= boundary)
-                        hi = mid;
-                    else
-                        lo = mid + 1;
+                // The first run inside whose last byte lies past the record
+                // (u), the runs inside before it typed before what begins a
+                // record and before anything else, the blank text runs
+                // among them, the bytes of the runs from it on, and the lone
+                // line ends of all. (A line over a few runs, nearly all of
+                // them, counts them at once; a longer one by the prefix
+                // counts.)
+                std::size_t u = j;
+                qint32 record = 0, other = 0, blanks = 0;
+                qint64 past = 0;
+                quint8 lone = 0;
+                if (j - i <= kFewRuns) {
+                    for (std::size_t m = i; m < j; ++m) {
+                        lone |= nodes[m].holds;
+                        const qsizetype after = nodes[m + 1].start;   // (m + 1 <= j: inside the part)
+                        if (u == j && after - 1 >= boundary)
+                            u = m;
+                        if (u == j) {
+                            const Node &x = nodes[m + 1];
+                            const bool begins = !x.blank && x.keyed;
+                            record += begins;
+                            other += !begins;
+                            blanks += m > i && nodes[m].blank;
+                        } else {
+                            past += after - nodes[m].end;
+                        }
+                    }
+                } else {
+                    if (!prefRecord)
+                        makePrefixes();
+                    std::size_t lo = i, hi = j;
+                    while (lo < hi) {
+                        const std::size_t mid = (lo + hi) / 2;
+                        if (nextOf(mid) - 1 >= boundary)
+                            hi = mid;
+                        else
+                            lo = mid + 1;
+                    }
+                    u = lo;
+                    record = prefRecord[u] - prefRecord[i];
+                    other = prefOther[u] - prefOther[i];
+                    blanks = u > i ? prefBlank[u - 1] - prefBlank[i] : 0;
+                    past = prefBytes[j] - prefBytes[u];
+                    lone = quint8((prefCr[j] - prefCr[i] > 0 ? kLoneCr : 0) | (prefLf[j] - prefLf[i] > 0 ? kLoneLf : 0));
                 }
-                const std::size_t u = lo;
-                const qint32 record = prefRecord[u] - prefRecord[i];
-                const qint32 other = prefOther[u] - prefOther[i];
                 body.cost += qint64(std::min(record, 2)) * Departures::typedBeforeRecord;
                 if (other > 0)
                     body.cost += Departures::typed + qint64(other - 1) * Departures::typedMore;
-                qint32 blanks = u > i ? prefBlank[u - 1] - prefBlank[i] : 0;
                 if (u > i && nodes[u].blank && u < j && nodes[u].end < boundary)
                     ++blanks;
                 body.cost += qint64(blanks) * Departures::noKey;
-                qint64 past = prefBytes[j] - prefBytes[u];
                 if (u < j)
                     past -= std::max<qsizetype>(0, std::min(boundary, nextOf(u)) - nodes[u].end);
                 body.cost += past * Departures::strayPastRecord;
                 // (A line of a lone kind holds only the other's lone CRs or
                 // LFs: one of its own would have ended it.)
-                body.lone =
-                    quint8((prefCr[j] - prefCr[i] > 0 ? kLoneCr : 0) | (prefLf[j] - prefLf[i] > 0 ? kLoneLf : 0));
+                body.lone = lone;
             }
         }
         const qsizetype end = z.end;
@@ -1625,7 +1728,7 @@ void LineReader::Records::solve()
             body.cost += keyed ? 0 : Departures::noKey;
             body.cost += end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0;
             if (!layout_.numbers.isEmpty() && z.lastText >= boundary && !isEnd(d[boundary])
-                && keyHolds(boundary, end))
+                && mayBeKeyAt(boundary, end) && keyHolds(boundary, end))
                 body.cost += Departures::textPast;
             body.together = j == i && end - a.start >= 2 * w && together(a.start, end);
         }
@@ -1694,7 +1797,8 @@ void LineReader::Records::solve()
                                + (a.keyed ? 0 : Departures::noKey)
                                + (z.end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0);
                     // (Text past the record that begins with a key.)
-                    if (z.lastText >= boundary && !layout_.numbers.isEmpty() && keyHolds(boundary, z.end))
+                    if (z.lastText >= boundary && !layout_.numbers.isEmpty() && mayBeKeyAt(boundary, z.end)
+                        && keyHolds(boundary, z.end))
                         nextCost += Departures::textPast;
                     nextRun = z.run;
                 }
@@ -1748,8 +1852,10 @@ void LineReader::Records::solve()
             qint64 cost = body.cost;
             int lone = body.lone;
             int ends = 0;
+            bool several = false;
             if (!open) {
                 const quint32 run = nodes[std::size_t(j)].run;
+                several = run >= kRunOther;
                 if (run < kRunOther) {
                     cost += kRunCodes.endCost[run][k];
                     lone |= kRunSplits[run][k].lone;
@@ -1762,12 +1868,15 @@ void LineReader::Records::solve()
             }
             // (Stored at once.)
             line = Line{j, qint32(std::min<qint64>(cost, far)), quint8(k * 16 + ends * 4 + lone), body.together, true,
-                        open};
+                        several};
         }
     }
 
     // The empty lines a line ends with.
-    auto emptiesOf = [&](const Line &l) -> qint64 { return l.open ? 0 : splitOf(std::size_t(l.to), l.kind()).ends - 1; };
+    // (A run of one line end, or none, holds none.)
+    auto emptiesOf = [&](const Line &l) -> qint64 {
+        return l.several ? splitOf(std::size_t(l.to), l.kind()).ends - 1 : 0;
+    };
 
     // The empty lines before the first line, and what they are held against,
     // by the first line's kind.
@@ -1851,6 +1960,275 @@ void LineReader::Records::solve()
             return 0;
         return exitChange(state) + (loneIn(state) & endsOf(afterKind_) ? Departures::bothWays * afterLines_ : 0);
     };
+    const int startState =
+        first ? stateOf(3, 0, 0) : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0);
+    // A line ends at most a record's width twice past its start, so the text
+    // runs a line can reach from the one at hand are held in a ring.
+    std::size_t ringSize = 1;
+    while (ringSize < std::size_t(w) + 4)
+        ringSize *= 2;
+    const std::size_t ringMask = ringSize - 1;
+    // The lines of the kept readings, from the least held reading through
+    // each line of text run i by its kind: the least held reading that
+    // passes over each text run inside one of them, and the most empty
+    // lines a kept line ends with, by the text run after them.
+    // (Taken and cleared as a walk begins to note them.)
+    qint64 *skipped = nullptr;
+    qint64 *endEmpties = nullptr;
+    auto clearKept = [&] {
+        if (!skipped) {
+            skipped = lines_memory::room<qint64>(memory, count + 1);
+            endEmpties = lines_memory::room<qint64>(memory, count + 1);
+        }
+        std::fill(skipped, skipped + count + 1, far);
+        std::fill(endEmpties, endEmpties + count + 1, 0);
+    };
+    std::array<bool, 3> *const kept = lines_memory::room<std::array<bool, 3>>(memory, count);
+    auto note = [&](std::size_t i, const std::array<qint64, 3> &through, qint64 limit) {
+        for (int k = 0; k < 3; ++k) {
+            const qint64 least = through[std::size_t(k)];
+            kept[i][std::size_t(k)] = least <= limit;
+            if (least > limit)
+                continue;
+            const Line &l = lines[i][std::size_t(k)];
+            for (std::size_t j = i + 1; j <= std::size_t(l.to); ++j)
+                skipped[j] = std::min(skipped[j], least);
+            endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], emptiesOf(l));
+        }
+    };
+    // Over every state at once: at each text run, the least held reading up
+    // to it and from it on for each kind of the line before and each set of
+    // lone line ends taken either way, sixteen sets side by side. (The file's
+    // first line, and the line after it, are read from the few states before
+    // them one by one.) Where the reading found weighs less than the count's
+    // limit, every sum below does.
+    // `trial`: given up (-1) where the four sets are not reached within the
+    // first kTrialRuns text runs.
+    constexpr std::size_t kTrialRuns = 1024;
+    auto walkEvery = [&](bool trial) -> qint64 {
+        constexpr int kSets = 16;
+        // By the kind of the line before.
+        using Lanes = std::array<Sets, 3>;
+        const qint32 farValue = qint32(far);
+        const Lanes farLanes = {setsOf(farValue), setsOf(farValue), setsOf(farValue)};
+        const Sets *const bothWays = bothWaysOf().data();
+        constexpr qint32 change = Departures::kindChange;
+        // (A state of a line before of kind 0 to 2 is its kind's lane, at
+        // its set.)
+        auto valueAt = [](Lanes &lanes, int state) -> qint32 & {
+            Sets &sets = lanes[std::size_t(state / kSets)];
+            return state % kSets < 8 ? sets.low[state % 8] : sets.high[state % 8];
+        };
+        // The states of the part's first runs whose line before is none or
+        // the file's first line, with what is held against them up to them
+        // and from them on.
+        struct Early
+        {
+            std::size_t at;
+            int state;
+            qint32 value;
+            qint32 rest;
+        };
+        std::vector<Early> early;
+        std::size_t earlyUntil = 0;   // the last text run that has one
+        auto reachEarly = [&](std::size_t at, int state, qint32 value) {
+            earlyUntil = std::max(earlyUntil, at);
+            for (Early &e : early)
+                if (e.at == at && e.state == state) {
+                    e.value = std::min(e.value, value);
+                    return;
+                }
+            early.push_back({at, state, value, farValue});
+        };
+
+        // Forward, every text run's values kept. (A line reaches fewer text
+        // runs ahead than the ring holds: each run's values are set before
+        // the first line that reaches it.)
+        // (On trial, only the runs before the four sets are reached, or it
+        // is given up.)
+        Lanes *const upTo =
+            lines_memory::room<Lanes>(memory, trial ? std::min(count + 1, kTrialRuns + ringSize) : count + 1);
+        for (std::size_t j = 0; j < std::min(count + 1, ringSize); ++j)
+            upTo[j] = farLanes;
+        const SetsRuns<Sets> upToRuns{upTo->data(), ~std::size_t(0)};
+        // From the text run `fourFrom` on, where every reading held so far
+        // has taken both a lone CR and a lone LF for line ends, the values
+        // are the four sets that hold them: the others are out of reach, a
+        // line's bits only added to a set.
+        using Fours = std::array<Four, 3>;
+        const Four farFour = allOf<Four>(farValue);
+        const Fours farFours = {farFour, farFour, farFour};
+        const Four *const bothWaysFour = bothWaysOfFour().data();
+        Fours *upToFour = nullptr;   // (taken once they are reached)
+        std::size_t fourFrom = count + 1;
+        std::size_t lookFrom = 1;   // (no run before it can begin them)
+        // The values of a text run outside the four sets, all out of reach.
+        auto onlyFour = [&](const Lanes &lanes) {
+            for (const Sets &sets : lanes)
+                for (int set = 0; set < Four::kBoth; ++set)
+                    if (sets[set] < farValue)
+                        return false;
+            return true;
+        };
+        if (lastOf(startState) >= 3)
+            reachEarly(0, startState, 0);
+        else
+            valueAt(upTo[0], startState) = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t pending = std::min(count, i + ringSize - 1);
+            if (fourFrom > count && i >= lookFrom && i > earlyUntil) {
+                // (The runs a line has reached so far; one that holds another
+                // set now holds it when the walk gets there.)
+                std::size_t j = i;
+                while (j <= pending && onlyFour(upTo[j]))
+                    ++j;
+                if (j > pending) {
+                    fourFrom = i;
+                    upToFour = lines_memory::room<Fours>(memory, count + 1);
+                    for (std::size_t at = i; at <= pending; ++at)
+                        for (std::size_t k = 0; k < 3; ++k)
+                            for (int x = 0; x < Four::kSets; ++x)
+                                upToFour[at][k].v[x] = upTo[at][k][Four::kBoth + x];
+                } else {
+                    lookFrom = j + 1;
+                }
+            }
+            if (trial && fourFrom > count && i >= kTrialRuns)
+                return -1;
+            if (i == fourFrom) {
+                forwardRuns(upToFour, lines, i, count, ringSize, bothWaysFour, change, farValue);
+                break;
+            }
+            if (i + ringSize <= count)
+                upTo[i + ringSize] = farLanes;
+            for (std::size_t e = 0; i <= earlyUntil && e < early.size(); ++e) {
+                if (early[e].at != i)
+                    continue;
+                const int s = early[e].state;
+                const qint32 value = early[e].value;
+                for (const Line &l : lines[i]) {
+                    if (!l.valid)
+                        continue;
+                    int t;
+                    const qint32 v = qint32(std::min<qint64>(far, value + step(i, s, l, &t)));
+                    const std::size_t to = std::size_t(l.to) + 1;
+                    if (lastOf(t) >= 3) {
+                        reachEarly(to, t, v);
+                    } else {
+                        qint32 &into = valueAt(upTo[to], t);
+                        into = std::min(into, v);
+                    }
+                }
+            }
+            if (i == 0 && first)
+                continue;   // (none before the file's first line: only the early state)
+            forwardSets(upTo[i].data(), lines[i].data(), upToRuns, bothWays, change, farValue);
+        }
+        qint64 best = far;
+        if (fourFrom <= count) {
+            for (int k = 0; k < 3; ++k)
+                for (int x = 0; x < Four::kSets; ++x) {
+                    const qint32 value = upToFour[count][std::size_t(k)][x];
+                    if (value < farValue)
+                        best = std::min<qint64>(best, value + exitCost(k * kSets + Four::kBoth + x));
+                }
+        } else {
+            for (int state = 0; state < 3 * kSets; ++state) {
+                const qint32 value = valueAt(upTo[count], state);
+                if (value < farValue)
+                    best = std::min<qint64>(best, value + exitCost(state));
+            }
+        }
+        for (const Early &e : early)
+            if (e.at == count && e.value < farValue)
+                best = std::min<qint64>(best, e.value + exitCost(e.state));
+        const qint64 limit = best + Departures::margin;
+
+        // Backward, the values from each text run on in a ring.
+        clearKept();
+        std::pmr::vector<Lanes> ring(ringSize, farLanes, &memory);
+        const SetsRuns<Sets> ringRuns{ring.data()->data(), ringMask};
+        std::pmr::vector<Fours> ringFour(ringSize, farFours, &memory);
+        if (fourFrom <= count) {
+            for (int k = 0; k < 3; ++k)
+                for (int x = 0; x < Four::kSets; ++x)
+                    ringFour[count & ringMask][std::size_t(k)].v[x] =
+                        qint32(std::min<qint64>(far, exitCost(k * kSets + Four::kBoth + x)));
+        } else {
+            for (int state = 0; state < 3 * kSets; ++state)
+                valueAt(ring[count & ringMask], state) = qint32(std::min<qint64>(far, exitCost(state)));
+        }
+        for (Early &e : early)
+            if (e.at == count)
+                e.rest = qint32(std::min<qint64>(far, exitCost(e.state)));
+        // (The runs of four sets a stretch at a time, then what each line
+        // kept holds.)
+        constexpr std::size_t kStretch = 256;
+        std::array<std::array<qint64, 3>, kStretch> throughFour;
+        for (std::size_t to = count; to > fourFrom;) {
+            const std::size_t from = std::max(fourFrom, to - std::min(to, kStretch));
+            backwardRuns(upToFour, ringFour.data(), ringMask, lines, from, to, bothWaysFour, change, farValue,
+                         throughFour.data());
+            for (std::size_t i = to; i-- > from;)
+                note(i, throughFour[i - from], limit);
+            to = from;
+        }
+        for (std::size_t i = std::min(count, fourFrom); i-- > 0;) {
+            std::array<qint64, 3> through = {far, far, far};
+            if (i + 1 == fourFrom) {
+                // (The runs the lines before them reach, in all the sets.)
+                for (std::size_t j = fourFrom; j <= std::min(count, fourFrom + ringSize - 1); ++j)
+                    for (std::size_t k = 0; k < 3; ++k)
+                        for (int x = 0; x < Four::kSets; ++x)
+                            ring[j & ringMask][k].set(Four::kBoth + x, ringFour[j & ringMask][k][x]);
+            }
+            Lanes &from = ring[i & ringMask];
+            from = farLanes;
+            if (!(i == 0 && first))
+                backwardSets(upTo[i].data(), from.data(), lines[i].data(), ringRuns, bothWays, change, farValue,
+                             through.data());
+            for (std::size_t e = 0; i <= earlyUntil && e < early.size(); ++e) {
+                Early &here = early[e];
+                if (here.at != i)
+                    continue;
+                qint64 leastOn = far;
+                for (int k = 0; k < 3; ++k) {
+                    const Line &l = lines[i][std::size_t(k)];
+                    if (!l.valid)
+                        continue;
+                    int t;
+                    const qint64 c = step(i, here.state, l, &t);
+                    const std::size_t to = std::size_t(l.to) + 1;
+                    qint64 rest = far;
+                    if (lastOf(t) >= 3) {
+                        for (const Early &after : early)
+                            if (after.at == to && after.state == t)
+                                rest = after.rest;
+                    } else {
+                        rest = valueAt(ring[to & ringMask], t);
+                    }
+                    if (rest >= far)
+                        continue;
+                    leastOn = std::min(leastOn, c + rest);
+                    if (here.value < farValue)
+                        through[std::size_t(k)] = std::min(through[std::size_t(k)], here.value + c + rest);
+                }
+                here.rest = qint32(std::min(leastOn, far));
+            }
+            note(i, through, limit);
+        }
+        return limit;
+    };
+    // Where records begin after lone CRs and after lone LFs alike, every
+    // reading soon takes both for line ends, and the lighter count below
+    // seldom leaves one reading: the walk over every state is tried first,
+    // and the count made only where it does not reach the four sets soon.
+    qint64 limit = -1;
+    if (8 * std::min(beginsAfter[kRunCr], beginsAfter[kRunLf]) >= count)
+        limit = walkEvery(true);
+    // (The walk made whole: its kept lines are known, unless its sums were
+    // past what it holds.)
+    const bool walked = limit >= 0 && limit < far;
     // Every reading weighs at least its lines and its changes of kind (the
     // line ends it takes both ways left out). By that lighter count, forward
     // and backward over the text runs, by the kind of the line before (as a
@@ -1876,14 +2254,6 @@ void LineReader::Records::solve()
         for (int k = 0; k < 3; ++k)
             leadingWeight[std::size_t(k)] = std::min<qint64>(
                 far, Departures::emptyLine * leading[k].ends + Departures::stray * qint64(leading[k].strays));
-    const int startState =
-        first ? stateOf(3, 0, 0) : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0);
-    // A line ends at most a record's width twice past its start, so the text
-    // runs a line can reach from the one at hand are held in a ring.
-    std::size_t ringSize = 1;
-    while (ringSize < std::size_t(w) + 4)
-        ringSize *= 2;
-    const std::size_t ringMask = ringSize - 1;
     // Forward: the least up to each text run by the kind of the line before;
     // kept, for each run, with the change of kind to a line of each kind.
     std::pmr::vector<std::array<qint32, kLasts>> lightRing(ringSize, &memory);
@@ -1896,7 +2266,7 @@ void LineReader::Records::solve()
     // (What the lines that end in their own text run's run give the next
     // text run, by kind, is handed to it at once, not through the ring.)
     std::array<qint32, 3> handed = {qint32(far), qint32(far), qint32(far)};
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && !walked; ++i) {
         std::array<qint32, kLasts> &g = lightRing[i & ringMask];
         std::array<qint32, 3> &m = lightBefore[i];
         const qint32 g0 = std::min(g[0], handed[0]), g1 = std::min(g[1], handed[1]), g2 = std::min(g[2], handed[2]);
@@ -2040,7 +2410,8 @@ void LineReader::Records::solve()
         linesNear = nearCount;
         lightOnMade = !(untilSeveral && two);
     };
-    lightBackward(true);
+    if (!walked)
+        lightBackward(true);
     // A reading, each of its lines the one with the least weight and the
     // least the rest can weigh by the lighter count, and what it weighs in
     // full: no less than the least held reading.
@@ -2061,7 +2432,7 @@ void LineReader::Records::solve()
         lineMemory_.hold((2 * count + 2) * sizeof(Item));
         items_.reserve(items_.size() + 2 * count + 2);
     };
-    if (!several) {
+    if (!walked && !several) {
         // Where the lines through which a reading weighs no more than that
         // follow one another from the part's start to its end, each is the
         // only one at its text run that is: where they weigh in full what
@@ -2103,7 +2474,7 @@ void LineReader::Records::solve()
         }
         items_.resize(itemsBefore);
     }
-    if (!several && heaviest == far) {
+    if (!walked && !several && heaviest == far) {
         int s = startState;
         qint64 weight = 0;
         for (std::size_t i = 0; i < count && weight < far;) {
@@ -2167,25 +2538,6 @@ void LineReader::Records::solve()
         return;
     }
 
-    // The lines of the kept readings, from the least held reading through
-    // each line of text run i by its kind: the least held reading that
-    // passes over each text run inside one of them, and the most empty
-    // lines a kept line ends with, by the text run after them.
-    std::pmr::vector<qint64> skipped(count + 1, far, &memory);
-    std::pmr::vector<qint64> endEmpties(count + 1, 0, &memory);
-    std::array<bool, 3> *const kept = lines_memory::room<std::array<bool, 3>>(memory, count);
-    auto note = [&](std::size_t i, const std::array<qint64, 3> &through, qint64 limit) {
-        for (int k = 0; k < 3; ++k) {
-            const qint64 least = through[std::size_t(k)];
-            kept[i][std::size_t(k)] = least <= limit;
-            if (least > limit)
-                continue;
-            const Line &l = lines[i][std::size_t(k)];
-            for (std::size_t j = i + 1; j <= std::size_t(l.to); ++j)
-                skipped[j] = std::min(skipped[j], least);
-            endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], emptiesOf(l));
-        }
-    };
     // Over the states a reading reaches at each text run, walked one by one:
     // where readings weigh near the count's limit, whose sums the walk over
     // every state below would not hold.
@@ -2363,226 +2715,13 @@ void LineReader::Records::solve()
         }
         return limit;
     };
-    // Over every state at once: at each text run, the least held reading up
-    // to it and from it on for each kind of the line before and each set of
-    // lone line ends taken either way, sixteen sets side by side. (The file's
-    // first line, and the line after it, are read from the few states before
-    // them one by one.) Where the reading found weighs less than the count's
-    // limit, every sum below does.
-    auto walkEvery = [&]() -> qint64 {
-        constexpr int kSets = 16;
-        // By the kind of the line before.
-        using Lanes = std::array<Sets, 3>;
-        const qint32 farValue = qint32(far);
-        const Lanes farLanes = {setsOf(farValue), setsOf(farValue), setsOf(farValue)};
-        const Sets *const bothWays = bothWaysOf().data();
-        constexpr qint32 change = Departures::kindChange;
-        // (A state of a line before of kind 0 to 2 is its kind's lane, at
-        // its set.)
-        auto valueAt = [](Lanes &lanes, int state) -> qint32 & {
-            Sets &sets = lanes[std::size_t(state / kSets)];
-            return state % kSets < 8 ? sets.low[state % 8] : sets.high[state % 8];
-        };
-        // The states of the part's first runs whose line before is none or
-        // the file's first line, with what is held against them up to them
-        // and from them on.
-        struct Early
-        {
-            std::size_t at;
-            int state;
-            qint32 value;
-            qint32 rest;
-        };
-        std::vector<Early> early;
-        std::size_t earlyUntil = 0;   // the last text run that has one
-        auto reachEarly = [&](std::size_t at, int state, qint32 value) {
-            earlyUntil = std::max(earlyUntil, at);
-            for (Early &e : early)
-                if (e.at == at && e.state == state) {
-                    e.value = std::min(e.value, value);
-                    return;
-                }
-            early.push_back({at, state, value, farValue});
-        };
-
-        // Forward, every text run's values kept. (A line reaches fewer text
-        // runs ahead than the ring holds: each run's values are set before
-        // the first line that reaches it.)
-        Lanes *const upTo = lines_memory::room<Lanes>(memory, count + 1);
-        for (std::size_t j = 0; j < std::min(count + 1, ringSize); ++j)
-            upTo[j] = farLanes;
-        const SetsRuns<Sets> upToRuns{upTo->data(), ~std::size_t(0)};
-        // From the text run `fourFrom` on, where every reading held so far
-        // has taken both a lone CR and a lone LF for line ends, the values
-        // are the four sets that hold them: the others are out of reach, a
-        // line's bits only added to a set.
-        using Fours = std::array<Four, 3>;
-        const Four farFour = allOf<Four>(farValue);
-        const Fours farFours = {farFour, farFour, farFour};
-        const Four *const bothWaysFour = bothWaysOfFour().data();
-        Fours *const upToFour = lines_memory::room<Fours>(memory, count + 1);
-        std::size_t fourFrom = count + 1;
-        std::size_t lookFrom = 1;   // (no run before it can begin them)
-        // The values of a text run outside the four sets, all out of reach.
-        auto onlyFour = [&](const Lanes &lanes) {
-            for (const Sets &sets : lanes)
-                for (int set = 0; set < Four::kBoth; ++set)
-                    if (sets[set] < farValue)
-                        return false;
-            return true;
-        };
-        if (lastOf(startState) >= 3)
-            reachEarly(0, startState, 0);
-        else
-            valueAt(upTo[0], startState) = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t pending = std::min(count, i + ringSize - 1);
-            if (fourFrom > count && i >= lookFrom && i > earlyUntil) {
-                // (The runs a line has reached so far; one that holds another
-                // set now holds it when the walk gets there.)
-                std::size_t j = i;
-                while (j <= pending && onlyFour(upTo[j]))
-                    ++j;
-                if (j > pending) {
-                    fourFrom = i;
-                    for (std::size_t at = i; at <= pending; ++at)
-                        for (std::size_t k = 0; k < 3; ++k)
-                            for (int x = 0; x < Four::kSets; ++x)
-                                upToFour[at][k].v[x] = upTo[at][k][Four::kBoth + x];
-                } else {
-                    lookFrom = j + 1;
-                }
-            }
-            if (i == fourFrom) {
-                forwardRuns(upToFour, lines, i, count, ringSize, bothWaysFour, change, farValue);
-                break;
-            }
-            if (i + ringSize <= count)
-                upTo[i + ringSize] = farLanes;
-            for (std::size_t e = 0; i <= earlyUntil && e < early.size(); ++e) {
-                if (early[e].at != i)
-                    continue;
-                const int s = early[e].state;
-                const qint32 value = early[e].value;
-                for (const Line &l : lines[i]) {
-                    if (!l.valid)
-                        continue;
-                    int t;
-                    const qint32 v = qint32(std::min<qint64>(far, value + step(i, s, l, &t)));
-                    const std::size_t to = std::size_t(l.to) + 1;
-                    if (lastOf(t) >= 3) {
-                        reachEarly(to, t, v);
-                    } else {
-                        qint32 &into = valueAt(upTo[to], t);
-                        into = std::min(into, v);
-                    }
-                }
-            }
-            if (i == 0 && first)
-                continue;   // (none before the file's first line: only the early state)
-            forwardSets(upTo[i].data(), lines[i].data(), upToRuns, bothWays, change, farValue);
-        }
-        qint64 best = far;
-        if (fourFrom <= count) {
-            for (int k = 0; k < 3; ++k)
-                for (int x = 0; x < Four::kSets; ++x) {
-                    const qint32 value = upToFour[count][std::size_t(k)][x];
-                    if (value < farValue)
-                        best = std::min<qint64>(best, value + exitCost(k * kSets + Four::kBoth + x));
-                }
-        } else {
-            for (int state = 0; state < 3 * kSets; ++state) {
-                const qint32 value = valueAt(upTo[count], state);
-                if (value < farValue)
-                    best = std::min<qint64>(best, value + exitCost(state));
-            }
-        }
-        for (const Early &e : early)
-            if (e.at == count && e.value < farValue)
-                best = std::min<qint64>(best, e.value + exitCost(e.state));
-        const qint64 limit = best + Departures::margin;
-
-        // Backward, the values from each text run on in a ring.
-        std::pmr::vector<Lanes> ring(ringSize, farLanes, &memory);
-        const SetsRuns<Sets> ringRuns{ring.data()->data(), ringMask};
-        std::pmr::vector<Fours> ringFour(ringSize, farFours, &memory);
-        if (fourFrom <= count) {
-            for (int k = 0; k < 3; ++k)
-                for (int x = 0; x < Four::kSets; ++x)
-                    ringFour[count & ringMask][std::size_t(k)].v[x] =
-                        qint32(std::min<qint64>(far, exitCost(k * kSets + Four::kBoth + x)));
-        } else {
-            for (int state = 0; state < 3 * kSets; ++state)
-                valueAt(ring[count & ringMask], state) = qint32(std::min<qint64>(far, exitCost(state)));
-        }
-        for (Early &e : early)
-            if (e.at == count)
-                e.rest = qint32(std::min<qint64>(far, exitCost(e.state)));
-        // (The runs of four sets a stretch at a time, then what each line
-        // kept holds.)
-        constexpr std::size_t kStretch = 256;
-        std::array<std::array<qint64, 3>, kStretch> throughFour;
-        for (std::size_t to = count; to > fourFrom;) {
-            const std::size_t from = std::max(fourFrom, to - std::min(to, kStretch));
-            backwardRuns(upToFour, ringFour.data(), ringMask, lines, from, to, bothWaysFour, change, farValue,
-                         throughFour.data());
-            for (std::size_t i = to; i-- > from;)
-                note(i, throughFour[i - from], limit);
-            to = from;
-        }
-        for (std::size_t i = std::min(count, fourFrom); i-- > 0;) {
-            std::array<qint64, 3> through = {far, far, far};
-            if (i + 1 == fourFrom) {
-                // (The runs the lines before them reach, in all the sets.)
-                for (std::size_t j = fourFrom; j <= std::min(count, fourFrom + ringSize - 1); ++j)
-                    for (std::size_t k = 0; k < 3; ++k)
-                        for (int x = 0; x < Four::kSets; ++x)
-                            ring[j & ringMask][k].set(Four::kBoth + x, ringFour[j & ringMask][k][x]);
-            }
-            Lanes &from = ring[i & ringMask];
-            from = farLanes;
-            if (!(i == 0 && first))
-                backwardSets(upTo[i].data(), from.data(), lines[i].data(), ringRuns, bothWays, change, farValue,
-                             through.data());
-            for (std::size_t e = 0; i <= earlyUntil && e < early.size(); ++e) {
-                Early &here = early[e];
-                if (here.at != i)
-                    continue;
-                qint64 leastOn = far;
-                for (int k = 0; k < 3; ++k) {
-                    const Line &l = lines[i][std::size_t(k)];
-                    if (!l.valid)
-                        continue;
-                    int t;
-                    const qint64 c = step(i, here.state, l, &t);
-                    const std::size_t to = std::size_t(l.to) + 1;
-                    qint64 rest = far;
-                    if (lastOf(t) >= 3) {
-                        for (const Early &after : early)
-                            if (after.at == to && after.state == t)
-                                rest = after.rest;
-                    } else {
-                        rest = valueAt(ring[to & ringMask], t);
-                    }
-                    if (rest >= far)
-                        continue;
-                    leastOn = std::min(leastOn, c + rest);
-                    if (here.value < farValue)
-                        through[std::size_t(k)] = std::min(through[std::size_t(k)], here.value + c + rest);
-                }
-                here.rest = qint32(std::min(leastOn, far));
-            }
-            note(i, through, limit);
-        }
-        return limit;
-    };
     // (Where it was not looked for, the walk over every state is made first,
     // and tells: where the least held reading weighs near the count's limit,
     // the walk over the states reached is made instead.)
-    qint64 limit = bounded || several ? walkEvery() : far;
+    if (!walked)
+        limit = limit >= far || !(bounded || several) ? far : walkEvery(false);
     if (limit >= far) {
-        std::fill(skipped.begin(), skipped.end(), far);
-        std::fill(endEmpties.begin(), endEmpties.end(), 0);
+        clearKept();
         limit = walkReached();
     }
 

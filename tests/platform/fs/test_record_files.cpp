@@ -261,6 +261,23 @@ TEST(RecordFiles, AFileEveryLineOfWhichTwoReadingsReadApartIsToldWhole)
     EXPECT_EQ(told, count);
 }
 
+// Records begin after lone CRs and after lone LFs alike, but one reading
+// takes every CR for a field's byte all along: a file of thousands of such
+// lines, each way of reading it held to the end, is read as the guarantee
+// reads it, as a short one is.
+TEST(RecordFiles, ALongFileOfRecordsAfterEitherLineEndIsReadByTheGuarantee)
+{
+    const cp1252::RecordLayout layout{8, {{1, 2}}};
+    for (const char *line : {"11AB\r22CD\n", "11AB\n22CD\r", "11AB\r22CD\n33EF\r\n"}) {
+        SCOPED_TRACE(line);
+        QByteArray content;
+        for (int i = 0; i < 3000; ++i)
+            content += line;
+        EXPECT_EQ(record_files::readByTheProgram(content, layout),
+                  record_files::readByTheGuarantee(content, layout).items);
+    }
+}
+
 TEST(RecordFiles, ARunOfLineEndsPastWhatTheCountHoldsIsReadAndItsRecordsTold)
 {
     // Two records with twenty-four million line feeds between them, the
