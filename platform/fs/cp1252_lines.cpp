@@ -676,11 +676,49 @@ struct SetsRuns
     V *of(const RunLine &l) const { return values + 3 * ((std::size_t(l.to) + 1) & mask); }
 };
 
-// Forward: the lines of a text run whose values are `f`, into the values of
-// the text runs after them, each set to the set with the line's own bits
-// added.
+// A line of kind k of a text run whose values are `f`, forward: the values
+// it gives the text run after it, each set to the set with the line's own
+// bits added.
 // (Of the line's own bits, those the sets differ in: all of them, or the
 // lone ones taken for fields' bytes among four sets.)
+template<class V>
+FILIAL_SETS_INLINE V lineForward(const V *f, int k, const RunLine &l, const V *bothWays, qint32 change, V none)
+{
+    const int own = l.sig % 16;
+    const int bits = own % V::kSets;
+    V v = least(none, upToLine(f, k, change) + (bothWays[own] + l.cost));
+    for (int bit = 1; bit < V::kSets; bit *= 2)
+        if (bits & bit)
+            v = least(v, swapped(v, bit));
+    return holding(bits, v, none);
+}
+
+// The same backward: from `rest`, the values from the text run after the
+// line on, the values from the line on.
+template<class V>
+FILIAL_SETS_INLINE V lineBackward(V rest, const RunLine &l, const V *bothWays, V none)
+{
+    const int own = l.sig % 16;
+    const int bits = own % V::kSets;
+    for (int bit = 1; bit < V::kSets; bit *= 2)
+        if (bits & bit)
+            rest = holding(bit, rest, swapped(rest, bit));
+    return least(none, rest + (bothWays[own] + l.cost));
+}
+
+// The least held reading through a line of kind k, from the values up to
+// its text run (`f`) and from the line on (`on`).
+template<class V>
+FILIAL_SETS_INLINE qint64 leastThrough(const V *f, int k, qint32 change, V on)
+{
+    V sums = upToLine(f, k, change) + on;
+    for (int bit = V::kSets / 2; bit >= 1; bit /= 2)
+        sums = least(sums, swapped(sums, bit));
+    return sums[0];
+}
+
+// Forward: the lines of a text run whose values are `f`, into the values of
+// the text runs after them.
 template<class V>
 FILIAL_SETS_INLINE void forwardBody(const V *f, const RunLine *lines, SetsRuns<V> after, const V *bothWays,
                                     qint32 change, qint32 far)
@@ -690,14 +728,8 @@ FILIAL_SETS_INLINE void forwardBody(const V *f, const RunLine *lines, SetsRuns<V
         const RunLine &l = lines[k];
         if (!l.valid)
             continue;
-        const int own = l.sig % 16;
-        const int bits = own % V::kSets;
-        V v = least(farSets, upToLine(f, k, change) + (bothWays[own] + l.cost));
-        for (int bit = 1; bit < V::kSets; bit *= 2)
-            if (bits & bit)
-                v = least(v, swapped(v, bit));
         V &into = after.of(l)[k];
-        into = least(into, holding(bits, v, farSets));
+        into = least(into, lineForward(f, k, l, bothWays, change, farSets));
     }
 }
 
@@ -712,19 +744,10 @@ FILIAL_SETS_INLINE void backwardBody(const V *f, V *from, const RunLine *lines, 
         const RunLine &l = lines[k];
         if (!l.valid)
             continue;
-        const int own = l.sig % 16;
-        const int bits = own % V::kSets;
-        V rest = after.of(l)[k];
-        for (int bit = 1; bit < V::kSets; bit *= 2)
-            if (bits & bit)
-                rest = holding(bit, rest, swapped(rest, bit));
-        const V on = least(farSets, rest + (bothWays[own] + l.cost));
+        const V on = lineBackward(after.of(l)[k], l, bothWays, farSets);
         for (int last = 0; last < 3; ++last)
             from[last] = least(from[last], last == k ? on : on + change);
-        V sums = upToLine(f, k, change) + on;
-        for (int bit = V::kSets / 2; bit >= 1; bit /= 2)
-            sums = least(sums, swapped(sums, bit));
-        through[k] = sums[0];
+        through[k] = leastThrough(f, k, change, on);
     }
 }
 
@@ -768,13 +791,7 @@ FILIAL_SETS_INLINE void forwardRunsBody(std::array<V, 3> *values, const std::arr
             const RunLine &l = runLines[std::size_t(k)];
             if (!l.valid)
                 return;
-            const int own = l.sig % 16;
-            const int bits = own % V::kSets;
-            V v = least(none, upToLine(f, k, change) + (bothWays[own] + l.cost));
-            for (int bit = 1; bit < V::kSets; bit *= 2)
-                if (bits & bit)
-                    v = least(v, swapped(v, bit));
-            const V value = holding(bits, v, none);
+            const V value = lineForward(f, k, l, bothWays, change, none);
             if (std::size_t(l.to) == i) {
                 handed = value;
             } else {
@@ -811,17 +828,10 @@ FILIAL_SETS_INLINE void backwardRunsBody(const std::array<V, 3> *values, std::ar
                 t[std::size_t(k)] = far;
                 return none;
             }
-            const int own = l.sig % 16;
-            const int bits = own % V::kSets;
-            V rest = std::size_t(l.to) == i ? afterOwn : ring[(std::size_t(l.to) + 1) & mask][std::size_t(k)];
-            for (int bit = 1; bit < V::kSets; bit *= 2)
-                if (bits & bit)
-                    rest = holding(bit, rest, swapped(rest, bit));
-            const V on = least(none, rest + (bothWays[own] + l.cost));
-            V sums = upToLine(f, k, change) + on;
-            for (int bit = V::kSets / 2; bit >= 1; bit /= 2)
-                sums = least(sums, swapped(sums, bit));
-            t[std::size_t(k)] = sums[0];
+            const V on = lineBackward(
+                std::size_t(l.to) == i ? afterOwn : ring[(std::size_t(l.to) + 1) & mask][std::size_t(k)], l, bothWays,
+                none);
+            t[std::size_t(k)] = leastThrough(f, k, change, on);
             return on;
         };
         const V on0 = line(0, after0);
