@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -421,31 +422,55 @@ TextRun textRunAt(const char *d, qsizetype p, qsizetype n)
     // (Most text runs of a file of short records, and the run after them,
     // end within the thirty-two bytes looked at here.)
     if (n - p >= 32) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + p + 16));
-        auto bits = [&](char c) {
-            const __m128i v = _mm_set1_epi8(c);
-            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, v)))
-                   | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, v))) << 16;
+        // The CRs, LFs and blanks of the thirty-two bytes from p + from (bit
+        // b: byte p + from + b).
+        struct Block
+        {
+            unsigned cr, lf, blanks;
         };
-        const unsigned cr = bits('\r');
-        const unsigned lf = bits('\n');
-        const unsigned ends = cr | lf;
-        const unsigned rest = ends ? ~ends >> __builtin_ctz(ends) : 0;   // from the first line end: 1, none
-        const unsigned blanks = bits(' ');
+        auto look = [&](qsizetype from, __m128i *firstHalf) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + p + from));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + p + from + 16));
+            *firstHalf = a;
+            auto bits = [&](char c) {
+                const __m128i v = _mm_set1_epi8(c);
+                return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, v)))
+                       | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, v))) << 16;
+            };
+            return Block{bits('\r'), bits('\n'), bits(' ')};
+        };
+        // Whether the text run and the run of line ends after it end within
+        // the block: then they are in `run`, the text ending at `textBefore`
+        // where none of it lies in the block.
+        auto endsIn = [&](const Block &block, qsizetype from, qsizetype textBefore) {
+            const unsigned ends = block.cr | block.lf;
+            const unsigned rest = ends ? ~ends >> __builtin_ctz(ends) : 0;   // from the first line end: 1, none
+            if (!rest)
+                return false;
+            const int at = __builtin_ctz(ends);
+            const unsigned within = ((1u << __builtin_ctz(rest)) - 1) << at;
+            const unsigned text = ~block.blanks & ((1u << at) - 1);
+            run.end = p + from + at;
+            run.next = run.end + __builtin_ctz(rest);
+            run.afterText = text ? p + from + 32 - __builtin_clz(text) : textBefore;
+            run.holds = quint8((block.cr & within ? kLoneCr : 0) | (block.lf & within ? kLoneLf : 0));
+            return true;
+        };
+        __m128i a;
+        const Block first = look(0, &a);
         run.looked = true;
         run.digits = unsigned(_mm_movemask_epi8(
             _mm_and_si128(_mm_cmpgt_epi8(a, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), a))));
-        run.blanks = blanks;
-        if (rest) {
-            const int at = __builtin_ctz(ends);
-            const unsigned within = ((1u << __builtin_ctz(rest)) - 1) << at;
-            const unsigned text = ~blanks & ((1u << at) - 1);
-            run.end = p + at;
-            run.next = p + at + __builtin_ctz(rest);
-            run.afterText = text ? p + 32 - __builtin_clz(text) : p;
-            run.holds = quint8((cr & within ? kLoneCr : 0) | (lf & within ? kLoneLf : 0));
+        run.blanks = first.blanks;
+        if (endsIn(first, 0, p))
             return run;
+        // (A longer text run, of a record up to sixty-odd bytes, ends
+        // within the thirty-two bytes after them.)
+        if (!(first.cr | first.lf) && n - p >= 64) {
+            __m128i unused;
+            const qsizetype textBefore = ~first.blanks ? p + 32 - __builtin_clz(~first.blanks) : p;
+            if (endsIn(look(32, &unused), 32, textBefore))
+                return run;
         }
     }
 #endif
@@ -903,6 +928,216 @@ void backwardSets(const Sets *f, Sets *from, const RunLine *lines, SetsRuns<Sets
         return backwardWide(f, from, lines, after, bothWays, change, far, through);
 #endif
     backwardBody(f, from, lines, after, bothWays, change, far, through);
+}
+
+// The lighter count over the text runs past the part's start, where a
+// reading has a line before of one of the three kinds only: its values by
+// kind side by side, the fourth lane unused. (A text run's three lines are
+// read as they are stored: `to`, `cost` and the flags of each, at 12 bytes
+// apart.)
+static_assert(sizeof(RunLine) == 12 && offsetof(RunLine, to) == 0 && offsetof(RunLine, cost) == 4
+                  && offsetof(RunLine, valid) == 10,
+              "the lighter count reads a text run's lines as laid out here");
+
+struct LightLines
+{
+    Quarter to, cost, valid;   // by kind; `valid` all ones or none
+};
+
+// What the lines of text run i add, by kind, where they end: in its own
+// run, in the next one's (`far` for the others), and further (which do).
+struct LightCosts
+{
+    Quarter to, cost, own, next, further;
+};
+
+FILIAL_SETS_INLINE LightLines lightLinesOf(const std::array<RunLine, 3> &lines)
+{
+#if defined(__SSE2__)
+    const char *const p = reinterpret_cast<const char *>(lines.data());
+    const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));        // to0 cost0 flags0 to1
+    const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)));   // cost1 flags1 to2 cost2
+    const __m128 c = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 20)));   // flags1 to2 cost2 flags2
+    const __m128i to = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 3, 0)));
+    const __m128i cost = _mm_shuffle_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 0, 1, 1))),
+                                           _MM_SHUFFLE(3, 3, 2, 0));
+    const __m128i flags = _mm_shuffle_epi32(_mm_castps_si128(_mm_shuffle_ps(a, c, _MM_SHUFFLE(3, 0, 2, 2))),
+                                            _MM_SHUFFLE(3, 3, 2, 0));
+    return {Quarter(to), Quarter(cost), (Quarter(flags) & 0x00FF0000) != 0};
+#else
+    const Quarter valid = {lines[0].valid, lines[1].valid, lines[2].valid, lines[2].valid};
+    return {Quarter{lines[0].to, lines[1].to, lines[2].to, lines[2].to},
+            Quarter{lines[0].cost, lines[1].cost, lines[2].cost, lines[2].cost}, valid != 0};
+#endif
+}
+
+FILIAL_SETS_INLINE LightCosts lightCostsOf(const std::array<RunLine, 3> &lines, std::size_t i, qint32 far)
+{
+    const LightLines l = lightLinesOf(lines);
+    const Quarter none = Quarter{} + far;
+    const Quarter here = Quarter{} + qint32(i);
+    const Quarter cost = l.valid ? l.cost : none;
+    return {l.to, cost, l.to == here ? cost : none, l.to == here + 1 ? cost : none, l.valid & (l.to > here + 1)};
+}
+
+// Three values at once into a run's three (the fourth lane left out).
+FILIAL_SETS_INLINE void storeThree(std::array<qint32, 3> *into, Quarter v)
+{
+#if defined(__SSE2__)
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(into->data()), __m128i(v));
+    (*into)[2] = v[2];
+#else
+    *into = {v[0], v[1], v[2]};
+#endif
+}
+
+// A run's three values and the next's first (read, not used).
+FILIAL_SETS_INLINE Quarter loadThree(const std::array<qint32, 3> *from)
+{
+#if defined(__SSE2__)
+    return Quarter(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from->data())));
+#else
+    return Quarter{(*from)[0], (*from)[1], (*from)[2], 0};
+#endif
+}
+
+FILIAL_SETS_INLINE Quarter leastOf(Quarter a, Quarter b)
+{
+    return a < b ? a : b;
+}
+
+// The least of each kind's own value and the others' with the change of
+// kind added.
+FILIAL_SETS_INLINE Quarter orChangedOf(Quarter v, qint32 change)
+{
+    return leastOf(v, leastOf(__builtin_shuffle(v, Quarter{1, 0, 0, 3}), __builtin_shuffle(v, Quarter{2, 2, 1, 3}))
+                          + change);
+}
+
+// Forward over the text runs [from, to): each run's values (the first three
+// of its seven in `ring`) into `before`, by the kind of the line; what the
+// lines give the runs after it, to the next two in `next1` and `next2`
+// (handed on in registers), and further into the ring.
+FILIAL_SETS_INLINE void lightForwardBody(qint32 *ring, std::size_t stride, std::size_t mask,
+                                         const std::array<RunLine, 3> *lines, std::array<qint32, 3> *before,
+                                         std::size_t from, std::size_t to, Quarter *next1, Quarter *next2,
+                                         qint32 far, qint32 change)
+{
+    // (Each run waits for the one before it: what a line adds is chosen by
+    // where it ends before the run's values are known, a line that ends
+    // elsewhere adding `far`, so that a run's values take two steps.)
+    const Quarter none = Quarter{} + far;
+    Quarter h1 = *next1, h2 = *next2;
+    for (std::size_t i = from; i < to; ++i) {
+        qint32 *const slot = ring + (i & mask) * stride;
+        const LightCosts l = lightCostsOf(lines[i], i, far);
+        Quarter g;
+        std::memcpy(&g, slot, sizeof g);
+        g = leastOf(g, h1);
+        std::memcpy(slot, &none, sizeof none);
+        const Quarter m = orChangedOf(g, change);
+        storeThree(&before[i], m);
+        h1 = leastOf(h2, m + l.own);
+        h2 = leastOf(none, m + l.next);
+        if (__builtin_expect(l.further[0] | l.further[1] | l.further[2], 0)) {
+            const Quarter value = leastOf(m + l.cost, none);
+            for (std::size_t k = 0; k < 3; ++k)
+                if (l.further[k]) {
+                    qint32 &into = ring[((std::size_t(l.to[k]) + 1) & mask) * stride + k];
+                    into = std::min(into, value[k]);
+                }
+        }
+    }
+    *next1 = h1;
+    *next2 = h2;
+}
+
+// Backward over the text runs [from, to), to > from: the least from each on
+// by the kind of the line before into `on` (its values at `to` given), and
+// which of a run's lines a reading through weighs no more than `nearLimit`
+// (`nearKind`: the one such line's kind, 3: none or more); the count of such
+// lines, and whether a run has two (the walk stops at the first where
+// `untilTwo`).
+struct LightBack
+{
+    std::size_t count;
+    bool two;
+};
+
+FILIAL_SETS_INLINE LightBack lightBackwardBody(std::array<qint32, 3> *on, const std::array<RunLine, 3> *lines,
+                                               const std::array<qint32, 3> *before, quint16 *nearKind,
+                                               std::size_t from, std::size_t to, qint32 nearLimit, qint32 far,
+                                               qint32 change, bool untilTwo)
+{
+    static constexpr quint16 kOne[8] = {3, 0, 1, 3, 2, 3, 3, 3};
+    static constexpr quint8 kCount[8] = {0, 1, 1, 2, 1, 2, 2, 3};
+    const Quarter none = Quarter{} + far;
+    Quarter on1 = Quarter{on[to][0], on[to][1], on[to][2], far}, on2 = none;
+    LightBack result{0, false};
+    for (std::size_t i = to; i-- > from;) {
+        const LightCosts l = lightCostsOf(lines[i], i, far);
+        Quarter beyond = none;
+        if (__builtin_expect(l.further[0] | l.further[1] | l.further[2], 0))
+            for (std::size_t k = 0; k < 3; ++k)
+                if (l.further[k])
+                    beyond[k] = std::min(far, l.cost[k] + on[std::size_t(l.to[k]) + 1][k]);
+        const Quarter rest = leastOf(leastOf(on1 + l.own, on2 + l.next), beyond);
+        const Quarter near = loadThree(&before[i]) + rest <= Quarter{} + nearLimit;
+        const unsigned bits = unsigned(near[0] & 1) | unsigned(near[1] & 2) | unsigned(near[2] & 4);
+        nearKind[i] = kOne[bits];
+        result.count += kCount[bits];
+        const Quarter made = orChangedOf(rest, change);
+        storeThree(&on[i], made);
+        on2 = on1;
+        on1 = made;
+        if (kCount[bits] > 1) {
+            result.two = true;
+            if (untilTwo)
+                break;
+        }
+    }
+    return result;
+}
+
+#if defined(FILIAL_LINES_AVX2)
+__attribute__((target("avx2"))) void lightForwardWide(qint32 *ring, std::size_t stride, std::size_t mask,
+                                                      const std::array<RunLine, 3> *lines,
+                                                      std::array<qint32, 3> *before, std::size_t from,
+                                                      std::size_t to, Quarter *next1, Quarter *next2, qint32 far,
+                                                      qint32 change)
+{
+    lightForwardBody(ring, stride, mask, lines, before, from, to, next1, next2, far, change);
+}
+__attribute__((target("avx2"))) LightBack lightBackwardWide(std::array<qint32, 3> *on,
+                                                            const std::array<RunLine, 3> *lines,
+                                                            const std::array<qint32, 3> *before, quint16 *nearKind,
+                                                            std::size_t from, std::size_t to, qint32 nearLimit,
+                                                            qint32 far, qint32 change, bool untilTwo)
+{
+    return lightBackwardBody(on, lines, before, nearKind, from, to, nearLimit, far, change, untilTwo);
+}
+#endif
+
+void lightForward(qint32 *ring, std::size_t stride, std::size_t mask, const std::array<RunLine, 3> *lines,
+                  std::array<qint32, 3> *before, std::size_t from, std::size_t to, Quarter *next1, Quarter *next2,
+                  qint32 far, qint32 change)
+{
+#if defined(FILIAL_LINES_AVX2)
+    if (kWide)
+        return lightForwardWide(ring, stride, mask, lines, before, from, to, next1, next2, far, change);
+#endif
+    lightForwardBody(ring, stride, mask, lines, before, from, to, next1, next2, far, change);
+}
+
+LightBack lightBackwardRuns(std::array<qint32, 3> *on, const std::array<RunLine, 3> *lines,
+                            const std::array<qint32, 3> *before, quint16 *nearKind, std::size_t from, std::size_t to,
+                            qint32 nearLimit, qint32 far, qint32 change, bool untilTwo)
+{
+#if defined(FILIAL_LINES_AVX2)
+    if (kWide)
+        return lightBackwardWide(on, lines, before, nearKind, from, to, nearLimit, far, change, untilTwo);
+#endif
+    return lightBackwardBody(on, lines, before, nearKind, from, to, nearLimit, far, change, untilTwo);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -1489,6 +1724,10 @@ void LineReader::Records::solve()
     std::size_t made = 0;
     // The runs of more than one line end, as each kind reads them.
     std::pmr::vector<std::array<RunSplit, 3>> otherRuns(&memory);
+    // The kinds that find a line end in each text run's run (bit k: kind
+    // k), and none in the two past the last; and the kinds found anywhere.
+    quint8 *const kindsAt = lines_memory::room<quint8>(memory, nodeRoom + 2);
+    unsigned kindsSeen = 0;
     // (Where every number of the key lies within a text run's first sixteen
     // bytes, a text run whose first thirty-two bytes were looked at has its
     // key known from the digits and blanks found there, up to the text's
@@ -1507,7 +1746,22 @@ void LineReader::Records::solve()
         }
         keyNumbers[std::size_t(keyCount++)] = {number.position - 1, number.position - 1 + number.width};
     }
+    // (Each number's bytes, for the text runs that reach past every number,
+    // nearly all of them.)
+    std::array<quint32, 4> keyMasks{};
+    int keyReach = 0;
+    for (int x = 0; x < keyCount; ++x) {
+        const KeyNumber &number = keyNumbers[std::size_t(x)];
+        keyMasks[std::size_t(x)] = ((quint32(1) << (number.to - number.from)) - 1) << number.from;
+        keyReach = std::max(keyReach, number.to);
+    }
     auto keyHoldsWithin = [&](quint32 digits, quint32 blanks, qsizetype length) {
+        if (length >= keyReach) {
+            for (int x = 0; x < keyCount; ++x)
+                if (!numberHolds(digits, blanks, keyMasks[std::size_t(x)]))
+                    return false;
+            return true;
+        }
         for (int x = 0; x < keyCount; ++x) {
             const int from = keyNumbers[std::size_t(x)].from;
             const int to = int(std::min<qsizetype>(length, keyNumbers[std::size_t(x)].to));
@@ -1521,8 +1775,8 @@ void LineReader::Records::solve()
     qsizetype lastText = -1;
     qsizetype lastNext = middleStart_;   // where the last text run's run of line ends ends
     // (The text runs that begin as a record does after a lone CR, and after a
-    // lone LF.)
-    std::array<std::size_t, kRunOther + 1> beginsAfter{};
+    // lone LF: kept in registers, as no other run's count is needed.)
+    std::size_t beginsAfterCr = 0, beginsAfterLf = 0;
     quint32 runBefore = kRunNone;
     for (qsizetype p = middleStart_; p < middleEnd_;) {
         if (made == nodeRoom) {
@@ -1545,19 +1799,33 @@ void LineReader::Records::solve()
             lastText = last - 1;
         node.lastText = lastText;
         node.keyed = run.looked && keyWithin ? keyHoldsWithin(run.digits, run.blanks, e - p) : keyHolds(p, e);
-        beginsAfter[runBefore] += !node.blank && node.keyed;
+        const bool begins = !node.blank && node.keyed;
+        beginsAfterCr += begins & (runBefore == kRunCr);
+        beginsAfterLf += begins & (runBefore == kRunLf);
         node.run = runCode(d, e, q);
         runBefore = node.run;
+        unsigned kinds;
         if (node.run == kRunOther) {
             node.run = kRunOther + quint32(otherRuns.size());
             std::array<RunSplit, 3> &split = otherRuns.emplace_back();
-            for (int k = 0; k < 3; ++k)
+            kinds = 0;
+            for (int k = 0; k < 3; ++k) {
                 split[std::size_t(k)] = splitRun(d, e, q, k);
+                kinds |= split[std::size_t(k)].ends > 0 ? 1u << k : 0;
+            }
+        } else {
+            kinds = kRunCodes.holds[node.run];
         }
+        kindsAt[made - 1] = quint8(kinds);
+        kindsSeen |= kinds;
         p = lastNext = q;
     }
     if (made == 0)
         return;
+    // (The same by the run before, as read below.)
+    std::array<std::size_t, kRunOther + 1> beginsAfter{};
+    beginsAfter[kRunCr] = beginsAfterCr;
+    beginsAfter[kRunLf] = beginsAfterLf;
     const std::size_t count = made;
     const qint64 far = std::numeric_limits<qint32>::max() / 4;
     // Where the text run after each begins (the part's end after the last).
@@ -1594,25 +1862,51 @@ void LineReader::Records::solve()
             prefBytes[m + 1] = prefBytes[m] + (nextOf(m) - nodes[m].end);
         }
     };
-    // The first run at or after each that holds a line end of each kind.
-    std::array<qint32, 3> *const holding = lines_memory::room<std::array<qint32, 3>>(memory, count + 1);
-    holding[count] = {-1, -1, -1};
-    {
-        std::array<qint32, 3> after = holding[count];
-        for (std::size_t m = count; m-- > 0;) {
-            // (The kinds whose line end the run holds: for the runs of one
-            // line end, by its code.)
-            const quint32 run = nodes[m].run;
-            unsigned holds = run < kRunOther ? kRunCodes.holds[run] : 0;
-            if (run >= kRunOther)
-                for (int k = 0; k < 3; ++k)
-                    holds |= otherRuns[run - kRunOther][std::size_t(k)].ends > 0 ? 1u << k : 0;
-            for (int k = 0; k < 3; ++k)
-                after[std::size_t(k)] = holds & (1u << k) ? qint32(m) : after[std::size_t(k)];
-            holding[m] = after;
-        }
-    }
     const bool endsWithText = last && lastNext == nodes[count - 1].end;
+    kindsAt[count] = kindsAt[count + 1] = 0;
+    // The last run that holds a line end of each kind (-1: none), found
+    // from the part's end: each kind nearly always has one near it.
+    std::array<qint32, 3> lastAt = {-1, -1, -1};
+    for (std::size_t m = count, wanted = kindsSeen; wanted != 0 && m-- > 0;) {
+        const unsigned found = kindsAt[m] & wanted;
+        for (int k = 0; k < 3; ++k)
+            if (found & (1u << k))
+                lastAt[std::size_t(k)] = qint32(m);
+        wanted &= ~found;
+    }
+    // Of the kinds of each set (bit k: kind k), the last run that holds a
+    // line end of one of them (-1: none, or an empty set); past every run
+    // where a line without its end may be left (a line of such a kind
+    // runs to the file's end).
+    std::array<qint32, 8> lastOfKinds{};
+    for (unsigned set = 0; set < 8; ++set) {
+        qint32 at = -1;
+        for (int k = 0; k < 3; ++k)
+            if (set & (1u << k))
+                at = endsWithText ? std::numeric_limits<qint32>::max() : std::max(at, lastAt[std::size_t(k)]);
+        lastOfKinds[set] = at;
+    }
+    // The first run at or after a text run that holds a line end of each
+    // kind (-1: none), for the text runs taken one after another: each
+    // kind's is kept until a text run past it asks again.
+    std::array<qint32, 3> nextEnd = {-1, -1, -1};
+    auto endsFrom = [&](qint32 here) {
+        std::array<qint32, 3> ends3;
+        for (int k = 0; k < 3; ++k) {
+            if (lastAt[std::size_t(k)] < here) {
+                ends3[std::size_t(k)] = -1;
+                continue;
+            }
+            if (nextEnd[std::size_t(k)] < here) {
+                qint32 m = here;
+                while (!(kindsAt[m] & (1u << k)))
+                    ++m;
+                nextEnd[std::size_t(k)] = m;
+            }
+            ends3[std::size_t(k)] = nextEnd[std::size_t(k)];
+        }
+        return ends3;
+    };
 
     // The lines of each text run.
     using Line = RunLine;
@@ -1772,60 +2066,102 @@ void LineReader::Records::solve()
         cost += z.end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0;
         return Body{true, false, a.holds, cost};
     };
+    // (Text past the record, in the text run `z` of a line from a text run
+    // whose record ends at `boundary`, that begins with a key.)
+    auto textPastIn = [&](const Node &z, qsizetype boundary) {
+        return z.lastText >= boundary && !layout_.numbers.isEmpty() && mayBeKeyAt(boundary, z.end)
+            && keyHolds(boundary, z.end);
+    };
+    // (The text runs left for the second pass, in order.)
+    qint32 *const slow = lines_memory::room<qint32>(memory, count);
+    std::size_t slowCount = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        // (The kinds whose lines end in one run share what their lines hold:
-        // those that end in this text run's run or the next one, and one
-        // other at most.)
-        const std::array<qint32, 3> ends3 = holding[i];
         const qint32 here = qint32(i);
         {
             // (Most text runs of a file of short records are made here at
             // once, as below would make them: a text run shorter than the
             // record, each kind's line ending in its own run of one line
-            // end or in the next one, with that line end typed within the
-            // record's positions, or two text runs on and out of reach.
-            // Every other text run is made below.)
+            // end, in the next one or in the one after, with those line
+            // ends typed within the record's positions, or two text runs
+            // on and out of reach. Every other text run is made after.)
             const Node &a = nodes[i];
             const qsizetype length = a.end - a.start;
-            // (Each kind's line end found at or after the text run, or
-            // none.)
-            const qint32 furthest = std::max({ends3[0], ends3[1], ends3[2]});
-            const bool open = endsWithText && std::min({ends3[0], ends3[1], ends3[2]}) < 0;
+            // (The kinds whose line end is found first in this text run's
+            // run, in the next one, in the one after; any other kind has
+            // none at or after it.)
+            const unsigned atHere = kindsAt[i];
+            const unsigned atNext = kindsAt[i + 1] & ~atHere;
+            const unsigned atTwo = kindsAt[i + 2] & ~(atHere | atNext);
             const qsizetype boundary = a.start + w;
-            if (furthest <= here + 2 && !open && length < w && a.run < kRunOther
-                && (furthest <= here
+            // (Whether the line over two runs is typed within the record's
+            // positions; otherwise it must be out of reach.)
+            bool twoInside = false;
+            if (lastOfKinds[~(atHere | atNext | atTwo) & 7] < here && length < w && a.run < kRunOther
+                && ((atNext | atTwo) == 0
                     || (nodes[i + 1].run < kRunOther && length >= keyEnd && nodes[i + 1].start - 1 < boundary))
-                && (furthest <= here + 1 || outOfReach(a, nodes[i + 2]))) {
-                const qint32 sameCost =
-                    a.blank ? Departures::noKey
-                            : (a.keyed ? 0 : Departures::noKey) + (a.endsBlank ? Departures::shortEndingInBlank : 0);
-                qint32 nextCost = 0;
-                quint32 nextRun = 0;
-                if (furthest > here) {
+                && (atTwo == 0
+                    || ((twoInside = nodes[i + 2].start - 1 < boundary) ? nodes[i + 2].run < kRunOther
+                                                                         : outOfReach(a, nodes[i + 2])))) {
+                // (A blank text run holds no key and is not counted as
+                // ending in a blank.)
+                const qint32 keyCost = a.keyed ? 0 : Departures::noKey;
+                const qint32 sameCost = (a.blank || !a.keyed) * Departures::noKey
+                                        + (a.endsBlank && !a.blank) * Departures::shortEndingInBlank;
+                qint32 nextCost = 0, twoCost = 0;
+                quint32 nextRun = 0, twoRun = 0;
+                if (atNext) {
                     const Node &z = nodes[i + 1];
-                    nextCost = (!z.blank && z.keyed ? Departures::typedBeforeRecord : Departures::typed)
-                               + (a.keyed ? 0 : Departures::noKey)
-                               + (z.end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0);
-                    // (Text past the record that begins with a key.)
-                    if (z.lastText >= boundary && !layout_.numbers.isEmpty() && mayBeKeyAt(boundary, z.end)
-                        && keyHolds(boundary, z.end))
-                        nextCost += Departures::textPast;
+                    nextCost = (!z.blank && z.keyed ? Departures::typedBeforeRecord : Departures::typed) + keyCost
+                               + (z.end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0)
+                               + (textPastIn(z, boundary) ? Departures::textPast : 0);
                     nextRun = z.run;
+                }
+                if (twoInside) {
+                    // (Two runs typed within the record: each before what
+                    // begins a record or before anything else, and the text
+                    // between them blank or not.)
+                    const Node &b = nodes[i + 1];
+                    const Node &z = nodes[i + 2];
+                    const int records = (!b.blank && b.keyed) + (!z.blank && z.keyed);
+                    twoCost = records * Departures::typedBeforeRecord
+                              + (records == 2 ? 0 : Departures::typed + (1 - records) * Departures::typedMore)
+                              + (b.blank ? Departures::noKey : 0) + keyCost
+                              + (z.end - a.start < w && z.endsBlank ? Departures::shortEndingInBlank : 0)
+                              + (textPastIn(z, boundary) ? Departures::textPast : 0);
+                    twoRun = z.run;
                 }
                 for (std::size_t k = 0; k < 3; ++k) {
                     Line &line = lines[i][k];
-                    if (ends3[k] == here)
-                        line = Line{here, sameCost + kRunCodes.endCost[a.run][k], kRunCodes.sig[a.run][k], false, true,
-                                    false};
-                    else if (ends3[k] == here + 1)
-                        line = Line{here + 1, nextCost + kRunCodes.endCost[nextRun][k],
-                                    quint8(kRunCodes.sig[nextRun][k] | a.holds), false, true, false};
-                    else
+                    qint32 to, cost;
+                    quint32 run;
+                    unsigned lone;
+                    if (atHere & (1u << k)) {
+                        to = here, cost = sameCost, run = a.run, lone = 0;
+                    } else if (atNext & (1u << k)) {
+                        to = here + 1, cost = nextCost, run = nextRun, lone = a.holds;
+                    } else if (twoInside && (atTwo & (1u << k))) {
+                        to = here + 2, cost = twoCost, run = twoRun, lone = unsigned(a.holds | nodes[i + 1].holds);
+                    } else {
                         line = Line{};
+                        continue;
+                    }
+                    line = Line{to, cost + kRunCodes.endCost[run][k], quint8(kRunCodes.sig[run][k] | lone), false, true,
+                                false};
                 }
                 continue;
             }
         }
+        slow[slowCount++] = here;
+    }
+    // (Every other text run, made apart so that the loop above keeps its
+    // values in registers.)
+    for (std::size_t s = 0; s < slowCount; ++s) {
+        const std::size_t i = std::size_t(slow[s]);
+        const qint32 here = qint32(i);
+        // (The kinds whose lines end in one run share what their lines hold:
+        // those that end in this text run's run or the next one, and one
+        // other at most.)
+        const std::array<qint32, 3> ends3 = endsFrom(here);
         // (Where a line ends, the file's last text run for one without its end.)
         auto endsAt = [&](qint32 j) {
             return ends3[0] == j || ends3[1] == j || ends3[2] == j
@@ -2270,13 +2606,15 @@ void LineReader::Records::solve()
     for (std::array<qint32, kLasts> &g : lightRing)
         g.fill(qint32(far));
     lightRing[0][std::size_t(lastOf(startState))] = 0;
-    // (In the room of the runs holding a line end of each kind, which the
-    // lines no longer need: a fresh page costs more than the work on it.)
-    std::array<qint32, 3> *const lightBefore = holding;
+    // (One more than the runs: read four values at a time.)
+    std::array<qint32, 3> *const lightBefore = lines_memory::room<std::array<qint32, 3>>(memory, count + 1);
     // (What the lines that end in their own text run's run give the next
     // text run, by kind, is handed to it at once, not through the ring.)
     std::array<qint32, 3> handed = {qint32(far), qint32(far), qint32(far)};
-    for (std::size_t i = 0; i < count && !walked; ++i) {
+    // (The part's first runs one by one; past them, a reading's line before
+    // is of one of the three kinds, counted side by side.)
+    const std::size_t lightEarly = std::min(count, ringSize);
+    for (std::size_t i = 0; i < lightEarly && !walked; ++i) {
         std::array<qint32, kLasts> &g = lightRing[i & ringMask];
         std::array<qint32, 3> &m = lightBefore[i];
         const qint32 g0 = std::min(g[0], handed[0]), g1 = std::min(g[1], handed[1]), g2 = std::min(g[2], handed[2]);
@@ -2315,6 +2653,13 @@ void LineReader::Records::solve()
                 into = std::min(into, value);
             }
         }
+    }
+    if (!walked && lightEarly < count) {
+        Quarter next1 = {handed[0], handed[1], handed[2], qint32(far)};
+        Quarter next2 = Quarter{} + qint32(far);
+        lightForward(lightRing.data()->data(), kLasts, ringMask, lines, lightBefore, lightEarly, count, &next1,
+                     &next2, qint32(far), change);
+        handed = {next1[0], next1[1], next1[2]};
     }
     for (int k = 0; k < 3; ++k) {
         qint32 &into = lightRing[count & ringMask][std::size_t(k)];
@@ -2369,10 +2714,18 @@ void LineReader::Records::solve()
     auto lightBackward = [&](bool untilSeveral) __attribute__((always_inline)) {
         // (The values of the text run after, as they were made: the lines that
         // end in their own text run's run read them from here.)
-        std::array<qint32, 3> onAfter = lightOnKinds[count];
         std::size_t nearCount = 0;
         bool two = false;
-        for (std::size_t i = count; i-- > 0;) {
+        std::size_t from = count;
+        if (early < count) {
+            const LightBack back = lightBackwardRuns(lightOnKinds, lines, lightBefore, nearKind, early, count,
+                                                     nearLimit, qint32(far), change, untilSeveral);
+            nearCount = back.count;
+            two = back.two;
+            from = early;
+        }
+        std::array<qint32, 3> onAfter = lightOnKinds[from];
+        for (std::size_t i = from; i-- > 0 && !(untilSeveral && two);) {
             std::array<qint32, 3> rest;
             if (i == 0 && first) {
                 for (int k = 0; k < 3; ++k)

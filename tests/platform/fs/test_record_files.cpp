@@ -278,6 +278,27 @@ TEST(RecordFiles, ALongFileOfRecordsAfterEitherLineEndIsReadByTheGuarantee)
     }
 }
 
+// A field that holds two line ends of two kinds, with blanks, digits or
+// letters between them, and a record, text or blanks after: a line over both
+// weighs what the guarantee's words say, whichever kind the file's lines
+// end with. (Where only blanks lie between, the line is told where it may be
+// read apart, not read whole.)
+TEST(RecordFiles, ALineOverTwoTypedLineEndsIsReadByTheGuarantee)
+{
+    const cp1252::RecordLayout layout{12, {{1, 2}}};
+    for (const char *own : {"\r\n", "\n", "\r"})
+        for (const char *first : {"\r", "\n"})
+            for (const char *second : {"\r", "\n", "\r\n"})
+                for (const char *between : {"   ", " ", "33", "AB", " 4"})
+                    for (const char *after : {"22CDEF   ", "CD", "55", "  "}) {
+                        const QByteArray content = QByteArray("11A") + first + between + second + after + own
+                                                   + "33GH" + own + "44IJKL" + own;
+                        SCOPED_TRACE(record_files::shown(content));
+                        EXPECT_EQ(record_files::readByTheProgram(content, layout),
+                                  record_files::readByTheGuarantee(content, layout).items);
+                    }
+}
+
 TEST(RecordFiles, ARunOfLineEndsPastWhatTheCountHoldsIsReadAndItsRecordsTold)
 {
     // Two records with twenty-four million line feeds between them, the
