@@ -1775,7 +1775,7 @@ void LineReader::Records::solve()
     qsizetype lastText = -1;
     qsizetype lastNext = middleStart_;   // where the last text run's run of line ends ends
     // (The text runs that begin as a record does after a lone CR, and after a
-    // lone LF: kept in registers, as no other run's count is needed.)
+    // lone LF.)
     std::size_t beginsAfterCr = 0, beginsAfterLf = 0;
     quint32 runBefore = kRunNone;
     for (qsizetype p = middleStart_; p < middleEnd_;) {
@@ -1822,10 +1822,6 @@ void LineReader::Records::solve()
     }
     if (made == 0)
         return;
-    // (The same by the run before, as read below.)
-    std::array<std::size_t, kRunOther + 1> beginsAfter{};
-    beginsAfter[kRunCr] = beginsAfterCr;
-    beginsAfter[kRunLf] = beginsAfterLf;
     const std::size_t count = made;
     const qint64 far = std::numeric_limits<qint32>::max() / 4;
     // Where the text run after each begins (the part's end after the last).
@@ -2570,7 +2566,7 @@ void LineReader::Records::solve()
     // seldom leaves one reading: the walk over every state is tried first,
     // and the count made only where it does not reach the four sets soon.
     qint64 limit = -1;
-    if (8 * std::min(beginsAfter[kRunCr], beginsAfter[kRunLf]) >= count)
+    if (8 * std::min(beginsAfterCr, beginsAfterLf) >= count)
         limit = walkEvery(true);
     // (The walk made whole: its kept lines are known, unless its sums were
     // past what it holds.)
