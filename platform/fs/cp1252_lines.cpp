@@ -2221,10 +2221,14 @@ void LineReader::Records::solve()
     };
 
     // The empty lines before the first line, and what they are held against,
-    // by the first line's kind.
+    // by the kind they are read by.
     RunSplit leading[3];
-    for (int k = 0; k < 3; ++k)
+    std::array<qint64, 3> leadingWeight = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
         leading[k] = splitRun(d, 0, lead, k);
+        leadingWeight[std::size_t(k)] = std::min<qint64>(
+            far, Departures::emptyLine * leading[k].ends + Departures::stray * qint64(leading[k].strays));
+    }
 
     // States: the kind of the line before (3: none; 4-6: the first line's,
     // after it), the lone line ends taken for line ends and for anything
@@ -2253,7 +2257,12 @@ void LineReader::Records::solve()
         int ends = endsIn(state) | l.ends();
         int lone = loneIn(state) | l.lone();
         qint64 c = l.cost;
-        if (i == 0 && first) {
+        // (After empty lines of another kind than the file's first line's,
+        // the line changes kind; those of its own kind are read with it,
+        // from no line before.)
+        if (i == 0 && first && last != 3 && last == l.kind())
+            return far;
+        if (i == 0 && first && last == 3) {
             const RunSplit &s = leading[l.kind()];
             c += Departures::emptyLine * s.ends + Departures::stray * s.strays;
             lone |= s.lone;
@@ -2304,6 +2313,27 @@ void LineReader::Records::solve()
     };
     const int startState =
         first ? stateOf(3, 0, 0) : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0);
+    // The states a reading may be in before the part's first line, and what
+    // it is held against up to them. Before the file's first line: none, the
+    // empty lines before it read by its kind; or after empty lines of one
+    // kind, as after a line of that kind, which the first line changes
+    // (a file whose first line ends otherwise than its empty lines, as an
+    // editor shows them).
+    struct Before
+    {
+        int state;
+        qint32 value;
+    };
+    std::array<Before, 4> befores{};
+    std::size_t beforeCount = 0;
+    befores[beforeCount++] = {startState, 0};
+    if (first)
+        for (int k = 0; k < 3; ++k)
+            if (leading[k].ends > 0 && leadingWeight[std::size_t(k)] < far)
+                befores[beforeCount++] = {stateOf(k, endsOf(k), leading[k].lone), qint32(leadingWeight[std::size_t(k)])};
+    // The kind of line end the empty lines before the file's first line are
+    // read by, from a state before it and that line's kind.
+    auto leadKindOf = [&](int state, int kind) { return lastOf(state) == 3 ? kind : lastOf(state); };
     // A line ends at most a record's width twice past its start, so the text
     // runs a line can reach from the one at hand are held in a ring.
     std::size_t ringSize = 1;
@@ -2317,6 +2347,9 @@ void LineReader::Records::solve()
     // (Taken and cleared as a walk begins to note them.)
     qint64 *skipped = nullptr;
     qint64 *endEmpties = nullptr;
+    // (The kinds kept readings read the empty lines before the file's first
+    // line by, bit k for kind k.)
+    unsigned leadKept = 0;
     auto clearKept = [&] {
         if (!skipped) {
             skipped = lines_memory::room<qint64>(memory, count + 1);
@@ -2324,15 +2357,18 @@ void LineReader::Records::solve()
         }
         std::fill(skipped, skipped + count + 1, far);
         std::fill(endEmpties, endEmpties + count + 1, 0);
+        leadKept = 0;
     };
     std::array<bool, 3> *const kept = lines_memory::room<std::array<bool, 3>>(memory, count);
     auto note = [&](std::size_t i, const std::array<qint64, 3> &through, qint64 limit) {
         for (int k = 0; k < 3; ++k) {
             const qint64 least = through[std::size_t(k)];
-            kept[i][std::size_t(k)] = least <= limit;
-            if (least > limit)
-                continue;
             const Line &l = lines[i][std::size_t(k)];
+            // (Where every reading weighs past what the count holds, so does
+            // the limit: a line no reading reads is still not kept.)
+            kept[i][std::size_t(k)] = l.valid && least <= limit;
+            if (!kept[i][std::size_t(k)])
+                continue;
             for (std::size_t j = i + 1; j <= std::size_t(l.to); ++j)
                 skipped[j] = std::min(skipped[j], least);
             endEmpties[std::size_t(l.to) + 1] = std::max<qint64>(endEmpties[std::size_t(l.to) + 1], emptiesOf(l));
@@ -2412,10 +2448,14 @@ void LineReader::Records::solve()
                         return false;
             return true;
         };
-        if (lastOf(startState) >= 3)
+        if (first) {
+            for (std::size_t b = 0; b < beforeCount; ++b)
+                reachEarly(0, befores[b].state, befores[b].value);
+        } else if (lastOf(startState) >= 3) {
             reachEarly(0, startState, 0);
-        else
+        } else {
             valueAt(upTo[0], startState) = 0;
+        }
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t pending = std::min(count, i + ringSize - 1);
             if (fourFrom > count && i >= lookFrom && i > earlyUntil) {
@@ -2452,7 +2492,10 @@ void LineReader::Records::solve()
                     if (!l.valid)
                         continue;
                     int t;
-                    const qint32 v = qint32(std::min<qint64>(far, value + step(i, s, l, &t)));
+                    const qint64 c = step(i, s, l, &t);
+                    if (c >= far)
+                        continue;
+                    const qint32 v = qint32(std::min<qint64>(far, value + c));
                     const std::size_t to = std::size_t(l.to) + 1;
                     if (lastOf(t) >= 3) {
                         reachEarly(to, t, v);
@@ -2540,6 +2583,8 @@ void LineReader::Records::solve()
                         continue;
                     int t;
                     const qint64 c = step(i, here.state, l, &t);
+                    if (c >= far)
+                        continue;
                     const std::size_t to = std::size_t(l.to) + 1;
                     qint64 rest = far;
                     if (lastOf(t) >= 3) {
@@ -2554,6 +2599,8 @@ void LineReader::Records::solve()
                     leastOn = std::min(leastOn, c + rest);
                     if (here.value < farValue)
                         through[std::size_t(k)] = std::min(through[std::size_t(k)], here.value + c + rest);
+                    if (i == 0 && first && here.value + c + rest <= limit)
+                        leadKept |= 1u << leadKindOf(here.state, k);
                 }
                 here.rest = qint32(std::min(leastOn, far));
             }
@@ -2590,12 +2637,13 @@ void LineReader::Records::solve()
     // The lines of one kind after, by the lighter count.
     auto lightExit = [&](int lk) -> qint64 { return last ? 0 : exitChange(stateOf(lk, 0, 0)); };
     // What the empty lines and strays before the file's first line add to
-    // it, by its kind.
-    std::array<qint64, 3> leadingWeight = {0, 0, 0};
-    if (first)
+    // it, by its kind: read by it, from none before; or read by another,
+    // the line changing kind after them.
+    std::array<qint64, 3> leadingOther = {far, far, far};
+    for (std::size_t b = 1; b < beforeCount; ++b)
         for (int k = 0; k < 3; ++k)
-            leadingWeight[std::size_t(k)] = std::min<qint64>(
-                far, Departures::emptyLine * leading[k].ends + Departures::stray * qint64(leading[k].strays));
+            if (k != lastOf(befores[b].state))
+                leadingOther[std::size_t(k)] = std::min<qint64>(leadingOther[std::size_t(k)], befores[b].value + change);
     // Forward: the least up to each text run by the kind of the line before;
     // kept, for each run, with the change of kind to a line of each kind.
     std::pmr::vector<std::array<qint32, kLasts>> lightRing(ringSize, &memory);
@@ -2634,6 +2682,8 @@ void LineReader::Records::solve()
                     continue;
                 qint32 &into = lightRing[(std::size_t(l.to) + 1) & ringMask][std::size_t(4 + k)];
                 into = qint32(std::min<qint64>(into, m[std::size_t(k)] + qint64(l.cost) + leadingWeight[std::size_t(k)]));
+                qint32 &other = lightRing[(std::size_t(l.to) + 1) & ringMask][std::size_t(k)];
+                other = qint32(std::min<qint64>(other, m[std::size_t(k)] + qint64(l.cost) + leadingOther[std::size_t(k)]));
             }
             continue;
         }
@@ -2687,9 +2737,11 @@ void LineReader::Records::solve()
         const Line &l = lines[i][std::size_t(k)];
         if (!l.valid)
             return qint32(far);
-        const bool atFirst = i == 0 && first;
-        return qint32(std::min<qint64>(far, qint64(l.cost) + leadingWeight[std::size_t(k)] * atFirst
-                                                + lightOn(std::size_t(l.to) + 1, atFirst ? 4 + k : k)));
+        if (i == 0 && first)
+            return qint32(std::min<qint64>(
+                far, qint64(l.cost) + std::min(leadingWeight[std::size_t(k)] + lightOn(std::size_t(l.to) + 1, 4 + k),
+                                               leadingOther[std::size_t(k)] + lightOn(std::size_t(l.to) + 1, k))));
+        return qint32(std::min<qint64>(far, qint64(l.cost) + lightOn(std::size_t(l.to) + 1, k)));
     };
     // (The lines through which a reading weighs no more than the least by
     // the lighter count and the margin, counted on the way. Two of them at
@@ -2771,6 +2823,38 @@ void LineReader::Records::solve()
     };
     if (!walked)
         lightBackward(true);
+    // The file's first line l from the states before it whose readings may
+    // weigh no more than `within` by the lighter count: how many, and of the
+    // least, the state after it, what it adds and the kind the empty lines
+    // before it are read by.
+    struct FirstStep
+    {
+        int near = 0;
+        int after = 0;
+        qint64 added = 0;
+        int leadKind = 0;
+    };
+    auto firstStep = [&](const Line &l, qint64 within) {
+        FirstStep f;
+        qint64 least = far;
+        for (std::size_t b = 0; b < beforeCount; ++b) {
+            int t;
+            const qint64 c = slowStep(0, befores[b].state, l, &t);
+            if (c >= far)
+                continue;
+            const qint64 bound = befores[b].value + c + lightOn(std::size_t(l.to) + 1, lastOf(t));
+            if (bound > within)
+                continue;
+            ++f.near;
+            if (bound < least) {
+                least = bound;
+                f.after = t;
+                f.added = befores[b].value + c;
+                f.leadKind = leadKindOf(befores[b].state, l.kind());
+            }
+        }
+        return f;
+    };
     // A reading, each of its lines the one with the least weight and the
     // least the rest can weigh by the lighter count, and what it weighs in
     // full: no less than the least held reading.
@@ -2816,10 +2900,23 @@ void LineReader::Records::solve()
             }
             const Line &l = lines[i][std::size_t(k)];
             int t;
-            weight += step(i, s, l, &t);
+            if (i == 0 && first) {
+                // (Its empty lines read by one kind alone: otherwise not one
+                // reading.)
+                const FirstStep f = firstStep(l, nearLimit);
+                if (f.near != 1) {
+                    followed = false;
+                    break;
+                }
+                weight += f.added;
+                t = f.after;
+                if (leading[f.leadKind].ends > 0)
+                    push(0, 0, Told::No, leading[f.leadKind].ends);
+            } else {
+                weight += step(i, s, l, &t);
+            }
             s = t;
-            if (followedLines++ == 0 && first && leading[k].ends > 0)
-                push(0, 0, Told::No, leading[k].ends);
+            ++followedLines;
             const qsizetype end = nodes[std::size_t(l.to)].end;
             push(nodes[i].start, end, l.together ? Told::RunTogether : Told::No, 0);
             if (const qint64 empties = emptiesOf(l); empties > 0)
@@ -2845,7 +2942,16 @@ void LineReader::Records::solve()
                 if (!l.valid)
                     continue;
                 int t;
-                const qint64 c = step(i, s, l, &t);
+                qint64 c;
+                if (i == 0 && first) {
+                    const FirstStep f = firstStep(l, far - 1);
+                    if (f.near == 0)
+                        continue;
+                    c = f.added;
+                    t = f.after;
+                } else {
+                    c = step(i, s, l, &t);
+                }
                 const qint32 rest = lightOn(std::size_t(l.to) + 1, lastOf(t));
                 if (rest < far && c + rest < least) {
                     least = c + rest;
@@ -2867,9 +2973,17 @@ void LineReader::Records::solve()
             heaviest = weight + exitCost(s);
     }
     const bool bounded = heaviest + Departures::margin < far;
+    // (Before the file's first line, the empty lines are read by one kind
+    // alone, or the reading is not the only one kept.)
+    // (The reading followed above, where it is not the one kept, leaves
+    // no path.)
+    FirstStep leadOfPath;
+    if (bounded && first && !path.empty())
+        leadOfPath = firstStep(lines[0][std::size_t(path.front().kind)], heaviest + Departures::margin);
+    const bool leadAlone = !first || leadOfPath.near == 1;
     // Where it weighs no more in full than the least by the lighter count,
     // the lines counted above are those left.
-    bool alone = bounded && heaviest == lightest && linesNear == path.size();
+    bool alone = bounded && leadAlone && heaviest == lightest && linesNear == path.size();
     if (bounded && !alone) {
         std::size_t linesLeft = 0;
         for (std::size_t i = 0; i < count; ++i)
@@ -2879,14 +2993,14 @@ void LineReader::Records::solve()
                     l.valid = false;
                 linesLeft += l.valid ? 1 : 0;
             }
-        alone = linesLeft == path.size();
+        alone = leadAlone && linesLeft == path.size();
     }
     if (alone) {
         // The reading found is the one kept: its lines, each certain, with
         // the empty lines it reads.
         holdItems();
-        if (first && leading[path.front().kind].ends > 0)
-            push(0, 0, Told::No, leading[path.front().kind].ends);
+        if (first && leading[leadOfPath.leadKind].ends > 0)
+            push(0, 0, Told::No, leading[leadOfPath.leadKind].ends);
         for (const PathLine &on : path) {
             const Line &l = lines[on.at][std::size_t(on.kind)];
             const qsizetype end = nodes[std::size_t(l.to)].end;
@@ -2957,8 +3071,10 @@ void LineReader::Records::solve()
             stateAt.clear();
             // After the lines of one kind before, a reading has taken their line
             // end for one.
-            R(0, startState) = 0;
-            reach(0, startState);
+            for (std::size_t b = 0; b < beforeCount; ++b) {
+                R(0, befores[b].state) = befores[b].value;
+                reach(0, befores[b].state);
+            }
             for (std::size_t i = 0;; ++i) {
                 valuesAt[i] = quint32(f.size());
                 int reachedHere = 0;
@@ -2985,9 +3101,17 @@ void LineReader::Records::solve()
                     here[std::size_t(y)] = t;
                     hereValue[std::size_t(y)] = value;
                 }
+                // (The states before the file's first line read the empty
+                // lines before it differently: none leaves another.)
+                const bool atFirst = i == 0 && first;
                 for (int x = 0; x < reachedHere; ++x) {
                     const int t = here[std::size_t(x)];
                     const qint32 value = hereValue[std::size_t(x)];
+                    if (atFirst) {
+                        stateAt.push_back(quint8(t));
+                        f.push_back(value);
+                        continue;
+                    }
                     if (leaveFar && value > least + farBehind) {
                         leftFar.push_back({quint32(i), quint8(t), value});
                         continue;
@@ -3018,6 +3142,8 @@ void LineReader::Records::solve()
                             continue;
                         int t;
                         const qint64 c = step(i, s, l, &t);
+                        if (c >= far)
+                            continue;
                         qint32 &into = R(std::size_t(l.to) + 1, t);
                         into = qint32(std::min<qint64>(into, value + c));
                         reach(std::size_t(l.to) + 1, t);
@@ -3058,6 +3184,8 @@ void LineReader::Records::solve()
                         continue;
                     int t;
                     const qint64 c = step(i, s, l, &t);
+                    if (c >= far)
+                        continue;
                     const qsizetype there = indexOf(std::size_t(l.to) + 1, t);
                     if (there < 0)
                         continue;   // left on the way forward
@@ -3067,6 +3195,8 @@ void LineReader::Records::solve()
                     least = std::min(least, c + rest);
                     if (value < far)
                         through[std::size_t(k)] = std::min(through[std::size_t(k)], value + c + rest);
+                    if (i == 0 && first && value + c + rest <= limit)
+                        leadKept |= 1u << leadKindOf(s, k);
                 }
                 b[at] = qint32(least);
             }
@@ -3099,15 +3229,26 @@ void LineReader::Records::solve()
         return finest;
     };
     if (first) {
-        // The empty lines before the first line, as many as the kept first
-        // line's kind makes the most; told where kept first lines differ.
+        // The empty lines before the first line, as many as the kind a kept
+        // reading reads them by makes the most; told where kept readings
+        // differ. (Where every reading weighs past what the count holds,
+        // every way the kept first lines may read them.)
+        if (limit - Departures::margin >= far)
+            for (int k = 0; k < 3; ++k) {
+                if (!kept[0][std::size_t(k)])
+                    continue;
+                leadKept |= 1u << k;
+                for (std::size_t b = 1; b < beforeCount; ++b)
+                    if (lastOf(befores[b].state) != k)
+                        leadKept |= 1u << lastOf(befores[b].state);
+            }
         qint64 empties = 0;
         for (int k = 0; k < 3; ++k)
-            if (kept[0][std::size_t(k)])
+            if (leadKept & 1u << k)
                 empties = std::max(empties, leading[k].ends);
         bool agree = true;
         for (int k = 0; k < 3; ++k)
-            if (kept[0][std::size_t(k)])
+            if (leadKept & 1u << k)
                 agree = agree && leading[k].ends == empties;
         if (empties > 0)
             push(0, 0, agree ? Told::No : Told::Unclear, empties);

@@ -867,7 +867,12 @@ private:
         qint64 c = l.cost;
         t.ends |= l.ends;
         t.lone |= l.lone;
-        if (p == lead) {
+        // After empty lines of another kind than its own (the states
+        // before()), the first line changes kind; of its own, they are read
+        // with it.
+        if (p == lead && s.last != 3 && s.last == l.kind)
+            return -1;
+        if (p == lead && s.last == 3) {
             c += Departures::emptyLine * leading[l.kind].ends + Departures::stray * leading[l.kind].strays;
             t.lone |= leadingLone[l.kind];
             if (leading[l.kind].ends > 0)
@@ -885,6 +890,23 @@ private:
         t.last = s.last == 3 ? 4 + l.kind : l.kind;
         *after = t;
         return c;
+    }
+
+    // The states before the first line, and what the reading holds against
+    // each up to it: none, the empty lines before it read by its kind; or
+    // after empty lines of one kind, as lines of that kind before it.
+    std::vector<std::pair<State, qint64>> before() const
+    {
+        std::vector<std::pair<State, qint64>> states{{State(), 0}};
+        for (int k = 0; k < 3; ++k)
+            if (leading[k].ends > 0) {
+                State s;
+                s.last = k;
+                s.ends = endsOf(k);
+                s.lone = leadingLone[k];
+                states.push_back({s, Departures::emptyLine * leading[k].ends + Departures::stray * leading[k].strays});
+            }
+        return states;
     }
 
     const char *d;
@@ -1006,7 +1028,8 @@ qint64 Guarantee::costOf(const std::vector<qsizetype> &starts, const std::vector
     // The least held of the readings with these lines, by state.
     constexpr qint64 kFar = std::numeric_limits<qint64>::max() / 4;
     std::vector<qint64> cost(kStates, kFar), nextCost(kStates, kFar);
-    cost[State().index()] = 0;
+    for (const auto &[s, c] : before())
+        cost[std::size_t(s.index())] = c;
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::vector<Line> lines = linesAt(starts[i]);
         const qsizetype next = i + 1 < starts.size() ? starts[i + 1] : n;
@@ -1043,13 +1066,13 @@ Reference Guarantee::read()
     }
     // The text starts, in order; the file's end after them.
     std::vector<qsizetype> starts;
-    std::vector<qsizetype> indexOf(std::size_t(n + 1), -1);
     for (qsizetype p = lead; p < n; ++p)
-        if (!isEnd(d[p]) && (p == lead || isEnd(d[p - 1]))) {
-            indexOf[std::size_t(p)] = qsizetype(starts.size());
+        if (!isEnd(d[p]) && (p == lead || isEnd(d[p - 1])))
             starts.push_back(p);
-        }
-    indexOf[std::size_t(n)] = qsizetype(starts.size());
+    // The place of a text start among them (the file's end: after them).
+    auto indexOf = [&](qsizetype p) {
+        return std::size_t(std::lower_bound(starts.begin(), starts.end(), p) - starts.begin());
+    };
     const std::size_t count = starts.size() + 1;
     std::vector<std::vector<Line>> lines(count);
     for (std::size_t i = 0; i + 1 < count; ++i)
@@ -1057,7 +1080,8 @@ Reference Guarantee::read()
     // Forward and backward, by text start and state.
     std::vector<std::vector<qint64>> f(count, std::vector<qint64>(kStates, kFar)),
         b(count, std::vector<qint64>(kStates, kFar));
-    f[0][std::size_t(State().index())] = 0;
+    for (const auto &[s, c] : before())
+        f[0][std::size_t(s.index())] = c;
     for (std::size_t i = 0; i + 1 < count; ++i)
         for (int si = 0; si < kStates; ++si) {
             if (f[i][std::size_t(si)] >= kFar)
@@ -1067,7 +1091,7 @@ Reference Guarantee::read()
                 const qint64 c = step(starts[i], stateAt(si), l, &t);
                 if (c < 0)
                     continue;
-                qint64 &to = f[std::size_t(indexOf[std::size_t(l.next)])][std::size_t(t.index())];
+                qint64 &to = f[indexOf(l.next)][std::size_t(t.index())];
                 to = std::min(to, f[i][std::size_t(si)] + c);
             }
         }
@@ -1077,7 +1101,7 @@ Reference Guarantee::read()
             for (const Line &l : lines[i]) {
                 State t;
                 const qint64 c = step(starts[i], stateAt(si), l, &t);
-                const qint64 rest = b[std::size_t(indexOf[std::size_t(l.next)])][std::size_t(t.index())];
+                const qint64 rest = b[indexOf(l.next)][std::size_t(t.index())];
                 if (c >= 0 && rest < kFar)
                     b[i][std::size_t(si)] = std::min(b[i][std::size_t(si)], c + rest);
             }
@@ -1094,7 +1118,7 @@ Reference Guarantee::read()
             return kFar;
         State t;
         const qint64 c = step(starts[i], stateAt(si), l, &t);
-        const qint64 rest = b[std::size_t(indexOf[std::size_t(l.next)])][std::size_t(t.index())];
+        const qint64 rest = b[indexOf(l.next)][std::size_t(t.index())];
         return c < 0 || rest >= kFar ? kFar : f[i][std::size_t(si)] + c + rest;
     };
     // The least held kept reading that passes over each text start inside
@@ -1108,7 +1132,7 @@ Reference Guarantee::read()
                 const qint64 c = through(i, si, l);
                 if (c > limit)
                     continue;
-                const std::size_t to = std::size_t(indexOf[std::size_t(l.next)]);
+                const std::size_t to = indexOf(l.next);
                 for (std::size_t j = i + 1; j < to; ++j)
                     skipped[j] = std::min(skipped[j], c);
                 endEmpties[to] = std::max(endEmpties[to], l.empties);
@@ -1121,6 +1145,16 @@ Reference Guarantee::read()
                     kept.push_back(&l);
         return kept;
     };
+    // The kinds the kept readings read the empty lines before the first
+    // line by: the first line's, or those of the lines before it.
+    auto leadingKept = [&] {
+        std::vector<int> kinds;
+        for (int si = 0; si < kStates; ++si)
+            for (const Line &l : lines[0])
+                if (through(0, si, l) <= limit)
+                    kinds.push_back(stateAt(si).last == 3 ? l.kind : stateAt(si).last);
+        return kinds;
+    };
     // Of the kept lines, the one that ends first; of those ending at one
     // place, the one with the most empty lines after it.
     auto finestOf = [](const std::vector<const Line *> &kept) {
@@ -1132,15 +1166,16 @@ Reference Guarantee::read()
     };
 
     {
-        // The empty lines before the first line, as many as the kept first
-        // line's kind makes the most; told where kept first lines differ.
-        const std::vector<const Line *> kept = keptAt(0);
+        // The empty lines before the first line, as many as the kind a kept
+        // reading reads them by makes the most; told where kept readings
+        // differ.
+        const std::vector<int> kinds = leadingKept();
         qint64 empties = 0;
-        for (const Line *l : kept)
-            empties = std::max(empties, leading[l->kind].ends);
+        for (const int k : kinds)
+            empties = std::max(empties, leading[k].ends);
         bool agree = true;
-        for (const Line *l : kept)
-            agree = agree && leading[l->kind].ends == empties;
+        for (const int k : kinds)
+            agree = agree && leading[k].ends == empties;
         if (empties > 0)
             ref.items << Item{0, 0, mark ? Told::NotThisCodePage : agree ? Told::No : Told::Unclear, empties};
         ref.unclear = ref.unclear || !agree;
@@ -1164,7 +1199,7 @@ Reference Guarantee::read()
         ref.items << Item{p, finest->textEnd, told, 0};
         // Its empty lines; where another kept reading ends a line with more
         // within it, as many as that one, told.
-        const std::size_t to = std::size_t(indexOf[std::size_t(finest->next)]);
+        const std::size_t to = indexOf(finest->next);
         qint64 empties = finest->empties;
         for (std::size_t j = i + 1; j <= to; ++j)
             if (endEmpties[j] > empties) {

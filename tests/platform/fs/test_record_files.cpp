@@ -89,6 +89,10 @@ TEST(RecordFiles, AreReadWholeOrToldLineByLine)
         {"lf, shorter lines within one record, the last ending cr", "11A\n22B\r", {{"11A", unclear}, {"22B", unclear}}},
         {"lf, an empty line", "11AB\n\n22CD\n", {{"11AB", no}, {"", no}, {"22CD", no}}},
         {"lf, a stray cr before a record", "11AB\n\r22CD\n", {{"11AB", no}, {"22CD", no}}},
+        // Its first line alone ends otherwise: the empty lines before it are
+        // still the file's, and the records keep their numbers.
+        {"lf, empty lines before a first line ending cr", "\n\n11ABCDEF\r22GHIJKL\n33MNOPQR\n",
+         {{"", no}, {"", no}, {"11ABCDEF", no}, {"22GHIJKL", no}, {"33MNOPQR", no}}},
         {"lf, an empty line, one line ending crlf", "11ABCDEF\n\n22GHIJKL\r\n33MNOPQR\n",
          {{"11ABCDEF", no}, {"", no}, {"22GHIJKL", no}, {"33MNOPQR", no}}},
         // Or one line of a CR LF file with two LFs typed in it, before a key.
@@ -299,31 +303,65 @@ TEST(RecordFiles, ALineOverTwoTypedLineEndsIsReadByTheGuarantee)
                     }
 }
 
+// Runs of millions of line feeds: every reading weighs past what the count
+// of departures holds (2^31 / 4), or the least held one just within it. The
+// reading still ends, gives every line where the file has it (the empty lines
+// before the first line among them), and the records in their order; past
+// what the count holds, none as certain.
 TEST(RecordFiles, ARunOfLineEndsPastWhatTheCountHoldsIsReadAndItsRecordsTold)
 {
-    // Two records with twenty-four million line feeds between them, the
-    // first ending CR LF: every reading of them weighs more than the count
-    // of departures holds. The reading still ends, gives every line where
-    // the file has it, and neither record as certain.
     const cp1252::RecordLayout layout{66, {{1, 6}}};
-    const QByteArray content =
-        QByteArray("000001ALFA\r\n") + QByteArray(24'000'000, '\n') + QByteArray("000002BETA\r\n");
-    qint64 count = 0;
-    qint64 told = 0;
-    QByteArray first, last;
-    cp1252::LineReader reader(content, layout);
-    QByteArrayView line;
-    Told t;
-    while (reader.next(&line, &t)) {
-        if (!line.isEmpty()) {
-            (first.isEmpty() ? first : last) = line.toByteArray();
-            EXPECT_EQ(t, Told::Unclear) << line.toByteArray().constData();
+    // The first line ending CR past twice its record's width: no reading of
+    // another kind reads it, and the empty lines before it are LFs.
+    const QByteArray firstEndingCr = QByteArray("\n\n000001ALFA") + QByteArray(130, ' ') + "\r000002BETA\n";
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        qint64 leadingEmpty;      // the empty lines the reading begins with
+        QList<QByteArray> records;
+        qint64 count;             // the lines given; -1: at least the file's
+        bool allTold;
+    } cases[] = {
+        {"two records, the first ending CR LF", QByteArray("000001ALFA\r\n") + QByteArray(24'000'000, '\n') + "000002BETA\r\n",
+         0, {"000001ALFA", "000002BETA"}, 24'000'002, true},
+        {"empty lines before a first line ending CR", firstEndingCr + QByteArray(24'000'000, '\n') + "000003GAMA\r\n",
+         2, {firstEndingCr.mid(2, 140), "000002BETA", "000003GAMA"}, 24'000'005, true},
+        // The least held reading weighs seven less than the count holds.
+        {"the same, the least held reading just within the count",
+         firstEndingCr + QByteArray(21'474'831, '\n') + "000003GAMA\r\n\n", 2,
+         {firstEndingCr.mid(2, 140), "000002BETA", "000003GAMA"}, -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 count = 0;
+        qint64 told = 0;
+        qint64 leading = 0;
+        QList<QByteArray> records;
+        cp1252::LineReader reader(c.content, layout);
+        QByteArrayView line;
+        Told t;
+        while (reader.next(&line, &t)) {
+            if (!line.isEmpty()) {
+                records << line.toByteArray();
+                if (c.allTold) {
+                    EXPECT_EQ(t, Told::Unclear) << line.toByteArray().constData();
+                }
+            } else if (leading == count) {
+                ++leading;
+            }
+            ++count;
+            told += t != Told::No;
         }
-        ++count;
-        told += t != Told::No;
+        EXPECT_EQ(leading, c.leadingEmpty);
+        EXPECT_EQ(records, c.records);
+        if (c.count >= 0) {
+            EXPECT_EQ(count, c.count);
+        } else {
+            EXPECT_GE(count, c.content.count('\n'));
+        }
+        if (c.allTold) {
+            EXPECT_EQ(told, count);
+        }
     }
-    EXPECT_EQ(first, "000001ALFA");
-    EXPECT_EQ(last, "000002BETA");
-    EXPECT_EQ(count, 24'000'002);
-    EXPECT_EQ(told, count);
 }
