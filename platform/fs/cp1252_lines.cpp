@@ -2315,10 +2315,12 @@ void LineReader::Records::solve()
         first ? stateOf(3, 0, 0) : stateOf(beforeOne_ ? 4 + beforeKind_ : beforeKind_, endsOf(beforeKind_), 0);
     // The states a reading may be in before the part's first line, and what
     // it is held against up to them. Before the file's first line: none, the
-    // empty lines before it read by its kind; or after empty lines of one
-    // kind, as after a line of that kind, which the first line changes
-    // (a file whose first line ends otherwise than its empty lines, as an
-    // editor shows them).
+    // empty lines before it read by its kind; or after a run of nothing but
+    // empty lines of one kind, as after a line of that kind, which the first
+    // line changes (a file whose first line ends otherwise than its empty
+    // lines, as an editor shows them). (A run that is strays as well read
+    // by another kind than the first line's would read an empty line and a
+    // stray where an editor shows two empty lines.)
     struct Before
     {
         int state;
@@ -2329,7 +2331,7 @@ void LineReader::Records::solve()
     befores[beforeCount++] = {startState, 0};
     if (first)
         for (int k = 0; k < 3; ++k)
-            if (leading[k].ends > 0 && leadingWeight[std::size_t(k)] < far)
+            if (leading[k].ends > 0 && leading[k].strays == 0 && leadingWeight[std::size_t(k)] < far)
                 befores[beforeCount++] = {stateOf(k, endsOf(k), leading[k].lone), qint32(leadingWeight[std::size_t(k)])};
     // The kind of line end the empty lines before the file's first line are
     // read by, from a state before it and that line's kind.

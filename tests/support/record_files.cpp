@@ -894,12 +894,13 @@ private:
 
     // The states before the first line, and what the reading holds against
     // each up to it: none, the empty lines before it read by its kind; or
-    // after empty lines of one kind, as lines of that kind before it.
+    // after a run of nothing but empty lines of one kind, as lines of that
+    // kind before it.
     std::vector<std::pair<State, qint64>> before() const
     {
         std::vector<std::pair<State, qint64>> states{{State(), 0}};
         for (int k = 0; k < 3; ++k)
-            if (leading[k].ends > 0) {
+            if (leading[k].ends > 0 && leading[k].strays == 0) {
                 State s;
                 s.last = k;
                 s.ends = endsOf(k);

@@ -93,6 +93,10 @@ TEST(RecordFiles, AreReadWholeOrToldLineByLine)
         // still the file's, and the records keep their numbers.
         {"lf, empty lines before a first line ending cr", "\n\n11ABCDEF\r22GHIJKL\n33MNOPQR\n",
          {{"", no}, {"", no}, {"11ABCDEF", no}, {"22GHIJKL", no}, {"33MNOPQR", no}}},
+        // Stray CRs among them: three empty lines, as an editor shows them,
+        // not two CR LF ones and a stray.
+        {"lf, stray crs among the empty lines before the first line", "\r\n\r\n\n11ABCDEF\n",
+         {{"", no}, {"", no}, {"", no}, {"11ABCDEF", no}}},
         {"lf, an empty line, one line ending crlf", "11ABCDEF\n\n22GHIJKL\r\n33MNOPQR\n",
          {{"11ABCDEF", no}, {"", no}, {"22GHIJKL", no}, {"33MNOPQR", no}}},
         // Or one line of a CR LF file with two LFs typed in it, before a key.
