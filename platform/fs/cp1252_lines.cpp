@@ -1332,7 +1332,9 @@ private:
     {
         return std::all_of(data_ + start, data_ + end, [](char c) { return c == ' '; });
     }
-    void push(qsizetype start, qsizetype end, Told told, qint64 repeat)
+    // (Made where it is called, once or twice for every line given: the
+    // compiler may not, in a long function.)
+    __attribute__((always_inline)) void push(qsizetype start, qsizetype end, Told told, qint64 repeat)
     {
         items_.push_back({start, end, byteOrderMark_ ? Told::NotThisCodePage : told, repeat});
     }
