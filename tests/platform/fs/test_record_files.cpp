@@ -97,6 +97,11 @@ TEST(RecordFiles, AreReadWholeOrToldLineByLine)
         // not two CR LF ones and a stray.
         {"lf, stray crs among the empty lines before the first line", "\r\n\r\n\n11ABCDEF\n",
          {{"", no}, {"", no}, {"", no}, {"11ABCDEF", no}}},
+        // An LF before CR LF lines, then an LF line: an empty line the third
+        // line's kind comes back to, or a stray the third line takes its LF
+        // again for; the two weigh within the margin.
+        {"crlf, an lf before the first line, the last line ending lf", "\n11ABCDEF\r\n22GHIJKL\r\n33MNOPQR\n",
+         {{"", unclear}, {"11ABCDEF", no}, {"22GHIJKL", no}, {"33MNOPQR", no}}},
         {"lf, an empty line, one line ending crlf", "11ABCDEF\n\n22GHIJKL\r\n33MNOPQR\n",
          {{"11ABCDEF", no}, {"", no}, {"22GHIJKL", no}, {"33MNOPQR", no}}},
         // Or one line of a CR LF file with two LFs typed in it, before a key.
