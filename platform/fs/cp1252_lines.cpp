@@ -2262,7 +2262,7 @@ void LineReader::Records::solve()
         // (After empty lines of another kind than the file's first line's,
         // the line changes kind; those of its own kind are read with it,
         // from no line before.)
-        if (i == 0 && first && last != 3 && last == l.kind())
+        if (i == 0 && first && last != 3 && kindBefore(state) == l.kind())
             return far;
         if (i == 0 && first && last == 3) {
             const RunSplit &s = leading[l.kind()];
@@ -2318,9 +2318,9 @@ void LineReader::Records::solve()
     // The states a reading may be in before the part's first line, and what
     // it is held against up to them. Before the file's first line: none, the
     // empty lines before it read by its kind; or after a run of nothing but
-    // empty lines of one kind, as after a line of that kind, which the first
-    // line changes (a file whose first line ends otherwise than its empty
-    // lines, as an editor shows them). (A run that is strays as well read
+    // empty lines of one kind, as after the file's first line, of that kind,
+    // which the first line changes (a file whose first line ends otherwise
+    // than its empty lines, as an editor shows them). (A run that is strays as well read
     // by another kind than the first line's would read an empty line and a
     // stray where an editor shows two empty lines.)
     struct Before
@@ -2334,10 +2334,10 @@ void LineReader::Records::solve()
     if (first)
         for (int k = 0; k < 3; ++k)
             if (leading[k].ends > 0 && leading[k].strays == 0 && leadingWeight[std::size_t(k)] < far)
-                befores[beforeCount++] = {stateOf(k, endsOf(k), leading[k].lone), qint32(leadingWeight[std::size_t(k)])};
+                befores[beforeCount++] = {stateOf(4 + k, endsOf(k), leading[k].lone), qint32(leadingWeight[std::size_t(k)])};
     // The kind of line end the empty lines before the file's first line are
     // read by, from a state before it and that line's kind.
-    auto leadKindOf = [&](int state, int kind) { return lastOf(state) == 3 ? kind : lastOf(state); };
+    auto leadKindOf = [&](int state, int kind) { return lastOf(state) == 3 ? kind : kindBefore(state); };
     // A line ends at most a record's width twice past its start, so the text
     // runs a line can reach from the one at hand are held in a ring.
     std::size_t ringSize = 1;
@@ -2642,12 +2642,12 @@ void LineReader::Records::solve()
     auto lightExit = [&](int lk) -> qint64 { return last ? 0 : exitChange(stateOf(lk, 0, 0)); };
     // What the empty lines and strays before the file's first line add to
     // it, by its kind: read by it, from none before; or read by another,
-    // the line changing kind after them.
+    // the line changing kind after them as after the file's first line.
     std::array<qint64, 3> leadingOther = {far, far, far};
     for (std::size_t b = 1; b < beforeCount; ++b)
         for (int k = 0; k < 3; ++k)
-            if (k != lastOf(befores[b].state))
-                leadingOther[std::size_t(k)] = std::min<qint64>(leadingOther[std::size_t(k)], befores[b].value + change);
+            if (k != kindBefore(befores[b].state))
+                leadingOther[std::size_t(k)] = std::min<qint64>(leadingOther[std::size_t(k)], befores[b].value + changeAfterFirst);
     // Forward: the least up to each text run by the kind of the line before;
     // kept, for each run, with the change of kind to a line of each kind.
     std::pmr::vector<std::array<qint32, kLasts>> lightRing(ringSize, &memory);
@@ -3243,8 +3243,8 @@ void LineReader::Records::solve()
                     continue;
                 leadKept |= 1u << k;
                 for (std::size_t b = 1; b < beforeCount; ++b)
-                    if (lastOf(befores[b].state) != k)
-                        leadKept |= 1u << lastOf(befores[b].state);
+                    if (kindBefore(befores[b].state) != k)
+                        leadKept |= 1u << kindBefore(befores[b].state);
             }
         qint64 empties = 0;
         for (int k = 0; k < 3; ++k)

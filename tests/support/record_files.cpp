@@ -868,9 +868,9 @@ private:
         t.ends |= l.ends;
         t.lone |= l.lone;
         // After empty lines of another kind than its own (the states
-        // before()), the first line changes kind; of its own, they are read
-        // with it.
-        if (p == lead && s.last != 3 && s.last == l.kind)
+        // before()), the first line changes kind as after the file's first
+        // line; of its own, they are read with it.
+        if (p == lead && s.last != 3 && (s.last >= 4 ? s.last - 4 : s.last) == l.kind)
             return -1;
         if (p == lead && s.last == 3) {
             c += Departures::emptyLine * leading[l.kind].ends + Departures::stray * leading[l.kind].strays;
@@ -894,15 +894,15 @@ private:
 
     // The states before the first line, and what the reading holds against
     // each up to it: none, the empty lines before it read by its kind; or
-    // after a run of nothing but empty lines of one kind, as lines of that
-    // kind before it.
+    // after a run of nothing but empty lines of one kind, as the file's
+    // first lines, of that kind, before it.
     std::vector<std::pair<State, qint64>> before() const
     {
         std::vector<std::pair<State, qint64>> states{{State(), 0}};
         for (int k = 0; k < 3; ++k)
             if (leading[k].ends > 0 && leading[k].strays == 0) {
                 State s;
-                s.last = k;
+                s.last = 4 + k;
                 s.ends = endsOf(k);
                 s.lone = leadingLone[k];
                 states.push_back({s, Departures::emptyLine * leading[k].ends + Departures::stray * leading[k].strays});
@@ -1153,7 +1153,7 @@ Reference Guarantee::read()
         for (int si = 0; si < kStates; ++si)
             for (const Line &l : lines[0])
                 if (through(0, si, l) <= limit)
-                    kinds.push_back(stateAt(si).last == 3 ? l.kind : stateAt(si).last);
+                    kinds.push_back(stateAt(si).last == 3 ? l.kind : stateAt(si).last - 4);
         return kinds;
     };
     // Of the kept lines, the one that ends first; of those ending at one
