@@ -2320,9 +2320,9 @@ void LineReader::Records::solve()
     // empty lines before it read by its kind; or after a run of nothing but
     // empty lines of one kind, as after the file's first line, of that kind,
     // which the first line changes (a file whose first line ends otherwise
-    // than its empty lines, as an editor shows them). (A run that is strays as well read
-    // by another kind than the first line's would read an empty line and a
-    // stray where an editor shows two empty lines.)
+    // than its empty lines, as an editor shows them). (A run that is strays
+    // as well, read by another kind than the first line's, would read an
+    // empty line and a stray where an editor shows two empty lines.)
     struct Before
     {
         int state;
@@ -2978,9 +2978,8 @@ void LineReader::Records::solve()
     }
     const bool bounded = heaviest + Departures::margin < far;
     // (Before the file's first line, the empty lines are read by one kind
-    // alone, or the reading is not the only one kept.)
-    // (The reading followed above, where it is not the one kept, leaves
-    // no path.)
+    // alone, or the reading is not the only one kept. The reading followed
+    // above, where it is not the one kept, leaves no path.)
     FirstStep leadOfPath;
     if (bounded && first && !path.empty())
         leadOfPath = firstStep(lines[0][std::size_t(path.front().kind)], heaviest + Departures::margin);
