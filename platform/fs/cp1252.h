@@ -113,9 +113,9 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // or LF, or a CR LF, that is not the line end of the line before) and empty
 // lines (a line end of the same kind as the one just before it; before the
 // first line, of the first line's kind, or where they are all the run before
-// it holds, of another, which the first line then changes as a line after a
-// line of that kind would); after the last line, strays, empty lines and a
-// DOS end mark (one 0x1A byte, the file's last).
+// it holds, of another, which the first line then changes as a line right
+// after the file's first line would); after the last line, strays, empty
+// lines and a DOS end mark (one 0x1A byte, the file's last).
 // The CRs and LFs right after a line's text, before its line end, are
 // strays: no field's. The last line may lack its line end; it is then the
 // file's last bytes (but the end mark), and holds no CR or LF unless the
