@@ -13,9 +13,12 @@
 // a line end of another kind typed in every one, or each line ending
 // otherwise than the one before.
 //
-// Both sides run in turns after a warm-up (bench/interleaved.h); the fastest
-// run of each is compared, and the median of the rounds' ratios. Exits with
-// 1 when a file is over its limit.
+// Both sides run in turns after a warm-up (bench/interleaved.h), on the
+// processor the rest of the machine disturbs least: the reading keeps
+// arrays several times the file's size in the caches, and a processor
+// whose caches are shared with work outside the system slows it, not the
+// plain pass. The fastest run of each is compared, and the median of the
+// rounds' ratios. Exits with 1 when a file is over its limit.
 #include "interleaved.h"
 #include "exchange/fimp_maealu.h"
 #include "platform/fs/cp1252.h"
@@ -32,7 +35,7 @@ namespace {
 constexpr qsizetype kSize = 70'000'000;
 // A file of short records whose text runs the reading holds at once.
 constexpr qsizetype kShortSize = 4'000'000;
-constexpr bench::Rounds kRounds{9, 36};
+constexpr bench::Rounds kRounds{9, 36, true, true};
 
 // A student record: its code, then text and blanks, as the head office
 // writes them.
@@ -168,9 +171,9 @@ int main()
                                                    bench::timed([&] { check += readLines(content, layout); })},
                                                   kRounds);
         const bench::RatioVerdict v = bench::judgeRatio(t, 1, 0, f.limit);
-        std::printf("%-46s %8.1f %10.2f %10.2f %7.2f %7.2f %6.1f %s (%d rounds)\n", f.name,
+        std::printf("%-46s %8.1f %10.2f %10.2f %7.2f %7.2f %6.1f %s (%d rounds, processor %d)\n", f.name,
                     double(content.size()) / 1e6, t.fastest(0), t.fastest(1), v.fastest, v.median, f.limit,
-                    v.word(), t.rounds());
+                    v.word(), t.rounds(), t.processor);
         ok = ok && v.ok();
         if (check == 0)
             std::printf("(nothing read)\n");
