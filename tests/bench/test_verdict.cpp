@@ -197,6 +197,8 @@ TEST(VerdictProcessor, RoundsRunOnOneProcessorAndLeaveTheThreadWhereItWas)
     const cpu_set_t before = allowed();
     if (CPU_COUNT(&before) < 2)
         GTEST_SKIP() << "one processor: nothing to choose";
+    if (sched_setaffinity(0, sizeof before, &before) != 0)
+        GTEST_SKIP() << "this system lets no thread choose its processors";
     std::vector<int> ranOn;
     auto side = [&] {
         const cpu_set_t now = allowed();
