@@ -114,7 +114,9 @@ const cp1252::RecordLayout &disenoMaefil()
 
 const cp1252::RecordLayout &disenoTanumero()
 {
-    static const cp1252::RecordLayout d{kLargoTanumero, {}};
+    // The counter's period and number: what its records begin with, though
+    // the reader stores a blank one as 0.
+    static const cp1252::RecordLayout d{kLargoTanumero, {{2, 2}, {4, 6}}};
     return d;
 }
 

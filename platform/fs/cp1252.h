@@ -102,36 +102,37 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // What a file of records is, for this guarantee. Each record is one line:
 // its positions (all of them; or up to its last that is not blank, its
 // trailing blanks left out; or all of them and more past them), then a line
-// end: CR LF, a lone LF or a lone CR, one kind for the whole file, or
-// changing from part to part or from line to line. A field may hold any
-// byte but the line end its own line ends with: a lone CR or LF typed in a
-// field of a CR LF line, a CR in an LF line, an LF in a CR line. Past a
-// record's positions a line holds text without CRs or LFs, or blanks with
-// strays among them within the record's width again. A record begins with
-// its key, whose whole-number fields (RecordLayout::numbers) hold digits.
-// Between two lines, and before the first, there may be strays (a lone CR
-// or LF, or a CR LF, that is not the line end of the line before) and empty
-// lines (a line end of the same kind as the one just before it; before the
-// first line, of the first line's kind, or where they are all the run before
-// it holds, of another, which the first line then changes as a line right
-// after the file's first line would); after the last line, strays, empty
-// lines and a DOS end mark (one 0x1A byte, the file's last).
-// The CRs and LFs right after a line's text, before its line end, are
-// strays: no field's. The last line may lack its line end; it is then the
-// file's last bytes (but the end mark), and holds no CR or LF unless the
-// run of line ends before it shows a kind it does not hold (a field's CRs
-// and LFs show which kind its line has only by the line end that ends it).
+// end: CR LF, a lone LF or a lone CR. A field may hold any byte but the line
+// end its own line ends with: a remark typed over several lines holds lone
+// LFs or CRs. A record begins with its key, whose whole-number fields
+// (RecordLayout::numbers) hold digits. The lines end one way throughout, or
+// the file is two or more such files joined, or lines were added or its
+// line ends changed by another tool, or (harder) each line ends otherwise.
+// Between lines there may be strays (a CR or LF that ends no line) and
+// empty lines; before the first line, empty lines of the kind that ends it
+// and strays of other kinds; after the last, a DOS end mark (one 0x1A byte,
+// the file's last). A record's text past its positions holds no CR or LF
+// past twice its width.
 //
-// The same bytes may be several such files. Each reading that takes a file
-// for one is held against for every way it departs from a plain file (a
-// line end typed in a field, a change of the kind of line end, a lone CR
-// or LF taken both for a line end and for a field's byte, a stray, an empty
-// line, text past a record that begins as a record does, a line without a
-// key, a short line ending in a blank), each by how unlikely the layout
-// makes it (Departures). The readings held against least, within a margin,
-// are kept. A record of every kept reading, at the same place with the same
-// bytes up to its width, is given; where the kept readings read different
-// records, the lines of the one that ends its lines first are told
+// A file whose CRs and LFs are all line ends of one kind (only CR LFs, only
+// LFs, or only CRs) is read as those lines, whatever they hold: so a bad
+// record or an empty line never makes it read by another kind of line end.
+//
+// Any other file is read every way it can be read by four rules, which end
+// lines at CR LF alone (the head office's own files, whose lone CRs and LFs
+// are fields' bytes), at CR LF and LF, at CR LF and CR, or at all three.
+// A reading keeps a rule from line to line or changes it where the file was
+// joined; a line of a rule runs to the first line end of the rule, and the
+// CRs and LFs it holds are typed in its fields or strays among the blanks
+// past its record. Each reading is held against for every way it departs
+// from a plain file (Departures): a line end of another kind than the one
+// before, a change of rule, a line typed in a field (more where a record
+// could begin after it), a stray, an empty line, a line without a key, a
+// line shorter than its record, text past the record that begins as a
+// record does. The readings held against least, within a margin, are kept.
+// A record of every kept reading, at the same place with the same bytes up
+// to its width, is given; where the kept readings read different records,
+// the lines of the one that ends its lines first are told
 // (Told::Unclear), with the empty lines they may hold: never chosen by one
 // byte.
 //
@@ -147,16 +148,16 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // no reading can tell from a stray: they are read as the line end and the
 // stray they look like. A line that begins without a key, where no other
 // reading keeps the layout better, is given as a line: the reader's checks
-// tell it as a bad record.
+// tell it as a bad record. And a file whose every reading departs from a
+// plain file more than another reading of the same bytes does (a remark's
+// line end before digits, between lines that end otherwise, may be either):
+// the readings within the margin are told, a reading past it is not kept.
 //
-// The reading takes time linear in the file's size, whatever its lines.
-// Lines of one kind of line end are read in one pass over their bytes. The
-// part near line ends of other kinds is read by every reading at once: its
-// text runs and their lines are held, about 110 bytes a run where one
-// reading is left once the lines no reading near the least held one takes
-// are left out, about 400 where every state is walked, up to 2^18 runs
-// (about 100 MB); a longer part, far past what a branch's files hold, is
-// told whole as its lines come.
+// Time and memory. A file whose CRs and LFs are all of one kind is read in
+// one pass that finds them with memchr, keeping 16 bytes for each run of
+// CRs and LFs and 40 for each line given. Any other file is read in time
+// linear in its size, keeping about 260 bytes for each run of CRs and LFs,
+// all of it freed when the reading is made but the lines given.
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` without a record width end (above).
@@ -177,31 +178,43 @@ struct RecordLayout
 
 // What the reading of a file of records holds against a reading for each
 // way it departs from a plain file (above): a departure the layout makes
-// unlikely weighs more. The numbers are kept small and whole so that two
-// readings as likely tie, and are told.
+// unlikely weighs more. The numbers are small and whole so that two
+// readings as likely tie, and are told; they were chosen on the files of
+// the random test of the reading and on files as a branch gets them.
 struct Departures
 {
-    static constexpr int kindChange = 12;      // a line ends with another kind of line end than the line before
-    static constexpr int firstLineChange = 6;  // more, when that line is the second and the file's first the other
-    static constexpr int stray = 23;           // a CR or LF that ends no line and lies in no field
-    static constexpr int strayPastRecord = 11; // one among the blanks past a record's positions
-    static constexpr int emptyLine = 25;       // an empty line
-    // Line ends typed in a line's fields, by where they were typed (a run
-    // of CRs and LFs is one): before text that begins a record as its key
-    // does (where records have no key, any text), as a line end would be;
-    // or before anything else.
-    static constexpr int typedBeforeRecord = 12;   // each of the line's first two before what begins a record
-    static constexpr int typed = 11;           // the line's first before anything else
-    static constexpr int typedMore = 4;        // each further one
-    static constexpr int bothWays = 20;        // a line that takes a lone CR or LF for a line end where the
-                                               // reading took one for a field's byte, or the other way round
-    static constexpr int noKey = 3;           // a line that does not begin with a key (a blank line among them),
-                                               // or a field's text between two typed line ends that is blank
-    static constexpr int shortEndingInBlank = 13;  // a line shorter than its record whose text ends with a blank
-    static constexpr int textPast = 74;        // text past the record's positions that begins with a key
+    // Line ends and rules.
+    static constexpr int kindChange = 33;      // a line end of another kind than the one before
+    static constexpr int kindChangeEvery = 30; // the same, where every kind ends lines
+    static constexpr int blip = 18;            // more, for one line ending otherwise between lines ending alike
+    static constexpr int firstLineChange = 13; // more, for the file's first line alone ending otherwise
+    static constexpr int ruleChange = 64;      // a line of another rule than the line before
+    static constexpr int crRule = 13;          // a reading that ends lines at lone CRs (any but the first rule
+    static constexpr int everyRule = 9;        //   that does, and every kind): once, and again at each change
+    static constexpr int stray = 33;           // a CR or LF that ends no line and lies in no line
+    static constexpr int strayPastRecord = 2;  // one among the blanks past a record's positions
+    static constexpr int emptyLine = 14;
+    // Line ends typed in a line (a run of CRs and LFs is one).
+    static constexpr int typedBeforeRecord = 67;  // the line's first before what begins a record: its key, or a
+                                                  // record's width exactly up to the line's end
+    static constexpr int typed = 21;           // the line's first before anything else, in its fields
+    static constexpr int typedMore = 14;       // each further one, and each further line end of a run of them
+    static constexpr int typedPast = 33;       // each in text past the record's positions
+    // Lines.
+    static constexpr int noKey = 12;           // a line that does not begin with a key (a blank line among them)
+    static constexpr int shortLine = 12;       // a line shorter than its record
+    static constexpr int shortEndingInBlank = 36;  // more, when its text ends with a blank
+    static constexpr int textPast = 123;       // text past the record's positions that begins with a key, and
+                                               // each line end there before a key
     // Readings held against within this much of the least held one are all
     // kept: where they read the file apart, the lines are told.
-    static constexpr int margin = 7;
+    static constexpr int margin = 9;
+
+    // A line end typed before a key where the lines around it end alike is
+    // read as typed: read as a line end it would change the kind twice, one
+    // line ending otherwise between lines ending alike.
+    static_assert(typedBeforeRecord + margin < 2 * kindChange + blip);
+    static_assert(typedBeforeRecord + margin < 2 * kindChangeEvery + blip);
 };
 
 // Why a line is told instead of given as a record.

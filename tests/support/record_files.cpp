@@ -575,7 +575,8 @@ Drawn Drawer::draw()
         for (int e = 0; e < leadingEmpty; ++e)
             prefix += kEnds[firstKind];
         const char e = typedEnd(firstKind);
-        if (chance(strayPercent) && e) {
+        // (A CR before an LF would be a CR LF, no stray.)
+        if (chance(strayPercent) && e && !(e == '\r' && prefix.startsWith('\n'))) {
             prefix.prepend(e);
             anyStray = true;
         }
@@ -694,6 +695,236 @@ Drawn Drawer::draw()
     return d;
 }
 
+// ---------------------------------------------------------------------------
+// Files as a branch gets them.
+
+class BranchDrawer
+{
+public:
+    BranchDrawer(std::mt19937_64 &random, const RecordLayout &layout, bool harder)
+        : r(random), layout(layout), w(layout.width), harder(harder)
+    {
+    }
+
+    Drawn draw();
+
+private:
+    struct Line
+    {
+        QByteArray text;
+        int kind = kCrLf;   // its line end (-1: none, the file's last line)
+        Held::What what = Held::Record;
+    };
+
+    int below(int n) { return n <= 1 ? 0 : int(std::uniform_int_distribution<int>(0, n - 1)(r)); }
+    bool chance(int percent) { return below(100) < percent; }
+    int between(int a, int b) { return a + below(b - a + 1); }
+    char letter() { return char('A' + below(26)); }
+
+    // A record as the head office writes it: its key, words and blanks, its
+    // whole width.
+    QByteArray record();
+    // Words of a remark, a line end typed between each two.
+    QByteArray remark(char typed);
+    // A head-office file of `count` records, its lines ending `kind`, a
+    // remark typed with `typed` (0: none) in some of them.
+    std::vector<Line> file(int count, int kind, char typed);
+
+    std::mt19937_64 &r;
+    const RecordLayout &layout;
+    const qsizetype w;
+    const bool harder;
+    bool shortLines = false;
+};
+
+QByteArray BranchDrawer::record()
+{
+    QByteArray rec(w, ' ');
+    for (const RecordLayout::Number &n : layout.numbers)
+        rec.replace(n.position - 1, n.width,
+                    QByteArray::number(below(1000000000)).right(n.width).rightJustified(n.width, '0'));
+    const int key = keyEnd(layout);
+    if (key == 0)
+        rec[0] = letter();
+    // Words with blanks between them, and blanks at the end of most fields.
+    for (qsizetype i = std::max(key, 1); i < w;) {
+        const int word = between(1, 12);
+        for (int c = 0; c < word && i < w; ++c, ++i)
+            rec[i] = chance(85) ? letter() : char('0' + below(10));
+        i += chance(70) ? 1 : between(2, 30);
+    }
+    // The record's last position a letter now and then: a line whose
+    // trailing blanks are left out can still be whole.
+    if (chance(30))
+        rec[w - 1] = letter();
+    return rec;
+}
+
+QByteArray BranchDrawer::remark(char typed)
+{
+    static const char *const words[] = {"B", "C", "VER NOTA", "4601339 TEL", "LLAMAR", "MANANA", "15 HS",
+                                        "SEGUNDO PISO", "A", "0221 4567890", "DEBE CUOTA", "X"};
+    QByteArray text;
+    const int count = between(2, 6);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += typed;
+        text += words[below(int(std::size(words)))];
+    }
+    return text;
+}
+
+std::vector<BranchDrawer::Line> BranchDrawer::file(int count, int kind, char typed)
+{
+    std::vector<Line> lines;
+    const int key = std::max(keyEnd(layout), 1);
+    for (int i = 0; i < count; ++i) {
+        Line line;
+        line.text = record();
+        line.kind = kind;
+        if (typed && (chance(40) || i == 0)) {
+            const QByteArray words = remark(typed);
+            // Anywhere after the key; where the record is too short for it,
+            // running past it.
+            const qsizetype at = key + 1 + below(int(std::max<qsizetype>(1, w - key - 1 - words.size())));
+            if (at + words.size() > line.text.size())
+                line.text = line.text.leftJustified(at + words.size(), ' ');
+            line.text.replace(at, words.size(), words);
+        }
+        if (shortLines)
+            while (line.text.size() > 1 && line.text.back() == ' ')
+                line.text.chop(1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Drawn BranchDrawer::draw()
+{
+    Drawn d;
+    const bool keyless = layout.numbers.isEmpty();
+    const int records = chance(70) ? between(1, 6) : between(7, 50);
+    // A remark's line ends: lone LFs or lone CRs (0: none).
+    char typed = chance(35) ? (chance(50) ? '\n' : '\r') : 0;
+    const int typedKind = typed == '\n' ? kLf : kCr;
+    std::vector<Line> lines;
+    const int pick = below(100);
+    if (harder) {
+        shortLines = chance(50);
+        if (chance(50)) {
+            // Two files of different line ends joined.
+            const int a = below(3);
+            const int b = (a + 1 + below(2)) % 3;
+            const int first = records >= 2 ? between(1, records - 1) : 1;
+            // A remark's line end is never its own line's end.
+            const char typedA = typed && typedKind != a ? typed : 0;
+            const char typedB = typed && typedKind != b ? typed : 0;
+            lines = file(first, a, typedA);
+            for (Line &l : file(std::max(1, records - first), b, typedB))
+                lines.push_back(l);
+            d.families |= kJoinedKinds;
+        } else {
+            lines = file(records, kCrLf, 0);
+            for (Line &l : lines) {
+                l.kind = below(3);
+                if (typed && typedKind != l.kind && chance(30)) {
+                    const QByteArray words = remark(typed);
+                    const qsizetype at = std::max(keyEnd(layout), 1) + 1;
+                    if (at + words.size() <= l.text.size())
+                        l.text.replace(at, words.size(), words);
+                }
+            }
+            d.families |= kEachOtherwise;
+        }
+    } else if (pick < 30) {
+        shortLines = chance(50);
+        lines = file(records, kCrLf, typed);
+        d.families |= kAsWritten;
+    } else if (pick < 55) {
+        // An editor: trailing blanks left out; saved with its own line
+        // ends, or with lines added that end another way; the last line's
+        // end left out now and then.
+        shortLines = chance(70);
+        const int own = chance(50) ? kCrLf : kLf;
+        if (own == kLf && typed == '\n')
+            typed = '\r';
+        lines = file(records, own, typed);
+        if (chance(50)) {
+            for (Line &l : file(between(1, 5), own == kCrLf ? kLf : kCrLf, 0))
+                lines.push_back(l);
+        }
+        if (chance(30))
+            lines.back().kind = -1;
+        d.families |= kEditor;
+    } else if (pick < 80) {
+        // A converter: every CR LF an LF, or a CR.
+        shortLines = chance(50);
+        const int to = chance(70) ? kLf : kCr;
+        if (typed && typedKind == to)
+            typed = to == kLf ? '\r' : '\n';
+        lines = file(records, to, typed);
+        d.families |= kConverter;
+    } else {
+        // Two joined: the second as another tool left it.
+        shortLines = chance(50);
+        const int first = records >= 2 ? between(1, records - 1) : 1;
+        lines = file(first, kCrLf, typed);
+        const int second = below(3);
+        for (Line &l : file(std::max(1, records - first), second, typed && typedKind != second ? typed : 0))
+            lines.push_back(l);
+        d.families |= kJoin;
+    }
+    if (typed && std::any_of(lines.begin(), lines.end(), [&](const Line &l) { return l.text.contains(typed); }))
+        d.families |= kRemark;
+    if (!keyless && chance(15)) {
+        // A bad record: a letter among its key's digits.
+        Line &l = lines[std::size_t(below(int(lines.size())))];
+        const RecordLayout::Number &n = layout.numbers[std::size_t(below(int(layout.numbers.size())))];
+        if (l.text.size() >= n.position - 1 + n.width)
+            l.text[n.position - 1 + below(n.width)] = letter();
+        d.families |= kBadRecord;
+    }
+    if (chance(15)) {
+        // A blank or an empty line among them, of the kind before it.
+        const std::size_t at = std::size_t(below(int(lines.size()) + 1));
+        const int kind = at > 0 ? std::max(lines[at - 1].kind, 0) : lines.front().kind >= 0 ? lines.front().kind : kCrLf;
+        Line blank;
+        blank.kind = kind;
+        blank.what = chance(50) ? Held::Empty : Held::Blank;
+        if (blank.what == Held::Blank)
+            blank.text = QByteArray(chance(50) ? w : between(1, int(w)), ' ');
+        if (at == lines.size() && lines.back().kind < 0)
+            lines.back().kind = kind;
+        lines.insert(lines.begin() + std::ptrdiff_t(at), blank);
+        d.families |= kBlankLine;
+    }
+    // The content, and what it holds.
+    int number = 1;
+    for (const Line &l : lines) {
+        Held h;
+        h.start = d.content.size();
+        h.line = number++;
+        h.kind = l.kind;
+        h.what = l.what == Held::Empty || l.what == Held::Blank ? l.what
+                 : allBlank(l.text)                            ? Held::Blank
+                 : keyHolds(l.text.left(w), layout)             ? Held::Record
+                                                                : Held::Bad;
+        if (h.what != Held::Empty)
+            h.record = l.text.left(w);
+        d.held << h;
+        d.content += l.text;
+        if (l.kind >= 0)
+            d.content += kEnds[l.kind];
+    }
+    std::string path;
+    for (int f = 18; f < kFamilies; ++f)
+        if (d.families & (1u << f))
+            path += std::string(path.empty() ? "" : ", ") + familyName(f);
+    d.shape = "records " + std::to_string(records) + ", " + path + (shortLines ? ", short lines" : "")
+              + (typed ? (typed == '\n' ? ", remarks over LFs" : ", remarks over CRs") : "");
+    return d;
+}
+
 } // namespace
 
 const std::vector<Reader> &readers()
@@ -707,7 +938,7 @@ const std::vector<Reader> &readers()
         {"PROCUR.TXT", {66, {{1, 3}, {4, 3}}}, true},
         {"TATITULO.TXT", {128, {}}, false},
         {"MAEFIL.TXT", {468, {{1, 3}}}, false},
-        {"TANUMERO.TXT", {9, {}}, false},
+        {"TANUMERO.TXT", {9, {{2, 2}, {4, 6}}}, false},
         {"BASASI.TXT", {30, {{1, 6}, {7, 6}}}, false},
         {"INTCUR.TXT", {275, {{1, 3}, {4, 3}, {7, 1}, {8, 8}}}, false},
     };
@@ -720,6 +951,7 @@ const char *familyName(int bit)
         "plain",   "typed",     "digits after typed", "strays",    "empty lines",       "mixed ends",
         "last another", "joined", "CRs doubled",      "bad record", "a position off",    "far strays",
         "keys with blanks", "last without end", "end mark", "records together", "UTF-8", "longer lines",
+        "as written", "editor", "converter", "join", "remark", "blank line", "joined kinds", "each otherwise",
     };
     return bit >= 0 && bit < kFamilies ? names[bit] : "?";
 }
@@ -731,6 +963,11 @@ QList<QByteArray> Drawn::records() const
         if (h.what == Held::Record)
             r << h.record;
     return r;
+}
+
+Drawn drawAsABranchGetsIt(std::mt19937_64 &random, const cp1252::RecordLayout &layout, bool harder)
+{
+    return BranchDrawer(random, layout, harder).draw();
 }
 
 Drawn draw(std::mt19937_64 &random, const cp1252::RecordLayout &layout)
@@ -760,485 +997,6 @@ QList<Item> readByTheProgram(const QByteArray &content, const cp1252::RecordLayo
         items << Item{start, start + line.size(), told, line.isEmpty() ? 1 : 0};
     }
     return items;
-}
-
-// ---------------------------------------------------------------------------
-// The reading by the guarantee's own words.
-
-namespace {
-
-// A line of some reading: from a text start, of one kind.
-struct Line
-{
-    int kind;
-    qsizetype next;      // where the reading goes on: the next text start, or the file's end
-    qsizetype textEnd;   // where the line's text ends
-    qint64 empties;      // the empty lines after it
-    qint64 cost;         // what the layout holds against it and the run of line ends after it
-    bool together;
-    quint8 ends;         // the lone line ends it ends lines with (bit 0 an LF, bit 1 a CR)
-    quint8 lone;         // the lone CRs and LFs it holds otherwise: typed in fields, strays
-};
-
-constexpr quint8 kLoneLf = 1;
-constexpr quint8 kLoneCr = 2;
-
-// A run of line ends read as a line of kind `kind` reads it, as Split, and
-// the lone CRs and LFs among its strays.
-quint8 loneOf(QByteArrayView bytes, int kind)
-{
-    quint8 lone = 0;
-    for (qsizetype q = 0; q < bytes.size(); ++q) {
-        if (kind == kCrLf && bytes[q] == '\r' && q + 1 < bytes.size() && bytes[q + 1] == '\n') {
-            ++q;
-            continue;
-        }
-        if (bytes[q] == '\n' && kind != kLf)
-            lone |= kLoneLf;
-        if (bytes[q] == '\r' && kind != kCr)
-            lone |= kLoneCr;
-    }
-    return lone;
-}
-
-quint8 endsOf(int kind)
-{
-    return kind == kLf ? kLoneLf : kind == kCr ? kLoneCr : 0;
-}
-
-// The state of a reading between two lines: the kind of the line before
-// (none before the first; after the first line alone, its kind apart), and
-// the lone CRs and LFs it took for line ends and for anything else.
-struct State
-{
-    int last = 3;   // 0-2: the kind of the line before; 3: none yet; 4-6: the first line's kind, after it
-    quint8 ends = 0;
-    quint8 lone = 0;
-
-    int index() const { return (last * 4 + ends) * 4 + lone; }
-};
-constexpr int kStates = 7 * 4 * 4;
-
-State stateAt(int index)
-{
-    State s;
-    s.lone = quint8(index % 4);
-    index /= 4;
-    s.ends = quint8(index % 4);
-    s.last = index / 4;
-    return s;
-}
-
-class Guarantee
-{
-public:
-    Guarantee(const QByteArray &content, const RecordLayout &layout)
-        : d(content.data()), n(content.size()), layout(layout), w(layout.width)
-    {
-        if (n > 0 && d[n - 1] == '\x1A')
-            --n;
-        mark = n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0;
-        lead = runEnd(0);
-        for (int k = 0; k < 3; ++k) {
-            leading[k] = split(QByteArrayView(d, lead), k);
-            leadingLone[k] = loneOf(QByteArrayView(d, lead), k);
-        }
-    }
-
-    Reference read();
-    // What the layout holds against the reading whose lines begin at `starts`
-    // with the kinds `kinds` (-1: whichever holds least); -1 when it is none
-    // of the readings.
-    qint64 costOf(const std::vector<qsizetype> &starts, const std::vector<int> &kinds) const;
-
-private:
-    std::vector<Line> linesAt(qsizetype p) const;
-    qsizetype runEnd(qsizetype p) const
-    {
-        while (p < n && isEnd(d[p]))
-            ++p;
-        return p;
-    }
-    // A line from a state: what it costs (-1: no reading reads it so), and
-    // the state after it.
-    qint64 step(qsizetype p, const State &s, const Line &l, State *after) const
-    {
-        State t = s;
-        qint64 c = l.cost;
-        t.ends |= l.ends;
-        t.lone |= l.lone;
-        // After empty lines of another kind than its own (the states
-        // before()), the first line changes kind as after the file's first
-        // line; of its own, they are read with it.
-        if (p == lead && s.last != 3 && (s.last >= 4 ? s.last - 4 : s.last) == l.kind)
-            return -1;
-        if (p == lead && s.last == 3) {
-            c += Departures::emptyLine * leading[l.kind].ends + Departures::stray * leading[l.kind].strays;
-            t.lone |= leadingLone[l.kind];
-            if (leading[l.kind].ends > 0)
-                t.ends |= endsOf(l.kind);
-        }
-        // A lone CR or LF taken for a line end where the reading took one for
-        // a field's byte before, or the other way round.
-        if ((l.lone & s.ends) || (l.ends & s.lone) || (p == lead && (t.ends & t.lone)))
-            c += Departures::bothWays;
-        // A change of kind; right after the file's first line, the first
-        // line alone of its kind.
-        const int before = s.last >= 4 ? s.last - 4 : s.last;
-        if (before != 3 && before != l.kind)
-            c += Departures::kindChange + (s.last >= 4 ? Departures::firstLineChange : 0);
-        t.last = s.last == 3 ? 4 + l.kind : l.kind;
-        *after = t;
-        return c;
-    }
-
-    // The states before the first line, and what the reading holds against
-    // each up to it: none, the empty lines before it read by its kind; or
-    // after a run of nothing but empty lines of one kind, as the file's
-    // first lines, of that kind, before it.
-    std::vector<std::pair<State, qint64>> before() const
-    {
-        std::vector<std::pair<State, qint64>> states{{State(), 0}};
-        for (int k = 0; k < 3; ++k)
-            if (leading[k].ends > 0 && leading[k].strays == 0) {
-                State s;
-                s.last = 4 + k;
-                s.ends = endsOf(k);
-                s.lone = leadingLone[k];
-                states.push_back({s, Departures::emptyLine * leading[k].ends + Departures::stray * leading[k].strays});
-            }
-        return states;
-    }
-
-    const char *d;
-    qsizetype n;
-    const RecordLayout &layout;
-    qsizetype w;
-    bool mark = false;
-    qsizetype lead = 0;
-    Split leading[3];
-    quint8 leadingLone[3] = {0, 0, 0};
-};
-
-std::vector<Line> Guarantee::linesAt(qsizetype p) const
-{
-    std::vector<Line> lines;
-    for (int kind = 0; kind < 3; ++kind) {
-        // Its end: the first line end of its kind.
-        qsizetype q = p;
-        qsizetype length = 0;
-        for (; q < n; ++q) {
-            if (kind == kCrLf && d[q] == '\r' && q + 1 < n && d[q + 1] == '\n') {
-                length = 2;
-                break;
-            }
-            if ((kind == kLf && d[q] == '\n') || (kind == kCr && d[q] == '\r')) {
-                length = 1;
-                break;
-            }
-        }
-        // A line without its end is the file's last bytes.
-        if (length == 0 && isEnd(d[n - 1]))
-            continue;
-        qsizetype e = q;
-        while (e > p && isEnd(d[e - 1]))
-            --e;
-        const QByteArrayView text(d + p, e - p);
-        // Its CRs and LFs: among its record's positions, typed in fields
-        // (a run of them where a line end was typed); or past them as
-        // strays among blanks within its width again.
-        qint64 cost = 0;
-        int beforeRecord = 0;
-        int otherwise = 0;
-        bool valid = true;
-        bool inside = false;
-        bool pastText = false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (!isEnd(text[i])) {
-                pastText = pastText || (i >= w && text[i] != ' ');
-                continue;
-            }
-            inside = true;
-            if (i >= w) {
-                valid = valid && i < 2 * w;
-                cost += Departures::strayPastRecord;
-                continue;
-            }
-            if (isEnd(text[i + 1]))
-                continue;
-            // The field's text after it, to the next line end or the line's
-            // end: what a line of its own would begin with, or a blank line.
-            qsizetype to = i + 1;
-            while (to < text.size() && !isEnd(text[to]))
-                ++to;
-            const QByteArrayView after = text.sliced(i + 1, to - i - 1);
-            if (allBlank(after)) {
-                cost += otherwise++ == 0 ? Departures::typed : Departures::typedMore;
-                if (to < text.size() && to < w)
-                    cost += Departures::noKey;
-            } else if (keyHolds(after, layout)) {
-                cost += beforeRecord++ < 2 ? Departures::typedBeforeRecord : 0;
-            } else {
-                cost += otherwise++ == 0 ? Departures::typed : Departures::typedMore;
-            }
-        }
-        if (inside && pastText && std::any_of(text.begin() + std::min<qsizetype>(w, text.size()), text.end(), isEnd)) {
-            // Past the record, only blanks hold CRs and LFs.
-            for (qsizetype i = w; i < text.size(); ++i)
-                valid = valid && (text[i] == ' ' || isEnd(text[i]));
-        }
-        if (!valid)
-            continue;
-        // The strays before its end, and the run after it.
-        cost += Departures::stray * (q - e);
-        qint64 empties = 0;
-        const qsizetype next = length ? runEnd(q) : n;
-        if (length) {
-            const Split after = split(QByteArrayView(d + q, next - q), kind);
-            empties = after.ends - 1;
-            cost += Departures::emptyLine * empties + Departures::stray * after.strays;
-        }
-        Line line{kind, next, e, empties, cost, false, quint8(length ? endsOf(kind) : 0),
-                  loneOf(QByteArrayView(d + p, next - p), kind)};
-        if (!inside && allBlank(text)) {
-            line.cost += Departures::noKey;   // a blank line begins with no key either
-        } else {
-            line.cost += keyHolds(text, layout) ? 0 : Departures::noKey;
-            line.cost += text.size() < w && text.back() == ' ' ? Departures::shortEndingInBlank : 0;
-            // Text past the record that begins as a record does.
-            if (pastText && !layout.numbers.isEmpty() && !isEnd(text[w]) && keyHolds(text.sliced(w), layout))
-                line.cost += Departures::textPast;
-            if (!inside && text.size() >= 2 * w && text.size() % w == 0) {
-                // Records one after another: each part begins with a key,
-                // and none is blank.
-                line.together = true;
-                for (qsizetype at = 0; at < text.size(); at += w)
-                    line.together = line.together && keyHolds(text.sliced(at, w), layout)
-                                    && !allBlank(text.sliced(at, w));
-            }
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-qint64 Guarantee::costOf(const std::vector<qsizetype> &starts, const std::vector<int> &kinds) const
-{
-    if (starts.empty() || starts.front() != lead)
-        return -1;
-    // The least held of the readings with these lines, by state.
-    constexpr qint64 kFar = std::numeric_limits<qint64>::max() / 4;
-    std::vector<qint64> cost(kStates, kFar), nextCost(kStates, kFar);
-    for (const auto &[s, c] : before())
-        cost[std::size_t(s.index())] = c;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::vector<Line> lines = linesAt(starts[i]);
-        const qsizetype next = i + 1 < starts.size() ? starts[i + 1] : n;
-        std::fill(nextCost.begin(), nextCost.end(), kFar);
-        for (int si = 0; si < kStates; ++si) {
-            if (cost[std::size_t(si)] >= kFar)
-                continue;
-            for (const Line &l : lines) {
-                if ((kinds[i] >= 0 && l.kind != kinds[i]) || l.next != next)
-                    continue;
-                State t;
-                const qint64 c = step(starts[i], stateAt(si), l, &t);
-                if (c >= 0)
-                    nextCost[std::size_t(t.index())] = std::min(nextCost[std::size_t(t.index())], cost[std::size_t(si)] + c);
-            }
-        }
-        std::swap(cost, nextCost);
-    }
-    const qint64 least = *std::min_element(cost.begin(), cost.end());
-    return least >= kFar ? -1 : least;
-}
-
-Reference Guarantee::read()
-{
-    Reference ref;
-    const Told all = mark ? Told::NotThisCodePage : Told::No;
-    constexpr qint64 kFar = std::numeric_limits<qint64>::max() / 4;
-    if (lead == n) {
-        // Nothing but line ends: each an empty line.
-        const qint64 empties = qint64(tokens(QByteArrayView(d, n)).size());
-        if (empties > 0)
-            ref.items << Item{0, 0, all, empties};
-        return ref;
-    }
-    // The text starts, in order; the file's end after them.
-    std::vector<qsizetype> starts;
-    for (qsizetype p = lead; p < n; ++p)
-        if (!isEnd(d[p]) && (p == lead || isEnd(d[p - 1])))
-            starts.push_back(p);
-    // The place of a text start among them (the file's end: after them).
-    auto indexOf = [&](qsizetype p) {
-        return std::size_t(std::lower_bound(starts.begin(), starts.end(), p) - starts.begin());
-    };
-    const std::size_t count = starts.size() + 1;
-    std::vector<std::vector<Line>> lines(count);
-    for (std::size_t i = 0; i + 1 < count; ++i)
-        lines[i] = linesAt(starts[i]);
-    // Forward and backward, by text start and state.
-    std::vector<std::vector<qint64>> f(count, std::vector<qint64>(kStates, kFar)),
-        b(count, std::vector<qint64>(kStates, kFar));
-    for (const auto &[s, c] : before())
-        f[0][std::size_t(s.index())] = c;
-    for (std::size_t i = 0; i + 1 < count; ++i)
-        for (int si = 0; si < kStates; ++si) {
-            if (f[i][std::size_t(si)] >= kFar)
-                continue;
-            for (const Line &l : lines[i]) {
-                State t;
-                const qint64 c = step(starts[i], stateAt(si), l, &t);
-                if (c < 0)
-                    continue;
-                qint64 &to = f[indexOf(l.next)][std::size_t(t.index())];
-                to = std::min(to, f[i][std::size_t(si)] + c);
-            }
-        }
-    std::fill(b[count - 1].begin(), b[count - 1].end(), 0);
-    for (std::size_t i = count - 1; i-- > 0;)
-        for (int si = 0; si < kStates; ++si)
-            for (const Line &l : lines[i]) {
-                State t;
-                const qint64 c = step(starts[i], stateAt(si), l, &t);
-                const qint64 rest = b[indexOf(l.next)][std::size_t(t.index())];
-                if (c >= 0 && rest < kFar)
-                    b[i][std::size_t(si)] = std::min(b[i][std::size_t(si)], c + rest);
-            }
-    const qint64 best = *std::min_element(f[count - 1].begin(), f[count - 1].end());
-    ref.cost = best;
-
-    // The readings kept: those held against at most the margin more than
-    // the least. What every kept reading reads at a text start is what no
-    // reading held against within the margin reads otherwise (skipping it,
-    // or reading another line there).
-    const qint64 limit = best + Departures::margin;
-    auto through = [&](std::size_t i, int si, const Line &l) {
-        if (f[i][std::size_t(si)] >= kFar)
-            return kFar;
-        State t;
-        const qint64 c = step(starts[i], stateAt(si), l, &t);
-        const qint64 rest = b[indexOf(l.next)][std::size_t(t.index())];
-        return c < 0 || rest >= kFar ? kFar : f[i][std::size_t(si)] + c + rest;
-    };
-    // The least held kept reading that passes over each text start inside
-    // one of its lines, and the most empty lines a kept line ends with, by
-    // where the reading goes on after them.
-    std::vector<qint64> skipped(count, kFar);
-    std::vector<qint64> endEmpties(count, 0);
-    for (std::size_t i = 0; i + 1 < count; ++i)
-        for (int si = 0; si < kStates; ++si)
-            for (const Line &l : lines[i]) {
-                const qint64 c = through(i, si, l);
-                if (c > limit)
-                    continue;
-                const std::size_t to = indexOf(l.next);
-                for (std::size_t j = i + 1; j < to; ++j)
-                    skipped[j] = std::min(skipped[j], c);
-                endEmpties[to] = std::max(endEmpties[to], l.empties);
-            }
-    auto keptAt = [&](std::size_t i) {
-        std::vector<const Line *> kept;
-        for (int si = 0; si < kStates; ++si)
-            for (const Line &l : lines[i])
-                if (through(i, si, l) <= limit)
-                    kept.push_back(&l);
-        return kept;
-    };
-    // The kinds the kept readings read the empty lines before the first
-    // line by: the first line's, or those of the lines before it.
-    auto leadingKept = [&] {
-        std::vector<int> kinds;
-        for (int si = 0; si < kStates; ++si)
-            for (const Line &l : lines[0])
-                if (through(0, si, l) <= limit)
-                    kinds.push_back(stateAt(si).last == 3 ? l.kind : stateAt(si).last - 4);
-        return kinds;
-    };
-    // Of the kept lines, the one that ends first; of those ending at one
-    // place, the one with the most empty lines after it.
-    auto finestOf = [](const std::vector<const Line *> &kept) {
-        const Line *finest = nullptr;
-        for (const Line *l : kept)
-            if (!finest || l->textEnd < finest->textEnd || (l->textEnd == finest->textEnd && l->empties > finest->empties))
-                finest = l;
-        return finest;
-    };
-
-    {
-        // The empty lines before the first line, as many as the kind a kept
-        // reading reads them by makes the most; told where kept readings
-        // differ.
-        const std::vector<int> kinds = leadingKept();
-        qint64 empties = 0;
-        for (const int k : kinds)
-            empties = std::max(empties, leading[k].ends);
-        bool agree = true;
-        for (const int k : kinds)
-            agree = agree && leading[k].ends == empties;
-        if (empties > 0)
-            ref.items << Item{0, 0, mark ? Told::NotThisCodePage : agree ? Told::No : Told::Unclear, empties};
-        ref.unclear = ref.unclear || !agree;
-    }
-    for (std::size_t i = 0; i + 1 < count;) {
-        const qsizetype p = starts[i];
-        const std::vector<const Line *> kept = keptAt(i);
-        const Line *finest = finestOf(kept);
-        // Two lines hold the same record when they end at one place, or when
-        // both reach the record's width (they differ past it).
-        auto record = [&](const Line *l) { return l->textEnd - p >= w ? qsizetype(-1) : l->textEnd; };
-        bool certain = skipped[i] > limit;
-        bool certainEmpties = certain;
-        for (const Line *l : kept) {
-            certain = certain && record(l) == record(finest);
-            certainEmpties = certainEmpties && l->next == finest->next && l->empties == finest->empties;
-        }
-        Told told = !certain ? Told::Unclear : finest->together ? Told::RunTogether : Told::No;
-        if (mark)
-            told = Told::NotThisCodePage;
-        ref.items << Item{p, finest->textEnd, told, 0};
-        // Its empty lines; where another kept reading ends a line with more
-        // within it, as many as that one, told.
-        const std::size_t to = indexOf(finest->next);
-        qint64 empties = finest->empties;
-        for (std::size_t j = i + 1; j <= to; ++j)
-            if (endEmpties[j] > empties) {
-                empties = endEmpties[j];
-                certainEmpties = false;
-            }
-        ref.unclear = ref.unclear || !certain || !certainEmpties;
-        if (empties > 0)
-            ref.items << Item{finest->textEnd, finest->textEnd,
-                              mark ? Told::NotThisCodePage : certainEmpties ? Told::No : Told::Unclear, empties};
-        i = to;
-    }
-    return ref;
-}
-
-} // namespace
-
-Reference readByTheGuarantee(const QByteArray &content, const cp1252::RecordLayout &layout)
-{
-    return Guarantee(content, layout).read();
-}
-
-qint64 costOfItsOwnReading(const Drawn &drawn, const cp1252::RecordLayout &layout)
-{
-    std::vector<qsizetype> starts;
-    std::vector<int> kinds;
-    int line = 0;
-    for (const Held &h : drawn.held) {
-        if (h.what == Held::Empty || h.line == line)
-            continue;
-        line = h.line;
-        starts.push_back(h.start);
-        kinds.push_back(h.kind);
-    }
-    // A byte-order mark is the first line's first bytes.
-    if (!starts.empty() && drawn.content.startsWith("\xEF\xBB\xBF") && starts.front() == 3)
-        starts.front() = 0;
-    return Guarantee(drawn.content, layout).costOf(starts, kinds);
 }
 
 bool readsWhole(const QList<Item> &items)
@@ -1341,7 +1099,9 @@ Verdict judge(const Drawn &drawn, const QList<Item> &items, const Reader &reader
                               + std::to_string(endLine);
                     return v;
                 }
-                if (!unclearBefore && number != h->second->line) {
+                // (Only a master file's reader tells a record by its
+                // number: the others name no line they store.)
+                if (reader.master && !unclearBefore && number != h->second->line) {
                     v.fault = "stores the record of line " + std::to_string(h->second->line) + " at "
                               + std::to_string(i.start) + " as line " + std::to_string(number);
                     return v;

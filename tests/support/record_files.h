@@ -63,8 +63,18 @@ enum Family : unsigned {
     kTogether = 1u << 15,        // records one after another without line ends
     kUtf8 = 1u << 16,
     kLonger = 1u << 17,          // lines longer than the record (blanks or text past it)
+    // Files as a branch gets them (drawAsABranchGetsIt):
+    kAsWritten = 1u << 18,       // CR LF, as the head office writes them
+    kEditor = 1u << 19,          // through an editor: trailing blanks left out, its own line ends, lines added
+    kConverter = 1u << 20,       // converted: every CR LF made an LF, or a CR
+    kJoin = 1u << 21,            // two of them joined
+    kRemark = 1u << 22,          // a remark typed over several lines (lone LFs or CRs) in a field
+    kBlankLine = 1u << 23,       // a blank or an empty line
+    // Harder ones:
+    kJoinedKinds = 1u << 24,     // two files of different line ends joined
+    kEachOtherwise = 1u << 25,   // each line ending another way
 };
-inline constexpr int kFamilies = 18;
+inline constexpr int kFamilies = 26;
 const char *familyName(int bit);
 
 // What a file holds, in order: its records (good and bad), its blank lines
@@ -99,6 +109,12 @@ struct Drawn
 
 // A file for `layout`, drawn with `random`.
 Drawn draw(std::mt19937_64 &random, const cp1252::RecordLayout &layout);
+// A file as a branch gets it: 30% as the head office writes them (CR LF,
+// whole or their trailing blanks left out, a remark typed over several lines
+// now and then), the rest through an editor, a converter, joined with
+// another, with a bad record or a blank line; `harder`: two files of
+// different line ends joined, or each line ending another way.
+Drawn drawAsABranchGetsIt(std::mt19937_64 &random, const cp1252::RecordLayout &layout, bool harder);
 // A file of `records` (whole, their key first), in their order, each line
 // drawn as above (no bad records, no lines a position off); the line ends a
 // field may hold, typed at the 0-based position `typedAt` between two
@@ -122,18 +138,6 @@ struct Item
 // What cp1252::LineReader gives, empty lines side by side, told alike, taken
 // together.
 QList<Item> readByTheProgram(const QByteArray &content, const cp1252::RecordLayout &layout);
-
-// The reading by the guarantee's own words.
-struct Reference
-{
-    QList<Item> items;
-    qint64 cost = 0;        // what the layout holds against the readings kept
-    bool unclear = false;   // whether the readings kept read some part differently
-};
-Reference readByTheGuarantee(const QByteArray &content, const cp1252::RecordLayout &layout);
-// What the layout holds against the file's own reading (as it was drawn);
-// -1 when the drawing made it none of the readings.
-qint64 costOfItsOwnReading(const Drawn &drawn, const cp1252::RecordLayout &layout);
 
 // A reading judged by what the file was made of, through its reader's rules:
 // empty `fault` when every good record is stored where it stands or told,
