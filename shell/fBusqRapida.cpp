@@ -271,17 +271,25 @@ bool fBusqRapida::filtraEvento(QObject *watched, QEvent *event)
 
 void fBusqRapida::aceptar()
 {
+    // A current row left past the end of a list read again shorter (even
+    // without rows) is told below.
     const int row = Dg->currentRow();
-    if (row < 0 || !hayFilas())
+    if (row < 0)
         return;
-    // Only a row that shows what is stored is handed on: one another
-    // workstation deleted, or one whose read it held up past the wait (told
-    // by the grid), leaves the dialog open for another choice.
+    // The row is read again by its code now, however long ago it was read,
+    // and only what is stored is handed on: a row another workstation
+    // deleted meanwhile, a row past the list's end where the list turned out
+    // shorter than counted, or one whose read another workstation held up
+    // past the wait (told by the grid), leaves the dialog open for another
+    // choice.
     switch (Dg->readRow(row)) {
     case ui::DataGrid::RowRead::Read:
         break;
     case ui::DataGrid::RowRead::Gone:
         ui::msgBox(filtro::avisoEliminado(modo_), ui::Buttons::Ok, ui::Icon::Warning);
+        return;
+    case ui::DataGrid::RowRead::NotListed:
+        ui::msgBox(filtro::avisoFueraDeLista(modo_), ui::Buttons::Ok, ui::Icon::Warning);
         return;
     case ui::DataGrid::RowRead::NotRead:
         return;

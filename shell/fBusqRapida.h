@@ -39,11 +39,15 @@
 //
 // Keys: Up and Down in the search box move into the grid by one row; Enter in
 // the box or the grid and a double click accept the current row; Right in the
-// grid goes back to the search box; Esc cancels. A row another workstation
-// deleted since the keystroke ("(eliminado)") is not accepted: the user is
-// told and the dialog stays open; nor is one whose read another workstation
-// holds up past the wait (read again on accepting, the refusal told). The
-// dialog works on Module1::baseDatos and is not counted in ventanasAbiertas.
+// grid goes back to the search box; Esc cancels. The row accepted is read
+// again by its code (from sql, without the filter), whether it was read at
+// the keystroke, when scrolled to or not yet, and handed on as stored. A row
+// another workstation deleted meanwhile is not accepted: the user is told,
+// the row shows "(eliminado)" and the dialog stays open; nor is one whose
+// read another workstation holds up past the wait (the refusal told), nor a
+// row past the list's end where the list turned out shorter than it was
+// counted (told). The dialog works on Module1::baseDatos and is not counted
+// in ventanasAbiertas.
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "shell/fBusqRapida_filtro.h"

@@ -183,4 +183,20 @@ QString avisoEliminado(Modo modo)
     return QStringLiteral("El alumno ya no existe: otro usuario lo ha eliminado. Elija otro.");
 }
 
+QString avisoFueraDeLista(Modo modo)
+{
+    switch (modo) {
+    case Modo::Cursos:
+        return QStringLiteral("La lista ya no llega a esa fila: otro usuario ha eliminado o cambiado cursos. "
+                              "Elija otro curso.");
+    case Modo::Certificados:
+        return QStringLiteral("La lista ya no llega a esa fila: otro usuario ha eliminado o cambiado "
+                              "certificados. Elija otro certificado.");
+    case Modo::Alumnos:
+        break;
+    }
+    return QStringLiteral("La lista ya no llega a esa fila: otro usuario ha eliminado o cambiado alumnos. "
+                          "Elija otro alumno.");
+}
+
 } // namespace fBusqRapida_filtro

@@ -102,4 +102,9 @@ QString nombreCompleto(const QVariant &apellido, const QVariant &nombres);
 // since the list was read (the grid shows it "(eliminado)").
 QString avisoEliminado(Modo modo);
 
+// What the user is told on accepting a row past the list's end: the list was
+// counted longer than it turned out to be when read, another workstation
+// having deleted or changed rows meanwhile.
+QString avisoFueraDeLista(Modo modo);
+
 } // namespace fBusqRapida_filtro

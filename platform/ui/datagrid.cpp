@@ -261,25 +261,50 @@ int DataGrid::rowsListed() const { return model_->listedCount(); }
 
 DataGrid::RowRead DataGrid::readRow(int row)
 {
-    if (row < 0 || row >= displayRows())
+    if (row < 0)
         return RowRead::NotRead;
+    // The list ends before the row: it turned out shorter than it was
+    // counted, here or where its keys were read again meanwhile.
+    const auto pastTheEnd = [this] {
+        if (row_ >= displayRows()) {
+            const int previousRow = row_;
+            row_ = displayRows() - 1;
+            viewport()->update();
+            emitMoved(previousRow, col_);
+        }
+        return RowRead::NotListed;
+    };
+    if (row >= displayRows())
+        return keyField_.isEmpty() ? RowRead::NotRead : pastTheEnd();
     if (keyField_.isEmpty() || !isRecordRow(row)
         || (model_->line() == detail::GridModel::Line::Edited && model_->lineRecord() == row))
         return RowRead::Read;
-    if (row >= rowsKnown() && (!readKeysUpTo(row + 1) || row >= rowsKnown()))
-        return RowRead::NotRead;   // refused and told, or no longer a row of the list
-    if (model_->rowState(row) == detail::GridModel::RowState::NotRead) {
-        try {
-            model_->readRows(row, row + 1);
-        } catch (const db::Error &ex) {
-            reportRead(ex);
-            return RowRead::NotRead;
-        }
-        // The file is free again: the rows on screen are read at the next paint.
-        shownRefused_ = false;
-        viewport()->update();
+    if (row >= rowsKnown()) {
+        if (!readKeysUpTo(row + 1))
+            return RowRead::NotRead;   // refused and told
+        if (row >= rowsKnown())
+            return pastTheEnd();
     }
-    return model_->rowState(row) == detail::GridModel::RowState::Gone ? RowRead::Gone : RowRead::Read;
+    detail::GridModel::RowState state = detail::GridModel::RowState::NotRead;
+    try {
+        state = model_->readAgain(row);
+    } catch (const db::Error &ex) {
+        reportRead(ex);
+        return RowRead::NotRead;
+    }
+    // The file is free again: the rows on screen are read at the next paint.
+    shownRefused_ = false;
+    fitShownValues(row);
+    viewport()->update();
+    switch (state) {
+    case detail::GridModel::RowState::Read:
+        return RowRead::Read;
+    case detail::GridModel::RowState::Gone:
+        return RowRead::Gone;
+    case detail::GridModel::RowState::NotRead:
+        break;
+    }
+    return RowRead::NotRead;
 }
 
 bool DataGrid::readKeysUpTo(int count)

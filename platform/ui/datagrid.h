@@ -212,13 +212,20 @@ public:
     int recordCount() const;
     // Whether the query has a row, without reading further keys.
     bool hasRows() const;
-    // Whether a row shows what is stored, for a window that takes it as the
-    // user's choice: a row of a keyed query not read yet is read now (a wait
-    // for another workstation shows its notice; a read refused past the wait
-    // is told as a read of the rows shown is, and the row stays NotRead); a
-    // row deleted since its key was read is Gone. Rows of a query read whole
-    // and lines of the grid's own are Read; a row the grid has not is NotRead.
-    enum class RowRead { Read, Gone, NotRead };
+    // For a window that takes a row as the user's choice: a row of a keyed
+    // query is read again now by its key, whether it was read with the list,
+    // when scrolled to or not yet, so that what the window hands on is what
+    // is stored. Read: the row shows what is stored. Gone: another
+    // workstation deleted it since its key was read (it shows "(eliminado)").
+    // NotRead: another workstation held the file past the wait (its notice
+    // shown while waiting, the refusal told as a read of the rows shown is);
+    // the row shows what it showed. NotListed: the row lies past the list's
+    // end, the list having turned out shorter than it was counted (another
+    // workstation deleted rows meanwhile) when its keys were read, now or
+    // before; a current row there moves to the list's last row. Rows of a
+    // query read whole and lines of the grid's own are Read; a row past the
+    // end of such a grid is NotRead.
+    enum class RowRead { Read, Gone, NotRead, NotListed };
     RowRead readRow(int row);
     int fieldCount() const;
     QString fieldName(int col) const;

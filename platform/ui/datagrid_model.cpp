@@ -311,7 +311,53 @@ GridModel::RowState GridModel::rowState(int record) const
     const Block *b = readBlockOf(r);
     if (!b)
         return RowState::NotRead;
-    return b->rowOf[std::size_t(r % kBlockRows)] < 0 ? RowState::Gone : RowState::Read;
+    return b->rowOf[std::size_t(r % kBlockRows)] == kNotFound ? RowState::Gone : RowState::Read;
+}
+
+GridModel::RowState GridModel::readAgain(int record)
+{
+    if (record < 0 || record >= recordCount())
+        return RowState::NotRead;
+    const int r = rows_[std::size_t(record)];
+    if (r < 0 || keyCol_ < 0)
+        return RowState::Read;
+    if (!readBlockOf(r)) {
+        blockOf(r);   // read now, by key
+        return rowState(record);
+    }
+    db::Database *db = source_ ? source_() : nullptr;
+    if (!db)
+        fail(QStringLiteral("the grid has no database"));
+    // By its key alone, where blocks are read by key: from the list without
+    // what narrows it where the grid was given one.
+    QVariantList params = rowsSql_.isEmpty() ? keyedParams_ : rowsParams_;
+    params << keys_[std::size_t(r)];
+    db::Snapshot row = db->snapshot(wrapped(rowsSql_.isEmpty() ? keyedSql_ : rowsSql_)
+                                        + QStringLiteral(" where %1 = ?").arg(db::quoteIdentifier(keyName_)),
+                                    params);
+    // The block as it is after the read: should it have been let go while
+    // the read waited for the file, the row is read again with its block.
+    const auto it = blocks_.find(r / kBlockRows);
+    if (it == blocks_.end() || r % kBlockRows >= it->second.covered) {
+        blockOf(r);
+        return rowState(record);
+    }
+    Block &b = it->second;
+    int &at = b.rowOf[std::size_t(r % kBlockRows)];
+    if (row.eof()) {
+        at = kNotFound;
+        return RowState::Gone;
+    }
+    QVector<QVariant> values(row.fieldCount());
+    for (int c = 0; c < row.fieldCount(); ++c)
+        values[c] = row.value(c);
+    if (at < kNotFound) {
+        b.again[std::size_t(againIndex(at))] = std::move(values);
+    } else {
+        b.again.push_back(std::move(values));
+        at = againAt(int(b.again.size()) - 1);
+    }
+    return RowState::Read;
 }
 
 bool GridModel::readValue(int record, int col, QVariant *out) const
@@ -345,7 +391,7 @@ GridModel::Block &GridModel::blockOf(int k) const
     if (!db)
         fail(QStringLiteral("the grid has no database"));
     Block read;
-    read.rowOf.assign(std::size_t(last - first), -1);   // a row not found stays Null
+    read.rowOf.assign(std::size_t(last - first), kNotFound);   // a row not found stays Null
     read.covered = last - first;
     // By key alone: from the list without what narrows it where the grid
     // was given one, so that a row changed since its key was read shows
@@ -382,7 +428,13 @@ QVariant GridModel::keyedValue(int k, int col) const
         return QVariant();   // Null this time, read again next time
     }
     const int r = b->rowOf[std::size_t(k % kBlockRows)];
-    if (r < 0 || col >= b->rows.fieldCount())
+    if (r == kNotFound)
+        return QVariant();
+    if (r < 0) {
+        const QVector<QVariant> &again = b->again[std::size_t(againIndex(r))];
+        return col < again.size() ? again[col] : QVariant();
+    }
+    if (col >= b->rows.fieldCount())
         return QVariant();
     b->rows.move(r);
     return b->rows.value(col);

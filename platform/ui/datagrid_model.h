@@ -108,6 +108,11 @@ public:
     // Whether record `record`'s row has been read, and found (a row deleted
     // since its key was read is gone); never reads.
     RowState rowState(int record) const;
+    // Reads record `record`'s row now by its key, whatever was read of it
+    // before (a row not read yet with its block), and keeps what is stored
+    // now: Gone when the row is no longer found. Lines the grid saved or
+    // added are not read. Throws db::Error, and then what was read stays.
+    RowState readAgain(int record);
     // The value as value() gives it when the row has been read (or is no
     // keyed row); false, and nothing read, otherwise.
     bool readValue(int record, int col, QVariant *out) const;
@@ -172,9 +177,15 @@ private:
     struct Block
     {
         db::Snapshot rows;        // the block's rows as read
-        std::vector<int> rowOf;   // key of the block -> its row there; -1 when not found
+        // key of the block -> its row in `rows`; kNotFound when not found;
+        // againAt(i) for one read again since, the row again[i]
+        std::vector<int> rowOf;
         int covered = 0;          // the block's keys read, from its first
+        std::vector<QVector<QVariant>> again;   // rows read again one by one (readAgain)
     };
+    static constexpr int kNotFound = -1;
+    static constexpr int againAt(int i) { return -2 - i; }
+    static constexpr int againIndex(int at) { return -2 - at; }
     // The block of keyed row `k` with `k` read, reading it when missing;
     // throws db::Error.
     Block &blockOf(int k) const;

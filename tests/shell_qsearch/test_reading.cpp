@@ -10,6 +10,7 @@
 
 #include "database/schema_steps.h"
 #include "shell/fBusqRapida_filtro.h"
+#include "support/param_name.h"
 #include "support/wait_limits.h"
 
 #include <QDate>
@@ -356,4 +357,157 @@ TEST_F(QsearchTest, ARowDeletedOrNotReadIsNotHandedOn)
         ASSERT_FALSE(stored.eof());
         EXPECT_EQ(Module1::busqNombre, fBusqRapida_filtro::nombreCompleto(stored.value(0), stored.value(1)));
     }
+}
+
+namespace {
+
+// How the user accepts the current row.
+enum class Acceptance { Enter, DoubleClick, Aceptar };
+
+struct ReadAgainCase
+{
+    const char *name;
+    int row;        // past the first screen: scrolled to, and read, before the change
+    bool deleted;   // else renamed
+    Acceptance how;
+};
+
+void PrintTo(const ReadAgainCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const ReadAgainCase kReadAgainCases[] = {
+    {"read at the keystroke, deleted, Enter", 1, true, Acceptance::Enter},
+    {"read at the keystroke, deleted, double click", 1, true, Acceptance::DoubleClick},
+    {"read at the keystroke, deleted, Aceptar", 1, true, Acceptance::Aceptar},
+    {"read when scrolled to, deleted, Enter", 300, true, Acceptance::Enter},
+    {"read at the keystroke, renamed, Enter", 1, false, Acceptance::Enter},
+};
+
+class QsearchReadAgainTest : public QsearchTest, public ::testing::WithParamInterface<ReadAgainCase>
+{
+protected:
+    // Makes `row` current by a click and accepts it.
+    static void acceptRow(fBusqRapida &d, int row, Acceptance how)
+    {
+        const QPoint at = d.Dg->cellRect(row, 1).center();
+        QTest::mouseClick(d.Dg->viewport(), Qt::LeftButton, {}, at);
+        settle();
+        ASSERT_EQ(d.Dg->currentRow(), row);
+        switch (how) {
+        case Acceptance::Enter:
+            key(Qt::Key_Return);
+            break;
+        case Acceptance::DoubleClick:
+            QTest::mouseDClick(d.Dg->viewport(), Qt::LeftButton, {}, at);
+            settle();
+            break;
+        case Acceptance::Aceptar:
+            click(d.Command1[2]);
+            break;
+        }
+    }
+};
+
+} // namespace
+
+// The row accepted is read again by its code whenever it was read: at the
+// keystroke (the first screen), or when the user scrolled to it. Another
+// workstation deletes it after that read: the user is told, the row shows
+// "(eliminado)", nothing is handed on and the dialog stays open for another
+// row. One it renamed is handed on as stored, though it no longer matches
+// the text typed.
+TEST_P(QsearchReadAgainTest, TheRowAcceptedIsReadAgainWheneverItWasRead)
+{
+    const ReadAgainCase &c = GetParam();
+    const QString deletedWords = QStringLiteral("El alumno ya no existe: otro usuario lo ha eliminado. Elija otro.");
+    addManyStudents();
+    QVariant code, takenCode;
+    run(allStudents(), [&](fBusqRapida &d) {
+        type(QStringLiteral("a"));
+        if (c.row >= d.Dg->visibleRowCount()) {
+            scrollTo(d, c.row - 2);
+            ASSERT_NE(d.Dg->text(c.row, 1), QString());   // read, and shown
+        }
+        code = d.Dg->value(c.row, 0);
+        {
+            auto other = db::Database::open(base1(), kKey);
+            if (c.deleted)
+                other->execute(QStringLiteral("delete from maealu where codalu = ?"), {code});
+            else
+                other->execute(
+                    QStringLiteral("update maealu set apellido = 'RUIZ', nombres = 'LUIS' where codalu = ?"),
+                    {code});
+        }
+        if (!c.deleted) {
+            acceptRow(d, c.row, c.how);
+            return;
+        }
+        script().answer(ui::Answer::Ok);
+        acceptRow(d, c.row, c.how);
+        EXPECT_EQ(script().messageTexts(), QStringList{deletedWords});
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(Module1::busqCodigo, QStringLiteral("antes"));
+        EXPECT_EQ(Module1::busqNombre, QStringLiteral("antes"));
+        EXPECT_EQ(d.Dg->value(c.row, 0), code);
+        EXPECT_EQ(d.Dg->text(c.row, 1), QStringLiteral("(eliminado)"));
+        // The user takes the row below.
+        takenCode = d.Dg->value(c.row + 1, 0);
+        acceptRow(d, c.row + 1, c.how);
+    });
+    if (c.deleted) {
+        EXPECT_EQ(script().messageTexts().size(), 1);
+        EXPECT_EQ(Module1::busqCodigo, fBusqRapida_filtro::codigoComoTexto(takenCode));
+    } else {
+        EXPECT_TRUE(script().messageTexts().isEmpty());
+        EXPECT_EQ(Module1::busqCodigo, fBusqRapida_filtro::codigoComoTexto(code));
+        EXPECT_EQ(Module1::busqDescripcion, QStringLiteral("RUIZ"));
+        EXPECT_EQ(Module1::busqNombre, QStringLiteral("RUIZ LUIS"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepting, QsearchReadAgainTest, ::testing::ValuesIn(kReadAgainCases), ParamName{});
+
+// The list was counted longer than it turns out to be: another workstation
+// deletes most of its rows after the user made a row far down current, and
+// the codes of the list are read again (as a search of the whole list reads
+// them) without moving the current row. Accepting that row, now past the
+// list's real end, tells the user and hands nothing on; the current row is
+// then the list's last, which the user takes.
+TEST_F(QsearchTest, ARowPastTheListsRealEndIsToldAndNotHandedOn)
+{
+    addManyStudents();
+    QVariant lastCode;
+    run(allStudents(), [&](fBusqRapida &d) {
+        type(QStringLiteral("a"));
+        const int row = 210;
+        ASSERT_GT(d.Dg->verticalScrollBar()->maximum(), row);
+        scrollTo(d, row - 2);
+        QTest::mouseClick(d.Dg->viewport(), Qt::LeftButton, {}, d.Dg->cellRect(row, 1).center());
+        settle();
+        ASSERT_EQ(d.Dg->currentRow(), row);
+        {
+            auto other = db::Database::open(base1(), kKey);
+            other->execute(QStringLiteral("delete from maealu where codalu between 1000 and 1499"));
+        }
+        const QStringList full = readInFull(d.consultaActual().sql, d.consultaActual().parametros);
+        ASSERT_LT(full.size(), row);
+        ASSERT_EQ(d.Dg->recordCount(), full.size());
+        ASSERT_EQ(d.Dg->currentRow(), row);
+        script().answer(ui::Answer::Ok);
+        key(Qt::Key_Return);
+        EXPECT_EQ(script().messageTexts(),
+                  QStringList{QStringLiteral("La lista ya no llega a esa fila: otro usuario ha eliminado o "
+                                             "cambiado alumnos. Elija otro alumno.")});
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(Module1::busqCodigo, QStringLiteral("antes"));
+        EXPECT_EQ(Module1::busqNombre, QStringLiteral("antes"));
+        EXPECT_EQ(d.Dg->currentRow(), full.size() - 1);
+        EXPECT_EQ(rowText([&](int c) { return d.Dg->value(full.size() - 1, c); }, 3), full.last());
+        lastCode = d.Dg->value(full.size() - 1, 0);
+        key(Qt::Key_Return);
+    });
+    EXPECT_EQ(script().messageTexts().size(), 1);
+    EXPECT_EQ(Module1::busqCodigo, fBusqRapida_filtro::codigoComoTexto(lastCode));
 }
