@@ -128,10 +128,10 @@ const cp1252::RecordLayout &diseno()
     return d;
 }
 
-QList<Curso> prepara(const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
+QList<Curso> prepara(const lectura::Archivo &archivo, int nroFilial, lectura::Cuentas &cuentas,
                      const lectura::AvisoRegistroMalo &registroMalo)
 {
-    const QList<lectura::Renglon> lineas = lectura::registros(contenido, diseno());
+    const QList<lectura::Renglon> lineas = lectura::registros(archivo);
 
     // Every line read and checked first; bad records told in line order
     // while no transaction is open.
@@ -199,8 +199,9 @@ void aplica(db::Database &base, const QList<Curso> &cursos, lectura::Cuentas &es
 void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
              lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
 {
-    lectura::escribeSola(base, lectura::escritura(prepara(contenido, nroFilial, cuentas, registroMalo), aplica),
-                         cuentas, registroMalo);
+    const lectura::Archivo archivo(contenido, diseno());
+    lectura::escribeSola(base, lectura::escritura(prepara(archivo, nroFilial, cuentas, registroMalo), aplica), cuentas,
+                         registroMalo);
 }
 
 } // namespace fimp_bascur

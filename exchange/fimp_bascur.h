@@ -81,9 +81,9 @@ const QStringList &columnas();
 // record (another branch, a field that fails).
 Curso lee(const lectura::Linea &linea, int nroFilial);
 
-// Reads and checks `contenido` (the bytes of BASCUR.TXT), telling its bad
+// Reads and checks `archivo` (BASCUR.TXT read by diseno()), telling its bad
 // records, and stages its good course instances.
-QList<Curso> prepara(const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
+QList<Curso> prepara(const lectura::Archivo &archivo, int nroFilial, lectura::Cuentas &cuentas,
                      const lectura::AvisoRegistroMalo &registroMalo);
 
 // The apply step of bascur and clases: the calendar emptied, each course

@@ -56,26 +56,23 @@ double importePago(const Linea &l)
     return v;
 }
 
-// The first line of a file of records of `diseno`, when there is one and
-// the reading does not tell it.
-std::optional<QByteArray> primera(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
+// The first line of a file, when there is one and the reading does not
+// tell it.
+std::optional<Linea> primera(const lectura::Archivo &archivo)
 {
-    cp1252::LineReader lector(contenido, diseno);
-    QByteArrayView linea;
-    cp1252::Told dicho;
-    if (!lector.next(&linea, &dicho) || dicho != cp1252::Told::No)
+    if (archivo.renglones().isEmpty() || !archivo.renglones().first().entero())
         return std::nullopt;
-    return linea.toByteArray();
+    return Linea(archivo.renglones().first().bytes);
 }
 
-// The records of every valid line of `contenido` as `lee` reads them; an
+// The records of every valid line of `archivo` as `lee` reads them; an
 // invalid line, or one the reading tells, is skipped without a word (the
 // import tells the latter). Every line counts as read.
 template <class Registro>
-QList<Registro> validas(const QByteArray &contenido, const cp1252::RecordLayout &diseno,
-                        std::optional<Registro> (*lee)(const Linea &), lectura::Cuentas &cuentas)
+QList<Registro> validas(const lectura::Archivo &archivo, std::optional<Registro> (*lee)(const Linea &),
+                        lectura::Cuentas &cuentas)
 {
-    const QList<lectura::Renglon> lineas = lectura::renglones(contenido, diseno);
+    const QList<lectura::Renglon> &lineas = archivo.renglones();
     QList<Registro> registros;
     registros.reserve(lineas.size());
     for (const lectura::Renglon &renglon : lineas) {
@@ -132,12 +129,12 @@ const cp1252::RecordLayout &disenoIntcur()
     return d;
 }
 
-std::optional<QString> preparaTatitulo(const QByteArray &contenido)
+std::optional<QString> preparaTatitulo(const lectura::Archivo &archivo)
 {
-    const std::optional<QByteArray> linea = primera(contenido, disenoTatitulo());
+    const std::optional<Linea> linea = primera(archivo);
     if (!linea)
         return std::nullopt;
-    return lectura::conEnie(Linea(*linea).texto(1, 128));
+    return lectura::conEnie(linea->texto(1, 128));
 }
 
 void aplicaTatitulo(db::Database &base, const std::optional<QString> &tatitulo, lectura::Cuentas &, QList<int> &)
@@ -146,13 +143,12 @@ void aplicaTatitulo(db::Database &base, const std::optional<QString> &tatitulo, 
         base.execute(QStringLiteral("insert into tatitulomaefil (tatitulo) values (?)"), {*tatitulo});
 }
 
-std::optional<Maefil> preparaMaefil(const QByteArray &contenido)
+std::optional<Maefil> preparaMaefil(const lectura::Archivo &archivo)
 {
-    const std::optional<QByteArray> bytes = primera(contenido, disenoMaefil());
-    if (!bytes)
+    const std::optional<Linea> linea = primera(archivo);
+    if (!linea)
         return std::nullopt;
-    const Linea linea(*bytes);
-    return Maefil{lectura::conEnie(linea.texto(1, 255)), lectura::conEnie(linea.texto(256, 213))};
+    return Maefil{lectura::conEnie(linea->texto(1, 255)), lectura::conEnie(linea->texto(256, 213))};
 }
 
 void aplicaMaefil(db::Database &base, const std::optional<Maefil> &maefil, lectura::Cuentas &, QList<int> &)
@@ -169,10 +165,10 @@ void aplicaMaefil(db::Database &base, const std::optional<Maefil> &maefil, lectu
                      {maefil->maefil1, maefil->maefil2});
 }
 
-QList<Numero> preparaTanumero(const QByteArray &contenido)
+QList<Numero> preparaTanumero(const lectura::Archivo &archivo)
 {
     QList<Numero> filas;
-    for (const lectura::Renglon &renglon : lectura::renglones(contenido, disenoTanumero())) {
+    for (const lectura::Renglon &renglon : archivo.renglones()) {
         lectura::avanza();
         if (!renglon.entero())
             continue;   // told by the import: no counter is made of it
@@ -199,19 +195,22 @@ void aplicaTanumero(db::Database &base, const QList<Numero> &numeros, lectura::C
 void importaTatitulo(db::Database &base, const QByteArray &contenido)
 {
     lectura::Cuentas cuentas;
-    lectura::escribeSola(base, lectura::escritura(preparaTatitulo(contenido), aplicaTatitulo), cuentas, {});
+    const lectura::Archivo archivo(contenido, disenoTatitulo());
+    lectura::escribeSola(base, lectura::escritura(preparaTatitulo(archivo), aplicaTatitulo), cuentas, {});
 }
 
 void importaMaefil(db::Database &base, const QByteArray &contenido)
 {
     lectura::Cuentas cuentas;
-    lectura::escribeSola(base, lectura::escritura(preparaMaefil(contenido), aplicaMaefil), cuentas, {});
+    const lectura::Archivo archivo(contenido, disenoMaefil());
+    lectura::escribeSola(base, lectura::escritura(preparaMaefil(archivo), aplicaMaefil), cuentas, {});
 }
 
 void importaTanumero(db::Database &base, const QByteArray &contenido)
 {
     lectura::Cuentas cuentas;
-    lectura::escribeSola(base, lectura::escritura(preparaTanumero(contenido), aplicaTanumero), cuentas, {});
+    const lectura::Archivo archivo(contenido, disenoTanumero());
+    lectura::escribeSola(base, lectura::escritura(preparaTanumero(archivo), aplicaTanumero), cuentas, {});
 }
 
 std::optional<Asistencia> leeBasasi(const Linea &l)
@@ -232,9 +231,9 @@ std::optional<Asistencia> leeBasasi(const Linea &l)
     return a;
 }
 
-QList<Asistencia> preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas)
+QList<Asistencia> preparaBasasi(const lectura::Archivo &archivo, lectura::Cuentas &cuentas)
 {
-    return validas(contenido, disenoBasasi(), leeBasasi, cuentas);
+    return validas(archivo, leeBasasi, cuentas);
 }
 
 void aplicaBasasi(db::Database &base, const QList<Asistencia> &asistencias, lectura::Cuentas &escritas,
@@ -255,7 +254,8 @@ void aplicaBasasi(db::Database &base, const QList<Asistencia> &asistencias, lect
 
 void importaBasasi(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    lectura::escribeSola(base, lectura::escritura(preparaBasasi(contenido, cuentas), aplicaBasasi), cuentas, {});
+    const lectura::Archivo archivo(contenido, disenoBasasi());
+    lectura::escribeSola(base, lectura::escritura(preparaBasasi(archivo, cuentas), aplicaBasasi), cuentas, {});
 }
 
 const QStringList &columnasDatos()
@@ -304,9 +304,9 @@ std::optional<Interesado> leeIntcur(const Linea &l)
     return i;
 }
 
-QList<Interesado> preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas)
+QList<Interesado> preparaIntcur(const lectura::Archivo &archivo, lectura::Cuentas &cuentas)
 {
-    return validas(contenido, disenoIntcur(), leeIntcur, cuentas);
+    return validas(archivo, leeIntcur, cuentas);
 }
 
 void aplicaIntcur(db::Database &base, const QList<Interesado> &interesados, lectura::Cuentas &escritas,
@@ -357,7 +357,8 @@ void aplicaIntcur(db::Database &base, const QList<Interesado> &interesados, lect
 
 void importaIntcur(db::Database &base, const QByteArray &contenido, lectura::Cuentas &cuentas)
 {
-    lectura::escribeSola(base, lectura::escritura(preparaIntcur(contenido, cuentas), aplicaIntcur), cuentas, {});
+    const lectura::Archivo archivo(contenido, disenoIntcur());
+    lectura::escribeSola(base, lectura::escritura(preparaIntcur(archivo, cuentas), aplicaIntcur), cuentas, {});
 }
 
 } // namespace fimp_inicial

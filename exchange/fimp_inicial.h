@@ -23,9 +23,10 @@
 // by none of them: an invalid line of BASASI and INTCUR, skipped like a
 // blank one by the others.
 // Each reads and checks its whole file first and stages its records, typed
-// (preparaX); the apply step of its table (aplicaX) writes them inside the
-// import's one write transaction, deciding each record there. importaX does
-// both in one transaction of its own.
+// (preparaX, on the file read by disenoX()); the apply step of its table
+// (aplicaX) writes them inside the import's one write transaction, deciding
+// each record there. importaX does both, on a file's bytes, in one
+// transaction of its own.
 #include "exchange/lectura.h"
 
 #include <QByteArray>
@@ -58,7 +59,7 @@ const cp1252::RecordLayout &disenoBasasi();
 const cp1252::RecordLayout &disenoIntcur();
 
 // The title line of TATITULO.TXT; none when the file is empty.
-std::optional<QString> preparaTatitulo(const QByteArray &contenido);
+std::optional<QString> preparaTatitulo(const lectura::Archivo &archivo);
 void aplicaTatitulo(db::Database &base, const std::optional<QString> &tatitulo, lectura::Cuentas &cuentas,
                     QList<int> &tardios);
 
@@ -68,7 +69,7 @@ struct Maefil
     QString maefil1;   // 1-255
     QString maefil2;   // 256-468
 };
-std::optional<Maefil> preparaMaefil(const QByteArray &contenido);
+std::optional<Maefil> preparaMaefil(const lectura::Archivo &archivo);
 void aplicaMaefil(db::Database &base, const std::optional<Maefil> &maefil, lectura::Cuentas &cuentas,
                   QList<int> &tardios);
 
@@ -79,7 +80,7 @@ struct Numero
     qint32 period = 0;
     qint32 numero = 0;
 };
-QList<Numero> preparaTanumero(const QByteArray &contenido);
+QList<Numero> preparaTanumero(const lectura::Archivo &archivo);
 void aplicaTanumero(db::Database &base, const QList<Numero> &numeros, lectura::Cuentas &cuentas,
                     QList<int> &tardios);
 
@@ -95,7 +96,7 @@ struct Asistencia
     quint8 asiste = 0;   // 1 present, 0 absent
 };
 std::optional<Asistencia> leeBasasi(const lectura::Linea &linea);
-QList<Asistencia> preparaBasasi(const QByteArray &contenido, lectura::Cuentas &cuentas);
+QList<Asistencia> preparaBasasi(const lectura::Archivo &archivo, lectura::Cuentas &cuentas);
 void aplicaBasasi(db::Database &base, const QList<Asistencia> &asistencias, lectura::Cuentas &cuentas,
                   QList<int> &tardios);
 
@@ -109,7 +110,7 @@ struct Interesado
     QVariantList datos;   // fecfor .. emaint, in the order of columnasDatos()
 };
 std::optional<Interesado> leeIntcur(const lectura::Linea &linea);
-QList<Interesado> preparaIntcur(const QByteArray &contenido, lectura::Cuentas &cuentas);
+QList<Interesado> preparaIntcur(const lectura::Archivo &archivo, lectura::Cuentas &cuentas);
 void aplicaIntcur(db::Database &base, const QList<Interesado> &interesados, lectura::Cuentas &cuentas,
                   QList<int> &tardios);
 const QStringList &columnasDatos();

@@ -223,11 +223,11 @@ const cp1252::RecordLayout &diseno()
     return d;
 }
 
-Lote prepara(db::Database &base, const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
+Lote prepara(db::Database &base, const lectura::Archivo &archivo, int nroFilial, lectura::Cuentas &cuentas,
              const lectura::AvisoRegistroMalo &registroMalo)
 {
-    Lote lote{contenido, {}};
-    const QList<lectura::Renglon> lineas = lectura::registros(lote.contenido, diseno());
+    Lote lote{archivo.contenido(), {}};
+    const QList<lectura::Renglon> lineas = lectura::registros(archivo);
 
     // Every line read once; one whose key or branch fails, or that is not
     // one whole record, is bad whatever the table holds.
@@ -300,7 +300,8 @@ void aplica(db::Database &base, const Lote &lote, lectura::Cuentas &escritas, QL
 void importa(db::Database &base, const QByteArray &contenido, int nroFilial,
              lectura::Cuentas &cuentas, const lectura::AvisoRegistroMalo &registroMalo)
 {
-    lectura::escribeSola(base, lectura::escritura(prepara(base, contenido, nroFilial, cuentas, registroMalo), aplica),
+    const lectura::Archivo archivo(contenido, diseno());
+    lectura::escribeSola(base, lectura::escritura(prepara(base, archivo, nroFilial, cuentas, registroMalo), aplica),
                          cuentas, registroMalo);
 }
 

@@ -98,7 +98,8 @@ enum class Accion {
 Accion decide(const Alumno &alumno, const std::optional<QDate> &guardada);
 
 // The good lines of MAEALU.TXT staged for the writes: their records, each
-// with its number in the file, and the file's bytes they are views of.
+// with its number in the file, and the file's bytes they are views of (the
+// reading's content, shared, not copied).
 struct Lote
 {
     struct Leido
@@ -110,9 +111,9 @@ struct Lote
     QList<Leido> leidos;
 };
 
-// Reads and checks `contenido` (the bytes of MAEALU.TXT), telling its bad
+// Reads and checks `archivo` (MAEALU.TXT read by diseno()), telling its bad
 // records, and stages the good ones.
-Lote prepara(db::Database &base, const QByteArray &contenido, int nroFilial, lectura::Cuentas &cuentas,
+Lote prepara(db::Database &base, const lectura::Archivo &archivo, int nroFilial, lectura::Cuentas &cuentas,
              const lectura::AvisoRegistroMalo &registroMalo);
 
 // The apply step of maealu: each staged line decided once on what the table

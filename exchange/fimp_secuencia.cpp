@@ -218,13 +218,13 @@ bool inicialPendiente(db::Database &base)
 
 namespace {
 
-// The bytes of a reader's file, its lines told to contexto.alLeer.
-QByteArray leeArchivo(const Contexto &contexto, const QString &archivo, const cp1252::RecordLayout &diseno)
+// A reader's file read once, its lines told to contexto.alLeer.
+lectura::Archivo leeArchivo(const Contexto &contexto, const QString &archivo, const cp1252::RecordLayout &diseno)
 {
-    QByteArray bytes = files::readAll(files::joinPath(contexto.carpeta, archivo));
+    lectura::Archivo leido(files::readAll(files::joinPath(contexto.carpeta, archivo)), diseno);
     if (contexto.alLeer)
-        contexto.alLeer(cp1252::countLines(bytes, diseno));
-    return bytes;
+        contexto.alLeer(leido.renglones().size());
+    return leido;
 }
 
 // The lines the reading of a file tells, by why.
@@ -238,15 +238,12 @@ struct Dichas
     bool utf8 = false;           // the file begins with UTF-8's byte-order mark
 };
 
-Dichas dichas(const QByteArray &bytes, const cp1252::RecordLayout &diseno, Lineas lineas)
+Dichas dichas(const lectura::Archivo &leido, Lineas lineas)
 {
     Dichas d;
-    cp1252::LineReader lector(bytes, diseno);
-    QByteArrayView linea;
-    cp1252::Told dicho;
-    while (lector.next(&linea, &dicho)) {
+    for (const lectura::Renglon &renglon : leido.renglones()) {
         ++d.lineas;
-        switch (dicho) {
+        switch (renglon.dicho) {
         case cp1252::Told::No:
             break;
         case cp1252::Told::RunTogether:
@@ -283,22 +280,23 @@ void avisaDichas(const Contexto &contexto, const QString &archivo, const Dichas 
 
 } // namespace
 
-QByteArray Contexto::contenido(const QString &archivo, const cp1252::RecordLayout &diseno, Lineas lineas) const
+lectura::Archivo Contexto::contenido(const QString &archivo, const cp1252::RecordLayout &diseno,
+                                     Lineas lineas) const
 {
-    QByteArray bytes = leeArchivo(*this, archivo, diseno);
+    lectura::Archivo leido = leeArchivo(*this, archivo, diseno);
     // Its reader tells nothing: the lines the reading tells are told here,
     // so that no record goes missing without a word.
-    const Dichas d = dichas(bytes, diseno, lineas);
+    const Dichas d = dichas(leido, lineas);
     avisaDichas(*this, archivo, d);
     if (d.utf8)
         return {};   // nothing of it is read
-    return bytes;
+    return leido;
 }
 
-QByteArray Contexto::registros(const QString &archivo, const cp1252::RecordLayout &diseno) const
+lectura::Archivo Contexto::registros(const QString &archivo, const cp1252::RecordLayout &diseno) const
 {
-    QByteArray bytes = leeArchivo(*this, archivo, diseno);
-    const Dichas d = dichas(bytes, diseno, Lineas::Todas);
+    lectura::Archivo leido = leeArchivo(*this, archivo, diseno);
+    const Dichas d = dichas(leido, Lineas::Todas);
     if (d.utf8) {
         // Every line of it counted as read and with errors, told once, none
         // read: its reader would tell each as a bad record.
@@ -309,7 +307,7 @@ QByteArray Contexto::registros(const QString &archivo, const cp1252::RecordLayou
     }
     // Any other line the reading tells, its reader tells as a bad record,
     // by its number.
-    const lectura::SinLeer sinLeer = lectura::sinLeer(bytes, diseno);
+    const lectura::SinLeer sinLeer = lectura::sinLeer(leido);
     if (sinLeer.lineas > 0) {
         // Records the reading stops short of: counted among the records of
         // the file and among those with errors, and told, so that the
@@ -319,7 +317,7 @@ QByteArray Contexto::registros(const QString &archivo, const cp1252::RecordLayou
         if (avisa)
             avisa(textoSinLeer(archivo, sinLeer));
     }
-    return bytes;
+    return leido;
 }
 
 Paso::Paso(QString lector_, int texto_, QString archivo_, bool soloInicial_, Lee lee_)
@@ -369,8 +367,9 @@ std::optional<int> filialDeMaefil(const QString &carpeta)
 {
     QByteArray linea;
     try {
-        linea = lectura::primeraLinea(files::readAll(files::joinPath(carpeta, QStringLiteral("MAEFIL.TXT"))),
-                                      fimp_inicial::disenoMaefil());
+        linea = lectura::primeraLinea(
+            lectura::Archivo(files::readAll(files::joinPath(carpeta, QStringLiteral("MAEFIL.TXT"))),
+                             fimp_inicial::disenoMaefil()));
     } catch (const files::FileError &) {
         return std::nullopt;
     }

@@ -124,20 +124,20 @@ struct Contexto
     // is told.
     std::function<void(const QString &texto)> avisa;
 
-    // The bytes of the step's file in `carpeta` (name found without regard to
-    // letter case), whose lines carry records of `diseno`, of a reader that
-    // tells no bad record itself: the lines the reading tells
-    // (lectura::Renglon::entero), of which it stores none, are told here
-    // (textoNoEnteras, textoDudosas), and a file in UTF-8 is told
-    // (textoUtf8) and gives no bytes. Throws files::FileError.
-    QByteArray contenido(const QString &archivo, const cp1252::RecordLayout &diseno = {},
-                         Lineas lineas = Lineas::Todas) const;
+    // The step's file in `carpeta` (name found without regard to letter
+    // case), read once by `diseno`, the layout of the records its lines
+    // carry, for a reader that tells no bad record itself: the lines the
+    // reading tells (lectura::Renglon::entero), of which it stores none, are
+    // told here (textoNoEnteras, textoDudosas), and a file in UTF-8 is told
+    // (textoUtf8) and gives no line. Throws files::FileError.
+    lectura::Archivo contenido(const QString &archivo, const cp1252::RecordLayout &diseno = {},
+                               Lineas lineas = Lineas::Todas) const;
     // The same for a master file, whose reader tells each line the reading
     // tells as a bad record, and whose reading stops at its first blank
     // line: the lines after it that hold anything are counted as read and
     // as records with errors, and told (textoSinLeer). A file in UTF-8 is
-    // told once (textoUtf8), its lines counted so, and gives no bytes.
-    QByteArray registros(const QString &archivo, const cp1252::RecordLayout &diseno) const;
+    // told once (textoUtf8), its lines counted so, and gives no line.
+    lectura::Archivo registros(const QString &archivo, const cp1252::RecordLayout &diseno) const;
 };
 // A step's reader: reads and checks the step's file `archivo`, stages its
 // records and gives their writes.

@@ -289,69 +289,72 @@ bool puedeSerFin(QByteArrayView linea)
 
 } // namespace
 
-QList<Renglon> renglones(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
+Archivo::Archivo(QByteArray contenido, const cp1252::RecordLayout &diseno) : contenido_(std::move(contenido))
 {
     // Views of the content: a file of tens of thousands of lines is not
     // copied line by line.
-    QList<Renglon> lineas;
-    cp1252::LineReader lector(contenido, diseno);
+    cp1252::LineReader lector(contenido_, diseno);
     QByteArrayView linea;
     cp1252::Told dicho;
     while (lector.next(&linea, &dicho))
-        lineas.append({QByteArray::fromRawData(linea.data(), linea.size()), dicho});
-    return lineas;
+        renglones_.append({QByteArray::fromRawData(linea.data(), linea.size()), dicho});
+}
+
+Maestro comoMaestro(const Archivo &archivo)
+{
+    Maestro m;
+    const QList<Renglon> &lineas = archivo.renglones();
+    // A line the reading tells that is, or holds, a blank line may be the
+    // file's end: the lines after it are told, not stored, and none of them
+    // is left unread.
+    bool quizasFin = false;
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const Renglon &renglon = lineas[i];
+        const bool blanca = renglon.entero() && enBlanco(renglon.bytes);
+        if (m.sinLeer.lineaEnBlanco > 0) {
+            if (!blanca)
+                ++m.sinLeer.lineas;
+        } else if (blanca && !quizasFin) {
+            m.sinLeer.lineaEnBlanco = i + 1;
+        } else if (quizasFin) {
+            m.registros.append({renglon.bytes, cp1252::Told::Unclear});
+        } else {
+            quizasFin = !renglon.entero() && puedeSerFin(renglon.bytes);
+            m.registros.append(renglon);
+        }
+    }
+    return m;
+}
+
+QList<Renglon> registros(const Archivo &archivo)
+{
+    return comoMaestro(archivo).registros;
+}
+
+SinLeer sinLeer(const Archivo &archivo)
+{
+    return comoMaestro(archivo).sinLeer;
 }
 
 QList<Renglon> registros(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
 {
-    QList<Renglon> lineas;
-    cp1252::LineReader lector(contenido, diseno);
-    QByteArrayView linea;
-    cp1252::Told dicho;
-    // A line the reading tells that is, or holds, a blank line may be the
-    // file's end: the records after it are told, not stored.
-    bool quizasFin = false;
-    while (lector.next(&linea, &dicho)) {
-        if (dicho == cp1252::Told::No && enBlanco(linea) && !quizasFin)
-            break;
-        if (quizasFin)
-            dicho = cp1252::Told::Unclear;
-        else if (dicho != cp1252::Told::No && puedeSerFin(linea))
-            quizasFin = true;
-        lineas.append({QByteArray::fromRawData(linea.data(), linea.size()), dicho});
-    }
-    return lineas;
+    // The reading shares the content's bytes: its views stay those of the
+    // caller's content once it is gone.
+    return registros(Archivo(contenido, diseno));
 }
 
 SinLeer sinLeer(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
 {
-    SinLeer sin;
-    cp1252::LineReader lector(contenido, diseno);
-    qsizetype numero = 0;
-    QByteArrayView linea;
-    cp1252::Told dicho;
-    // (After a blank line the reading tells, registros() reads every line,
-    // told: none is left unread.)
-    bool quizasFin = false;
-    while (lector.next(&linea, &dicho)) {
-        ++numero;
-        if (dicho != cp1252::Told::No || !enBlanco(linea)) {
-            if (sin.lineaEnBlanco > 0)
-                ++sin.lineas;
-            else if (dicho != cp1252::Told::No && puedeSerFin(linea))
-                quizasFin = true;
-        } else if (sin.lineaEnBlanco == 0 && !quizasFin) {
-            sin.lineaEnBlanco = numero;
-        }
-    }
-    return sin;
+    return sinLeer(Archivo(contenido, diseno));
 }
 
-QByteArray primeraLinea(const QByteArray &contenido, const cp1252::RecordLayout &diseno)
+QByteArray primeraLinea(const Archivo &archivo)
 {
-    cp1252::LineReader lector(contenido, diseno);
-    QByteArrayView linea;
-    return lector.next(&linea) ? QByteArray(linea.data(), linea.size()) : QByteArray();
+    if (archivo.renglones().isEmpty())
+        return {};
+    // A copy of its bytes: the line outlives the reading.
+    const QByteArray &linea = archivo.renglones().first().bytes;
+    return QByteArray(linea.constData(), linea.size());
 }
 
 QString sqlInsercion(const QString &tabla, const QStringList &columnas)
@@ -396,10 +399,10 @@ void escribeSola(db::Database &base, const Escritura &escritura, Cuentas &cuenta
     }
 }
 
-PorClave preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
+PorClave preparaMezcla(const Archivo &archivo, const TablaPorClave &tabla, const Cargador &cargador,
                        Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
 {
-    const QList<Renglon> lineas = registros(contenido, tabla.diseno);
+    const QList<Renglon> lineas = registros(archivo);
     PorClave buenos{tabla, {}};
     buenos.registros.reserve(lineas.size());
     for (qsizetype i = 0; i < lineas.size(); ++i) {
@@ -444,8 +447,9 @@ void aplicaMezcla(db::Database &base, const PorClave &porClave, Cuentas &escrita
 void mezclaPorClave(db::Database &base, const QByteArray &contenido, const TablaPorClave &tabla,
                     const Cargador &cargador, Cuentas &cuentas, const AvisoRegistroMalo &registroMalo)
 {
-    escribeSola(base, escritura(preparaMezcla(contenido, tabla, cargador, cuentas, registroMalo), aplicaMezcla),
-                cuentas, registroMalo);
+    const Archivo archivo(contenido, tabla.diseno);
+    escribeSola(base, escritura(preparaMezcla(archivo, tabla, cargador, cuentas, registroMalo), aplicaMezcla), cuentas,
+                registroMalo);
 }
 
 } // namespace lectura

@@ -104,15 +104,30 @@ struct Renglon
     bool entero() const { return dicho == cp1252::Told::No; }
 };
 
-// Every line of a file's content, read by the layout of its records. The
-// lines share the content's bytes: it must outlive them.
-QList<Renglon> renglones(const QByteArray &contenido, const cp1252::RecordLayout &diseno);
+// A file's content and its lines, read once by the layout of its records:
+// whatever looks at a file's lines (how many there are, which of them the
+// reading tells, the records a reader stores, what a blank line left unread)
+// looks at this one reading. The lines are views of the content, never
+// copies of it: it holds the content, so that they stay valid for as long as
+// it, or any copy of it, lives (a QByteArray shares its bytes when copied or
+// moved, and keeps them where they are, so the views of a copy point into
+// the same bytes). A content made with QByteArray::fromRawData holds no bytes
+// of its own: those must outlive it.
+class Archivo
+{
+public:
+    // An empty content: no line.
+    Archivo() = default;
+    Archivo(QByteArray contenido, const cp1252::RecordLayout &diseno);
 
-// The records of a master file: its lines up to the first that is blank
-// after trimming (not a told one), which ends the reading. A blank line the
-// reading tells may be the file's end: every line after it is told too.
-// An empty content has none.
-QList<Renglon> registros(const QByteArray &contenido, const cp1252::RecordLayout &diseno = {});
+    const QByteArray &contenido() const { return contenido_; }
+    // Every line of the content, told ones among them.
+    const QList<Renglon> &renglones() const { return renglones_; }
+
+private:
+    QByteArray contenido_;
+    QList<Renglon> renglones_;
+};
 
 // Whether a line is blank after trimming: nothing but blanks, or nothing.
 bool enBlanco(QByteArrayView linea);
@@ -125,12 +140,29 @@ struct SinLeer
     qsizetype lineaEnBlanco = 0;   // the blank line that ended the reading (1 for the first); 0: none
     qsizetype lineas = 0;          // the lines after it that hold anything
 };
-// What registros() leaves unread of `contenido`, counted without keeping its
-// lines.
+
+// A master file as its reader takes it. Its records are its lines up to the
+// first that is blank after trimming (not a told one), which ends the
+// reading; a blank line the reading tells may be the file's end, so every
+// line after it is told too. What that blank line left unread is counted
+// apart. An empty content has neither.
+struct Maestro
+{
+    QList<Renglon> registros;   // views of the file's content, like its lines
+    SinLeer sinLeer;
+};
+Maestro comoMaestro(const Archivo &archivo);
+
+// Its records alone, and what the blank line left unread alone.
+QList<Renglon> registros(const Archivo &archivo);
+SinLeer sinLeer(const Archivo &archivo);
+// The same of a content read here, once: the records share the content's
+// bytes, which must outlive them.
+QList<Renglon> registros(const QByteArray &contenido, const cp1252::RecordLayout &diseno = {});
 SinLeer sinLeer(const QByteArray &contenido, const cp1252::RecordLayout &diseno);
 
-// The first line of a file's content, or an empty one.
-QByteArray primeraLinea(const QByteArray &contenido, const cp1252::RecordLayout &diseno);
+// The first line of a file, told or not, or an empty one.
+QByteArray primeraLinea(const Archivo &archivo);
 
 // How far the import is: every reader calls avanza() for each record it reads
 // and for each one it writes, and the import puts in place, with an
@@ -219,17 +251,18 @@ struct PorClave
     QList<Registro> registros;
 };
 
-// Reads every record of `contenido` with `cargador`, telling each bad one to
-// `registroMalo` in line order (leidos for every record, errores for the bad
-// ones; a line the reading tells, Renglon::entero(), is bad), and
-// stages the good ones for `tabla`.
-PorClave preparaMezcla(const QByteArray &contenido, const TablaPorClave &tabla, const Cargador &cargador,
+// Reads every record of `archivo` (read by tabla.diseno) with `cargador`,
+// telling each bad one to `registroMalo` in line order (leidos for every
+// record, errores for the bad ones; a line the reading tells,
+// Renglon::entero(), is bad), and stages the good ones for `tabla`.
+PorClave preparaMezcla(const Archivo &archivo, const TablaPorClave &tabla, const Cargador &cargador,
                        Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);
 // The apply step of a master file's table: a record whose key is stored
 // overwrites that row (so a file read again after a failed import updates
 // what the failed run wrote), any other is inserted.
 void aplicaMezcla(db::Database &base, const PorClave &porClave, Cuentas &cuentas, QList<int> &tardios);
-// Both, written at once in one write transaction of its own.
+// Both, on `contenido` read by tabla.diseno, written at once in one write
+// transaction of its own.
 void mezclaPorClave(db::Database &base, const QByteArray &contenido, const TablaPorClave &tabla,
                     const Cargador &cargador, Cuentas &cuentas, const AvisoRegistroMalo &registroMalo);
 

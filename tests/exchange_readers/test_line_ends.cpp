@@ -609,3 +609,145 @@ TEST(MasterFiles, ARecordAfterAToldLineHoldingABlankLineIsTold)
                                         << lines[i].bytes.left(8).toStdString();
     EXPECT_EQ(lectura::sinLeer(content, layout).lineaEnBlanco, 0);
 }
+
+namespace {
+
+// A master file's reading as every step of the import takes it: the lines
+// the import counts, the records its reader reads, the blank line that ends
+// them and what that line left unread.
+struct OneReadingCase
+{
+    std::string name;
+    QByteArray content;      // a MAECUR.TXT
+    std::string lines;       // each line's verdict as the reading gives it: '.' whole, 'u' unclear,
+                             // '8' not this code page
+    std::string records;     // each record's verdict, the same way
+    qsizetype blankLine;     // the blank line that ends the records (1 for the first); 0: none
+    qsizetype unread;        // the lines after it that hold anything
+};
+
+void PrintTo(const OneReadingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::string verdicts(const QList<lectura::Renglon> &lines)
+{
+    std::string v;
+    for (const lectura::Renglon &l : lines)
+        v += l.dicho == cp1252::Told::No                ? '.'
+             : l.dicho == cp1252::Told::Unclear         ? 'u'
+             : l.dicho == cp1252::Told::NotThisCodePage ? '8'
+                                                        : 'r';
+    return v;
+}
+
+// A CR file whose first record has a stray LF among the blanks past it,
+// then a line of blanks with a stray LF before its CR: the readings of its
+// line ends read the lines there apart, and the line they tell holds a
+// blank line, which may be the file's end.
+QByteArray toldLineHoldingABlankLine()
+{
+    const QByteArray first = courseLine(7).bytes();
+    const QByteArray second = courseLine(8).bytes();
+    const QByteArray third = courseLine(9).bytes();
+    return first + QByteArray(160, ' ') + "\n" + QByteArray(223, ' ') + "\r" + QByteArray(740, ' ') + "\n\r"
+           + second + QByteArray(434, ' ') + "\n" + QByteArray(299, ' ') + "\r" + third + QByteArray(109, ' ')
+           + "\n" + QByteArray(41, ' ') + "\r\n";
+}
+
+std::vector<OneReadingCase> oneReadingCases()
+{
+    const QByteArray seven = courseLine(7).bytes();
+    const QByteArray eight = courseLine(8).bytes();
+    const QByteArray nine = courseLine(9).bytes();
+    const QByteArray ten = courseLine(10).bytes();
+    return {
+        {"whole", cp1252::joinLines({seven, eight, nine}), "...", "...", 0, 0},
+        {"blank_line_then_records", cp1252::joinLines({seven, eight, "   ", nine, "", ten}), "......", "..", 3, 2},
+        {"blank_last_line", cp1252::joinLines({seven, eight, "  "}), "...", "..", 3, 0},
+        {"told_line_that_may_hold_a_blank_line", toldLineHoldingABlankLine(), ".u.uu", ".uuuu", 0, 0},
+        {"utf8_mark", "\xEF\xBB\xBF" + cp1252::joinLines({seven, eight, "   ", nine}), "8888", "888u", 0, 0},
+    };
+}
+
+class MasterFileOneReading : public ReaderRun, public ::testing::WithParamInterface<OneReadingCase>
+{
+};
+
+} // namespace
+
+// The records a master file's reader reads are the reading's own lines, up
+// to the blank line that ends them; what that line leaves unread is what
+// lies past it; and the import counts, reads and tells the file by that same
+// reading: every line counted once, each record read or told, each unread
+// line counted with errors and told.
+TEST_P(MasterFileOneReading, RecordsUnreadLinesAndCountsAgree)
+{
+    const OneReadingCase &c = GetParam();
+    const cp1252::RecordLayout &layout = fimp_maestros::tablaMaecur().diseno;
+    const lectura::Archivo read(c.content, layout);
+    const QList<lectura::Renglon> &lines = read.renglones();
+    const lectura::Maestro master = lectura::comoMaestro(read);
+    ASSERT_EQ(verdicts(lines), c.lines);
+    EXPECT_EQ(verdicts(master.registros), c.records);
+    EXPECT_EQ(master.sinLeer.lineaEnBlanco, c.blankLine);
+    EXPECT_EQ(master.sinLeer.lineas, c.unread);
+    ASSERT_EQ(master.registros.size(), c.blankLine > 0 ? c.blankLine - 1 : lines.size());
+    for (qsizetype i = 0; i < master.registros.size(); ++i) {
+        EXPECT_EQ(master.registros[i].bytes.constData(), lines[i].bytes.constData()) << "record " << i + 1;
+        EXPECT_EQ(master.registros[i].bytes.size(), lines[i].bytes.size()) << "record " << i + 1;
+    }
+    // The lines are views of the content the reading holds, and stay so in
+    // a copy of it once the reading and every other holder of the bytes are
+    // gone.
+    const auto views = [](const lectura::Archivo &a) {
+        const char *from = a.contenido().constData();
+        return std::all_of(a.renglones().begin(), a.renglones().end(), [&](const lectura::Renglon &l) {
+            return l.bytes.constData() >= from && l.bytes.constData() + l.bytes.size() <= from + a.contenido().size();
+        });
+    };
+    EXPECT_TRUE(views(read));
+    lectura::Archivo kept;
+    {
+        const lectura::Archivo own(QByteArray(c.content.constData(), c.content.size()), layout);
+        kept = own;
+    }
+    EXPECT_TRUE(views(kept));
+    ASSERT_EQ(kept.renglones().size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(kept.renglones()[i].bytes, lines[i].bytes) << "line " << i + 1;
+    // Each view of the master file on its own, and on the bytes alone.
+    EXPECT_EQ(verdicts(lectura::registros(read)), c.records);
+    EXPECT_EQ(verdicts(lectura::registros(c.content, layout)), c.records);
+    EXPECT_EQ(lectura::sinLeer(read).lineaEnBlanco, c.blankLine);
+    EXPECT_EQ(lectura::sinLeer(c.content, layout).lineas, c.unread);
+
+    const Reader &maecur = *std::find_if(std::begin(kReaders), std::end(kReaders), [](const Reader &r) {
+        return std::string(r.step) == "importaMaecur";
+    });
+    run(maecur, c.content);
+    EXPECT_EQ(counted, qsizetype(c.lines.size()));
+    const QString file = QString::fromLatin1(maecur.file);
+    if (c.records.find('8') != std::string::npos) {
+        // Not read at all: every line counted as read and with errors, told once.
+        EXPECT_TRUE(bad.isEmpty());
+        EXPECT_EQ(counts.leidos, qsizetype(c.lines.size()));
+        EXPECT_EQ(counts.errores, qsizetype(c.lines.size()));
+        EXPECT_EQ(told, QStringList{fimp_secuencia::textoUtf8(file, c.lines.size())});
+        EXPECT_EQ(rows(QStringLiteral("maecur")), 0);
+        return;
+    }
+    QList<int> toldRecords;
+    for (std::size_t i = 0; i < c.records.size(); ++i)
+        if (c.records[i] != '.')
+            toldRecords << int(i + 1);
+    EXPECT_EQ(bad, toldRecords);
+    EXPECT_EQ(counts.leidos, qsizetype(c.records.size()) + c.unread);
+    EXPECT_EQ(counts.errores, toldRecords.size() + c.unread);
+    EXPECT_EQ(rows(QStringLiteral("maecur")), qsizetype(c.records.size()) - toldRecords.size());
+    EXPECT_EQ(told, c.unread > 0 ? QStringList{fimp_secuencia::textoSinLeer(file, {c.blankLine, c.unread})}
+                                 : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(MasterFiles, MasterFileOneReading, ::testing::ValuesIn(oneReadingCases()), ParamName{});

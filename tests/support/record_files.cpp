@@ -1037,8 +1037,9 @@ Verdict judge(const Drawn &drawn, const QList<Item> &items, const Reader &reader
     // The lines as the reader takes them, by its own functions: a master
     // file's up to the blank line that ends it, the lines after one that
     // may end it told.
-    const QList<lectura::Renglon> all = lectura::renglones(c, reader.layout);
-    const QList<lectura::Renglon> lines = reader.master ? lectura::registros(c, reader.layout) : all;
+    const lectura::Archivo read(c, reader.layout);
+    const QList<lectura::Renglon> &all = read.renglones();
+    const QList<lectura::Renglon> lines = reader.master ? lectura::registros(read) : all;
     const bool stopped = lines.size() < all.size();
     bool unclearBefore = false;
     int number = 0;
