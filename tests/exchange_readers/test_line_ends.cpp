@@ -452,10 +452,11 @@ TEST_P(DrawnFiles, StoreWhatTheReadingGivesAndTellTheRest)
         if (drawn.content.startsWith("\xEF\xBB\xBF") || emptyBetween || endsInFields)
             continue;
         // A file written so that another reading departs less from a plain
-        // file than its own is read by that one (support/record_files.h):
-        // its lines are no records it was made of.
-        const qint64 own = record_files::costOfItsOwnReading(drawn, layout);
-        if (own < 0 || own > record_files::readByTheGuarantee(drawn.content, layout).cost + cp1252::Departures::margin)
+        // file than its own is read by that one (platform/fs/cp1252.h): its
+        // lines are no records it was made of, as the judge of the reading
+        // by what the file was made of finds.
+        const record_files::Reader judged{reader.file, layout, reader.countsRecords};
+        if (!record_files::judge(drawn, record_files::readByTheProgram(drawn.content, layout), judged).fault.empty())
             continue;
         if (reader.rows == 1 && toldLines.value(0) == 1)
             given.clear();   // the one line read is told

@@ -139,6 +139,10 @@ struct Item
 // together.
 QList<Item> readByTheProgram(const QByteArray &content, const cp1252::RecordLayout &layout);
 
+// The reading by the guarantee's own words, slow and plain
+// (support/record_reference.cpp), items as readByTheProgram gives them.
+QList<Item> readByTheGuarantee(const QByteArray &content, const cp1252::RecordLayout &layout);
+
 // A reading judged by what the file was made of, through its reader's rules:
 // empty `fault` when every good record is stored where it stands or told,
 // nothing else is stored, no record after a line that ends a master file is
