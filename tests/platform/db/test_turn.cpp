@@ -156,13 +156,19 @@ TEST_F(TurnTest, AWaitThatRunsOutIsTheBusyRefusalAndLeavesTheConnectionWhole)
     EXPECT_EQ(waiter->scalar("SELECT count(*) FROM t").toInt(), 3);
     ASSERT_GT(holder->transactionDepth(), 0) << "the wait did not run out";
     holder->rollback();
-    // (Looked for until it lets go, under a bound only a hang reaches: a
-    // busy machine may run its thread late, never keep it from letting go.)
+    // It lets go within one wait limit of the holder's end: a turn kept
+    // longer by nobody's write would have a writer that asks meanwhile
+    // refused busy, or waiting a whole limit in vain. Its thread only has
+    // to run once it is granted the turn, which takes milliseconds: at most
+    // 4 ms measured on a quiet machine, 83 ms with two or three busy loops
+    // on every processor, with and without sanitizers.
+    const qint64 limit = db::waitLimits().ordinaryMs;
     QElapsedTimer clock;
     clock.start();
-    while (turnTakenOrAwaited() && clock.elapsed() < 10000)
+    while (turnTakenOrAwaited() && clock.elapsed() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(turnTakenOrAwaited()) << "the request given up still holds or waits for the turn";
+    EXPECT_FALSE(turnTakenOrAwaited()) << "the request given up still holds or waits for the turn " << limit
+                                       << " ms after the holder let go";
     seen.clear();
     EXPECT_GE(timedBegin(*waiter), 0);
     EXPECT_TRUE(seen.empty()) << "it waited for the turn";
