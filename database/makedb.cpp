@@ -20,12 +20,20 @@ QString storedName(const QString &name)
     return name.trimmed().toUpper();
 }
 
-// Removes the files the engine may leave beside a database that is no more.
-// Its lock file stays: lock files are never deleted.
-void removeLeftovers(const QString &dbPath)
+// The engine's rollback journal of the database file `realPath` (a file,
+// not a link to one): beside it, named after it.
+QString journalOf(const QString &realPath)
 {
-    QFile::remove(dbPath);
-    QFile::remove(dbPath + QStringLiteral("-journal"));
+    return realPath + QStringLiteral("-journal");
+}
+
+// Removes the files the engine may leave beside a database that is no more:
+// `realPath` is the file itself, never a link to it (what lies beside a link
+// is not the file's). Its lock file stays: lock files are never deleted.
+void removeLeftovers(const QString &realPath)
+{
+    QFile::remove(realPath);
+    QFile::remove(journalOf(realPath));
 }
 
 } // namespace
@@ -77,7 +85,10 @@ void makeShippedDatabase(const QString &path, const QString &key, const QList<Ac
         names.insert(name);
     }
 
-    const QFileInfo target(path);
+    // A symbolic link to a file not made yet is followed: the file is made
+    // where the link leads, beside its own lock file and journal, and the
+    // link stays as it is.
+    const QFileInfo target(db::realFilePath(path));
     if (target.exists())
         throw MakeDbError(QStringLiteral("%1 already exists").arg(QDir::toNativeSeparators(path)));
     const QDir folder = target.absoluteDir();
@@ -109,6 +120,9 @@ void makeShippedDatabase(const QString &path, const QString &key, const QList<Ac
         removeLeftovers(temporary);
         throw;
     }
+    // A journal left by an earlier file of that name would be taken for the
+    // new file's own, an interrupted write to undo into it.
+    QFile::remove(journalOf(target.absoluteFilePath()));
     if (!QFile::rename(temporary, target.absoluteFilePath())) {
         removeLeftovers(temporary);
         throw MakeDbError(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(path)));

@@ -51,11 +51,14 @@ QList<db::TableDef> shippedFileTables(ShippedFile kind);
 QString accountProblem(const Account &account);
 
 // Writes the file at `path` (which must not exist; its folder must) keyed
-// with `key`. Accounts are stored in the order given, each with state "A".
-// Throws MakeDbError for an empty key, a refused account, two accounts of the
-// same name or an existing target, and db::Error when the engine fails.
-// The file is built under a temporary name and renamed into place, so a
-// failure leaves nothing at `path`.
+// with `key`; where `path` is a symbolic link to a file not made yet, the
+// file is made where the link leads, and the link stays. Accounts are
+// stored in the order given, each with state "A". Throws MakeDbError for an
+// empty key, a refused account, two accounts of the same name or an
+// existing target, and db::Error when the engine fails. The file is built
+// under a temporary name beside it and renamed into place, so a failure
+// leaves nothing at `path`; a rollback journal left there by an earlier
+// file of the name is removed.
 void makeShippedDatabase(const QString &path, const QString &key,
                          const QList<Account> &accounts,
                          ShippedFile kind = ShippedFile::WorkingDatabase);

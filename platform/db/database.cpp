@@ -14,6 +14,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <fcntl.h>
@@ -254,6 +256,37 @@ int &importInMemoryOverride()
     return kib;
 }
 
+// Where a chain of links that ends at no file leads: the file a write
+// through it makes, in its folder's canonical path; empty where the chain
+// cannot be followed (a loop, a folder missing on the way). Each link's
+// text is taken as the system takes it, relative to the folder the link is
+// reached by, its ".." climbing from where that folder really lies.
+QString endOfChainToNoFile(const QString &path)
+{
+    QByteArray at =
+        QFile::encodeName(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+    for (int hop = 0;; ++hop) {
+        char text[PATH_MAX];
+        const ssize_t length = ::readlink(at.constData(), text, sizeof text);
+        if (length < 0) {
+            if (errno != ENOENT)
+                return {};   // a file after all (made meanwhile), or no way through
+            break;           // nothing there: the end of the chain
+        }
+        // No more links than the system follows in one path (a loop), and
+        // no text longer than a path.
+        if (hop == 40 || std::size_t(length) == sizeof text)
+            return {};
+        const QByteArray target(text, length);
+        at = target.startsWith('/') ? target : at.left(at.lastIndexOf('/') + 1) + target;
+    }
+    const qsizetype slash = at.lastIndexOf('/');
+    char folder[PATH_MAX];
+    if (slash < 0 || !::realpath(at.left(qMax<qsizetype>(slash, 1)).constData(), folder))
+        return {};
+    return QDir(QFile::decodeName(folder)).filePath(QFile::decodeName(at.mid(slash + 1)));
+}
+
 QString text(sqlite3_stmt *stmt, int col)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)));
@@ -273,9 +306,13 @@ QString realFilePath(const QString &path)
     // relative target from its own link's folder, to the file itself: every
     // path to one file names it alike. Any other path is kept as given, so
     // that the words that name its folder name it as the user does.
-    if (fi.isSymLink())
+    if (fi.isSymLink()) {
         if (const QString canonical = fi.canonicalFilePath(); !canonical.isEmpty())
             return canonical;
+        // A link made before its file: the file a write through it makes.
+        if (const QString end = endOfChainToNoFile(path); !end.isEmpty())
+            return end;
+    }
     return fi.absoluteFilePath();
 }
 

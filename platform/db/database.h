@@ -73,7 +73,9 @@ int setImportInMemoryKiB(int kib);
 // The database file that `path` names, one name for every path to it: where
 // `path` is a symbolic link, the file it leads to (through a chain of links,
 // relative targets and links in other folders included), by its canonical
-// path; any other path made absolute. The files kept beside the database
+// path, or, where the chain ends at no file yet, the file that writing
+// through it makes, in its folder's canonical path; any other path made
+// absolute. The files kept beside the database
 // (the lock and turn files, the engine's rollback journal) are beside it, so
 // that workstations that reach one file by different paths share them.
 QString realFilePath(const QString &path);

@@ -1,13 +1,20 @@
-// The generator of a newly shipped database file: its refusals, and the
-// command-line program filial-makedb.
+// The generator of a newly shipped database file: its refusals, where it
+// makes the file, and the command-line program filial-makedb.
 #include "database/makedb.h"
 #include "platform/db/database.h"
+#include "support/param_name.h"
 #include "support/tempdir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,6 +96,105 @@ TEST(Generator, RefusesAMissingFolder)
                                                 {{QStringLiteral("A"), 1, 1}}),
                  datamodel::MakeDbError);
 }
+
+// --- Where the file is made -------------------------------------------------
+
+struct LinkedTarget
+{
+    const char *name;
+    // Made in this order under the test's folder: each link and its text
+    // ("%1" stands for the test's folder).
+    std::vector<std::pair<const char *, const char *>> links;
+    const char *path;   // the output path given
+    const char *file;   // where the file is made
+};
+
+const LinkedTarget kLinkedTargets[] = {
+    {"the_file_itself", {}, "datos/base1.mdb", "datos/base1.mdb"},
+    {"link_in_another_folder", {{"estacion/base1.mdb", "../datos/real.mdb"}}, "estacion/base1.mdb", "datos/real.mdb"},
+    {"chain_of_links",
+     {{"paso/enlace.mdb", "%1/datos/real.mdb"}, {"estacion/base1.mdb", "../paso/enlace.mdb"}},
+     "estacion/base1.mdb",
+     "datos/real.mdb"},
+};
+
+class GeneratorTarget : public ::testing::TestWithParam<LinkedTarget>
+{
+};
+
+QByteArray linkText(const QString &link)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), text, sizeof text);
+    return length < 0 ? QByteArray("<no link>") : QByteArray(text, length);
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(text);
+}
+
+QByteArray readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The names in `folder` (dangling links included), each with what it holds
+// or where it leads, one a line.
+std::string entriesOf(const QString &folder)
+{
+    std::string entries;
+    for (const QFileInfo &entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        entries += entry.fileName().toStdString() + ' '
+                   + (entry.isSymLink() ? "-> " + linkText(entry.filePath()) : readText(entry.filePath())).toStdString()
+                   + '\n';
+    return entries;
+}
+
+// The file is made where the output path leads, through a chain of links
+// too, and the links stay; a journal that an earlier file of that name left
+// beside it is gone, since the engine would take it for the new file's own,
+// and what lies beside a link (not the file's) is left as it was.
+TEST_P(GeneratorTarget, IsTheFileThePathLeadsToWithoutAStaleJournal)
+{
+    const LinkedTarget &c = GetParam();
+    TestDir dir;
+    const auto at = [&dir](const char *relative) { return dir.file(QString::fromLatin1(relative)); };
+    const auto textOf = [&dir](const char *text) {
+        return QFile::encodeName(QString::fromLatin1(text).replace(QLatin1String("%1"), dir.path()));
+    };
+    for (const char *folder : {"datos", "estacion", "paso"})
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(folder)));
+    for (const auto &[link, text] : c.links) {
+        ASSERT_EQ(::symlink(textOf(text).constData(), QFile::encodeName(at(link)).constData()), 0) << link;
+        writeText(at(link) + QStringLiteral("-journal"), "not the file's");
+    }
+    const QString file = at(c.file);
+    writeText(file + QStringLiteral("-journal"), "a journal of an earlier file");
+    std::string besideLinks;
+    for (const auto &[link, text] : c.links)
+        besideLinks += entriesOf(QFileInfo(at(link)).absolutePath());
+
+    datamodel::makeShippedDatabase(at(c.path), kShippedKey, {{QStringLiteral("A"), 1, 1}});
+
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    std::string besideLinksAfter;
+    for (const auto &[link, text] : c.links) {
+        EXPECT_EQ(linkText(at(link)), textOf(text)) << link;
+        besideLinksAfter += entriesOf(QFileInfo(at(link)).absolutePath());
+    }
+    EXPECT_EQ(besideLinksAfter, besideLinks);
+    const QFileInfo made(file);
+    EXPECT_TRUE(made.isFile() && !made.isSymLink()) << qPrintable(file);
+    auto database = db::Database::open(at(c.path), kShippedKey);
+    EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from usuarios")).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generator, GeneratorTarget, ::testing::ValuesIn(kLinkedTargets), ParamName{});
 
 // --- filial-makedb ----------------------------------------------------------
 

@@ -156,13 +156,19 @@ TEST_F(TurnTest, AWaitThatRunsOutIsTheBusyRefusalAndLeavesTheConnectionWhole)
     EXPECT_EQ(waiter->scalar("SELECT count(*) FROM t").toInt(), 3);
     ASSERT_GT(holder->transactionDepth(), 0) << "the wait did not run out";
     holder->rollback();
-    // (Looked for until it lets go, under a bound only a hang reaches: a
-    // busy machine may run its thread late, never keep it from letting go.)
+    // It lets go within one wait limit of the holder's end: a turn kept
+    // longer by nobody's write would have a writer that asks meanwhile
+    // refused busy, or waiting a whole limit in vain. Its thread only has
+    // to run once it is granted the turn, which takes milliseconds: at most
+    // 4 ms measured on a quiet machine, 83 ms with two or three busy loops
+    // on every processor, with and without sanitizers.
+    const qint64 limit = db::waitLimits().ordinaryMs;
     QElapsedTimer clock;
     clock.start();
-    while (turnTakenOrAwaited() && clock.elapsed() < 10000)
+    while (turnTakenOrAwaited() && clock.elapsed() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(turnTakenOrAwaited()) << "the request given up still holds or waits for the turn";
+    EXPECT_FALSE(turnTakenOrAwaited()) << "the request given up still holds or waits for the turn " << limit
+                                       << " ms after the holder let go";
     seen.clear();
     EXPECT_GE(timedBegin(*waiter), 0);
     EXPECT_TRUE(seen.empty()) << "it waited for the turn";
@@ -253,14 +259,27 @@ TEST_F(TurnTest, AWaitOfTheProgramsOwnIsToldAsTheLayersOwn)
 // busy workstations do: the engine's own wait (polling) would seldom find
 // the file free, and would keep the writer out for hundreds of the other's
 // commits, often to the limit; the turn is granted as the current writer
-// ends, so each write waits for a few of the other's commits at most (the
-// system may hand the turn back to the one that let it go, now and then a
-// few times over). The bound is counted in the other's commits during each
-// wait, which a busy machine slows as much as the wait; the limit is one
-// only a hang reaches.
+// ends, so most writes wait for a few of the other's commits. Now and then
+// one waits longer: the system grants the turn to whoever asks first once
+// it is free, and the other, running on, asks again before the waiter's
+// thread has run, the more often the busier the machine. Counted in the
+// other's commits during each write's wait, 20 writes a run, several runs
+// with and without sanitizers ("most": the 11th write of 20 by its count):
+//   quiet machine                              most <= 2,  any <= 27
+//   eight processors, 16 to 32 busy loops      most <= 11, any <= 122
+//   two processors, four busy loops            most <= 9,  any <= 373
+// A wait that polls keeps nearly every write out for hundreds: the engine's
+// own wait 1000 to 2400 commits, most writes refused at the limit; the turn
+// asked for every 5 ms, most 285 to 389. So most writes are held to
+// kMostWrites, some five times the busiest "most" above and a fifth of the
+// least that polling showed; a single write, which a busy machine keeps
+// out for hundreds now and then, only to kAnyWrite. The limit is one only
+// a hang reaches.
 TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
 {
-    constexpr int kCommitsPerWrite = 500;
+    constexpr int kWrites = 20;
+    constexpr int kMostWrites = 50;
+    constexpr int kAnyWrite = 500;
     db::setWaitLimits({10000, 10000});
     makeDb()->close();
     std::atomic<bool> stop{false};
@@ -286,8 +305,9 @@ TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return commits.load() != seen;
     };
+    std::vector<int> counts;   // the other's commits during each write's wait
     int i = 0;
-    for (; i < 20; ++i) {
+    for (; i < kWrites; ++i) {
         if (!nextCommit()) {
             ADD_FAILURE() << "the stream stopped committing";
             break;
@@ -295,9 +315,10 @@ TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
         const int before = commits.load();
         const qint64 waited = timedBegin(*waiter);
         const int during = commits.load() - before;
+        counts.push_back(during);
         EXPECT_GE(waited, 0);
-        EXPECT_LE(during, kCommitsPerWrite) << "write " << i << " waited " << waited << " ms";
-        if (waited < 0 || during > kCommitsPerWrite) {
+        EXPECT_LE(during, kAnyWrite) << "write " << i << " waited " << waited << " ms";
+        if (waited < 0 || during > kAnyWrite) {
             if (waited >= 0)
                 waiter->rollback();
             break;
@@ -308,6 +329,16 @@ TEST_F(TurnTest, AStreamOfShortCommitsDoesNotKeepAWriterOut)
     stop = true;
     stream.join();
     EXPECT_EQ(waiter->scalar("SELECT name FROM t WHERE id = 1").toString(), QString::number(i - 1));
+    if (i == kWrites) {
+        std::string told;
+        int few = 0;
+        for (const int n : counts) {
+            told += ' ' + std::to_string(n);
+            few += n <= kMostWrites ? 1 : 0;
+        }
+        EXPECT_GT(2 * few, kWrites) << "only " << few << " of " << kWrites << " writes waited for " << kMostWrites
+                                    << " of the other's commits or fewer; each waited for:" << told;
+    }
 }
 
 TEST_F(TurnTest, AnImportMakesTheOthersWaitLongerAndSaySo)

@@ -9,9 +9,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -137,23 +140,59 @@ namespace {
 // (then the system ends it): one that is not stopped still ends.
 const QString kBusy = QStringLiteral("ulimit -t %1; while :; do :; done");
 
-// Stopped at its limit: not before it (the clock), and after at most a few
+// The state letter of process `pid` (R, S, Z ...), or 0 when there is no
+// such process, not even one ended and not yet reaped.
+char processState(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray s = f.readAll();
+    const qsizetype close = s.lastIndexOf(')');
+    return close >= 0 && close + 2 < s.size() ? s.at(close + 2) : '?';
+}
+
+// Stopped at its limit: not before it (the clock), after at most a few
 // limits of its own running (its processor time, which a busy machine only
-// makes smaller).
+// makes smaller), and gone by the time the run returns: neither running on
+// nor ended and left unreaped (a zombie of this program, which the
+// processor time of reaped children does not count either).
 TEST(ProcessLimits, AProgramPastItsTimeLimitIsStopped)
 {
+    const TestDir folder;
+    const QString pidFile = folder.file(QStringLiteral("pid"));
     process::Options options;
-    options.workingFolder = QStringLiteral("/");
-    options.timeLimitMs = 300;
-    const qint64 cpuBefore = childrenCpuMs();
-    QElapsedTimer clock;
-    clock.start();
-    const process::Outcome outcome =
-        process::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), kBusy.arg(20)}, options);
-    EXPECT_GE(clock.elapsed(), 300);
-    EXPECT_LE(childrenCpuMs() - cpuBefore, 3 * 300);
+    options.workingFolder = folder.path();
+    // The case needs the program's number told before the cut: a program
+    // cut sooner (a busy machine) is run again with twice the limit.
+    process::Outcome outcome;
+    qint64 took = 0;
+    qint64 ran = 0;
+    qint64 pid = 0;
+    for (options.timeLimitMs = 300;; options.timeLimitMs *= 2) {
+        QFile::remove(pidFile);
+        const qint64 cpuBefore = childrenCpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        outcome = process::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), "echo $$ > pid; " + kBusy.arg(20)},
+                               options);
+        took = clock.elapsed();
+        ran = childrenCpuMs() - cpuBefore;
+        pid = readFile(pidFile).trimmed().toLongLong();
+        if (pid > 0 || options.timeLimitMs >= 300 * 64)
+            break;
+    }
+    ASSERT_GT(pid, 0) << "the program never told its number within " << options.timeLimitMs << " ms";
+    EXPECT_GE(took, options.timeLimitMs);
+    EXPECT_LE(ran, 3 * options.timeLimitMs);
     EXPECT_TRUE(outcome.timedOut);
     EXPECT_FALSE(outcome.succeeded());
+    // A process that runs, and a zombie, can still be signalled.
+    errno = 0;
+    const bool gone = ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    const char state = processState(pid);
+    const std::string how = state == 'Z' ? "ended, not reaped" : std::string("state ") + (state ? state : '?');
+    EXPECT_TRUE(gone) << "the program (" << pid << ") is still there after its run: " << how;
 }
 
 TEST(ProcessLimits, OutputIsKeptWhenAskedFor)
@@ -221,13 +260,8 @@ TEST_F(ProcessTest, WhatAProgramWritesNeverReachesTheTerminal)
 // Whether process `pid` has ended (gone, or a zombie not yet reaped).
 bool ended(qint64 pid)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray s = f.readAll();
-    const qsizetype close = s.lastIndexOf(')');
-    const char state = close >= 0 && close + 2 < s.size() ? s.at(close + 2) : 0;
-    return state == 'Z' || state == 'X';
+    const char state = processState(pid);
+    return state == 0 || state == 'Z' || state == 'X';
 }
 
 // A stand-in converter that starts children of its own, which write into the
