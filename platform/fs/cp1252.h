@@ -201,6 +201,8 @@ struct Departures
     static constexpr int typedMore = 14;       // each further one, and each further line end of a run of them
     static constexpr int typedPast = 33;       // each in text past the record's positions
     // Lines.
+    static constexpr int cutRecord = 40;       // a line end after which the next line ends a record's width
+                                               // exactly from this line's start
     static constexpr int noKey = 12;           // a line that does not begin with a key (a blank line among them)
     static constexpr int shortLine = 12;       // a line shorter than its record
     static constexpr int shortEndingInBlank = 36;  // more, when its text ends with a blank

@@ -344,6 +344,7 @@ private:
         qsizetype textEnd = 0;
         RunRead run;             // the run that ends it as its rule reads it (none: the file's last run, strays)
         int nextKind = kNoKind;  // the kind of the line end of the rule's next line
+        bool cutsRecord = false; // it and the rule's next line make a record's width exactly
         Cost cost = kFar;        // what the layout holds against it and the run that ends it; kFar: no line
         qsizetype next() const { return lastText + 1; }
         bool ended() const { return run.first != kNoKind; }
@@ -365,10 +366,16 @@ private:
     Cost step(int from, const Line &l) const;
     Cost firstStep(const Line &l) const;
     // The run before the first text run as the first line `l` reads it:
-    // empty lines of the kind that ends that line, strays of any other.
+    // empty lines of the kind that ends that line, strays of any other; or,
+    // where it holds line ends of one kind alone that the rule ends lines
+    // at, empty lines of that kind (the first line's end then a change).
     RunRead leadOf(const Line &l) const
     {
-        return readRun(d_, lead_, l.ended() ? 1u << l.run.first : kRuleEnds[l.rule]);
+        const unsigned kinds = kindsOf(d_, lead_);
+        const bool one = kinds == 1u << kCrLf || kinds == 1u << kLf || kinds == 1u << kCr;
+        return readRun(d_, lead_, one && (kinds & kRuleEnds[l.rule]) ? kinds
+                                  : l.ended()                        ? 1u << l.run.first
+                                                                     : kRuleEnds[l.rule]);
     }
     void weigh();
     // The least held reading through `l` at text run t.
@@ -384,9 +391,12 @@ private:
     qsizetype texts_ = 0;
     // By text run: whether a key begins it; where its last byte that is
     // not a blank lies (-1: none); the text runs before it that hold one.
+    // A line that holds records one after another is told, whatever else
+    // it holds.
     std::vector<char> keyAt_;
     std::vector<qsizetype> lastNonBlank_;
     std::vector<qint32> nonBlankBefore_;
+    std::vector<qint32> togetherBefore_;   // of those that are records one after another
     // By run, counts of the runs before it: of their line ends past their
     // first; and, by rule, of those a record follows inside a line of it.
     std::vector<qint64> moreEndsBefore_;
@@ -416,6 +426,7 @@ Readings::Readings(const char *d, qsizetype n, std::vector<Run> runs, const Reco
     keyAt_.resize(texts);
     lastNonBlank_.resize(texts);
     nonBlankBefore_.assign(texts + 1, 0);
+    togetherBefore_.assign(texts + 1, 0);
     for (std::size_t t = 0; t < texts; ++t) {
         const qsizetype from = textStart(qsizetype(t)), to = textEnd(qsizetype(t));
         keyAt_[t] = keys_.holds(from, to);
@@ -424,6 +435,7 @@ Readings::Readings(const char *d, qsizetype n, std::vector<Run> runs, const Reco
             --last;
         lastNonBlank_[t] = last >= from ? last : -1;
         nonBlankBefore_[t + 1] = nonBlankBefore_[t] + (last >= from);
+        togetherBefore_[t + 1] = togetherBefore_[t] + keys_.together(from, to);
     }
     ends_.resize(texts * kRules);
     std::array<qint32, kRules> next;
@@ -446,7 +458,8 @@ Readings::Readings(const char *d, qsizetype n, std::vector<Run> runs, const Reco
         for (int rule = 0; rule < kRules; ++rule) {
             bool record = false;
             if (j + 1 < texts) {
-                const qsizetype end = textEnd(endAfter(rule, qsizetype(j) + 1));
+                const qsizetype e = endAfter(rule, qsizetype(j) + 1);
+                const qsizetype end = textEnd(e < runCount() ? e : texts_ - 1);
                 record = (keyAt_[j + 1] && !layout.numbers.isEmpty()) || end - runs_[j].to == w_;
             }
             recordBefore_[(j + 1) * kRules + std::size_t(rule)] = recordBefore_[j * kRules + std::size_t(rule)] + record;
@@ -491,9 +504,12 @@ Readings::Line Readings::line(qsizetype t, int rule) const
             const qsizetype after = endAfter(rule, l.next());
             if (after < runCount())
                 l.nextKind = readEnd(after, rule).first;
+            // The next line of the rule ending a record's width exactly
+            // from this one's start: a record cut in two.
+            l.cutsRecord = textEnd(after < runCount() ? after : texts_ - 1) - textStart(t) == w_;
         }
     }
-    l.cost = lineCost(t, l);
+    l.cost = lineCost(t, l) + (l.cutsRecord ? Departures::cutRecord : 0);
     return l;
 }
 
@@ -553,6 +569,8 @@ Cost Readings::firstStep(const Line &l) const
 {
     const RunRead lead = leadOf(l);
     Cost cost = Departures::emptyLine * lead.ends + Departures::stray * lead.strays + ruleCost(l.rule) + l.cost;
+    if (l.ended() && lead.last != kNoKind && lead.last != l.run.first)
+        cost += changeCost(l.rule);
     // The first line alone ending otherwise than the two after it.
     if (l.nextKind != kNoKind && l.nextKind != l.run.last) {
         const qsizetype second = endAfter(l.rule, l.next());
@@ -690,9 +708,8 @@ std::vector<Given> Readings::lines()
             certain = certain && record(l) == record(*finest);
             certainEmpties = certainEmpties && l.next() == finest->next() && l.run.ends == finest->run.ends;
         }
-        const Told told = !certain ? Told::Unclear
-                          : finest->lastText == t && keys_.together(start, finest->textEnd) ? Told::RunTogether
-                                                                                          : Told::No;
+        const bool together = togetherBefore_[std::size_t(finest->lastText) + 1] > togetherBefore_[std::size_t(t)];
+        const Told told = !certain ? Told::Unclear : together ? Told::RunTogether : Told::No;
         const qint64 empties = finest->endRun < runCount() ? finest->run.ends - 1 : 0;
         given.push_back({start, finest->textEnd, told, empties, certainEmpties ? Told::No : Told::Unclear});
         t = finest->next();

@@ -38,8 +38,7 @@ QByteArray student(int code, int upTo = 684, const QByteArray &remark = {})
     r.replace(300, 23, "20250101CALLE FALSA 123");
     if (!remark.isEmpty())
         r.replace(420, remark.size(), remark);
-    r.replace(600, 24, "CLAVE3    CLAVE4 XYZ123");
-    r[623] = 'Q';
+    r.replace(600, 24, "CLAVE3    CLAVE4 XYZ123Q");
     r.replace(680, 4, "0001");
     return upTo < 684 ? r.left(upTo) : r;
 }

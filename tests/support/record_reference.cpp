@@ -91,9 +91,6 @@ private:
             return from < to && d[from] != ' ';
         for (const RecordLayout::Number &number : layout.numbers) {
             const QByteArray field = QByteArray(d + from, to - from).mid(number.position - 1, number.width);
-            const QByteArray trimmed = field.trimmed();
-            if (trimmed.isEmpty() || field.size() < number.width && field.size() == 0)
-                return false;
             qsizetype i = 0;
             while (i < field.size() && field[i] == ' ')
                 ++i;
@@ -145,6 +142,17 @@ private:
     qsizetype textStart(qsizetype t) const { return t == 0 ? lead.to : texts[std::size_t(t - 1)]; }
     Line lineOf(qsizetype t, int rule) const;
     qint64 step(int state, const Line &l) const;   // state -1: before the first line
+    // The run before the first line as `l` reads it.
+    std::vector<int> leadOf(const Line &l) const
+    {
+        const std::vector<int> all = endsIn(d, lead.from, lead.to);
+        const bool one = !all.empty() && std::count(all.begin(), all.end(), all.front()) == qsizetype(all.size());
+        const int first = firstEnd(l.ends);
+        const bool ended = l.endRun < qsizetype(runs.size()) && first != kNone;
+        if (one && (kRuleKinds[l.rule] >> all.front() & 1))
+            return all;
+        return readBy(lead, ended ? 1u << first : kRuleKinds[l.rule]);
+    }
     static int stateAfter(const Line &l) { return l.rule * 4 + std::max(0, lastEnd(l.ends) == kNone ? 0 : lastEnd(l.ends)); }
 
     const char *d;
@@ -175,14 +183,18 @@ Words::Line Words::lineOf(qsizetype t, int rule) const
             return l;   // no line holds a CR or LF past twice its width
     if (l.lastText < qsizetype(runs.size()))
         l.ends = readBy(runs[std::size_t(l.lastText)], kRuleKinds[rule]);
-    if (l.endRun < qsizetype(runs.size())) {
+    bool cut = false;
+    if (l.endRun < qsizetype(runs.size()) && l.endRun + 1 < count) {
+        // The rule's next line: the kind of its end, and whether it ends a
+        // record's width exactly from this line's start.
+        qsizetype nextEnd = !runs.empty() && runs.back().to == n ? runs.back().from : n;
         for (qsizetype k = l.endRun + 1; k < qsizetype(runs.size()); ++k)
             if (const int first = firstEnd(readBy(runs[std::size_t(k)], kRuleKinds[rule])); first != kNone) {
                 l.nextKind = first;
+                nextEnd = runs[std::size_t(k)].from;
                 break;
             }
-        if (l.endRun + 1 >= count)
-            l.nextKind = kNone;
+        cut = nextEnd - start == w;
     }
     // Its text, past the record's positions: CRs and LFs aside, anything but
     // blanks.
@@ -255,7 +267,7 @@ Words::Line Words::lineOf(qsizetype t, int rule) const
                 + (rule == 3 ? Departures::kindChangeEvery : Departures::kindChange) * changes;
     else
         cost += Departures::stray * qint64(l.ends.size());
-    l.cost = cost;
+    l.cost = cost + (cut ? Departures::cutRecord : 0);
     return l;
 }
 
@@ -265,11 +277,18 @@ qint64 Words::step(int state, const Line &l) const
     const bool ended = l.endRun < qsizetype(runs.size());
     const qint64 entry = l.rule == 2 ? Departures::crRule : l.rule == 3 ? Departures::everyRule : 0;
     if (state < 0) {
-        // Before it: empty lines of the kind that ends it, strays of others.
-        const unsigned kinds = ended && first != kNone ? 1u << first : kRuleKinds[l.rule];
+        // Before it: empty lines of the kind that ends it, strays of
+        // others; or empty lines of the one kind the run holds, where its
+        // rule ends lines at it, a change of kind before its own end.
         qint64 cost = entry + l.cost;
-        for (int k : readBy(lead, kinds))
+        const std::vector<int> before = leadOf(l);
+        int last = kNone;
+        for (int k : before) {
             cost += k == kNone ? Departures::stray : Departures::emptyLine;
+            last = k == kNone ? last : k;
+        }
+        if (ended && first != kNone && last != kNone && last != first)
+            cost += l.rule == 3 ? Departures::kindChangeEvery : Departures::kindChange;
         if (l.nextKind != kNone && l.nextKind != lastEnd(l.ends)) {
             // The first line alone ending otherwise than the two after it.
             const qsizetype count = qsizetype(texts.size()) + 1;
@@ -339,11 +358,12 @@ QList<Item> Words::read()
     }
     // Every reading, forward and backward over the text runs.
     const qsizetype count = qsizetype(texts.size()) + 1;
-    std::vector<std::array<Line, 4>> lines(std::size_t(count));
+    std::vector<std::array<Line, 4>> lines(static_cast<std::size_t>(count));
     for (qsizetype t = 0; t < count; ++t)
         for (int rule = 0; rule < 4; ++rule)
             lines[std::size_t(t)][std::size_t(rule)] = lineOf(t, rule);
-    std::vector<std::array<qint64, 16>> forward(std::size_t(count + 1)), backward(std::size_t(count + 1));
+    std::vector<std::array<qint64, 16>> forward(static_cast<std::size_t>(count + 1)),
+        backward(static_cast<std::size_t>(count + 1));
     for (auto &f : forward)
         f.fill(kNever);
     for (auto &b : backward)
@@ -387,7 +407,7 @@ QList<Item> Words::read()
                 best = std::min(best, forward[std::size_t(t)][std::size_t(s)] + step(s, l) + rest);
         return best;
     };
-    std::vector<bool> passed(std::size_t(count), false);
+    std::vector<bool> passed(static_cast<std::size_t>(count), false);
     for (qsizetype t = 0; t < count; ++t)
         for (const Line &l : lines[std::size_t(t)])
             if (through(t, l) <= limit)
@@ -400,9 +420,7 @@ QList<Item> Words::read()
         std::vector<qint64> leading;
         for (const Line &l : lines[0])
             if (through(0, l) <= limit) {
-                const int first = firstEnd(l.ends);
-                const bool ended = l.endRun < qsizetype(runs.size());
-                const std::vector<int> read = readBy(lead, ended && first != kNone ? 1u << first : kRuleKinds[l.rule]);
+                const std::vector<int> read = leadOf(l);
                 leading.push_back(qint64(std::count_if(read.begin(), read.end(), [](int k) { return k != kNone; })));
             }
         const qint64 most = *std::max_element(leading.begin(), leading.end());
@@ -427,9 +445,12 @@ QList<Item> Words::read()
             certain = certain && record(l) == record(finest);
             certainEmpties = certainEmpties && l->lastText == finest->lastText && endsOf(*l) == endsOf(*finest);
         }
-        Told told = !certain ? Told::Unclear
-                    : finest->lastText == t && together(start, finest->end) ? Told::RunTogether
-                                                                           : Told::No;
+        // Records one after another in any of its text runs.
+        bool runTogether = false;
+        for (qsizetype u = t; u <= finest->lastText; ++u)
+            runTogether = runTogether
+                          || together(textStart(u), u < qsizetype(runs.size()) ? runs[std::size_t(u)].from : n);
+        Told told = !certain ? Told::Unclear : runTogether ? Told::RunTogether : Told::No;
         items << Item{start, finest->end, mark ? all : told, 0};
         const qint64 empties = finest->endRun < qsizetype(runs.size()) ? endsOf(*finest) - 1 : 0;
         if (empties > 0)
