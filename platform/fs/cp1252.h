@@ -197,6 +197,7 @@ struct Departures
     // Line ends typed in a line (a run of CRs and LFs is one).
     static constexpr int typedBeforeRecord = 67;  // the line's first before what begins a record: its key, or a
                                                   // record's width exactly up to the line's end
+    static constexpr int recordPast = 20;      // more, where the line's text runs past its record's positions
     static constexpr int typed = 21;           // the line's first before anything else, in its fields
     static constexpr int typedMore = 14;       // each further one, and each further line end of a run of them
     static constexpr int typedPast = 33;       // each in text past the record's positions

@@ -545,7 +545,7 @@ Cost Readings::lineCost(qsizetype t, const Line &l) const
     Cost cost = Departures::strayPastRecord * strays + Departures::typedMore * moreEnds
                 + Departures::textPast * pastRecords + Departures::typedPast * typedPast;
     if (beforeRecord > 0)
-        cost += Departures::typedBeforeRecord;
+        cost += Departures::typedBeforeRecord + (pastText ? Departures::recordPast : 0);
     if (other > 0)
         cost += Departures::typed + Departures::typedMore * (other - 1);
     if (pastKey)

@@ -504,6 +504,15 @@ const ThreeLinesCase kShapes[] = {
      nullptr},
     // Files of lone line ends, with the other character in a field, or a
     // stray of it before a record, or one CR LF.
+    // Shorter lines (their trailing blanks left out) of a CR LF file whose
+    // last line ends with a lone LF, an LF typed in the first surname: read
+    // by its CR LFs every record is whole (the last line's LF a stray after
+    // it), and the surname keeps its LF.
+    {"crlf_shorter_the_last_ending_lf_an_lf_typed_in_a_surname",
+     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
+         return shorter(typedInSurname(a, "NU\nEVO")) + "\r\n" + shorter(b) + "\r\n" + shorter(c) + '\n';
+     },
+     "NU\nEVO", 345},
     {"lf_a_cr_typed_in_a_surname",
      [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
          return typedInSurname(a, "NU\rEVO") + '\n' + b + '\n' + c + '\n';
@@ -563,20 +572,6 @@ struct ToldCase
 };
 
 const ToldCase kToldCases[] = {
-    // Shorter lines (their trailing blanks left out) of a CR LF file whose
-    // last line ends with a lone LF, an LF typed in the first surname: that
-    // LF ends the first line as the last line's does, or it is the field's
-    // and the last line ends otherwise. The two lines it is read apart into
-    // are told.
-    {"crlf_shorter_the_last_ending_lf_an_lf_typed_in_a_surname",
-     [](const QByteArray &a, const QByteArray &b, const QByteArray &c) {
-         return shorter(typedInSurname(a, "NU\nEVO")) + "\r\n" + shorter(b) + "\r\n" + shorter(c) + '\n';
-     },
-     [] {
-         return QStringList{res(508) + QStringLiteral("1"), res(508) + QStringLiteral("2"), summary(4, 2, 0, 2),
-                            res(499)};
-     },
-     2},
     // Shorter lines of an LF file, the last ending CR LF, a record without its
     // code between two students: that record is told by its number, and the
     // students around it are stored whole.

@@ -555,9 +555,10 @@ TEST_P(LinesTwoReadingsReadApart, AreNoRecordAndAreTold)
     }
 }
 
-// Where a record may begin with any byte (a title, a counter), a line end
-// typed in a field could as well end a line: the line is told, not stored.
-TEST_P(LinesTwoReadingsReadApart, ALineEndTypedInAFieldOfAKeylessFileIsTold)
+// Where a record may begin with any byte (a title), a line end typed in a
+// field of a CR LF file's shorter lines: read by the file's CR LFs every
+// record is whole, the field keeps its LF, and nothing is told.
+TEST_P(LinesTwoReadingsReadApart, ALineEndTypedInAFieldOfAKeylessFileIsItsField)
 {
     const Reader &reader = GetParam();
     if (keyed(reader) || !reader.strayColumn)
@@ -567,8 +568,13 @@ TEST_P(LinesTwoReadingsReadApart, ALineEndTypedInAFieldOfAKeylessFileIsTold)
     for (QByteArray &r : records)
         r = r.trimmed();   // shorter lines: a line of the field's text after the LF would keep the layout
     run(reader, cp1252::joinLines(records));
-    EXPECT_EQ(rows(QString::fromLatin1(reader.table)), 0);
-    EXPECT_EQ(told, QStringList{fimp_secuencia::textoDudosas(QString::fromLatin1(reader.file), 1, 1)});
+    EXPECT_EQ(rows(QString::fromLatin1(reader.table)), reader.rows);
+    EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
+    EXPECT_EQ(base->scalar(QStringLiteral("select count(*) from ") + QString::fromLatin1(reader.table) + " where "
+                           + QString::fromLatin1(reader.strayColumn) + " like ?",
+                           {QStringLiteral("%A\nB%")})
+                  .toInt(),
+              1);
 }
 
 // A file in UTF-8 (it begins with UTF-8's byte-order mark) is told once,
@@ -590,12 +596,41 @@ TEST_P(LinesTwoReadingsReadApart, AFileInUtf8IsToldOnceAndNothingOfItIsStored)
 INSTANTIATE_TEST_SUITE_P(Readers, LinesTwoReadingsReadApart, ::testing::ValuesIn(kReaders),
                          [](const auto &info) { return std::string(info.param.step); });
 
-// A told line that holds a blank line in another reading of its bytes (a
-// CR file whose first record, without its code, has a stray LF among the
-// blanks past it, then a line of blanks with a stray LF before its CR):
-// that blank line may be the master file's end, so the records after it
-// are told, never stored.
+namespace {
+
+// A CR LF file whose first record's line end is followed by four lone
+// LFs: empty lines of a file that changes kind there, or strays after the
+// record; the two readings weigh within the margin, so the empty lines
+// are told, and one of them may be the file's end.
+QByteArray toldLineHoldingABlankLine()
+{
+    return courseLine(7).bytes() + "\r\n\n\n\n\n" + courseLine(8).bytes() + "\r\n" + courseLine(9).bytes() + "\r\n";
+}
+
+} // namespace
+
+// A told line that may be a blank line (empty lines that another reading
+// takes for strays): that blank line may be the master file's end, so the
+// records after it are told, never stored.
 TEST(MasterFiles, ARecordAfterAToldLineHoldingABlankLineIsTold)
+{
+    const cp1252::RecordLayout layout{740, {{1, 3}}};
+    const QByteArray content = toldLineHoldingABlankLine();
+    const QList<lectura::Renglon> lines = lectura::registros(content, layout);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].entero());
+    EXPECT_FALSE(lines[1].entero()) << "the empty lines two readings read apart";
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        EXPECT_FALSE(lines[i].entero()) << "line " << i + 1 << " given whole past a possible end: "
+                                        << lines[i].bytes.left(8).toStdString();
+    EXPECT_EQ(lectura::sinLeer(content, layout).lineaEnBlanco, 0);
+}
+
+// A CR file whose first record, without its code, has a stray LF among the
+// blanks past it, then a line of blanks with a stray LF before its CR: read
+// by its CRs, the line of blanks ends the master file, and the records after
+// it are not stored but told as unread.
+TEST(MasterFiles, ALineOfBlanksAmongStraysEndsTheFile)
 {
     const cp1252::RecordLayout layout{740, {{1, 3}}};
     const QByteArray content = "ABC" + QByteArray(737, 'x') + QByteArray(160, ' ') + "\n" + QByteArray(223, ' ')
@@ -603,12 +638,11 @@ TEST(MasterFiles, ARecordAfterAToldLineHoldingABlankLineIsTold)
                                + QByteArray(434, ' ') + "\n" + QByteArray(299, ' ') + "\r" + "851"
                                + QByteArray(737, 'z') + QByteArray(109, ' ') + "\n" + QByteArray(41, ' ') + "\r\n";
     const QList<lectura::Renglon> lines = lectura::registros(content, layout);
-    ASSERT_GE(lines.size(), 3);
-    EXPECT_FALSE(lines[1].entero()) << "the lines around the blank one are read apart";
-    for (qsizetype i = 2; i < lines.size(); ++i)
-        EXPECT_FALSE(lines[i].entero()) << "line " << i + 1 << " given whole past a possible end: "
-                                        << lines[i].bytes.left(8).toStdString();
-    EXPECT_EQ(lectura::sinLeer(content, layout).lineaEnBlanco, 0);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].bytes.startsWith("ABC"));
+    const lectura::SinLeer unread = lectura::sinLeer(content, layout);
+    EXPECT_EQ(unread.lineaEnBlanco, 2);
+    EXPECT_EQ(unread.lineas, 2);
 }
 
 namespace {
@@ -643,20 +677,6 @@ std::string verdicts(const QList<lectura::Renglon> &lines)
     return v;
 }
 
-// A CR file whose first record has a stray LF among the blanks past it,
-// then a line of blanks with a stray LF before its CR: the readings of its
-// line ends read the lines there apart, and the line they tell holds a
-// blank line, which may be the file's end.
-QByteArray toldLineHoldingABlankLine()
-{
-    const QByteArray first = courseLine(7).bytes();
-    const QByteArray second = courseLine(8).bytes();
-    const QByteArray third = courseLine(9).bytes();
-    return first + QByteArray(160, ' ') + "\n" + QByteArray(223, ' ') + "\r" + QByteArray(740, ' ') + "\n\r"
-           + second + QByteArray(434, ' ') + "\n" + QByteArray(299, ' ') + "\r" + third + QByteArray(109, ' ')
-           + "\n" + QByteArray(41, ' ') + "\r\n";
-}
-
 std::vector<OneReadingCase> oneReadingCases()
 {
     const QByteArray seven = courseLine(7).bytes();
@@ -667,7 +687,7 @@ std::vector<OneReadingCase> oneReadingCases()
         {"whole", cp1252::joinLines({seven, eight, nine}), "...", "...", 0, 0},
         {"blank_line_then_records", cp1252::joinLines({seven, eight, "   ", nine, "", ten}), "......", "..", 3, 2},
         {"blank_last_line", cp1252::joinLines({seven, eight, "  "}), "...", "..", 3, 0},
-        {"told_line_that_may_hold_a_blank_line", toldLineHoldingABlankLine(), ".u.uu", ".uuuu", 0, 0},
+        {"told_line_that_may_hold_a_blank_line", toldLineHoldingABlankLine(), ".uuuu..", ".uuuuuu", 0, 0},
         {"utf8_mark", "\xEF\xBB\xBF" + cp1252::joinLines({seven, eight, "   ", nine}), "8888", "888u", 0, 0},
     };
 }

@@ -224,7 +224,7 @@ Words::Line Words::lineOf(qsizetype t, int rule) const
         }
     }
     if (beforeRecord > 0)
-        cost += Departures::typedBeforeRecord;
+        cost += Departures::typedBeforeRecord + (pastText ? Departures::recordPast : 0);
     if (other > 0)
         cost += Departures::typed + Departures::typedMore * (other - 1);
     // The text past the record beginning with a key (where it begins inside
