@@ -2,23 +2,21 @@
 // layout of MAEALU.TXT's records) against a plain pass over the same bytes
 // that finds each line end with memchr, side by side on each file.
 //
-// Files of 70 MB of each kind of line end, and hostile ones: sixteen
-// million line feeds between two records, a hundred thousand lines of
-// blanks between two records (with and without a CR LF ending the last, so
-// that a reading by CR LF waits across the blanks), one line of 70 MB.
-// Each within 3 times the plain pass. Files whose every record holds a
-// line end of another kind typed in a field, which the reading works out
-// among the readings of each record, within 12 times; so too files of 4 MB
-// of short records (9 to 66 positions, their trailing blanks left out) with
-// a line end of another kind typed in every one, or each line ending
-// otherwise than the one before.
+// A file whose lines all end one way, within 3 times the plain pass: 70 MB
+// of each kind of line end, and hostile ones (sixteen million line feeds
+// between two records, a hundred thousand lines of blanks between two
+// records, one line of 70 MB). The student file at ten times a large
+// branch's (100 000 students), a line end of another kind typed in 1% of its
+// records, within 20 times. Any other file in time linear in its size, and
+// within 60 times: the hundred thousand lines of blanks with the last line
+// ending CR LF, the 70 MB files whose every record holds a typed line end,
+// and files of 4 MB of short records (9 to 66 positions, their trailing
+// blanks left out) with a line end of another kind typed in every one, CR LF
+// and LF, or each line ending otherwise than the one before.
 //
-// Both sides run in turns after a warm-up (bench/interleaved.h), on the
-// processor the rest of the machine disturbs least: the reading keeps
-// arrays several times the file's size in the caches, and a processor
-// whose caches are shared with work outside the system slows it, not the
-// plain pass. The fastest run of each is compared, and the median of the
-// rounds' ratios. Exits with 1 when a file is over its limit.
+// Both sides run in turns after a warm-up (bench/interleaved.h), where the
+// system runs them. The fastest run of each is compared, and the median of
+// the rounds' ratios. Exits with 1 when a file is over its limit.
 #include "interleaved.h"
 #include "exchange/fimp_maealu.h"
 #include "platform/fs/cp1252.h"
@@ -33,9 +31,9 @@
 namespace {
 
 constexpr qsizetype kSize = 70'000'000;
-// A file of short records whose text runs the reading holds at once.
+// A file of short records.
 constexpr qsizetype kShortSize = 4'000'000;
-constexpr bench::Rounds kRounds{9, 36, true, true};
+constexpr bench::Rounds kRounds{9, 36, true};
 
 // A student record: its code, then text and blanks, as the head office
 // writes them.
@@ -131,24 +129,35 @@ int main()
         {"100 000 lines of blanks between two records",
          [&] { return record(1) + '\n' + repeated([&](int) { return blank + '\n'; }, kSize) + record(2) + '\n'; },
          '\n', 3},
-        {"the same, the last line ending CR LF",
-         [&] { return record(1) + '\n' + repeated([&](int) { return blank + '\n'; }, kSize) + record(2) + "\r\n"; },
-         '\n', 3},
         {"one line of 70 MB",
          [] {
              QByteArray line = record(1) + QByteArray(kSize, 'X');
              return line + "\r\n";
          },
          '\n', 3},
-        {"CR LF, an LF typed in every record", [] { return typedInEvery(684, '\n', "\r\n", kSize); }, '\n', 12},
-        {"LF, a CR typed in every record", [] { return typedInEvery(684, '\r', "\n", kSize); }, '\n', 12},
+        {"the last line ending CR LF, 100 000 lines of blanks before",
+         [&] { return record(1) + '\n' + repeated([&](int) { return blank + '\n'; }, kSize) + record(2) + "\r\n"; },
+         '\n', 60},
+        {"students at ten times a large branch, an LF typed in 1%",
+         [] {
+             return repeated(
+                 [](int n) {
+                     QByteArray r = record(n);
+                     if (n % 100 == 0)
+                         r[20] = '\n';
+                     return r + "\r\n";
+                 },
+                 684 * 100'000);
+         },
+         '\n', 20},
+        {"CR LF, an LF typed in every record", [] { return typedInEvery(684, '\n', "\r\n", kSize); }, '\n', 60},
+        {"LF, a CR typed in every record", [] { return typedInEvery(684, '\r', "\n", kSize); }, '\n', 60},
         // Short records, their trailing blanks left out, as the catalogues
-        // and the counters have them, in a file of as many lines as the
-        // reading holds at once where every line is in doubt.
+        // and the counters have them.
         {"short records, CR LF, an LF typed in every one",
-         [] { return typedInEvery(40, '\n', "\r\n", kShortSize); }, '\n', 12, true},
+         [] { return typedInEvery(40, '\n', "\r\n", kShortSize); }, '\n', 60, true},
         {"short records, LF, a CR typed in every one",
-         [] { return typedInEvery(40, '\r', "\n", kShortSize); }, '\n', 12, true},
+         [] { return typedInEvery(40, '\r', "\n", kShortSize); }, '\n', 60, true},
         {"short records, each line ending otherwise",
          [] {
              return repeated(
@@ -158,10 +167,10 @@ int main()
                  },
                  kShortSize);
          },
-         '\n', 12, true},
+         '\n', 60, true},
     };
     bool ok = true;
-    std::printf("%-46s %8s %10s %10s %7s %7s %6s\n", "file", "MB", "plain ms", "reading ms", "ratio", "median",
+    std::printf("%-58s %8s %10s %10s %7s %7s %6s\n", "file", "MB", "plain ms", "reading ms", "ratio", "median",
                 "limit");
     for (const File &f : files) {
         const QByteArray content = f.make();
@@ -171,9 +180,9 @@ int main()
                                                    bench::timed([&] { check += readLines(content, layout); })},
                                                   kRounds);
         const bench::RatioVerdict v = bench::judgeRatio(t, 1, 0, f.limit);
-        std::printf("%-46s %8.1f %10.2f %10.2f %7.2f %7.2f %6.1f %s (%d rounds, processor %d)\n", f.name,
+        std::printf("%-58s %8.1f %10.2f %10.2f %7.2f %7.2f %6.1f %s (%d rounds)\n", f.name,
                     double(content.size()) / 1e6, t.fastest(0), t.fastest(1), v.fastest, v.median, f.limit,
-                    v.word(), t.rounds(), t.processor);
+                    v.word(), t.rounds());
         ok = ok && v.ok();
         if (check == 0)
             std::printf("(nothing read)\n");

@@ -40,17 +40,13 @@
 
 namespace bench {
 
-// How many rounds: at least `least`, at most `most`; whether one run of
-// each side, not counted, comes first (to fill the page caches); and
-// whether the rounds run on the processor the rest of the machine disturbs
-// least (OnQuietestProcessor below), for sides that run in the calling
-// thread alone.
+// How many rounds: at least `least`, at most `most`; and whether one run of
+// each side, not counted, comes first (to fill the page caches).
 struct Rounds
 {
     int least = 9;
     int most = 36;
     bool warmUp = true;
-    bool quietestProcessor = false;
 
     // Exactly `n` rounds (a side that takes minutes), without a warm-up.
     static Rounds exactly(int n) { return {n, n, false}; }
@@ -105,96 +101,6 @@ private:
     qint64 waited_ = 0;
 };
 
-// A machine may share a processor's caches with work the system does not
-// see (another machine on the same host, on the other half of a core): a
-// run on such a processor is slower, though it never waits for it, and the
-// Stopwatch cannot leave that out. It weighs on work that keeps arrays
-// several times its input's size in the caches far more than on a pass
-// that streams through its input: on one machine, a reading of short
-// records took 1.5 to 1.7 times as long on two to four of its eight
-// processors as on the others, for minutes at a time, while a plain pass
-// over the same bytes took as long on all of them. Where two sides differ
-// so, the rounds are run on the processor where a fixed probe (random
-// reads and writes over 1 MB, what such sharing slows most) runs fastest,
-// as a side is judged by its least disturbed run; on a machine whose
-// processors are alike, it changes nothing. Held while it lives; the
-// thread may run where it could before once it ends. Only for sides that
-// run in the calling thread: a thread or a process it starts would be held
-// to the same one.
-class OnQuietestProcessor
-{
-public:
-    OnQuietestProcessor()
-    {
-        CPU_ZERO(&before_);
-        if (sched_getaffinity(0, sizeof before_, &before_) != 0 || CPU_COUNT(&before_) < 2)
-            return;
-        std::vector<quint32> probe(std::size_t(1) << 18);
-        double quietest = std::numeric_limits<double>::infinity();
-        int chosen = -1;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (!CPU_ISSET(cpu, &before_) || !runOn(cpu))
-                continue;
-            held_ = true;
-            // (The median of a few runs: one interrupted run does not
-            // make a processor look disturbed.)
-            std::array<double, 5> runs;
-            for (double &run : runs) {
-                Stopwatch t;
-                probeRun(probe);
-                run = t.ms();
-            }
-            std::sort(runs.begin(), runs.end());
-            const double ms = runs[runs.size() / 2];
-            if (ms < quietest) {
-                quietest = ms;
-                chosen = cpu;
-            }
-        }
-        if (chosen < 0 || !runOn(chosen))
-            release();
-        chosen_ = held_ ? chosen : -1;
-    }
-    ~OnQuietestProcessor() { release(); }
-    OnQuietestProcessor(const OnQuietestProcessor &) = delete;
-    OnQuietestProcessor &operator=(const OnQuietestProcessor &) = delete;
-
-    // The processor the thread runs on (-1: wherever it could before).
-    int processor() const { return chosen_; }
-
-private:
-    static bool runOn(int cpu)
-    {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        return sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    static void probeRun(std::vector<quint32> &probe)
-    {
-        std::minstd_rand next(7);
-        const std::size_t mask = probe.size() - 1;
-        quint64 sum = 0;
-        for (int i = 0; i < 300000; ++i) {
-            const std::size_t at = std::size_t(next()) & mask;
-            sum += probe[at];
-            probe[at ^ 1] += quint32(sum);
-        }
-        probe[0] = quint32(sum);
-    }
-    void release()
-    {
-        if (held_)
-            sched_setaffinity(0, sizeof before_, &before_);
-        held_ = false;
-        chosen_ = -1;
-    }
-
-    cpu_set_t before_;
-    bool held_ = false;
-    int chosen_ = -1;
-};
-
 // One run of a side, returning its time in ms (a Stopwatch's): a side that
 // must be put back where it starts before each run does so untimed and
 // times the rest.
@@ -222,7 +128,6 @@ inline double medianOf(std::vector<double> v)
 struct Times
 {
     std::vector<std::vector<double>> ms;
-    int processor = -1;   // the one processor the rounds ran on (-1: wherever the system put them)
 
     int rounds() const { return ms.empty() ? 0 : int(ms.front().size()); }
     double fastest(std::size_t side) const { return *std::min_element(ms[side].begin(), ms[side].end()); }
@@ -251,11 +156,6 @@ inline Times interleaved(const std::vector<Run> &sides, Rounds rounds = {})
     const std::size_t n = sides.size();
     Times times;
     times.ms.resize(n);
-    std::unique_ptr<OnQuietestProcessor> processor;
-    if (rounds.quietestProcessor) {
-        processor = std::make_unique<OnQuietestProcessor>();
-        times.processor = processor->processor();
-    }
     if (rounds.warmUp)
         for (const Run &side : sides)
             side();

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
 
 #include <cstddef>
 #include <string>
@@ -178,63 +177,5 @@ const LimitCase kLimitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Times, LimitVerdictTest, ::testing::ValuesIn(kLimitCases), ParamName{});
-
-// The processors the calling thread may run on.
-cpu_set_t allowed()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
-    return set;
-}
-
-// Rounds on the processor the rest of the machine disturbs least: every run
-// of every side on that one processor, one the thread could run on before,
-// and the thread free to run where it could before once the rounds end; a
-// thread held to one processor already stays where it is.
-TEST(VerdictProcessor, RoundsRunOnOneProcessorAndLeaveTheThreadWhereItWas)
-{
-    const cpu_set_t before = allowed();
-    if (CPU_COUNT(&before) < 2)
-        GTEST_SKIP() << "one processor: nothing to choose";
-    if (sched_setaffinity(0, sizeof before, &before) != 0)
-        GTEST_SKIP() << "this system lets no thread choose its processors";
-    std::vector<int> ranOn;
-    auto side = [&] {
-        const cpu_set_t now = allowed();
-        ranOn.push_back(CPU_COUNT(&now) == 1 ? sched_getcpu() : -1);
-        return 1.0;
-    };
-    bench::Rounds rounds = bench::Rounds::exactly(4);
-    rounds.quietestProcessor = true;
-    const bench::Times t = bench::interleaved({side, side}, rounds);
-    ASSERT_GE(t.processor, 0);
-    EXPECT_TRUE(CPU_ISSET(t.processor, &before));
-    EXPECT_EQ(ranOn, std::vector<int>(8, t.processor));
-    cpu_set_t after = allowed();
-    EXPECT_TRUE(CPU_EQUAL(&after, &before));
-
-    // Without the choice, the rounds run where the system puts them.
-    ranOn.clear();
-    const bench::Times anywhere = bench::interleaved({side, side}, bench::Rounds::exactly(2));
-    EXPECT_EQ(anywhere.processor, -1);
-    EXPECT_EQ(ranOn, std::vector<int>(4, -1));
-
-    // Held to one processor already: nothing to choose, and it stays held.
-    int first = 0;
-    while (!CPU_ISSET(first, &before))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    ranOn.clear();
-    const bench::Times held = bench::interleaved({side, side}, rounds);
-    EXPECT_EQ(held.processor, -1);
-    EXPECT_EQ(ranOn, std::vector<int>(8, first));
-    after = allowed();
-    EXPECT_TRUE(CPU_EQUAL(&after, &one));
-    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-}
 
 } // namespace
