@@ -236,7 +236,13 @@ public:
     // `width`: the width of the records the lines carry, without a key to
     // know them by; 0 when they carry none.
     explicit LineReader(QByteArrayView content, qsizetype width = 0);
-    LineReader(QByteArrayView content, const RecordLayout &layout);
+    // How a file of records whose CRs and LFs are all CR LFs as far as they
+    // go is read: its lines as they come, up to the first line end of
+    // another kind (Path::AsTheyCome); or every way from the start
+    // (Path::EveryRule), as the tests read it to compare: the two read those
+    // lines alike.
+    enum class Path { AsTheyCome, EveryRule };
+    LineReader(QByteArrayView content, const RecordLayout &layout, Path path = Path::AsTheyCome);
     ~LineReader();
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;

@@ -104,7 +104,7 @@ LineEnding lineEnding(QByteArrayView content)
 // The least held reading forward and backward gives, for each line of each
 // rule, the least held reading through it; the lines of the readings within
 // the margin are compared.
-namespace {
+namespace lines {
 
 enum Kind : int { kCrLf = 0, kLf = 1, kCr = 2, kNoKind = 3 };
 
@@ -282,11 +282,8 @@ private:
     const RecordLayout &layout_;
 };
 
-} // namespace
-
 // A line a reading gives: its text, whether it is told, and the empty lines
 // after it (which lie where its text ends).
-namespace lines {
 struct Given
 {
     qsizetype start;
@@ -295,34 +292,6 @@ struct Given
     qint64 empties;
     Told emptiesTold;
 };
-} // namespace lines
-
-namespace {
-
-using lines::Given;
-
-// The lines of a file whose CRs and LFs are all line ends of `kind`: each
-// run ends a line, and its further line ends are empty lines (before the
-// first line, all of them).
-std::vector<Given> plainLines(const Runs &r, qsizetype n, const Keys &keys, int kind)
-{
-    const qsizetype token = kind == kCrLf ? 2 : 1;
-    std::vector<Given> lines;
-    lines.reserve(r.runs.size() + 1);
-    qsizetype start = 0;
-    for (const Run &run : r.runs) {
-        const qint64 ends = (run.to - run.from) / token;
-        if (run.from == 0)
-            lines.push_back({0, 0, Told::No, ends, Told::No});
-        else
-            lines.push_back({start, run.from, keys.together(start, run.from) ? Told::RunTogether : Told::No,
-                             ends - 1, Told::No});
-        start = run.to;
-    }
-    if (start < n)
-        lines.push_back({start, n, keys.together(start, n) ? Told::RunTogether : Told::No, 0, Told::No});
-    return lines;
-}
 
 // ---------------------------------------------------------------------------
 // Every reading of a file whose CRs and LFs are of several kinds.
@@ -717,67 +686,195 @@ std::vector<Given> Readings::lines()
     return given;
 }
 
-} // namespace
+} // namespace lines
 
 // ---------------------------------------------------------------------------
+
+namespace lines {
+
+// The lines of a file of one kind of line end, found as they are given:
+// each line end of the kind ends a line, and the ones right after it are
+// empty lines. Reading CR LFs, it stops before a line a lone CR or LF ends
+// or holds (or before the run holding one): that file is read every way,
+// and every rule ends lines at each CR LF before, so reads those lines as
+// these are given.
+class OneKind
+{
+public:
+    OneKind(const char *d, qsizetype n, int kind, const Keys &keys) : d_(d), n_(n), kind_(kind), keys_(keys) {}
+
+    bool next(Given *g);
+    // Whether it stopped at a line end of another kind, and where the text
+    // it stopped at begins.
+    bool stopped() const { return stopped_; }
+    qsizetype position() const { return pos_; }
+
+private:
+    const char *find(char c, qsizetype from) const
+    {
+        return from < n_ ? static_cast<const char *>(std::memchr(d_ + from, c, std::size_t(n_ - from))) : nullptr;
+    }
+    // The line ends of the kind from `at` on; `at` moves past them. False
+    // where a CR or LF of another kind lies among them (CR LF).
+    bool endsAt(qsizetype &at, qint64 &count) const;
+
+    const char *d_;
+    qsizetype n_;
+    int kind_;
+    const Keys &keys_;
+    qsizetype pos_ = 0;
+    bool started_ = false;
+    bool stopped_ = false;
+    qsizetype nextCr_ = -1;   // CR LF: the first CR at or after pos_ (n_: none)
+};
+
+bool OneKind::endsAt(qsizetype &at, qint64 &count) const
+{
+    const qsizetype token = kind_ == kCrLf ? 2 : 1;
+    const char own = kind_ == kCr ? '\r' : '\n';
+    count = 0;
+    while (at < n_ && isLineEnd(d_[at])) {
+        if (kind_ == kCrLf ? !(d_[at] == '\r' && at + 1 < n_ && d_[at + 1] == '\n') : d_[at] != own)
+            return false;
+        at += token;
+        ++count;
+    }
+    return true;
+}
+
+bool OneKind::next(Given *g)
+{
+    if (stopped_)
+        return false;
+    if (!started_) {
+        started_ = true;
+        qsizetype at = 0;
+        qint64 empties = 0;
+        if (!endsAt(at, empties)) {
+            stopped_ = true;
+            return false;
+        }
+        pos_ = at;
+        if (empties > 0) {
+            *g = {0, 0, Told::No, empties, Told::No};
+            return true;
+        }
+    }
+    if (pos_ >= n_)
+        return false;
+    const char *end = find(kind_ == kCr ? '\r' : '\n', pos_);
+    qsizetype textEnd = end ? end - d_ : n_;
+    if (kind_ == kCrLf) {
+        if (nextCr_ < pos_) {
+            const char *cr = find('\r', pos_);
+            nextCr_ = cr ? cr - d_ : n_;
+        }
+        // Its CR LF: a CR before the LF, and no other CR before it.
+        if (end ? nextCr_ != textEnd - 1 : nextCr_ < n_) {
+            stopped_ = true;
+            return false;
+        }
+        if (end)
+            --textEnd;
+    }
+    qsizetype after = textEnd;
+    qint64 ends = 0;
+    if (!endsAt(after, ends)) {
+        stopped_ = true;
+        return false;
+    }
+    *g = {pos_, textEnd, keys_.together(pos_, textEnd) ? Told::RunTogether : Told::No, std::max<qint64>(0, ends - 1),
+          Told::No};
+    pos_ = after;
+    return true;
+}
+
+} // namespace lines
 
 class LineReader::Records
 {
 public:
-    Records(QByteArrayView content, const RecordLayout &layout);
+    Records(QByteArrayView content, const RecordLayout &layout, LineReader::Path path);
 
     bool next(QByteArrayView *line, Told *told);
 
 private:
+    bool nextGiven(lines::Given *g);
+
     const char *data_;
+    qsizetype size_;
+    const RecordLayout layout_;
+    const lines::Keys keys_;
     bool byteOrderMark_ = false;
+    std::unique_ptr<lines::OneKind> oneKind_;
     std::vector<lines::Given> lines_;
     std::size_t head_ = 0;
-    qint64 emptiesLeft_ = -1;   // -1: the line at head_ is not given yet
+    lines::Given current_{};
+    qint64 emptiesLeft_ = -1;   // -1: no line is being given
 };
 
-LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout) : data_(content.data())
+LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout, LineReader::Path path)
+    : data_(content.data()), size_(content.size()), layout_(layout), keys_(data_, layout_)
 {
-    qsizetype n = content.size();
     // A DOS end mark after the last line is the file's end.
-    if (n > 0 && data_[n - 1] == '\x1A')
-        --n;
-    byteOrderMark_ = n >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0;
-    Runs runs = runsOf(data_, n);
-    const Keys keys(data_, layout);
-    for (const int kind : {kCrLf, kLf, kCr})
-        if (runs.kinds == 0 || runs.kinds == 1u << kind) {
-            lines_ = plainLines(runs, n, keys, kind);
-            return;
-        }
-    lines_ = Readings(data_, n, std::move(runs.runs), layout).lines();
+    if (size_ > 0 && data_[size_ - 1] == '\x1A')
+        --size_;
+    byteOrderMark_ = size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0;
+    // A file without CRs is one of LFs (or of one line); without LFs, one of
+    // CRs; with both, one of CR LFs as far as its line ends are.
+    const bool crs = std::memchr(data_, '\r', std::size_t(size_)) != nullptr;
+    const bool lfs = crs && std::memchr(data_, '\n', std::size_t(size_)) != nullptr;
+    if (crs && lfs && path == LineReader::Path::EveryRule) {
+        lines::Runs runs = lines::runsOf(data_, size_);
+        lines_ = lines::Readings(data_, size_, std::move(runs.runs), layout_).lines();
+        return;
+    }
+    oneKind_ = std::make_unique<lines::OneKind>(data_, size_, !crs ? lines::kLf : !lfs ? lines::kCr : lines::kCrLf, keys_);
+}
+
+bool LineReader::Records::nextGiven(lines::Given *g)
+{
+    if (oneKind_) {
+        if (oneKind_->next(g))
+            return true;
+        if (!oneKind_->stopped())
+            return false;
+        // A line end of another kind: the file is read every way, and goes
+        // on where the lines given end.
+        const qsizetype from = oneKind_->position();
+        oneKind_.reset();
+        lines::Runs runs = lines::runsOf(data_, size_);
+        lines_ = lines::Readings(data_, size_, std::move(runs.runs), layout_).lines();
+        while (head_ < lines_.size() && lines_[head_].start < from)
+            ++head_;
+    }
+    if (head_ >= lines_.size())
+        return false;
+    *g = lines_[head_++];
+    return true;
 }
 
 bool LineReader::Records::next(QByteArrayView *line, Told *told)
 {
-    while (head_ < lines_.size()) {
-        const lines::Given &g = lines_[head_];
-        if (emptiesLeft_ < 0) {
-            emptiesLeft_ = g.empties;
-            // (The empty lines before the first line come alone.)
-            if (!(g.start == 0 && g.end == 0)) {
-                *line = QByteArrayView(data_ + g.start, g.end - g.start);
-                if (told)
-                    *told = byteOrderMark_ ? Told::NotThisCodePage : g.told;
-                return true;
-            }
-        }
+    for (;;) {
         if (emptiesLeft_ > 0) {
             --emptiesLeft_;
-            *line = QByteArrayView(data_ + g.end, 0);
+            *line = QByteArrayView(data_ + current_.end, 0);
             if (told)
-                *told = byteOrderMark_ ? Told::NotThisCodePage : g.emptiesTold;
+                *told = byteOrderMark_ ? Told::NotThisCodePage : current_.emptiesTold;
             return true;
         }
-        ++head_;
-        emptiesLeft_ = -1;
+        if (!nextGiven(&current_))
+            return false;
+        emptiesLeft_ = current_.empties;
+        // (The empty lines before the first line come alone.)
+        if (!(current_.start == 0 && current_.end == 0)) {
+            *line = QByteArrayView(data_ + current_.start, current_.end - current_.start);
+            if (told)
+                *told = byteOrderMark_ ? Told::NotThisCodePage : current_.told;
+            return true;
+        }
     }
-    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -787,11 +884,11 @@ LineReader::LineReader(QByteArrayView content, qsizetype width)
 {
 }
 
-LineReader::LineReader(QByteArrayView content, const RecordLayout &layout)
+LineReader::LineReader(QByteArrayView content, const RecordLayout &layout, Path path)
     : data_(content.data()), size_(content.size())
 {
     if (layout.width > 0)
-        records_ = std::make_unique<Records>(content, layout);
+        records_ = std::make_unique<Records>(content, layout, path);
     else
         ending_ = lineEnding(content);
 }

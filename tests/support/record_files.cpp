@@ -981,10 +981,11 @@ Drawn draw(std::mt19937_64 &random, const cp1252::RecordLayout &layout, const QL
     return Drawer(random, layout, records, typedAt).draw();
 }
 
-QList<Item> readByTheProgram(const QByteArray &content, const cp1252::RecordLayout &layout)
+QList<Item> readByTheProgram(const QByteArray &content, const cp1252::RecordLayout &layout,
+                             cp1252::LineReader::Path path)
 {
     QList<Item> items;
-    cp1252::LineReader reader(content, layout);
+    cp1252::LineReader reader(content, layout, path);
     QByteArrayView line;
     Told told;
     while (reader.next(&line, &told)) {

@@ -137,7 +137,8 @@ struct Item
 
 // What cp1252::LineReader gives, empty lines side by side, told alike, taken
 // together.
-QList<Item> readByTheProgram(const QByteArray &content, const cp1252::RecordLayout &layout);
+QList<Item> readByTheProgram(const QByteArray &content, const cp1252::RecordLayout &layout,
+                             cp1252::LineReader::Path path = cp1252::LineReader::Path::AsTheyCome);
 
 // The reading by the guarantee's own words, slow and plain
 // (support/record_reference.cpp), items as readByTheProgram gives them.

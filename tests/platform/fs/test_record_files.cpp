@@ -232,12 +232,16 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
             const record_files::Drawn drawn = drawing.drawing == 0 ? record_files::draw(random, layout)
                                               : record_files::drawAsABranchGetsIt(random, layout, drawing.drawing == 2);
             const QList<Item> items = record_files::readByTheProgram(drawn.content, layout);
+            const QList<Item> everyRule =
+                record_files::readByTheProgram(drawn.content, layout, cp1252::LineReader::Path::EveryRule);
             const QList<Item> words = record_files::readByTheGuarantee(drawn.content, layout);
             const record_files::Verdict verdict = record_files::judge(drawn, items, reader);
             std::string fault;
             if (items != words)
                 fault = "read otherwise than by the guarantee's words:" + describe(items) + " where they read"
                         + describe(words);
+            else if (everyRule != items)
+                fault = "read every way from the start otherwise than as its lines come:" + describe(everyRule);
             else if (drawn.plainReading && !verdict.whole)
                 fault = "a file no other reading of which departs as little from a plain file, told:"
                         + describe(items);
@@ -274,6 +278,27 @@ TEST(RecordFiles, EveryDrawnFileIsReadByItsGuarantee)
         EXPECT_LT(double(all.wrong), drawing.mostWrong * double(files));
         EXPECT_GT(all.whole, files / 2);
         EXPECT_GT(all.told, 0);
+    }
+}
+
+// A file of CR LF lines read as they come, until a line end of another
+// kind far into it: the lines given before are those every rule reads, and
+// the rest is read as every rule reads it, whatever comes where.
+TEST(RecordFiles, CrLfLinesAsTheyComeAreTheLinesEveryRuleReads)
+{
+    const cp1252::RecordLayout layout{12, {{1, 3}}};
+    QByteArray lines;
+    for (int i = 0; i < 500; ++i)
+        lines += QByteArray::number(100 + i % 900) + "ABC" + (i % 7 ? "DEFGHI" : "") + "\r\n" + (i % 50 ? "" : "\r\n");
+    for (const QByteArray &tail : {QByteArray("123AB\nCD\r\n456EF\r\n"), QByteArray("123AB\r456CD\r"),
+                                   QByteArray("123ABCDEF\n\n456GH\r\n"), QByteArray("\r123AB\r\n"),
+                                   QByteArray("123AB\r\r\n456CD"), QByteArray("123AB\r\n\n")}) {
+        for (const QByteArray &content : {lines + tail, tail + lines, lines.left(3000) + tail + lines.mid(3000)}) {
+            SCOPED_TRACE(record_files::shown(content.right(60)));
+            const QList<Item> asTheyCome = record_files::readByTheProgram(content, layout);
+            EXPECT_EQ(asTheyCome, record_files::readByTheProgram(content, layout, cp1252::LineReader::Path::EveryRule));
+            EXPECT_EQ(asTheyCome, record_files::readByTheGuarantee(content, layout));
+        }
     }
 }
 
