@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory_resource>
+#include <new>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace cp1252 {
 
@@ -106,6 +113,60 @@ LineEnding lineEnding(QByteArrayView content)
 // the margin are compared.
 namespace lines {
 
+// The memory of a reading: each large array mapped on its own, with large
+// pages where the system gives them, and given back when it is freed. (A
+// reading fills each page of its arrays once: mapping a small page costs
+// more than filling it.)
+class Pages final : public std::pmr::memory_resource
+{
+    static constexpr std::size_t kLarge = std::size_t(1) << 20;
+    static constexpr std::size_t kHuge = std::size_t(2) << 20;   // a large page, and its alignment
+
+    static std::size_t mapped(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
+
+    void *do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+#if defined(__linux__)
+        if (bytes >= kLarge) {
+            // Mapped a large page more, and cut to a large page's alignment:
+            // only whole aligned large pages are made of large pages.
+            const std::size_t size = mapped(bytes);
+            void *p = mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+            const std::uintptr_t aligned = (at + kHuge - 1) / kHuge * kHuge;
+            if (aligned > at)
+                munmap(p, aligned - at);
+            munmap(reinterpret_cast<void *>(aligned + size), kHuge - (aligned - at));
+            madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+            return reinterpret_cast<void *>(aligned);
+        }
+#endif
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void *p, std::size_t bytes, std::size_t alignment) override
+    {
+#if defined(__linux__)
+        if (bytes >= kLarge) {
+            munmap(p, mapped(bytes));
+            return;
+        }
+#endif
+        std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
+};
+
+std::pmr::memory_resource *pages()
+{
+    static Pages resource;
+    return &resource;
+}
+
+template <class T>
+using Array = std::pmr::vector<T>;
+
 enum Kind : int { kCrLf = 0, kLf = 1, kCr = 2, kNoKind = 3 };
 
 // The rules, by the kinds of line end that end their lines.
@@ -171,7 +232,7 @@ unsigned kindsOf(const char *d, Run run)
 // of line end they hold.
 struct Runs
 {
-    std::vector<Run> runs;
+    Array<Run> runs{pages()};
     unsigned kinds = 0;
 };
 
@@ -299,25 +360,26 @@ struct Given
 class Readings
 {
 public:
-    Readings(const char *d, qsizetype n, std::vector<Run> runs, const RecordLayout &layout);
+    Readings(const char *d, qsizetype n, Array<Run> runs, const RecordLayout &layout);
 
     std::vector<Given> lines();
 
 private:
-    // A line of a rule from a text run.
+    // A line of a rule from a text run, and the run that ends it as its rule
+    // reads it.
     struct Line
     {
-        int rule = 0;
-        qsizetype endRun = 0;    // the run that ends it; runs_.size(): none (the file's last line)
-        qsizetype lastText = 0;  // the text run it ends in
-        qsizetype textEnd = 0;
-        RunRead run;             // the run that ends it as its rule reads it (none: the file's last run, strays)
-        int nextKind = kNoKind;  // the kind of the line end of the rule's next line
-        bool cutsRecord = false; // it and the rule's next line make a record's width exactly
         Cost cost = kFar;        // what the layout holds against it and the run that ends it; kFar: no line
+        qint64 ends = 0;         // the line ends of that run (the first ends it, the others are empty lines)
+        qint32 endRun = 0;       // that run; runs_.size(): none (the file's last line)
+        qint32 lastText = 0;     // the text run it ends in
+        qint8 rule = 0;
+        qint8 first = kNoKind;   // the kinds of the first and the last line end of that run
+        qint8 last = kNoKind;
+        qint8 nextKind = kNoKind;   // the kind of the line end of the rule's next line
         qsizetype next() const { return lastText + 1; }
-        bool ended() const { return run.first != kNoKind; }
-        int state() const { return stateOf(rule, ended() ? run.last : kCrLf); }
+        bool ended() const { return first != kNoKind; }
+        int state() const { return stateOf(rule, ended() ? int(last) : int(kCrLf)); }
     };
 
     qsizetype textStart(qsizetype t) const { return t == 0 ? lead_.to : runs_[std::size_t(t) - 1].to; }
@@ -330,10 +392,13 @@ private:
     }
     RunRead readEnd(qsizetype run, int rule) const;
     Line line(qsizetype t, int rule) const;
-    Cost lineCost(qsizetype t, const Line &l) const;
-    // What a reading in state `from` holds against going on with `l`.
+    Cost lineCost(qsizetype t, const Line &l, const RunRead &run) const;
+    const Line &lineAt(qsizetype t, int rule) const { return measured_[std::size_t(t) * kRules + std::size_t(rule)]; }
+    // What a reading in state `from` holds against going on with `l`; the
+    // least held reading up to text run t and through `l`.
     Cost step(int from, const Line &l) const;
     Cost firstStep(const Line &l) const;
+    Cost before(qsizetype t, const Line &l) const;
     // The run before the first text run as the first line `l` reads it:
     // empty lines of the kind that ends that line, strays of any other; or,
     // where it holds line ends of one kind alone that the rule ends lines
@@ -343,7 +408,7 @@ private:
         const unsigned kinds = kindsOf(d_, lead_);
         const bool one = kinds == 1u << kCrLf || kinds == 1u << kLf || kinds == 1u << kCr;
         return readRun(d_, lead_, one && (kinds & kRuleEnds[l.rule]) ? kinds
-                                  : l.ended()                        ? 1u << l.run.first
+                                  : l.ended()                        ? 1u << l.first
                                                                      : kRuleEnds[l.rule]);
     }
     void weigh();
@@ -356,31 +421,34 @@ private:
     const RecordLayout &layout_;
     Keys keys_;
     Run lead_{0, 0};               // the run before the first text run
-    std::vector<Run> runs_;        // runs_[t]: the run after text run t
+    Array<Run> runs_{pages()};        // runs_[t]: the run after text run t
     qsizetype texts_ = 0;
     // By text run: whether a key begins it; where its last byte that is
     // not a blank lies (-1: none); the text runs before it that hold one.
     // A line that holds records one after another is told, whatever else
     // it holds.
-    std::vector<char> keyAt_;
-    std::vector<qsizetype> lastNonBlank_;
-    std::vector<qint32> nonBlankBefore_;
-    std::vector<qint32> togetherBefore_;   // of those that are records one after another
+    Array<char> keyAt_{pages()};
+    Array<qsizetype> lastNonBlank_{pages()};
+    Array<qint32> nonBlankBefore_{pages()};
+    Array<qint32> togetherBefore_{pages()};   // of those that are records one after another
     // By run, counts of the runs before it: of their line ends past their
     // first; and, by rule, of those a record follows inside a line of it.
-    std::vector<qint64> moreEndsBefore_;
-    std::vector<qint32> recordBefore_;    // [run * kRules + rule]
+    Array<qint64> moreEndsBefore_{pages()};
+    Array<qint32> recordBefore_{pages()};    // [run * kRules + rule]
     // By text run and rule: the run of the rule's next line end.
-    std::vector<qint32> ends_;            // [text * kRules + rule]
+    Array<qint32> ends_{pages()};            // [text * kRules + rule]
     // By text run: the first run past its record's width, past twice it.
-    std::vector<qint32> pastWidth_;
-    std::vector<qint32> pastTwice_;
-    std::vector<States> forward_;
-    std::vector<States> backward_;
+    Array<qint32> pastWidth_{pages()};
+    Array<qint32> pastTwice_{pages()};
+    // By text run and rule, its line ([text * kRules + rule]); the least held
+    // reading up to each text run and from it, by state.
+    Array<Line> measured_{pages()};
+    Array<States> forward_{pages()};
+    Array<States> backward_{pages()};
     std::array<Cost, kRules> fromStart_{};
 };
 
-Readings::Readings(const char *d, qsizetype n, std::vector<Run> runs, const RecordLayout &layout)
+Readings::Readings(const char *d, qsizetype n, Array<Run> runs, const RecordLayout &layout)
     : d_(d), n_(n), w_(layout.width), layout_(layout), keys_(d, layout), runs_(std::move(runs))
 {
     if (!runs_.empty() && runs_.front().from == 0) {
@@ -400,6 +468,10 @@ Readings::Readings(const char *d, qsizetype n, std::vector<Run> runs, const Reco
         const qsizetype from = textStart(qsizetype(t)), to = textEnd(qsizetype(t));
         keyAt_[t] = keys_.holds(from, to);
         qsizetype last = to - 1;
+        // (Eight blanks at a time: a record's trailing blanks are most of it.)
+        std::uint64_t eight;
+        while (last - 7 >= from && (std::memcpy(&eight, d + last - 7, 8), eight == 0x2020202020202020ull))
+            last -= 8;
         while (last >= from && d[last] == ' ')
             --last;
         lastNonBlank_[t] = last >= from ? last : -1;
@@ -458,32 +530,37 @@ RunRead Readings::readEnd(qsizetype run, int rule) const
 Readings::Line Readings::line(qsizetype t, int rule) const
 {
     Line l;
-    l.rule = rule;
-    l.endRun = endAfter(rule, t);
-    l.lastText = l.endRun < runCount() ? l.endRun : texts_ - 1;
-    l.textEnd = textEnd(l.lastText);
+    l.rule = qint8(rule);
+    l.endRun = qint32(endAfter(rule, t));
+    l.lastText = qint32(l.endRun < runCount() ? l.endRun : texts_ - 1);
     // A CR or LF past twice the record's width ends a line: no line holds
     // one.
     if (pastTwice_[std::size_t(t)] < l.lastText)
         return l;
+    RunRead run;
+    bool cutsRecord = false;
     if (l.lastText < runCount()) {
         // Its run: the one that ends it, or the file's last, of strays.
-        l.run = readEnd(l.lastText, rule);
+        run = readEnd(l.lastText, rule);
         if (l.endRun < runCount() && l.next() < texts_) {
             const qsizetype after = endAfter(rule, l.next());
             if (after < runCount())
-                l.nextKind = readEnd(after, rule).first;
+                l.nextKind = qint8(readEnd(after, rule).first);
             // The next line of the rule ending a record's width exactly
             // from this one's start: a record cut in two.
-            l.cutsRecord = textEnd(after < runCount() ? after : texts_ - 1) - textStart(t) == w_;
+            cutsRecord = textEnd(after < runCount() ? after : texts_ - 1) - textStart(t) == w_;
         }
     }
-    l.cost = lineCost(t, l) + (l.cutsRecord ? Departures::cutRecord : 0);
+    l.first = qint8(run.first);
+    l.last = qint8(run.last);
+    l.ends = run.ends;
+    l.cost = lineCost(t, l, run) + (cutsRecord ? Departures::cutRecord : 0);
     return l;
 }
 
-Cost Readings::lineCost(qsizetype t, const Line &l) const
+Cost Readings::lineCost(qsizetype t, const Line &l, const RunRead &r) const
 {
+    const qsizetype end = textEnd(l.lastText);
     const qsizetype start = textStart(t);
     const qsizetype inner = l.lastText;   // the runs t .. inner-1 are inside it
     const qsizetype past = std::min<qsizetype>(pastWidth_[std::size_t(t)], inner);
@@ -492,7 +569,7 @@ Cost Readings::lineCost(qsizetype t, const Line &l) const
     const qsizetype pastStart = start + w_;
     bool pastText = false;
     bool pastKey = false;
-    if (pastStart < l.textEnd) {
+    if (pastStart < end) {
         const bool inRun = past > t && pastStart < runs_[std::size_t(past) - 1].to;
         pastText = lastNonBlank_[std::size_t(past)] >= (inRun ? 0 : pastStart)
                    || nonBlankBefore_[std::size_t(inner) + 1] - nonBlankBefore_[std::size_t(past) + 1] > 0;
@@ -522,11 +599,10 @@ Cost Readings::lineCost(qsizetype t, const Line &l) const
     const bool blank = nonBlankBefore_[std::size_t(inner) + 1] == nonBlankBefore_[std::size_t(t)];
     if (blank || !keyAt_[std::size_t(t)])
         cost += Departures::noKey;
-    if (!blank && l.textEnd - start < w_)
-        cost += Departures::shortLine + (d_[l.textEnd - 1] == ' ' ? Departures::shortEndingInBlank : 0);
+    if (!blank && end - start < w_)
+        cost += Departures::shortLine + (d_[end - 1] == ' ' ? Departures::shortEndingInBlank : 0);
     // The run after it: its empty lines and strays; after the last line,
     // strays.
-    const RunRead &r = l.run;
     if (l.endRun < runCount())
         cost += Departures::emptyLine * (r.ends - 1) + Departures::stray * r.strays + changeCost(l.rule) * r.changes;
     else
@@ -538,10 +614,10 @@ Cost Readings::firstStep(const Line &l) const
 {
     const RunRead lead = leadOf(l);
     Cost cost = Departures::emptyLine * lead.ends + Departures::stray * lead.strays + ruleCost(l.rule) + l.cost;
-    if (l.ended() && lead.last != kNoKind && lead.last != l.run.first)
+    if (l.ended() && lead.last != kNoKind && lead.last != l.first)
         cost += changeCost(l.rule);
     // The first line alone ending otherwise than the two after it.
-    if (l.nextKind != kNoKind && l.nextKind != l.run.last) {
+    if (l.nextKind != kNoKind && l.nextKind != l.last) {
         const qsizetype second = endAfter(l.rule, l.next());
         const qsizetype third = second + 1 < texts_ ? endAfter(l.rule, second + 1) : runCount();
         if (third < runCount() && readEnd(third, l.rule).first == l.nextKind)
@@ -559,7 +635,7 @@ Cost Readings::step(int from, const Line &l) const
         return Departures::ruleChange + ruleCost(l.rule) + l.cost;
     const int kind = kindOf(from);
     Cost cost = l.cost;
-    if (l.ended() && l.run.first != kind) {
+    if (l.ended() && l.first != kind) {
         cost += changeCost(rule);
         // One line ending otherwise between lines ending alike.
         if (l.nextKind == kind)
@@ -568,63 +644,89 @@ Cost Readings::step(int from, const Line &l) const
     return cost;
 }
 
+Cost Readings::before(qsizetype t, const Line &l) const
+{
+    if (t == 0)
+        return firstStep(l);
+    // From a state of its rule, or from any state of another.
+    const States &at = forward_[std::size_t(t)];
+    Cost best = kFar;
+    for (int s = 0; s < kStates; ++s)
+        if (at[std::size_t(s)] < kFar && (ruleOf(s) == l.rule || at[std::size_t(s)] < best))
+            best = std::min(best, at[std::size_t(s)] + step(s, l));
+    return best;
+}
+
 void Readings::weigh()
 {
     const std::size_t texts = std::size_t(texts_);
+    measured_.resize(texts * kRules);
+    for (qsizetype t = 0; t < texts_; ++t)
+        for (int rule = 0; rule < kRules; ++rule)
+            measured_[std::size_t(t) * kRules + std::size_t(rule)] = line(t, rule);
     States far;
     far.fill(kFar);
     forward_.assign(texts + 1, far);
     for (qsizetype t = 0; t < texts_; ++t)
         for (int rule = 0; rule < kRules; ++rule) {
-            const Line l = line(t, rule);
+            const Line &l = lineAt(t, rule);
             if (l.cost >= kFar)
                 continue;
-            Cost best = kFar;
-            if (t == 0)
-                best = step(kStart, l);
-            else
-                for (int s = 0; s < kStates; ++s)
-                    if (forward_[std::size_t(t)][std::size_t(s)] < kFar)
-                        best = std::min(best, forward_[std::size_t(t)][std::size_t(s)] + step(s, l));
             Cost &to = forward_[std::size_t(l.next())][std::size_t(l.state())];
-            to = std::min(to, best);
+            to = std::min(to, before(t, l));
         }
     backward_.assign(texts + 1, far);
     backward_[texts].fill(0);
     fromStart_.fill(kFar);
-    for (qsizetype t = texts_; t-- > 0;)
+    for (qsizetype t = texts_; t-- > 0;) {
+        // What each rule's line and the rest after it hold against a
+        // reading, and the least of them after a change of rule.
+        std::array<Cost, kRules> after;
+        Cost changed = kFar, changedNext = kFar;
+        int changedRule = -1;
         for (int rule = 0; rule < kRules; ++rule) {
-            const Line l = line(t, rule);
-            if (l.cost >= kFar)
-                continue;
-            const Cost rest = backward_[std::size_t(l.next())][std::size_t(l.state())];
-            if (t == 0)
-                fromStart_[std::size_t(rule)] = step(kStart, l) + rest;
-            else
-                for (int s = 0; s < kStates; ++s) {
-                    Cost &at = backward_[std::size_t(t)][std::size_t(s)];
-                    at = std::min(at, step(s, l) + rest);
-                }
+            const Line &l = lineAt(t, rule);
+            after[std::size_t(rule)] =
+                l.cost >= kFar ? kFar : l.cost + backward_[std::size_t(l.next())][std::size_t(l.state())];
+            if (t == 0 && l.cost < kFar)
+                fromStart_[std::size_t(rule)] = firstStep(l) + after[std::size_t(rule)] - l.cost;
+            const Cost c = after[std::size_t(rule)] >= kFar ? kFar
+                                                            : after[std::size_t(rule)] + Departures::ruleChange
+                                                                  + ruleCost(rule);
+            if (c < changed) {
+                changedNext = changed;
+                changed = c;
+                changedRule = rule;
+            } else if (c < changedNext) {
+                changedNext = c;
+            }
         }
+        if (t == 0)
+            continue;
+        States &at = backward_[std::size_t(t)];
+        for (int s = 0; s < kStates; ++s) {
+            const int rule = ruleOf(s);
+            const Line &l = lineAt(t, rule);
+            Cost best = rule == changedRule ? changedNext : changed;
+            if (after[std::size_t(rule)] < kFar)
+                best = std::min(best, after[std::size_t(rule)] + step(s, l) - l.cost);
+            at[std::size_t(s)] = best;
+        }
+    }
 }
 
 Cost Readings::through(qsizetype t, const Line &l) const
 {
     if (l.cost >= kFar)
         return kFar;
-    const Cost rest = backward_[std::size_t(l.next())][std::size_t(l.state())];
-    if (t == 0)
-        return step(kStart, l) + rest;
-    Cost best = kFar;
-    for (int s = 0; s < kStates; ++s)
-        if (forward_[std::size_t(t)][std::size_t(s)] < kFar)
-            best = std::min(best, forward_[std::size_t(t)][std::size_t(s)] + step(s, l) + rest);
-    return best;
+    const Cost before = this->before(t, l);
+    return before >= kFar ? kFar : before + backward_[std::size_t(l.next())][std::size_t(l.state())];
 }
 
 std::vector<Given> Readings::lines()
 {
     std::vector<Given> given;
+    given.reserve(std::size_t(texts_) + 1);
     if (texts_ == 0) {
         // Nothing but line ends: each an empty line.
         const RunRead all = readRun(d_, lead_, 7u);
@@ -634,54 +736,66 @@ std::vector<Given> Readings::lines()
     }
     weigh();
     const Cost limit = *std::min_element(fromStart_.begin(), fromStart_.end()) + Departures::margin;
-    auto kept = [&](qsizetype t) {
-        std::vector<Line> lines;
-        for (int rule = 0; rule < kRules; ++rule)
-            if (const Line l = line(t, rule); through(t, l) <= limit)
-                lines.push_back(l);
-        return lines;
-    };
-    // The text runs a kept reading passes over inside one of its lines.
-    std::vector<char> passed(std::size_t(texts_), 0);
-    for (qsizetype t = 0, reach = -1; t < texts_; ++t) {
-        passed[std::size_t(t)] = reach >= t;
-        for (const Line &l : kept(t))
-            reach = std::max(reach, l.lastText);
-    }
-    // The empty lines before the first line: as many as a kept reading
-    // reads there at most, told where they read them apart.
+    // The lines of each text run that lie on a reading within the margin;
+    // how far a kept reading reaches inside one of its lines; the text run
+    // the lines given go on from.
+    struct Kept
     {
-        std::vector<qint64> empties;
-        for (const Line &l : kept(0))
-            empties.push_back(leadOf(l).ends);
-        const qint64 most = *std::max_element(empties.begin(), empties.end());
-        const bool agree = std::all_of(empties.begin(), empties.end(), [&](qint64 e) { return e == most; });
-        if (most > 0)
-            given.push_back({0, 0, Told::No, most, agree ? Told::No : Told::Unclear});
-    }
-    for (qsizetype t = 0; t < texts_;) {
-        const std::vector<Line> lines = kept(t);
-        // Of the kept lines, the one that ends first; of those ending at one
-        // place, the one with the most empty lines after it.
-        const Line *finest = &lines.front();
-        for (const Line &l : lines)
-            if (l.textEnd < finest->textEnd || (l.textEnd == finest->textEnd && l.run.ends > finest->run.ends))
-                finest = &l;
-        // Two lines hold the same record when they end at one place, or when
-        // both reach the record's width (they differ past it).
-        const qsizetype start = textStart(t);
-        auto record = [&](const Line &l) { return l.textEnd - start >= w_ ? qsizetype(-1) : l.textEnd; };
-        bool certain = !passed[std::size_t(t)];
-        bool certainEmpties = certain;
-        for (const Line &l : lines) {
-            certain = certain && record(l) == record(*finest);
-            certainEmpties = certainEmpties && l.next() == finest->next() && l.run.ends == finest->run.ends;
+        std::array<Line, kRules> lines{};
+        int count = 0;
+        const Line *begin() const { return lines.data(); }
+        const Line *end() const { return lines.data() + count; }
+    };
+    qsizetype reach = -1;
+    qsizetype walk = 0;
+    for (qsizetype t = 0; t < texts_; ++t) {
+        Kept kept;
+        for (int rule = 0; rule < kRules; ++rule)
+            if (const Line &l = lineAt(t, rule); through(t, l) <= limit)
+                kept.lines[std::size_t(kept.count++)] = l;
+        if (t == 0) {
+            // The empty lines before the first line: as many as a kept
+            // reading reads there at most, told where they read them apart.
+            qint64 most = 0;
+            bool agree = true;
+            for (const Line &l : kept) {
+                const qint64 e = leadOf(l).ends;
+                agree = agree && (&l == kept.begin() || e == most);
+                most = std::max(most, e);
+            }
+            if (most > 0)
+                given.push_back({0, 0, Told::No, most, agree ? Told::No : Told::Unclear});
         }
-        const bool together = togetherBefore_[std::size_t(finest->lastText) + 1] > togetherBefore_[std::size_t(t)];
-        const Told told = !certain ? Told::Unclear : together ? Told::RunTogether : Told::No;
-        const qint64 empties = finest->endRun < runCount() ? finest->run.ends - 1 : 0;
-        given.push_back({start, finest->textEnd, told, empties, certainEmpties ? Told::No : Told::Unclear});
-        t = finest->next();
+        if (t == walk) {
+            // Of the kept lines, the one that ends first; of those ending at
+            // one place, the one with the most empty lines after it.
+            const Line *finest = kept.begin();
+            for (const Line &l : kept)
+                if (textEnd(l.lastText) < textEnd(finest->lastText)
+                    || (l.lastText == finest->lastText && l.ends > finest->ends))
+                    finest = &l;
+            // Two lines hold the same record when they end at one place, or
+            // when both reach the record's width (they differ past it).
+            const qsizetype start = textStart(t);
+            auto record = [&](const Line &l) {
+                const qsizetype end = textEnd(l.lastText);
+                return end - start >= w_ ? qsizetype(-1) : end;
+            };
+            bool certain = reach < t;
+            bool certainEmpties = certain;
+            for (const Line &l : kept) {
+                certain = certain && record(l) == record(*finest);
+                certainEmpties = certainEmpties && l.next() == finest->next() && l.ends == finest->ends;
+            }
+            const bool together =
+                togetherBefore_[std::size_t(finest->lastText) + 1] > togetherBefore_[std::size_t(t)];
+            const Told told = !certain ? Told::Unclear : together ? Told::RunTogether : Told::No;
+            const qint64 empties = finest->endRun < runCount() ? finest->ends - 1 : 0;
+            given.push_back({start, textEnd(finest->lastText), told, empties, certainEmpties ? Told::No : Told::Unclear});
+            walk = finest->next();
+        }
+        for (const Line &l : kept)
+            reach = std::max<qsizetype>(reach, l.lastText);
     }
     return given;
 }
