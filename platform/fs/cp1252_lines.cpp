@@ -385,15 +385,22 @@ private:
     qsizetype textStart(qsizetype t) const { return t == 0 ? lead_.to : runs_[std::size_t(t) - 1].to; }
     qsizetype textEnd(qsizetype t) const { return std::size_t(t) < runs_.size() ? runs_[std::size_t(t)].from : n_; }
     qsizetype runCount() const { return qsizetype(runs_.size()); }
-    // The run of the next line end of `rule` at or after text run t.
-    qsizetype endAfter(int rule, qsizetype t) const
-    {
-        return t < texts_ ? ends_[std::size_t(t) * kRules + std::size_t(rule)] : runCount();
-    }
-    RunRead readEnd(qsizetype run, int rule) const;
+    // Whether every rule ends a line at run j, and reads it alike: CR LFs
+    // alone.
+    bool joins(qsizetype j) const { return kindsOf(d_, runs_[std::size_t(j)]) == 1u << kCrLf; }
+    // The run of the next line end of `rule` at or after text run t (past
+    // the part: found by walking the runs, up to the next part's end).
+    qsizetype endAfter(int rule, qsizetype t) const;
+    RunRead readEnd(qsizetype run, int rule) const { return readRun(d_, runs_[std::size_t(run)], kRuleEnds[rule]); }
+
+    // The part of the file the readings are weighed in at a time: the text
+    // runs from `first` to `last`, between two runs every rule ends a line
+    // at alike (or the file's ends), with its counts (below).
+    void measure(qsizetype first, qsizetype last);
+    std::size_t at(qsizetype t) const { return std::size_t(t - first_); }
     Line line(qsizetype t, int rule) const;
     Cost lineCost(qsizetype t, const Line &l, const RunRead &run) const;
-    const Line &lineAt(qsizetype t, int rule) const { return measured_[std::size_t(t) * kRules + std::size_t(rule)]; }
+    const Line &lineAt(qsizetype t, int rule) const { return measured_[at(t) * kRules + std::size_t(rule)]; }
     // What a reading in state `from` holds against going on with `l`; the
     // least held reading up to text run t and through `l`.
     Cost step(int from, const Line &l) const;
@@ -411,9 +418,15 @@ private:
                                   : l.ended()                        ? 1u << l.first
                                                                      : kRuleEnds[l.rule]);
     }
-    void weigh();
+    // The least held readings of the part from its first text run in each
+    // state (before the file: from its start) to the end of it; and from
+    // each state after its last to the file's end.
+    States forward(const States &in);
+    States backward(const States &out);
     // The least held reading through `l` at text run t.
     Cost through(qsizetype t, const Line &l) const;
+    // The lines of the part the readings within `limit` read.
+    void decide(Cost limit, std::vector<Given> &given);
 
     const char *d_;
     qsizetype n_;
@@ -421,27 +434,30 @@ private:
     const RecordLayout &layout_;
     Keys keys_;
     Run lead_{0, 0};               // the run before the first text run
-    Array<Run> runs_{pages()};        // runs_[t]: the run after text run t
+    Array<Run> runs_{pages()};     // runs_[t]: the run after text run t
     qsizetype texts_ = 0;
-    // By text run: whether a key begins it; where its last byte that is
-    // not a blank lies (-1: none); the text runs before it that hold one.
-    // A line that holds records one after another is told, whatever else
-    // it holds.
+    qsizetype first_ = 0;          // the part measured
+    qsizetype last_ = -1;
+    // By text run of the part: whether a key begins it; where its last byte
+    // that is not a blank lies (-1: none); the text runs before it that hold
+    // one, and that are records one after another (a line that holds those
+    // is told, whatever else it holds).
     Array<char> keyAt_{pages()};
     Array<qsizetype> lastNonBlank_{pages()};
     Array<qint32> nonBlankBefore_{pages()};
-    Array<qint32> togetherBefore_{pages()};   // of those that are records one after another
-    // By run, counts of the runs before it: of their line ends past their
-    // first; and, by rule, of those a record follows inside a line of it.
+    Array<qint32> togetherBefore_{pages()};
+    // By run of the part, counts of the runs before it: of their line ends
+    // past their first; and, by rule, of those a record follows inside a
+    // line of it ([run * kRules + rule]).
     Array<qint64> moreEndsBefore_{pages()};
-    Array<qint32> recordBefore_{pages()};    // [run * kRules + rule]
+    Array<qint32> recordBefore_{pages()};
     // By text run and rule: the run of the rule's next line end.
-    Array<qint32> ends_{pages()};            // [text * kRules + rule]
+    Array<qint32> ends_{pages()};
     // By text run: the first run past its record's width, past twice it.
     Array<qint32> pastWidth_{pages()};
     Array<qint32> pastTwice_{pages()};
-    // By text run and rule, its line ([text * kRules + rule]); the least held
-    // reading up to each text run and from it, by state.
+    // By text run and rule, its line; the least held reading up to each text
+    // run and from it, by state.
     Array<Line> measured_{pages()};
     Array<States> forward_{pages()};
     Array<States> backward_{pages()};
@@ -457,74 +473,91 @@ Readings::Readings(const char *d, qsizetype n, Array<Run> runs, const RecordLayo
     }
     // A file that ends with text has a text run after its last run.
     texts_ = lead_.to == n ? 0 : runCount() + (runs_.empty() || runs_.back().to < n ? 1 : 0);
-    const std::size_t texts = std::size_t(texts_);
-    const std::size_t count = runs_.size();
+}
 
+qsizetype Readings::endAfter(int rule, qsizetype t) const
+{
+    if (t >= first_ && t <= last_)
+        return ends_[at(t) * kRules + std::size_t(rule)];
+    qsizetype j = t;
+    while (j < runCount() && j < texts_ && !(kindsOf(d_, runs_[std::size_t(j)]) & kRuleEnds[rule]))
+        ++j;
+    return j < texts_ ? j : runCount();
+}
+
+void Readings::measure(qsizetype first, qsizetype last)
+{
+    first_ = first;
+    last_ = last;
+    const std::size_t texts = std::size_t(last - first + 1);
     keyAt_.resize(texts);
     lastNonBlank_.resize(texts);
     nonBlankBefore_.assign(texts + 1, 0);
     togetherBefore_.assign(texts + 1, 0);
-    for (std::size_t t = 0; t < texts; ++t) {
-        const qsizetype from = textStart(qsizetype(t)), to = textEnd(qsizetype(t));
-        keyAt_[t] = keys_.holds(from, to);
-        qsizetype last = to - 1;
+    for (qsizetype t = first; t <= last; ++t) {
+        const qsizetype from = textStart(t), to = textEnd(t);
+        const std::size_t i = at(t);
+        keyAt_[i] = keys_.holds(from, to);
+        qsizetype end = to - 1;
         // (Eight blanks at a time: a record's trailing blanks are most of it.)
         std::uint64_t eight;
-        while (last - 7 >= from && (std::memcpy(&eight, d + last - 7, 8), eight == 0x2020202020202020ull))
-            last -= 8;
-        while (last >= from && d[last] == ' ')
-            --last;
-        lastNonBlank_[t] = last >= from ? last : -1;
-        nonBlankBefore_[t + 1] = nonBlankBefore_[t] + (last >= from);
-        togetherBefore_[t + 1] = togetherBefore_[t] + keys_.together(from, to);
+        while (end - 7 >= from && (std::memcpy(&eight, d_ + end - 7, 8), eight == 0x2020202020202020ull))
+            end -= 8;
+        while (end >= from && d_[end] == ' ')
+            --end;
+        lastNonBlank_[i] = end >= from ? end : -1;
+        nonBlankBefore_[i + 1] = nonBlankBefore_[i] + (end >= from);
+        togetherBefore_[i + 1] = togetherBefore_[i] + keys_.together(from, to);
     }
+    // (The part's last run, if any, ends a line of every rule.)
     ends_.resize(texts * kRules);
     std::array<qint32, kRules> next;
-    next.fill(qint32(count));
-    for (std::size_t t = texts; t-- > 0;) {
-        const unsigned kinds = t < count ? kindsOf(d, runs_[t]) : 0;
+    next.fill(qint32(runCount()));
+    for (qsizetype t = last; t >= first; --t) {
+        const unsigned kinds = t < runCount() ? kindsOf(d_, runs_[std::size_t(t)]) : 0;
         for (int rule = 0; rule < kRules; ++rule) {
             if (kinds & kRuleEnds[rule])
                 next[std::size_t(rule)] = qint32(t);
-            ends_[t * kRules + std::size_t(rule)] = next[std::size_t(rule)];
+            ends_[at(t) * kRules + std::size_t(rule)] = next[std::size_t(rule)];
         }
     }
     // What follows a run inside a line: what begins a record (its key;
     // without a key, no text tells a record from a field's), or a record's
     // width exactly up to the line's end (a whole record, bad key and all).
-    moreEndsBefore_.assign(count + 1, 0);
-    recordBefore_.assign((count + 1) * kRules, 0);
-    for (std::size_t j = 0; j < count; ++j) {
-        moreEndsBefore_[j + 1] = moreEndsBefore_[j] + readRun(d, runs_[j], 7u).ends - 1;
+    moreEndsBefore_.assign(texts + 1, 0);
+    recordBefore_.assign((texts + 1) * kRules, 0);
+    for (qsizetype j = first; j <= last && j < runCount(); ++j) {
+        const std::size_t i = at(j);
+        moreEndsBefore_[i + 1] = moreEndsBefore_[i] + readRun(d_, runs_[std::size_t(j)], 7u).ends - 1;
         for (int rule = 0; rule < kRules; ++rule) {
             bool record = false;
-            if (j + 1 < texts) {
-                const qsizetype e = endAfter(rule, qsizetype(j) + 1);
+            if (j < last) {
+                const qsizetype e = endAfter(rule, j + 1);
                 const qsizetype end = textEnd(e < runCount() ? e : texts_ - 1);
-                record = (keyAt_[j + 1] && !layout.numbers.isEmpty()) || end - runs_[j].to == w_;
+                record = (keyAt_[i + 1] && !layout_.numbers.isEmpty()) || end - runs_[std::size_t(j)].to == w_;
             }
-            recordBefore_[(j + 1) * kRules + std::size_t(rule)] = recordBefore_[j * kRules + std::size_t(rule)] + record;
+            recordBefore_[(i + 1) * kRules + std::size_t(rule)] = recordBefore_[i * kRules + std::size_t(rule)] + record;
         }
     }
     pastWidth_.resize(texts);
     pastTwice_.resize(texts);
-    std::size_t j = 0, k = 0;
-    for (std::size_t t = 0; t < texts; ++t) {
-        const qsizetype start = textStart(qsizetype(t));
+    qsizetype j = first, k = first;
+    const qsizetype runs = std::min(last + 1, runCount());
+    for (qsizetype t = first; t <= last; ++t) {
+        const qsizetype start = textStart(t);
         j = std::max(j, t);
-        while (j < count && runs_[j].from < start + w_)
+        while (j < runs && runs_[std::size_t(j)].from < start + w_)
             ++j;
         k = std::max(k, j);
-        while (k < count && runs_[k].from < start + 2 * w_)
+        while (k < runs && runs_[std::size_t(k)].from < start + 2 * w_)
             ++k;
-        pastWidth_[t] = qint32(j);
-        pastTwice_[t] = qint32(k);
+        pastWidth_[at(t)] = qint32(j);
+        pastTwice_[at(t)] = qint32(k);
     }
-}
-
-RunRead Readings::readEnd(qsizetype run, int rule) const
-{
-    return readRun(d_, runs_[std::size_t(run)], kRuleEnds[rule]);
+    measured_.resize(texts * kRules);
+    for (qsizetype t = first; t <= last; ++t)
+        for (int rule = 0; rule < kRules; ++rule)
+            measured_[at(t) * kRules + std::size_t(rule)] = line(t, rule);
 }
 
 Readings::Line Readings::line(qsizetype t, int rule) const
@@ -535,7 +568,7 @@ Readings::Line Readings::line(qsizetype t, int rule) const
     l.lastText = qint32(l.endRun < runCount() ? l.endRun : texts_ - 1);
     // A CR or LF past twice the record's width ends a line: no line holds
     // one.
-    if (pastTwice_[std::size_t(t)] < l.lastText)
+    if (pastTwice_[at(t)] < l.lastText)
         return l;
     RunRead run;
     bool cutsRecord = false;
@@ -563,7 +596,7 @@ Cost Readings::lineCost(qsizetype t, const Line &l, const RunRead &r) const
     const qsizetype end = textEnd(l.lastText);
     const qsizetype start = textStart(t);
     const qsizetype inner = l.lastText;   // the runs t .. inner-1 are inside it
-    const qsizetype past = std::min<qsizetype>(pastWidth_[std::size_t(t)], inner);
+    const qsizetype past = std::min<qsizetype>(pastWidth_[at(t)], inner);
     // The text past the record's positions: any, and whether it begins
     // with a key (where it begins in a run, the text after the run).
     const qsizetype pastStart = start + w_;
@@ -571,14 +604,14 @@ Cost Readings::lineCost(qsizetype t, const Line &l, const RunRead &r) const
     bool pastKey = false;
     if (pastStart < end) {
         const bool inRun = past > t && pastStart < runs_[std::size_t(past) - 1].to;
-        pastText = lastNonBlank_[std::size_t(past)] >= (inRun ? 0 : pastStart)
-                   || nonBlankBefore_[std::size_t(inner) + 1] - nonBlankBefore_[std::size_t(past) + 1] > 0;
+        pastText = lastNonBlank_[at(past)] >= (inRun ? 0 : pastStart)
+                   || nonBlankBefore_[at(inner) + 1] - nonBlankBefore_[at(past) + 1] > 0;
         pastKey = pastText && !layout_.numbers.isEmpty()
-                  && (inRun ? keyAt_[std::size_t(past)] : keys_.holds(pastStart, textEnd(past)));
+                  && (inRun ? keyAt_[at(past)] : keys_.holds(pastStart, textEnd(past)));
     }
     auto records = [&](qsizetype from, qsizetype to) {
-        return qint64(recordBefore_[std::size_t(to) * kRules + std::size_t(l.rule)]
-                      - recordBefore_[std::size_t(from) * kRules + std::size_t(l.rule)]);
+        return qint64(recordBefore_[at(to) * kRules + std::size_t(l.rule)]
+                      - recordBefore_[at(from) * kRules + std::size_t(l.rule)]);
     };
     // The runs in its fields, before a record or before anything else; past
     // them, strays among blanks, or line ends in text.
@@ -587,7 +620,7 @@ Cost Readings::lineCost(qsizetype t, const Line &l, const RunRead &r) const
     const qint64 pastRecords = pastText ? records(past, inner) : 0;
     const qint64 typedPast = pastText ? inner - past - pastRecords : 0;
     const qint64 strays = pastText ? 0 : inner - past;
-    const qint64 moreEnds = moreEndsBefore_[std::size_t(pastText ? inner : past)] - moreEndsBefore_[std::size_t(t)];
+    const qint64 moreEnds = moreEndsBefore_[at(pastText ? inner : past)] - moreEndsBefore_[at(t)];
     Cost cost = Departures::strayPastRecord * strays + Departures::typedMore * moreEnds
                 + Departures::textPast * pastRecords + Departures::typedPast * typedPast;
     if (beforeRecord > 0)
@@ -596,8 +629,8 @@ Cost Readings::lineCost(qsizetype t, const Line &l, const RunRead &r) const
         cost += Departures::typed + Departures::typedMore * (other - 1);
     if (pastKey)
         cost += Departures::textPast;
-    const bool blank = nonBlankBefore_[std::size_t(inner) + 1] == nonBlankBefore_[std::size_t(t)];
-    if (blank || !keyAt_[std::size_t(t)])
+    const bool blank = nonBlankBefore_[at(inner) + 1] == nonBlankBefore_[at(t)];
+    if (blank || !keyAt_[at(t)])
         cost += Departures::noKey;
     if (!blank && end - start < w_)
         cost += Departures::shortLine + (d_[end - 1] == ' ' ? Departures::shortEndingInBlank : 0);
@@ -649,36 +682,38 @@ Cost Readings::before(qsizetype t, const Line &l) const
     if (t == 0)
         return firstStep(l);
     // From a state of its rule, or from any state of another.
-    const States &at = forward_[std::size_t(t)];
+    const States &from = forward_[at(t)];
     Cost best = kFar;
     for (int s = 0; s < kStates; ++s)
-        if (at[std::size_t(s)] < kFar && (ruleOf(s) == l.rule || at[std::size_t(s)] < best))
-            best = std::min(best, at[std::size_t(s)] + step(s, l));
+        if (from[std::size_t(s)] < kFar && (ruleOf(s) == l.rule || from[std::size_t(s)] < best))
+            best = std::min(best, from[std::size_t(s)] + step(s, l));
     return best;
 }
 
-void Readings::weigh()
+States Readings::forward(const States &in)
 {
-    const std::size_t texts = std::size_t(texts_);
-    measured_.resize(texts * kRules);
-    for (qsizetype t = 0; t < texts_; ++t)
-        for (int rule = 0; rule < kRules; ++rule)
-            measured_[std::size_t(t) * kRules + std::size_t(rule)] = line(t, rule);
     States far;
     far.fill(kFar);
-    forward_.assign(texts + 1, far);
-    for (qsizetype t = 0; t < texts_; ++t)
+    forward_.assign(std::size_t(last_ - first_ + 2), far);
+    forward_[0] = in;
+    for (qsizetype t = first_; t <= last_; ++t)
         for (int rule = 0; rule < kRules; ++rule) {
             const Line &l = lineAt(t, rule);
             if (l.cost >= kFar)
                 continue;
-            Cost &to = forward_[std::size_t(l.next())][std::size_t(l.state())];
+            Cost &to = forward_[at(l.next())][std::size_t(l.state())];
             to = std::min(to, before(t, l));
         }
-    backward_.assign(texts + 1, far);
-    backward_[texts].fill(0);
-    fromStart_.fill(kFar);
-    for (qsizetype t = texts_; t-- > 0;) {
+    return forward_.back();
+}
+
+States Readings::backward(const States &out)
+{
+    States far;
+    far.fill(kFar);
+    backward_.assign(std::size_t(last_ - first_ + 2), far);
+    backward_.back() = out;
+    for (qsizetype t = last_; t >= first_; --t) {
         // What each rule's line and the rest after it hold against a
         // reading, and the least of them after a change of rule.
         std::array<Cost, kRules> after;
@@ -687,12 +722,12 @@ void Readings::weigh()
         for (int rule = 0; rule < kRules; ++rule) {
             const Line &l = lineAt(t, rule);
             after[std::size_t(rule)] =
-                l.cost >= kFar ? kFar : l.cost + backward_[std::size_t(l.next())][std::size_t(l.state())];
+                l.cost >= kFar ? kFar : l.cost + backward_[at(l.next())][std::size_t(l.state())];
             if (t == 0 && l.cost < kFar)
                 fromStart_[std::size_t(rule)] = firstStep(l) + after[std::size_t(rule)] - l.cost;
-            const Cost c = after[std::size_t(rule)] >= kFar ? kFar
-                                                            : after[std::size_t(rule)] + Departures::ruleChange
-                                                                  + ruleCost(rule);
+            const Cost c = after[std::size_t(rule)] >= kFar
+                               ? kFar
+                               : after[std::size_t(rule)] + Departures::ruleChange + ruleCost(rule);
             if (c < changed) {
                 changedNext = changed;
                 changed = c;
@@ -701,18 +736,16 @@ void Readings::weigh()
                 changedNext = c;
             }
         }
-        if (t == 0)
-            continue;
-        States &at = backward_[std::size_t(t)];
+        States &here = backward_[at(t)];
         for (int s = 0; s < kStates; ++s) {
             const int rule = ruleOf(s);
-            const Line &l = lineAt(t, rule);
             Cost best = rule == changedRule ? changedNext : changed;
             if (after[std::size_t(rule)] < kFar)
-                best = std::min(best, after[std::size_t(rule)] + step(s, l) - l.cost);
-            at[std::size_t(s)] = best;
+                best = std::min(best, after[std::size_t(rule)] + step(s, lineAt(t, rule)) - lineAt(t, rule).cost);
+            here[std::size_t(s)] = best;
         }
     }
+    return backward_[0];
 }
 
 Cost Readings::through(qsizetype t, const Line &l) const
@@ -720,22 +753,11 @@ Cost Readings::through(qsizetype t, const Line &l) const
     if (l.cost >= kFar)
         return kFar;
     const Cost before = this->before(t, l);
-    return before >= kFar ? kFar : before + backward_[std::size_t(l.next())][std::size_t(l.state())];
+    return before >= kFar ? kFar : before + backward_[at(l.next())][std::size_t(l.state())];
 }
 
-std::vector<Given> Readings::lines()
+void Readings::decide(Cost limit, std::vector<Given> &given)
 {
-    std::vector<Given> given;
-    given.reserve(std::size_t(texts_) + 1);
-    if (texts_ == 0) {
-        // Nothing but line ends: each an empty line.
-        const RunRead all = readRun(d_, lead_, 7u);
-        if (all.ends > 0)
-            given.push_back({0, 0, Told::No, all.ends, Told::No});
-        return given;
-    }
-    weigh();
-    const Cost limit = *std::min_element(fromStart_.begin(), fromStart_.end()) + Departures::margin;
     // The lines of each text run that lie on a reading within the margin;
     // how far a kept reading reaches inside one of its lines; the text run
     // the lines given go on from.
@@ -747,8 +769,8 @@ std::vector<Given> Readings::lines()
         const Line *end() const { return lines.data() + count; }
     };
     qsizetype reach = -1;
-    qsizetype walk = 0;
-    for (qsizetype t = 0; t < texts_; ++t) {
+    qsizetype walk = first_;
+    for (qsizetype t = first_; t <= last_; ++t) {
         Kept kept;
         for (int rule = 0; rule < kRules; ++rule)
             if (const Line &l = lineAt(t, rule); through(t, l) <= limit)
@@ -787,22 +809,94 @@ std::vector<Given> Readings::lines()
                 certain = certain && record(l) == record(*finest);
                 certainEmpties = certainEmpties && l.next() == finest->next() && l.ends == finest->ends;
             }
-            const bool together =
-                togetherBefore_[std::size_t(finest->lastText) + 1] > togetherBefore_[std::size_t(t)];
+            const bool together = togetherBefore_[at(finest->lastText) + 1] > togetherBefore_[at(t)];
             const Told told = !certain ? Told::Unclear : together ? Told::RunTogether : Told::No;
             const qint64 empties = finest->endRun < runCount() ? finest->ends - 1 : 0;
-            given.push_back({start, textEnd(finest->lastText), told, empties, certainEmpties ? Told::No : Told::Unclear});
+            given.push_back(
+                {start, textEnd(finest->lastText), told, empties, certainEmpties ? Told::No : Told::Unclear});
             walk = finest->next();
         }
         for (const Line &l : kept)
             reach = std::max<qsizetype>(reach, l.lastText);
     }
+}
+
+std::vector<Given> Readings::lines()
+{
+    std::vector<Given> given;
+    if (texts_ == 0) {
+        // Nothing but line ends: each an empty line.
+        const RunRead all = readRun(d_, lead_, 7u);
+        if (all.ends > 0)
+            given.push_back({0, 0, Told::No, all.ends, Told::No});
+        return given;
+    }
+    given.reserve(std::size_t(texts_) + 1);
+    // The parts, between runs of CR LFs alone: every rule ends a line there
+    // and reads its empty lines alike, so that a part's readings are weighed
+    // on their own, the least held reading up to it and from it carried from
+    // part to part. A part of one text run (but the first) is one line of
+    // every rule, given as it is.
+    auto partEnd = [&](qsizetype first) {
+        qsizetype last = first;
+        while (last < runCount() && last + 1 < texts_ && !joins(last))
+            ++last;
+        return last;
+    };
+    struct Weighed
+    {
+        qsizetype first;
+        States in, out;
+    };
+    // (A part of one text run whose run reads alike for every rule.)
+    auto alone = [&](qsizetype first, qsizetype last) {
+        return first == last && first > 0 && (first >= runCount() || joins(first));
+    };
+    std::vector<Weighed> parts;
+    States in;
+    in.fill(kFar);
+    for (qsizetype first = 0; first < texts_;) {
+        const qsizetype last = partEnd(first);
+        measure(first, last);
+        if (!alone(first, last))
+            parts.push_back({first, in, {}});
+        in = forward(in);
+        first = last + 1;
+    }
+    States out;
+    out.fill(0);
+    fromStart_.fill(kFar);
+    for (qsizetype last = texts_ - 1, part = qsizetype(parts.size()) - 1; last >= 0;) {
+        qsizetype first = last;
+        while (first > 0 && !joins(first - 1))
+            --first;
+        measure(first, last);
+        if (part >= 0 && parts[std::size_t(part)].first == first)
+            parts[std::size_t(part--)].out = out;
+        out = backward(out);
+        last = first - 1;
+    }
+    const Cost limit = *std::min_element(fromStart_.begin(), fromStart_.end()) + Departures::margin;
+    std::size_t part = 0;
+    for (qsizetype first = 0; first < texts_;) {
+        const qsizetype last = partEnd(first);
+        if (part < parts.size() && parts[part].first == first) {
+            measure(first, last);
+            forward(parts[part].in);
+            backward(parts[part].out);
+            decide(limit, given);
+            ++part;
+        } else {
+            const qsizetype start = textStart(first), end = textEnd(first);
+            const qint64 empties = first < runCount() ? readRun(d_, runs_[std::size_t(first)], 7u).ends - 1 : 0;
+            given.push_back({start, end, keys_.together(start, end) ? Told::RunTogether : Told::No, empties, Told::No});
+        }
+        first = last + 1;
+    }
     return given;
 }
 
 } // namespace lines
-
-// ---------------------------------------------------------------------------
 
 namespace lines {
 
@@ -936,7 +1030,7 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout,
     byteOrderMark_ = size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0;
     // A file without CRs is one of LFs (or of one line); without LFs, one of
     // CRs; with both, one of CR LFs as far as its line ends are.
-    const bool crs = std::memchr(data_, '\r', std::size_t(size_)) != nullptr;
+    const bool crs = size_ > 0 && std::memchr(data_, '\r', std::size_t(size_)) != nullptr;
     const bool lfs = crs && std::memchr(data_, '\n', std::size_t(size_)) != nullptr;
     if (crs && lfs && path == LineReader::Path::EveryRule) {
         lines::Runs runs = lines::runsOf(data_, size_);
