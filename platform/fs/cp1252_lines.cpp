@@ -196,12 +196,12 @@ using Cost = qint64;
 constexpr Cost kFar = std::numeric_limits<Cost>::max() / 4;
 using States = std::array<Cost, kStates>;
 
-Cost changeCost(int rule)
+constexpr Cost changeCost(int rule)
 {
     return rule == kEvery ? Departures::kindChangeEvery : Departures::kindChange;
 }
 
-Cost ruleCost(int rule)
+constexpr Cost ruleCost(int rule)
 {
     return rule == kAlsoCr ? Departures::crRule : rule == kEvery ? Departures::everyRule : 0;
 }
@@ -362,7 +362,7 @@ class Readings
 public:
     Readings(const char *d, qsizetype n, Array<Run> runs, const RecordLayout &layout);
 
-    std::vector<Given> lines();
+    Array<Given> lines();
 
 private:
     // A line of a rule from a text run, and the run that ends it as its rule
@@ -426,7 +426,14 @@ private:
     // The least held reading through `l` at text run t.
     Cost through(qsizetype t, const Line &l) const;
     // The lines of the part the readings within `limit` read.
-    void decide(Cost limit, std::vector<Given> &given);
+    void decide(Cost limit, Array<Given> &given);
+    // A part of one text run whose run every rule ends its line at alike,
+    // weighed without the part's counts: its line by each rule, and the
+    // least held readings after it (before it) by state.
+    using Lines = std::array<Line, kRules>;
+    Lines alone(qsizetype t) const;
+    States ahead(const States &in, const Lines &lines) const;
+    States behind(const States &out, const Lines &lines) const;
 
     const char *d_;
     qsizetype n_;
@@ -461,7 +468,6 @@ private:
     Array<Line> measured_{pages()};
     Array<States> forward_{pages()};
     Array<States> backward_{pages()};
-    std::array<Cost, kRules> fromStart_{};
 };
 
 Readings::Readings(const char *d, qsizetype n, Array<Run> runs, const RecordLayout &layout)
@@ -681,11 +687,16 @@ Cost Readings::before(qsizetype t, const Line &l) const
 {
     if (t == 0)
         return firstStep(l);
-    // From a state of its rule, or from any state of another.
+    // From a state of its rule, or from the least held state of another.
     const States &from = forward_[at(t)];
-    Cost best = kFar;
+    static constexpr int firstState[kRules + 1] = {0, 1, 3, 5, kStates};
+    Cost other = kFar;
     for (int s = 0; s < kStates; ++s)
-        if (from[std::size_t(s)] < kFar && (ruleOf(s) == l.rule || from[std::size_t(s)] < best))
+        if (ruleOf(s) != l.rule)
+            other = std::min(other, from[std::size_t(s)]);
+    Cost best = other >= kFar ? kFar : other + Departures::ruleChange + ruleCost(l.rule) + l.cost;
+    for (int s = firstState[l.rule]; s < firstState[l.rule + 1]; ++s)
+        if (from[std::size_t(s)] < kFar)
             best = std::min(best, from[std::size_t(s)] + step(s, l));
     return best;
 }
@@ -723,8 +734,6 @@ States Readings::backward(const States &out)
             const Line &l = lineAt(t, rule);
             after[std::size_t(rule)] =
                 l.cost >= kFar ? kFar : l.cost + backward_[at(l.next())][std::size_t(l.state())];
-            if (t == 0 && l.cost < kFar)
-                fromStart_[std::size_t(rule)] = firstStep(l) + after[std::size_t(rule)] - l.cost;
             const Cost c = after[std::size_t(rule)] >= kFar
                                ? kFar
                                : after[std::size_t(rule)] + Departures::ruleChange + ruleCost(rule);
@@ -756,7 +765,7 @@ Cost Readings::through(qsizetype t, const Line &l) const
     return before >= kFar ? kFar : before + backward_[at(l.next())][std::size_t(l.state())];
 }
 
-void Readings::decide(Cost limit, std::vector<Given> &given)
+void Readings::decide(Cost limit, Array<Given> &given)
 {
     // The lines of each text run that lie on a reading within the margin;
     // how far a kept reading reaches inside one of its lines; the text run
@@ -821,9 +830,99 @@ void Readings::decide(Cost limit, std::vector<Given> &given)
     }
 }
 
-std::vector<Given> Readings::lines()
+Readings::Lines Readings::alone(qsizetype t) const
 {
-    std::vector<Given> given;
+    const qsizetype start = textStart(t), end = textEnd(t);
+    // Its first byte that is not a blank from `from` on (end: none).
+    auto text = [&](qsizetype from) {
+        while (from < end && d_[from] == ' ')
+            ++from;
+        return from;
+    };
+    const bool blank = text(start) == end;
+    // What its text departs, as lineCost() counts a line without runs in it.
+    Cost cost = blank || !keys_.holds(start, end) ? Departures::noKey : 0;
+    if (!blank && end - start < w_)
+        cost += Departures::shortLine + (d_[end - 1] == ' ' ? Departures::shortEndingInBlank : 0);
+    if (start + w_ < end && !layout_.numbers.isEmpty() && text(start + w_) < end && keys_.holds(start + w_, end))
+        cost += Departures::textPast;
+    RunRead run;
+    if (t < runCount()) {
+        run = readRun(d_, runs_[std::size_t(t)], 7u);
+        cost += Departures::emptyLine * (run.ends - 1);
+    }
+    Lines lines;
+    for (int rule = 0; rule < kRules; ++rule) {
+        Line &l = lines[std::size_t(rule)];
+        l.rule = qint8(rule);
+        l.endRun = qint32(t < runCount() ? t : runCount());
+        l.lastText = qint32(t);
+        l.first = qint8(run.first);
+        l.last = qint8(run.last);
+        l.ends = run.ends;
+        l.cost = cost;
+        if (t < runCount() && t + 1 < texts_) {
+            const qsizetype after = endAfter(rule, t + 1);
+            if (after < runCount())
+                l.nextKind = qint8(readEnd(after, rule).first);
+            if (textEnd(after < runCount() ? after : texts_ - 1) - start == w_)
+                l.cost += Departures::cutRecord;
+        }
+    }
+    return lines;
+}
+
+States Readings::ahead(const States &in, const Lines &lines) const
+{
+    States out;
+    out.fill(kFar);
+    for (const Line &l : lines) {
+        Cost best = kFar;
+        for (int s = 0; s < kStates; ++s)
+            if (in[std::size_t(s)] < kFar)
+                best = std::min(best, in[std::size_t(s)] + step(s, l));
+        Cost &to = out[std::size_t(l.state())];
+        to = std::min(to, best);
+    }
+    return out;
+}
+
+States Readings::behind(const States &out, const Lines &lines) const
+{
+    // (As backward() weighs a text run: each rule's line and what follows
+    // it, and the least of them after a change of rule.)
+    std::array<Cost, kRules> after;
+    Cost changed = kFar, changedNext = kFar;
+    int changedRule = -1;
+    for (int rule = 0; rule < kRules; ++rule) {
+        const Line &l = lines[std::size_t(rule)];
+        const Cost rest = out[std::size_t(l.state())];
+        after[std::size_t(rule)] = l.cost >= kFar || rest >= kFar ? kFar : l.cost + rest;
+        const Cost c = after[std::size_t(rule)] >= kFar ? kFar
+                                                        : after[std::size_t(rule)] + Departures::ruleChange + ruleCost(rule);
+        if (c < changed) {
+            changedNext = changed;
+            changed = c;
+            changedRule = rule;
+        } else if (c < changedNext) {
+            changedNext = c;
+        }
+    }
+    States in;
+    for (int s = 0; s < kStates; ++s) {
+        const int rule = ruleOf(s);
+        const Line &l = lines[std::size_t(rule)];
+        Cost best = rule == changedRule ? changedNext : changed;
+        if (after[std::size_t(rule)] < kFar)
+            best = std::min(best, after[std::size_t(rule)] + step(s, l) - l.cost);
+        in[std::size_t(s)] = best;
+    }
+    return in;
+}
+
+Array<Given> Readings::lines()
+{
+    Array<Given> given(pages());
     if (texts_ == 0) {
         // Nothing but line ends: each an empty line.
         const RunRead all = readRun(d_, lead_, 7u);
@@ -834,65 +933,77 @@ std::vector<Given> Readings::lines()
     given.reserve(std::size_t(texts_) + 1);
     // The parts, between runs of CR LFs alone: every rule ends a line there
     // and reads its empty lines alike, so that a part's readings are weighed
-    // on their own, the least held reading up to it and from it carried from
-    // part to part. A part of one text run (but the first) is one line of
-    // every rule, given as it is.
+    // on their own, the least held readings up to it and from it carried
+    // from part to part. A part of one text run (but the first) whose run
+    // reads alike for every rule is one line of every rule, given as it is.
     auto partEnd = [&](qsizetype first) {
         qsizetype last = first;
         while (last < runCount() && last + 1 < texts_ && !joins(last))
             ++last;
         return last;
     };
-    struct Weighed
-    {
-        qsizetype first;
-        States in, out;
-    };
-    // (A part of one text run whose run reads alike for every rule.)
-    auto alone = [&](qsizetype first, qsizetype last) {
+    auto isAlone = [&](qsizetype first, qsizetype last) {
         return first == last && first > 0 && (first >= runCount() || joins(first));
     };
-    std::vector<Weighed> parts;
+    // Forward, the least held readings up to each part weighed with its
+    // counts; the least held reading of the file.
+    struct Weighed
+    {
+        qsizetype first, last;
+        States in;
+    };
+    std::pmr::vector<Weighed> parts(pages());
     States in;
     in.fill(kFar);
+    // (Parts weighed with their counts are weighed together up to a few
+    // thousand text runs at a time: their counts are made once for all.)
+    constexpr qsizetype kTogether = 4096;
     for (qsizetype first = 0; first < texts_;) {
-        const qsizetype last = partEnd(first);
-        measure(first, last);
-        if (!alone(first, last))
-            parts.push_back({first, in, {}});
-        in = forward(in);
-        first = last + 1;
-    }
-    States out;
-    out.fill(0);
-    fromStart_.fill(kFar);
-    for (qsizetype last = texts_ - 1, part = qsizetype(parts.size()) - 1; last >= 0;) {
-        qsizetype first = last;
-        while (first > 0 && !joins(first - 1))
-            --first;
-        measure(first, last);
-        if (part >= 0 && parts[std::size_t(part)].first == first)
-            parts[std::size_t(part--)].out = out;
-        out = backward(out);
-        last = first - 1;
-    }
-    const Cost limit = *std::min_element(fromStart_.begin(), fromStart_.end()) + Departures::margin;
-    std::size_t part = 0;
-    for (qsizetype first = 0; first < texts_;) {
-        const qsizetype last = partEnd(first);
-        if (part < parts.size() && parts[part].first == first) {
-            measure(first, last);
-            forward(parts[part].in);
-            backward(parts[part].out);
-            decide(limit, given);
-            ++part;
+        qsizetype last = partEnd(first);
+        if (isAlone(first, last)) {
+            in = ahead(in, alone(first));
         } else {
-            const qsizetype start = textStart(first), end = textEnd(first);
-            const qint64 empties = first < runCount() ? readRun(d_, runs_[std::size_t(first)], 7u).ends - 1 : 0;
-            given.push_back({start, end, keys_.together(start, end) ? Told::RunTogether : Told::No, empties, Told::No});
+            while (last + 1 < texts_ && last - first < kTogether) {
+                const qsizetype next = partEnd(last + 1);
+                if (isAlone(last + 1, next))
+                    break;
+                last = next;
+            }
+            parts.push_back({first, last, in});
+            measure(first, last);
+            in = forward(in);
         }
         first = last + 1;
     }
+    const Cost limit = *std::min_element(in.begin(), in.end()) + Departures::margin;
+    // Backward, part by part from the file's end, each part's lines given
+    // once the least held readings from it on are known (the parts' lines
+    // made from the last, the file's at the end).
+    States out;
+    out.fill(0);
+    Array<Given> part(pages());
+    for (qsizetype last = texts_ - 1; last >= 0;) {
+        if (!parts.empty() && parts.back().last == last) {
+            const Weighed &w = parts.back();
+            measure(w.first, w.last);
+            forward(w.in);
+            const States from = backward(out);
+            part.clear();
+            decide(limit, part);
+            given.insert(given.end(), part.rbegin(), part.rend());
+            out = from;
+            last = w.first - 1;
+            parts.pop_back();
+        } else {
+            const Lines lines = alone(last);
+            const qsizetype start = textStart(last), end = textEnd(last);
+            given.push_back({start, end, keys_.together(start, end) ? Told::RunTogether : Told::No,
+                             lines[0].ended() ? lines[0].ends - 1 : 0, Told::No});
+            out = behind(out, lines);
+            --last;
+        }
+    }
+    std::reverse(given.begin(), given.end());
     return given;
 }
 
@@ -1015,7 +1126,7 @@ private:
     const lines::Keys keys_;
     bool byteOrderMark_ = false;
     std::unique_ptr<lines::OneKind> oneKind_;
-    std::vector<lines::Given> lines_;
+    lines::Array<lines::Given> lines_{lines::pages()};
     std::size_t head_ = 0;
     lines::Given current_{};
     qint64 emptiesLeft_ = -1;   // -1: no line is being given
