@@ -1020,7 +1020,12 @@ namespace lines {
 class OneKind
 {
 public:
-    OneKind(const char *d, qsizetype n, int kind, const Keys &keys) : d_(d), n_(n), kind_(kind), keys_(keys) {}
+    // `cr`, `lf`: where the first CR and the first LF lie (n: none), found
+    // already.
+    OneKind(const char *d, qsizetype n, int kind, const Keys &keys, qsizetype cr, qsizetype lf)
+        : d_(d), n_(n), kind_(kind), keys_(keys), nextCr_(cr), nextLf_(lf)
+    {
+    }
 
     bool next(Given *g);
     // Whether it stopped at a line end of another kind, and where the text
@@ -1044,7 +1049,8 @@ private:
     qsizetype pos_ = 0;
     bool started_ = false;
     bool stopped_ = false;
-    qsizetype nextCr_ = -1;   // CR LF: the first CR at or after pos_ (n_: none)
+    qsizetype nextCr_;        // the first CR at or after where it was looked for (n_: none)
+    qsizetype nextLf_;        // the same, of LFs
 };
 
 bool OneKind::endsAt(qsizetype &at, qint64 &count) const
@@ -1081,13 +1087,17 @@ bool OneKind::next(Given *g)
     }
     if (pos_ >= n_)
         return false;
-    const char *end = find(kind_ == kCr ? '\r' : '\n', pos_);
-    qsizetype textEnd = end ? end - d_ : n_;
-    if (kind_ == kCrLf) {
-        if (nextCr_ < pos_) {
-            const char *cr = find('\r', pos_);
-            nextCr_ = cr ? cr - d_ : n_;
+    auto next = [&](qsizetype &at, char c) {
+        if (at < pos_) {
+            const char *p = find(c, pos_);
+            at = p ? p - d_ : n_;
         }
+        return at;
+    };
+    qsizetype textEnd = kind_ == kCr ? next(nextCr_, '\r') : next(nextLf_, '\n');
+    const bool end = textEnd < n_;
+    if (kind_ == kCrLf) {
+        next(nextCr_, '\r');
         // Its CR LF: a CR before the LF, and no other CR before it.
         if (end ? nextCr_ != textEnd - 1 : nextCr_ < n_) {
             stopped_ = true;
@@ -1141,14 +1151,21 @@ LineReader::Records::Records(QByteArrayView content, const RecordLayout &layout,
     byteOrderMark_ = size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0;
     // A file without CRs is one of LFs (or of one line); without LFs, one of
     // CRs; with both, one of CR LFs as far as its line ends are.
-    const bool crs = size_ > 0 && std::memchr(data_, '\r', std::size_t(size_)) != nullptr;
-    const bool lfs = crs && std::memchr(data_, '\n', std::size_t(size_)) != nullptr;
+    auto first = [&](char c) {
+        const char *p = size_ > 0 ? static_cast<const char *>(std::memchr(data_, c, std::size_t(size_))) : nullptr;
+        return p ? p - data_ : size_;
+    };
+    const qsizetype cr = first('\r');
+    const qsizetype lf = cr < size_ ? first('\n') : size_;
+    const bool crs = cr < size_;
+    const bool lfs = lf < size_;
     if (crs && lfs && path == LineReader::Path::EveryRule) {
         lines::Runs runs = lines::runsOf(data_, size_);
         lines_ = lines::Readings(data_, size_, std::move(runs.runs), layout_).lines();
         return;
     }
-    oneKind_ = std::make_unique<lines::OneKind>(data_, size_, !crs ? lines::kLf : !lfs ? lines::kCr : lines::kCrLf, keys_);
+    oneKind_ = std::make_unique<lines::OneKind>(data_, size_, !crs ? lines::kLf : !lfs ? lines::kCr : lines::kCrLf,
+                                                keys_, cr, crs ? lf : -1);
 }
 
 bool LineReader::Records::nextGiven(lines::Given *g)
