@@ -153,11 +153,18 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // line end before digits, between lines that end otherwise, may be either):
 // the readings within the margin are told, a reading past it is not kept.
 //
-// Time and memory. A file whose CRs and LFs are all of one kind is read in
-// one pass that finds them with memchr, keeping 16 bytes for each run of
-// CRs and LFs and 40 for each line given. Any other file is read in time
-// linear in its size, keeping about 260 bytes for each run of CRs and LFs,
-// all of it freed when the reading is made but the lines given.
+// Time and memory. A file whose CRs and LFs are all line ends of one kind,
+// or whose line ends are CR LFs as far as its lines are given, is read as
+// its lines are asked for, in two passes of memchr over its bytes, keeping
+// nothing. Any other file is read in time linear in its size: between runs
+// of CR LFs alone, which every rule ends a line at alike, the readings are
+// weighed part by part, the parts of one line without counts. It keeps 16
+// bytes for each run of CRs and LFs of the file and 40 for each line given,
+// about 80 for each part weighed with counts, and, while a part is weighed,
+// about 350 for each of its text runs (parts of a few lines together, up to
+// a few thousand text runs); its large arrays are mapped on large pages
+// where the system has them, and all of it but the lines given is given
+// back when the reading is made.
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` without a record width end (above).

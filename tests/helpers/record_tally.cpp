@@ -17,105 +17,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// The shapes users sent: each content, its layout, and the lines it must
-// give (told or not).
-struct Case
-{
-    const char *name;
-    cp1252::RecordLayout layout;
-    QByteArray content;
-    QList<std::pair<QByteArray, cp1252::Told>> lines;   // empty: only "nothing silently wrong" (checked by hand)
-};
-
-QByteArray student(int code, int upTo = 684, const QByteArray &remark = {})
-{
-    QByteArray r(684, ' ');
-    const QByteArray c = QByteArray::number(code).rightJustified(6, '0');
-    r.replace(0, 6, c);
-    r.replace(6, 26, "GARCIA              MARIA ");
-    r.replace(300, 23, "20250101CALLE FALSA 123");
-    if (!remark.isEmpty())
-        r.replace(420, remark.size(), remark);
-    r.replace(600, 24, "CLAVE3    CLAVE4 XYZ123Q");
-    r.replace(680, 4, "0001");
-    return upTo < 684 ? r.left(upTo) : r;
-}
-
-std::vector<Case> cases()
-{
-    using cp1252::Told;
-    const cp1252::RecordLayout alu{684, {{1, 6}}};
-    const cp1252::RecordLayout cur{740, {{1, 3}}};
-    const cp1252::RecordLayout num{9, {{2, 2}, {4, 6}}};
-    const Told no = Told::No;
-    QByteArray bad = student(346);
-    bad.replace(0, 6, "0 0346");
-    std::vector<Case> c;
-    c.push_back({"an LF file whose last line, a bad code, ends CR LF", alu, student(345, 624) + "\n" + bad + "\r\n",
-                 {{student(345, 624), no}, {bad, no}}});
-    c.push_back({"an LF file, an empty line, the last ending CR LF", alu,
-                 student(345, 624) + "\n\n" + student(347, 624) + "\r\n",
-                 {{student(345, 624), no}, {"", no}, {student(347, 624), no}}});
-    c.push_back({"an LF file, an empty line ending CR LF", alu,
-                 student(345, 624) + "\n" + student(346, 624) + "\n\r\n" + student(347, 624) + "\r\n",
-                 {{student(345, 624), no}, {student(346, 624), no}, {"", no}, {student(347, 624), no}}});
-    {
-        QByteArray all;
-        QList<std::pair<QByteArray, Told>> lines;
-        for (int n : {340, 341, 345, 346, 347}) {
-            const QByteArray r = n == 345 ? student(n, 684, "VER NOTA\n4601339 TEL") : student(n);
-            all += r + "\r\n";
-            lines.append({r, no});
-        }
-        for (int n = 348; n <= 352; ++n) {
-            all += student(n) + "\n";
-            lines.append({student(n), no});
-        }
-        c.push_back({"CR LF lines, a phone typed after an LF, then lines ending LF", alu, all, lines});
-    }
-    c.push_back({"a remark over an empty line, then lines ending LF", alu,
-                 student(345, 684, "VER NOTA\n\n4601339 TEL") + "\r\n" + student(346) + "\n" + student(347) + "\n",
-                 {}});
-    c.push_back({"a CR before CR LF, the last line ending CR", alu, student(345, 624) + "\r\r\n" + student(346) + "\r",
-                 {{student(345, 624), no}, {student(346), no}}});
-    c.push_back({"counters, LFs typed past the record", num, "A99000100A\nB\nC\r\nB01000007\r\n",
-                 {{"A99000100A\nB\nC", no}, {"B01000007", no}}});
-    {
-        QByteArray one = "001DESCRIPCION UNO                  LINEA A\nLINEA B\nLINEA C\nLINEA D\nLINEA E   S";
-        QByteArray two = "002DESCRIPCION DOS                  UNA SOLA LINEA  S";
-        c.push_back({"two courses, four LFs typed in the first's description", cur, one + "\r\n" + two + "\r\n",
-                     {{one, no}, {two, no}}});
-    }
-    return c;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    if (argc == 2 && std::string(argv[1]) == "cases") {
-        int failed = 0;
-        const char *only = std::getenv("FILIAL_CASE");
-        for (const Case &c : cases()) {
-            if (only && !std::string(c.name).starts_with(only))
-                continue;
-            QList<std::pair<QByteArray, cp1252::Told>> got;
-            cp1252::LineReader reader(c.content, c.layout);
-            QByteArrayView line;
-            cp1252::Told told;
-            while (reader.next(&line, &told))
-                got.append({line.toByteArray(), told});
-            const bool ok = c.lines.isEmpty() || got == c.lines;
-            failed += !ok;
-            std::printf("%s %s\n", ok ? "ok  " : "FAIL", c.name);
-            if (!ok || c.lines.isEmpty())
-                for (const auto &[l, t] : got)
-                    std::printf("      told %d: %s\n", int(t), record_files::shown(l, 80).c_str());
-        }
-        return failed ? 1 : 0;
-    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: filial_record_tally SEED FILES [VERDICTS]\n");
         return 2;
@@ -173,7 +76,7 @@ int main(int argc, char **argv)
             if (drawn.families & (1u << f))
                 add(record_files::familyName(f), verdict);
         if (out)
-            std::fprintf(out, "%lld %s %c\n", k, reader.file, verdict);
+            std::fprintf(out, "%lld %s %c %x\n", k, reader.file, verdict, drawn.families);
         if (verdict == 'x' && shown < show) {
             ++shown;
             std::printf("file %lld (%s, %s): %s\n    %s\n", k, reader.file, drawn.shape.c_str(), v.fault.c_str(),

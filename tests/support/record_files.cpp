@@ -1133,6 +1133,19 @@ Verdict judge(const Drawn &drawn, const QList<Item> &items, const Reader &reader
     return v;
 }
 
+QByteArray student(int code, int upTo, const QByteArray &remark)
+{
+    QByteArray r(684, ' ');
+    r.replace(0, 6, QByteArray::number(code).rightJustified(6, '0'));
+    r.replace(6, 26, "GARCIA              MARIA ");
+    r.replace(300, 23, "20250101CALLE FALSA 123");
+    if (!remark.isEmpty())
+        r.replace(420, remark.size(), remark);
+    r.replace(600, 24, "CLAVE3    CLAVE4 XYZ123Q");
+    r.replace(680, 4, "0001");
+    return r.left(upTo);
+}
+
 std::string shown(QByteArrayView bytes, qsizetype upTo)
 {
     std::string s;

@@ -158,6 +158,11 @@ struct Verdict
 Verdict judge(const Drawn &drawn, const QList<Item> &items, const Reader &reader);
 bool readsWhole(const QList<Item> &items);
 
+// A student's record (684 positions under the six-digit `code`), whole or
+// up to `upTo` positions (its trailing blanks left out), `remark` typed in
+// it at position 421.
+QByteArray student(int code, int upTo = 684, const QByteArray &remark = {});
+
 // The bytes shown with their CRs and LFs, for messages.
 std::string shown(QByteArrayView bytes, qsizetype upTo = 120);
 

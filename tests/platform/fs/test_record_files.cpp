@@ -57,21 +57,6 @@ QList<std::pair<QByteArray, Told>> lines(const QByteArray &content, const cp1252
     return r;
 }
 
-// A student's record (684 positions under a six-digit code), whole or up to
-// `upTo` positions (its trailing blanks left out), `remark` typed in it.
-QByteArray student(int code, int upTo = 684, const QByteArray &remark = {})
-{
-    QByteArray r(684, ' ');
-    r.replace(0, 6, QByteArray::number(code).rightJustified(6, '0'));
-    r.replace(6, 26, "GARCIA              MARIA ");
-    r.replace(300, 23, "20250101CALLE FALSA 123");
-    if (!remark.isEmpty())
-        r.replace(420, remark.size(), remark);
-    r.replace(600, 24, "CLAVE3    CLAVE4 XYZ123Q");
-    r.replace(680, 4, "0001");
-    return r.left(upTo);
-}
-
 } // namespace
 
 // Records of eight positions whose first two hold a whole number: the file's
@@ -152,18 +137,19 @@ TEST(RecordFiles, TheShapesUsersSentAreReadAsWritten)
     const cp1252::RecordLayout courses{740, {{1, 3}}};
     const cp1252::RecordLayout counters{9, {{2, 2}, {4, 6}}};
     constexpr Told no = Told::No;
-    QByteArray bad = student(346);
+    QByteArray bad = record_files::student(346);
     bad.replace(0, 6, "0 0346");
     QByteArray crlfThenLf;
     QList<std::pair<QByteArray, Told>> crlfThenLfLines;
     for (int n : {340, 341, 345, 346, 347, 348, 349, 350, 351, 352}) {
-        const QByteArray r = n == 345 ? student(n, 684, "VER NOTA\n4601339 TEL") : student(n);
+        const QByteArray r =
+            n == 345 ? record_files::student(n, 684, "VER NOTA\n4601339 TEL") : record_files::student(n);
         crlfThenLf += r + (n <= 347 ? "\r\n" : "\n");
         crlfThenLfLines.append({r, no});
     }
     const QByteArray course1 = "001DESCRIPCION UNO                  LINEA A\nLINEA B\nLINEA C\nLINEA D\nLINEA E   S";
     const QByteArray course2 = "002DESCRIPCION DOS                  UNA SOLA LINEA  S";
-    const QByteArray overEmpty = student(345, 684, "VER NOTA\n\n4601339 TEL");
+    const QByteArray overEmpty = record_files::student(345, 684, "VER NOTA\n\n4601339 TEL");
     const struct
     {
         const char *name;
@@ -172,20 +158,20 @@ TEST(RecordFiles, TheShapesUsersSentAreReadAsWritten)
         QList<std::pair<QByteArray, Told>> lines;
     } cases[] = {
         {"an LF file whose last line, a bad code, ends CR LF", students,
-         student(345, 624) + "\n" + bad + "\r\n", {{student(345, 624), no}, {bad, no}}},
+         record_files::student(345, 624) + "\n" + bad + "\r\n", {{record_files::student(345, 624), no}, {bad, no}}},
         {"an LF file, an empty line, the last line ending CR LF", students,
-         student(345, 624) + "\n\n" + student(347, 624) + "\r\n",
-         {{student(345, 624), no}, {"", no}, {student(347, 624), no}}},
+         record_files::student(345, 624) + "\n\n" + record_files::student(347, 624) + "\r\n",
+         {{record_files::student(345, 624), no}, {"", no}, {record_files::student(347, 624), no}}},
         {"an LF file, an empty line ending CR LF", students,
-         student(345, 624) + "\n" + student(346, 624) + "\n\r\n" + student(347, 624) + "\r\n",
-         {{student(345, 624), no}, {student(346, 624), no}, {"", no}, {student(347, 624), no}}},
+         record_files::student(345, 624) + "\n" + record_files::student(346, 624) + "\n\r\n" + record_files::student(347, 624) + "\r\n",
+         {{record_files::student(345, 624), no}, {record_files::student(346, 624), no}, {"", no}, {record_files::student(347, 624), no}}},
         {"CR LF lines, a phone typed after an LF, then lines added ending LF", students, crlfThenLf,
          crlfThenLfLines},
         {"a remark over an empty line, then lines ending LF", students,
-         overEmpty + "\r\n" + student(346) + "\n" + student(347) + "\n",
-         {{overEmpty, no}, {student(346), no}, {student(347), no}}},
-        {"a CR before a CR LF, the last line ending CR", students, student(345, 624) + "\r\r\n" + student(346) + "\r",
-         {{student(345, 624), no}, {student(346), no}}},
+         overEmpty + "\r\n" + record_files::student(346) + "\n" + record_files::student(347) + "\n",
+         {{overEmpty, no}, {record_files::student(346), no}, {record_files::student(347), no}}},
+        {"a CR before a CR LF, the last line ending CR", students, record_files::student(345, 624) + "\r\r\n" + record_files::student(346) + "\r",
+         {{record_files::student(345, 624), no}, {record_files::student(346), no}}},
         {"counters, LFs typed past the record", counters, "A99000100A\nB\nC\r\nB01000007\r\n",
          {{"A99000100A\nB\nC", no}, {"B01000007", no}}},
         {"two courses, four LFs typed in the first's description", courses, course1 + "\r\n" + course2 + "\r\n",
