@@ -162,7 +162,7 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // bytes for each run of CRs and LFs of the file and 40 for each line given,
 // about 80 for each part weighed with counts, and, while a part is weighed,
 // about 350 for each of its text runs (parts of a few lines together, up to
-// a few thousand text runs); its large arrays are mapped on large pages
+// sixteen thousand text runs); its large arrays are mapped on large pages
 // where the system has them, and all of it but the lines given is given
 // back when the reading is made.
 enum class LineEnding { CrLf, Cr, Lf };

@@ -275,6 +275,18 @@ struct RunRead
 RunRead readRun(const char *d, Run run, unsigned ends)
 {
     RunRead r;
+    // (Most runs are one line end.)
+    const qsizetype length = run.to - run.from;
+    if (length == 1 || (length == 2 && d[run.from] == '\r' && d[run.from + 1] == '\n')) {
+        const int kind = length == 2 ? kCrLf : d[run.from] == '\r' ? kCr : kLf;
+        if (ends >> kind & 1) {
+            r.ends = 1;
+            r.first = r.last = kind;
+        } else {
+            r.strays = 1;
+        }
+        return r;
+    }
     for (qsizetype q = run.from; q < run.to;) {
         int kind = d[q] == '\r' ? kCr : kLf;
         if (kind == kCr && q + 1 < run.to && d[q + 1] == '\n') {
@@ -396,11 +408,17 @@ private:
     // The part of the file the readings are weighed in at a time: the text
     // runs from `first` to `last`, between two runs every rule ends a line
     // at alike (or the file's ends), with its counts (below).
+    // Its lines go to the end of measured_; weigh() takes up a part measured
+    // before, its lines from `from` on in measured_.
     void measure(qsizetype first, qsizetype last);
+    void weigh(qsizetype first, qsizetype last, qsizetype from);
     std::size_t at(qsizetype t) const { return std::size_t(t - first_); }
     Line line(qsizetype t, int rule) const;
     Cost lineCost(qsizetype t, const Line &l, const RunRead &run) const;
-    const Line &lineAt(qsizetype t, int rule) const { return measured_[at(t) * kRules + std::size_t(rule)]; }
+    const Line &lineAt(qsizetype t, int rule) const
+    {
+        return measured_[std::size_t(measuredFrom_) + at(t) * kRules + std::size_t(rule)];
+    }
     // What a reading in state `from` holds against going on with `l`; the
     // least held reading up to text run t and through `l`.
     Cost step(int from, const Line &l) const;
@@ -447,12 +465,10 @@ private:
     qsizetype last_ = -1;
     // By text run of the part: whether a key begins it; where its last byte
     // that is not a blank lies (-1: none); the text runs before it that hold
-    // one, and that are records one after another (a line that holds those
-    // is told, whatever else it holds).
+    // one.
     Array<char> keyAt_{pages()};
     Array<qsizetype> lastNonBlank_{pages()};
     Array<qint32> nonBlankBefore_{pages()};
-    Array<qint32> togetherBefore_{pages()};
     // By run of the part, counts of the runs before it: of their line ends
     // past their first; and, by rule, of those a record follows inside a
     // line of it ([run * kRules + rule]).
@@ -463,9 +479,13 @@ private:
     // By text run: the first run past its record's width, past twice it.
     Array<qint32> pastWidth_{pages()};
     Array<qint32> pastTwice_{pages()};
-    // By text run and rule, its line; the least held reading up to each text
-    // run and from it, by state.
+    // By text run and rule, its line, for every part weighed with counts
+    // (the part's from measuredFrom_ on); the least held reading up to each
+    // text run of the part and from it, by state.
     Array<Line> measured_{pages()};
+    qsizetype measuredFrom_ = 0;
+    qsizetype countsFirst_ = 0;     // the part the counts above are of
+    qsizetype countsLast_ = -1;
     Array<States> forward_{pages()};
     Array<States> backward_{pages()};
 };
@@ -483,23 +503,29 @@ Readings::Readings(const char *d, qsizetype n, Array<Run> runs, const RecordLayo
 
 qsizetype Readings::endAfter(int rule, qsizetype t) const
 {
-    if (t >= first_ && t <= last_)
-        return ends_[at(t) * kRules + std::size_t(rule)];
+    if (t >= countsFirst_ && t <= countsLast_)
+        return ends_[std::size_t(t - countsFirst_) * kRules + std::size_t(rule)];
     qsizetype j = t;
     while (j < runCount() && j < texts_ && !(kindsOf(d_, runs_[std::size_t(j)]) & kRuleEnds[rule]))
         ++j;
     return j < texts_ ? j : runCount();
 }
 
-void Readings::measure(qsizetype first, qsizetype last)
+void Readings::weigh(qsizetype first, qsizetype last, qsizetype from)
 {
     first_ = first;
     last_ = last;
+    measuredFrom_ = from;
+}
+
+void Readings::measure(qsizetype first, qsizetype last)
+{
+    first_ = countsFirst_ = first;
+    last_ = countsLast_ = last;
     const std::size_t texts = std::size_t(last - first + 1);
     keyAt_.resize(texts);
     lastNonBlank_.resize(texts);
     nonBlankBefore_.assign(texts + 1, 0);
-    togetherBefore_.assign(texts + 1, 0);
     for (qsizetype t = first; t <= last; ++t) {
         const qsizetype from = textStart(t), to = textEnd(t);
         const std::size_t i = at(t);
@@ -513,7 +539,6 @@ void Readings::measure(qsizetype first, qsizetype last)
             --end;
         lastNonBlank_[i] = end >= from ? end : -1;
         nonBlankBefore_[i + 1] = nonBlankBefore_[i] + (end >= from);
-        togetherBefore_[i + 1] = togetherBefore_[i] + keys_.together(from, to);
     }
     // (The part's last run, if any, ends a line of every rule.)
     ends_.resize(texts * kRules);
@@ -560,10 +585,10 @@ void Readings::measure(qsizetype first, qsizetype last)
         pastWidth_[at(t)] = qint32(j);
         pastTwice_[at(t)] = qint32(k);
     }
-    measured_.resize(texts * kRules);
+    measuredFrom_ = qsizetype(measured_.size());
     for (qsizetype t = first; t <= last; ++t)
         for (int rule = 0; rule < kRules; ++rule)
-            measured_[at(t) * kRules + std::size_t(rule)] = line(t, rule);
+            measured_.push_back(line(t, rule));
 }
 
 Readings::Line Readings::line(qsizetype t, int rule) const
@@ -818,7 +843,9 @@ void Readings::decide(Cost limit, Array<Given> &given)
                 certain = certain && record(l) == record(*finest);
                 certainEmpties = certainEmpties && l.next() == finest->next() && l.ends == finest->ends;
             }
-            const bool together = togetherBefore_[at(finest->lastText) + 1] > togetherBefore_[at(t)];
+            bool together = false;
+            for (qsizetype u = t; u <= finest->lastText; ++u)
+                together = together || keys_.together(textStart(u), textEnd(u));
             const Told told = !certain ? Told::Unclear : together ? Told::RunTogether : Told::No;
             const qint64 empties = finest->endRun < runCount() ? finest->ends - 1 : 0;
             given.push_back(
@@ -951,13 +978,14 @@ Array<Given> Readings::lines()
     {
         qsizetype first, last;
         States in;
+        qsizetype measured;   // where its lines begin in measured_
     };
     std::pmr::vector<Weighed> parts(pages());
     States in;
     in.fill(kFar);
-    // (Parts weighed with their counts are weighed together up to a few
+    // (Parts weighed with their counts are weighed together up to sixteen
     // thousand text runs at a time: their counts are made once for all.)
-    constexpr qsizetype kTogether = 4096;
+    constexpr qsizetype kTogether = 16384;
     for (qsizetype first = 0; first < texts_;) {
         qsizetype last = partEnd(first);
         if (isAlone(first, last)) {
@@ -969,8 +997,8 @@ Array<Given> Readings::lines()
                     break;
                 last = next;
             }
-            parts.push_back({first, last, in});
             measure(first, last);
+            parts.push_back({first, last, in, measuredFrom_});
             in = forward(in);
         }
         first = last + 1;
@@ -985,7 +1013,7 @@ Array<Given> Readings::lines()
     for (qsizetype last = texts_ - 1; last >= 0;) {
         if (!parts.empty() && parts.back().last == last) {
             const Weighed &w = parts.back();
-            measure(w.first, w.last);
+            weigh(w.first, w.last, w.measured);
             forward(w.in);
             const States from = backward(out);
             part.clear();
