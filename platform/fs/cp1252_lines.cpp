@@ -488,6 +488,14 @@ private:
     qsizetype countsLast_ = -1;
     Array<States> forward_{pages()};
     Array<States> backward_{pages()};
+    // By text run of the part and rule, the least held reading through its
+    // line up to its end; the part those are of.
+    Array<Cost> entered_{pages()};
+    qsizetype forwardFirst_ = -1;
+    qsizetype forwardLast_ = -1;
+    States forwardIn_{};
+    States forwardOut_{};
+    std::size_t forwardMask_ = 0;   // forward_ is a ring of the text runs ahead
 };
 
 Readings::Readings(const char *d, qsizetype n, Array<Run> runs, const RecordLayout &layout)
@@ -713,7 +721,7 @@ Cost Readings::before(qsizetype t, const Line &l) const
     if (t == 0)
         return firstStep(l);
     // From a state of its rule, or from the least held state of another.
-    const States &from = forward_[at(t)];
+    const States &from = forward_[at(t) & forwardMask_];
     static constexpr int firstState[kRules + 1] = {0, 1, 3, 5, kStates};
     Cost other = kFar;
     for (int s = 0; s < kStates; ++s)
@@ -728,19 +736,39 @@ Cost Readings::before(qsizetype t, const Line &l) const
 
 States Readings::forward(const States &in)
 {
+    // (Weighed already: the part's last weighed forward, with the same
+    // readings up to it.)
+    if (forwardFirst_ == first_ && forwardLast_ == last_ && forwardIn_ == in)
+        return forwardOut_;
+    forwardFirst_ = first_;
+    forwardLast_ = last_;
+    forwardIn_ = in;
+    // The readings up to the text runs a line from here may end before: a
+    // line holds CRs or LFs only within twice its record's width, so at
+    // most that many text runs.
+    std::size_t ring = 4;
+    while (ring < std::size_t(std::min<qsizetype>(last_ - first_ + 2, 2 * w_ + 2)))
+        ring *= 2;
+    forwardMask_ = ring - 1;
     States far;
     far.fill(kFar);
-    forward_.assign(std::size_t(last_ - first_ + 2), far);
+    forward_.assign(ring, far);
+    entered_.resize(std::size_t(last_ - first_ + 1) * kRules);
     forward_[0] = in;
-    for (qsizetype t = first_; t <= last_; ++t)
+    for (qsizetype t = first_; t <= last_; ++t) {
         for (int rule = 0; rule < kRules; ++rule) {
             const Line &l = lineAt(t, rule);
-            if (l.cost >= kFar)
-                continue;
-            Cost &to = forward_[at(l.next())][std::size_t(l.state())];
-            to = std::min(to, before(t, l));
+            Cost &entered = entered_[at(t) * kRules + std::size_t(rule)];
+            entered = l.cost >= kFar ? kFar : before(t, l);
+            if (entered < kFar) {
+                Cost &to = forward_[at(l.next()) & forwardMask_][std::size_t(l.state())];
+                to = std::min(to, entered);
+            }
         }
-    return forward_.back();
+        forward_[at(t) & forwardMask_] = far;
+    }
+    forwardOut_ = forward_[at(last_ + 1) & forwardMask_];
+    return forwardOut_;
 }
 
 States Readings::backward(const States &out)
@@ -784,9 +812,7 @@ States Readings::backward(const States &out)
 
 Cost Readings::through(qsizetype t, const Line &l) const
 {
-    if (l.cost >= kFar)
-        return kFar;
-    const Cost before = this->before(t, l);
+    const Cost before = entered_[at(t) * kRules + std::size_t(l.rule)];
     return before >= kFar ? kFar : before + backward_[at(l.next())][std::size_t(l.state())];
 }
 
@@ -957,7 +983,9 @@ Array<Given> Readings::lines()
             given.push_back({0, 0, Told::No, all.ends, Told::No});
         return given;
     }
+    // (Room mapped, not filled: untouched pages cost nothing.)
     given.reserve(std::size_t(texts_) + 1);
+    measured_.reserve(std::size_t(texts_) * kRules);
     // The parts, between runs of CR LFs alone: every rule ends a line there
     // and reads its empty lines alike, so that a part's readings are weighed
     // on their own, the least held readings up to it and from it carried
