@@ -362,8 +362,8 @@ struct Given
     qsizetype start;
     qsizetype end;
     Told told;
-    qint64 empties;
     Told emptiesTold;
+    qint64 empties;
 };
 
 // ---------------------------------------------------------------------------
@@ -383,16 +383,19 @@ private:
     {
         Cost cost = kFar;        // what the layout holds against it and the run that ends it; kFar: no line
         qint64 ends = 0;         // the line ends of that run (the first ends it, the others are empty lines)
-        qint32 endRun = 0;       // that run; runs_.size(): none (the file's last line)
-        qint32 lastText = 0;     // the text run it ends in
+        qint32 lastText = 0;     // the text run it ends in; the run after it ends it, if any
         qint8 rule = 0;
-        qint8 first = kNoKind;   // the kinds of the first and the last line end of that run
+        // The kinds of the first and the last line end of that run; none:
+        // no run ends it (the file's last line).
+        qint8 first = kNoKind;
         qint8 last = kNoKind;
         qint8 nextKind = kNoKind;   // the kind of the line end of the rule's next line
         qsizetype next() const { return lastText + 1; }
         bool ended() const { return first != kNoKind; }
         int state() const { return stateOf(rule, ended() ? int(last) : int(kCrLf)); }
     };
+    // (A line of each rule of every text run is kept: small.)
+    static_assert(sizeof(Line) <= 24);
 
     qsizetype textStart(qsizetype t) const { return t == 0 ? lead_.to : runs_[std::size_t(t) - 1].to; }
     qsizetype textEnd(qsizetype t) const { return std::size_t(t) < runs_.size() ? runs_[std::size_t(t)].from : n_; }
@@ -402,7 +405,13 @@ private:
     bool joins(qsizetype j) const { return kindsOf(d_, runs_[std::size_t(j)]) == 1u << kCrLf; }
     // The run of the next line end of `rule` at or after text run t (past
     // the part: found by walking the runs, up to the next part's end).
-    qsizetype endAfter(int rule, qsizetype t) const;
+    qsizetype endAfter(int rule, qsizetype t) const
+    {
+        if (t >= countsFirst_ && t <= countsLast_)
+            return ends_[std::size_t(t - countsFirst_) * kRules + std::size_t(rule)];
+        return walkToEnd(rule, t);
+    }
+    qsizetype walkToEnd(int rule, qsizetype t) const;
     RunRead readEnd(qsizetype run, int rule) const { return readRun(d_, runs_[std::size_t(run)], kRuleEnds[rule]); }
 
     // The part of the file the readings are weighed in at a time: the text
@@ -415,15 +424,17 @@ private:
     std::size_t at(qsizetype t) const { return std::size_t(t - first_); }
     Line line(qsizetype t, int rule) const;
     Cost lineCost(qsizetype t, const Line &l, const RunRead &run) const;
-    const Line &lineAt(qsizetype t, int rule) const
+    std::size_t measuredAt(qsizetype t, int rule) const
     {
-        return measured_[std::size_t(measuredFrom_) + at(t) * kRules + std::size_t(rule)];
+        return std::size_t(measuredFrom_) + at(t) * kRules + std::size_t(rule);
     }
+    const Line &lineAt(qsizetype t, int rule) const { return measured_[measuredAt(t, rule)]; }
     // What a reading in state `from` holds against going on with `l`; the
     // least held reading up to text run t and through `l`.
     Cost step(int from, const Line &l) const;
     Cost firstStep(const Line &l) const;
-    Cost before(qsizetype t, const Line &l) const;
+    // (`least`: the least of `from` by rule.)
+    Cost before(const States &from, const std::array<Cost, kRules> &least, const Line &l) const;
     // The run before the first text run as the first line `l` reads it:
     // empty lines of the kind that ends that line, strays of any other; or,
     // where it holds line ends of one kind alone that the rule ends lines
@@ -440,11 +451,19 @@ private:
     // state (before the file: from its start) to the end of it; and from
     // each state after its last to the file's end.
     States forward(const States &in);
-    States backward(const States &out);
-    // The least held reading through `l` at text run t.
-    Cost through(qsizetype t, const Line &l) const;
-    // The lines of the part the readings within `limit` read.
-    void decide(Cost limit, Array<Given> &given);
+    States backward(const States &out, Cost limit);
+    // Of text run t, what backward() keeps of the lines that lie on a
+    // reading within `limit` (`after`: the least held reading through each
+    // rule's line from its start on); the lines of the part those read.
+    struct Kept
+    {
+        qint32 reach = -1;          // the last text run they reach
+        qint8 finest = 0;           // the rule of the line given there
+        bool agree = true;          // whether they hold one record there
+        bool agreeEmpties = true;   // and read the empty lines after it alike
+    };
+    void keep(qsizetype t, Cost limit, const std::array<Cost, kRules> &after);
+    void decide(Array<Given> &given) const;
     // A part of one text run whose run every rule ends its line at alike,
     // weighed without the part's counts: its line by each rule, and the
     // least held readings after it (before it) by state.
@@ -487,15 +506,25 @@ private:
     qsizetype countsFirst_ = 0;     // the part the counts above are of
     qsizetype countsLast_ = -1;
     Array<States> forward_{pages()};
-    Array<States> backward_{pages()};
-    // By text run of the part and rule, the least held reading through its
-    // line up to its end; the part those are of.
+    Array<States> backward_{pages()};   // a ring, as forward_
+    Array<Kept> kept_{pages()};
+    qint64 leadEmpties_ = 0;            // the empty lines before the first line, and whether
+    bool leadAgree_ = true;             // the kept readings read them alike
+    // By text run and rule as measured_, the least held reading through its
+    // line up to its end.
     Array<Cost> entered_{pages()};
-    qsizetype forwardFirst_ = -1;
-    qsizetype forwardLast_ = -1;
-    States forwardIn_{};
-    States forwardOut_{};
-    std::size_t forwardMask_ = 0;   // forward_ is a ring of the text runs ahead
+    // forward_ and backward_ are rings of the text runs a line reaches: it
+    // holds CRs or LFs only within twice its record's width, so at most
+    // that many text runs ahead.
+    std::size_t ringSize()
+    {
+        std::size_t ring = 4;
+        while (ring < std::size_t(std::min<qsizetype>(last_ - first_ + 2, 2 * w_ + 2)))
+            ring *= 2;
+        ringMask_ = ring - 1;
+        return ring;
+    }
+    std::size_t ringMask_ = 0;
 };
 
 Readings::Readings(const char *d, qsizetype n, Array<Run> runs, const RecordLayout &layout)
@@ -509,10 +538,8 @@ Readings::Readings(const char *d, qsizetype n, Array<Run> runs, const RecordLayo
     texts_ = lead_.to == n ? 0 : runCount() + (runs_.empty() || runs_.back().to < n ? 1 : 0);
 }
 
-qsizetype Readings::endAfter(int rule, qsizetype t) const
+qsizetype Readings::walkToEnd(int rule, qsizetype t) const
 {
-    if (t >= countsFirst_ && t <= countsLast_)
-        return ends_[std::size_t(t - countsFirst_) * kRules + std::size_t(rule)];
     qsizetype j = t;
     while (j < runCount() && j < texts_ && !(kindsOf(d_, runs_[std::size_t(j)]) & kRuleEnds[rule]))
         ++j;
@@ -603,8 +630,8 @@ Readings::Line Readings::line(qsizetype t, int rule) const
 {
     Line l;
     l.rule = qint8(rule);
-    l.endRun = qint32(endAfter(rule, t));
-    l.lastText = qint32(l.endRun < runCount() ? l.endRun : texts_ - 1);
+    const qsizetype endRun = endAfter(rule, t);
+    l.lastText = qint32(endRun < runCount() ? endRun : texts_ - 1);
     // A CR or LF past twice the record's width ends a line: no line holds
     // one.
     if (pastTwice_[at(t)] < l.lastText)
@@ -614,7 +641,7 @@ Readings::Line Readings::line(qsizetype t, int rule) const
     if (l.lastText < runCount()) {
         // Its run: the one that ends it, or the file's last, of strays.
         run = readEnd(l.lastText, rule);
-        if (l.endRun < runCount() && l.next() < texts_) {
+        if (endRun < runCount() && l.next() < texts_) {
             const qsizetype after = endAfter(rule, l.next());
             if (after < runCount())
                 l.nextKind = qint8(readEnd(after, rule).first);
@@ -675,7 +702,7 @@ Cost Readings::lineCost(qsizetype t, const Line &l, const RunRead &r) const
         cost += Departures::shortLine + (d_[end - 1] == ' ' ? Departures::shortEndingInBlank : 0);
     // The run after it: its empty lines and strays; after the last line,
     // strays.
-    if (l.endRun < runCount())
+    if (l.ended())
         cost += Departures::emptyLine * (r.ends - 1) + Departures::stray * r.strays + changeCost(l.rule) * r.changes;
     else
         cost += Departures::stray * (r.ends + r.strays);
@@ -698,7 +725,7 @@ Cost Readings::firstStep(const Line &l) const
     return cost;
 }
 
-Cost Readings::step(int from, const Line &l) const
+inline Cost Readings::step(int from, const Line &l) const
 {
     if (from == kStart)
         return firstStep(l);
@@ -716,17 +743,14 @@ Cost Readings::step(int from, const Line &l) const
     return cost;
 }
 
-Cost Readings::before(qsizetype t, const Line &l) const
+Cost Readings::before(const States &from, const std::array<Cost, kRules> &least, const Line &l) const
 {
-    if (t == 0)
-        return firstStep(l);
     // From a state of its rule, or from the least held state of another.
-    const States &from = forward_[at(t) & forwardMask_];
     static constexpr int firstState[kRules + 1] = {0, 1, 3, 5, kStates};
     Cost other = kFar;
-    for (int s = 0; s < kStates; ++s)
-        if (ruleOf(s) != l.rule)
-            other = std::min(other, from[std::size_t(s)]);
+    for (int rule = 0; rule < kRules; ++rule)
+        if (rule != l.rule)
+            other = std::min(other, least[std::size_t(rule)]);
     Cost best = other >= kFar ? kFar : other + Departures::ruleChange + ruleCost(l.rule) + l.cost;
     for (int s = firstState[l.rule]; s < firstState[l.rule + 1]; ++s)
         if (from[std::size_t(s)] < kFar)
@@ -736,47 +760,40 @@ Cost Readings::before(qsizetype t, const Line &l) const
 
 States Readings::forward(const States &in)
 {
-    // (Weighed already: the part's last weighed forward, with the same
-    // readings up to it.)
-    if (forwardFirst_ == first_ && forwardLast_ == last_ && forwardIn_ == in)
-        return forwardOut_;
-    forwardFirst_ = first_;
-    forwardLast_ = last_;
-    forwardIn_ = in;
-    // The readings up to the text runs a line from here may end before: a
-    // line holds CRs or LFs only within twice its record's width, so at
-    // most that many text runs.
-    std::size_t ring = 4;
-    while (ring < std::size_t(std::min<qsizetype>(last_ - first_ + 2, 2 * w_ + 2)))
-        ring *= 2;
-    forwardMask_ = ring - 1;
     States far;
     far.fill(kFar);
-    forward_.assign(ring, far);
-    entered_.resize(std::size_t(last_ - first_ + 1) * kRules);
+    forward_.assign(ringSize(), far);
+    entered_.resize(measured_.size());
     forward_[0] = in;
     for (qsizetype t = first_; t <= last_; ++t) {
+        const States &from = forward_[at(t) & ringMask_];
+        std::array<Cost, kRules> least;
+        least.fill(kFar);
+        for (int s = 0; s < kStates; ++s)
+            least[std::size_t(ruleOf(s))] = std::min(least[std::size_t(ruleOf(s))], from[std::size_t(s)]);
         for (int rule = 0; rule < kRules; ++rule) {
             const Line &l = lineAt(t, rule);
-            Cost &entered = entered_[at(t) * kRules + std::size_t(rule)];
-            entered = l.cost >= kFar ? kFar : before(t, l);
+            Cost &entered = entered_[measuredAt(t, rule)];
+            entered = l.cost >= kFar ? kFar : t == 0 ? firstStep(l) : before(from, least, l);
             if (entered < kFar) {
-                Cost &to = forward_[at(l.next()) & forwardMask_][std::size_t(l.state())];
+                Cost &to = forward_[at(l.next()) & ringMask_][std::size_t(l.state())];
                 to = std::min(to, entered);
             }
         }
-        forward_[at(t) & forwardMask_] = far;
+        forward_[at(t) & ringMask_] = far;
     }
-    forwardOut_ = forward_[at(last_ + 1) & forwardMask_];
-    return forwardOut_;
+    return forward_[at(last_ + 1) & ringMask_];
 }
 
-States Readings::backward(const States &out)
+States Readings::backward(const States &out, Cost limit)
 {
+    // (A ring, as forward_: a line reaches at most that many text runs
+    // ahead.)
     States far;
     far.fill(kFar);
-    backward_.assign(std::size_t(last_ - first_ + 2), far);
-    backward_.back() = out;
+    backward_.assign(ringSize(), far);
+    backward_[at(last_ + 1) & ringMask_] = out;
+    kept_.resize(std::size_t(last_ - first_ + 1));
     for (qsizetype t = last_; t >= first_; --t) {
         // What each rule's line and the rest after it hold against a
         // reading, and the least of them after a change of rule.
@@ -786,7 +803,7 @@ States Readings::backward(const States &out)
         for (int rule = 0; rule < kRules; ++rule) {
             const Line &l = lineAt(t, rule);
             after[std::size_t(rule)] =
-                l.cost >= kFar ? kFar : l.cost + backward_[at(l.next())][std::size_t(l.state())];
+                l.cost >= kFar ? kFar : l.cost + backward_[at(l.next()) & ringMask_][std::size_t(l.state())];
             const Cost c = after[std::size_t(rule)] >= kFar
                                ? kFar
                                : after[std::size_t(rule)] + Departures::ruleChange + ruleCost(rule);
@@ -798,7 +815,8 @@ States Readings::backward(const States &out)
                 changedNext = c;
             }
         }
-        States &here = backward_[at(t)];
+        keep(t, limit, after);
+        States &here = backward_[at(t) & ringMask_];
         for (int s = 0; s < kStates; ++s) {
             const int rule = ruleOf(s);
             Cost best = rule == changedRule ? changedNext : changed;
@@ -807,79 +825,81 @@ States Readings::backward(const States &out)
             here[std::size_t(s)] = best;
         }
     }
-    return backward_[0];
+    return backward_[at(first_) & ringMask_];
 }
 
-Cost Readings::through(qsizetype t, const Line &l) const
+void Readings::keep(qsizetype t, Cost limit, const std::array<Cost, kRules> &after)
 {
-    const Cost before = entered_[at(t) * kRules + std::size_t(l.rule)];
-    return before >= kFar ? kFar : before + backward_[at(l.next())][std::size_t(l.state())];
-}
-
-void Readings::decide(Cost limit, Array<Given> &given)
-{
-    // The lines of each text run that lie on a reading within the margin;
-    // how far a kept reading reaches inside one of its lines; the text run
-    // the lines given go on from.
-    struct Kept
-    {
-        std::array<Line, kRules> lines{};
-        int count = 0;
-        const Line *begin() const { return lines.data(); }
-        const Line *end() const { return lines.data() + count; }
+    // The lines of text run t that lie on a reading within the margin:
+    // through each, the least held reading up to it and from it on.
+    std::array<const Line *, kRules> kept;
+    int count = 0;
+    for (int rule = 0; rule < kRules; ++rule) {
+        const Cost entered = entered_[measuredAt(t, rule)];
+        if (entered < kFar && after[std::size_t(rule)] < kFar
+            && entered - lineAt(t, rule).cost + after[std::size_t(rule)] <= limit)
+            kept[std::size_t(count++)] = &lineAt(t, rule);
+    }
+    Kept &k = kept_[at(t)];
+    k = Kept{};
+    if (count == 0)
+        return;
+    // Of the kept lines, the one that ends first; of those ending at one
+    // place, the one with the most empty lines after it.
+    const Line *finest = kept[0];
+    for (int i = 1; i < count; ++i) {
+        const Line &l = *kept[std::size_t(i)];
+        if (textEnd(l.lastText) < textEnd(finest->lastText) || (l.lastText == finest->lastText && l.ends > finest->ends))
+            finest = &l;
+    }
+    // Two lines hold the same record when they end at one place, or when
+    // both reach the record's width (they differ past it).
+    const qsizetype start = textStart(t);
+    auto record = [&](const Line &l) {
+        const qsizetype end = textEnd(l.lastText);
+        return end - start >= w_ ? qsizetype(-1) : end;
     };
+    k.finest = finest->rule;
+    for (int i = 0; i < count; ++i) {
+        const Line &l = *kept[std::size_t(i)];
+        k.reach = std::max(k.reach, l.lastText);
+        k.agree = k.agree && record(l) == record(*finest);
+        k.agreeEmpties = k.agreeEmpties && l.next() == finest->next() && l.ends == finest->ends;
+    }
+    if (t == 0) {
+        // The empty lines before the first line: as many as a kept reading
+        // reads there at most, told where they read them apart.
+        for (int i = 0; i < count; ++i) {
+            const qint64 e = leadOf(*kept[std::size_t(i)]).ends;
+            leadAgree_ = leadAgree_ && (i == 0 || e == leadEmpties_);
+            leadEmpties_ = std::max(leadEmpties_, e);
+        }
+    }
+}
+
+void Readings::decide(Array<Given> &given) const
+{
+    // How far a kept reading reaches inside one of its lines; the text run
+    // the lines given go on from.
     qsizetype reach = -1;
     qsizetype walk = first_;
     for (qsizetype t = first_; t <= last_; ++t) {
-        Kept kept;
-        for (int rule = 0; rule < kRules; ++rule)
-            if (const Line &l = lineAt(t, rule); through(t, l) <= limit)
-                kept.lines[std::size_t(kept.count++)] = l;
-        if (t == 0) {
-            // The empty lines before the first line: as many as a kept
-            // reading reads there at most, told where they read them apart.
-            qint64 most = 0;
-            bool agree = true;
-            for (const Line &l : kept) {
-                const qint64 e = leadOf(l).ends;
-                agree = agree && (&l == kept.begin() || e == most);
-                most = std::max(most, e);
-            }
-            if (most > 0)
-                given.push_back({0, 0, Told::No, most, agree ? Told::No : Told::Unclear});
-        }
+        const Kept &k = kept_[at(t)];
+        if (t == 0 && leadEmpties_ > 0)
+            given.push_back({0, 0, Told::No, leadAgree_ ? Told::No : Told::Unclear, leadEmpties_});
         if (t == walk) {
-            // Of the kept lines, the one that ends first; of those ending at
-            // one place, the one with the most empty lines after it.
-            const Line *finest = kept.begin();
-            for (const Line &l : kept)
-                if (textEnd(l.lastText) < textEnd(finest->lastText)
-                    || (l.lastText == finest->lastText && l.ends > finest->ends))
-                    finest = &l;
-            // Two lines hold the same record when they end at one place, or
-            // when both reach the record's width (they differ past it).
-            const qsizetype start = textStart(t);
-            auto record = [&](const Line &l) {
-                const qsizetype end = textEnd(l.lastText);
-                return end - start >= w_ ? qsizetype(-1) : end;
-            };
-            bool certain = reach < t;
-            bool certainEmpties = certain;
-            for (const Line &l : kept) {
-                certain = certain && record(l) == record(*finest);
-                certainEmpties = certainEmpties && l.next() == finest->next() && l.ends == finest->ends;
-            }
+            const Line &finest = lineAt(t, k.finest);
             bool together = false;
-            for (qsizetype u = t; u <= finest->lastText; ++u)
+            for (qsizetype u = t; u <= finest.lastText; ++u)
                 together = together || keys_.together(textStart(u), textEnd(u));
+            const bool certain = reach < t && k.agree;
             const Told told = !certain ? Told::Unclear : together ? Told::RunTogether : Told::No;
-            const qint64 empties = finest->endRun < runCount() ? finest->ends - 1 : 0;
-            given.push_back(
-                {start, textEnd(finest->lastText), told, empties, certainEmpties ? Told::No : Told::Unclear});
-            walk = finest->next();
+            const qint64 empties = finest.ended() ? finest.ends - 1 : 0;
+            given.push_back({textStart(t), textEnd(finest.lastText), told,
+                             reach < t && k.agreeEmpties ? Told::No : Told::Unclear, empties});
+            walk = finest.next();
         }
-        for (const Line &l : kept)
-            reach = std::max<qsizetype>(reach, l.lastText);
+        reach = std::max<qsizetype>(reach, k.reach);
     }
 }
 
@@ -908,7 +928,6 @@ Readings::Lines Readings::alone(qsizetype t) const
     for (int rule = 0; rule < kRules; ++rule) {
         Line &l = lines[std::size_t(rule)];
         l.rule = qint8(rule);
-        l.endRun = qint32(t < runCount() ? t : runCount());
         l.lastText = qint32(t);
         l.first = qint8(run.first);
         l.last = qint8(run.last);
@@ -980,12 +999,13 @@ Array<Given> Readings::lines()
         // Nothing but line ends: each an empty line.
         const RunRead all = readRun(d_, lead_, 7u);
         if (all.ends > 0)
-            given.push_back({0, 0, Told::No, all.ends, Told::No});
+            given.push_back({0, 0, Told::No, Told::No, all.ends});
         return given;
     }
     // (Room mapped, not filled: untouched pages cost nothing.)
     given.reserve(std::size_t(texts_) + 1);
     measured_.reserve(std::size_t(texts_) * kRules);
+    entered_.reserve(std::size_t(texts_) * kRules);
     // The parts, between runs of CR LFs alone: every rule ends a line there
     // and reads its empty lines alike, so that a part's readings are weighed
     // on their own, the least held readings up to it and from it carried
@@ -1005,8 +1025,7 @@ Array<Given> Readings::lines()
     struct Weighed
     {
         qsizetype first, last;
-        States in;
-        qsizetype measured;   // where its lines begin in measured_
+        qsizetype measured;   // where its lines begin in measured_ (and entered_)
     };
     std::pmr::vector<Weighed> parts(pages());
     States in;
@@ -1026,7 +1045,7 @@ Array<Given> Readings::lines()
                 last = next;
             }
             measure(first, last);
-            parts.push_back({first, last, in, measuredFrom_});
+            parts.push_back({first, last, measuredFrom_});
             in = forward(in);
         }
         first = last + 1;
@@ -1042,10 +1061,9 @@ Array<Given> Readings::lines()
         if (!parts.empty() && parts.back().last == last) {
             const Weighed &w = parts.back();
             weigh(w.first, w.last, w.measured);
-            forward(w.in);
-            const States from = backward(out);
+            const States from = backward(out, limit);
             part.clear();
-            decide(limit, part);
+            decide(part);
             given.insert(given.end(), part.rbegin(), part.rend());
             out = from;
             last = w.first - 1;
@@ -1053,8 +1071,8 @@ Array<Given> Readings::lines()
         } else {
             const Lines lines = alone(last);
             const qsizetype start = textStart(last), end = textEnd(last);
-            given.push_back({start, end, keys_.together(start, end) ? Told::RunTogether : Told::No,
-                             lines[0].ended() ? lines[0].ends - 1 : 0, Told::No});
+            given.push_back({start, end, keys_.together(start, end) ? Told::RunTogether : Told::No, Told::No,
+                             lines[0].ended() ? lines[0].ends - 1 : 0});
             out = behind(out, lines);
             --last;
         }
@@ -1137,7 +1155,7 @@ bool OneKind::next(Given *g)
         }
         pos_ = at;
         if (empties > 0) {
-            *g = {0, 0, Told::No, empties, Told::No};
+            *g = {0, 0, Told::No, Told::No, empties};
             return true;
         }
     }
@@ -1168,8 +1186,8 @@ bool OneKind::next(Given *g)
         stopped_ = true;
         return false;
     }
-    *g = {pos_, textEnd, keys_.together(pos_, textEnd) ? Told::RunTogether : Told::No, std::max<qint64>(0, ends - 1),
-          Told::No};
+    *g = {pos_, textEnd, keys_.together(pos_, textEnd) ? Told::RunTogether : Told::No, Told::No,
+          std::max<qint64>(0, ends - 1)};
     pos_ = after;
     return true;
 }
