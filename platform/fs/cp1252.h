@@ -159,12 +159,14 @@ QByteArray joinLines(const QList<QByteArray> &lines);
 // nothing. Any other file is read in time linear in its size: between runs
 // of CR LFs alone, which every rule ends a line at alike, the readings are
 // weighed part by part, the parts of one line without counts. It keeps 16
-// bytes for each run of CRs and LFs of the file and 40 for each line given,
-// about 80 for each part weighed with counts, and, while a part is weighed,
-// about 350 for each of its text runs (parts of a few lines together, up to
-// sixteen thousand text runs); its large arrays are mapped on large pages
-// where the system has them, and all of it but the lines given is given
-// back when the reading is made.
+// bytes for each run of CRs and LFs of the file, 32 for each line given,
+// 128 for each text run of the parts weighed with counts (a line of each
+// rule and the least held reading up to it), and, while a part is weighed,
+// about 100 more for each of its text runs (parts of a few lines together,
+// up to sixteen thousand text runs) and two rings of 64 bytes for each
+// position of twice the record's width (to a power of two); its large
+// arrays are mapped on large pages where the system has them, and all of it
+// but the lines given is given back when the reading is made.
 enum class LineEnding { CrLf, Cr, Lf };
 
 // How the lines of `content` without a record width end (above).

@@ -272,21 +272,9 @@ struct RunRead
     int last = kNoKind;
 };
 
-RunRead readRun(const char *d, Run run, unsigned ends)
+RunRead readLongRun(const char *d, Run run, unsigned ends)
 {
     RunRead r;
-    // (Most runs are one line end.)
-    const qsizetype length = run.to - run.from;
-    if (length == 1 || (length == 2 && d[run.from] == '\r' && d[run.from + 1] == '\n')) {
-        const int kind = length == 2 ? kCrLf : d[run.from] == '\r' ? kCr : kLf;
-        if (ends >> kind & 1) {
-            r.ends = 1;
-            r.first = r.last = kind;
-        } else {
-            r.strays = 1;
-        }
-        return r;
-    }
     for (qsizetype q = run.from; q < run.to;) {
         int kind = d[q] == '\r' ? kCr : kLf;
         if (kind == kCr && q + 1 < run.to && d[q + 1] == '\n') {
@@ -305,6 +293,24 @@ RunRead readRun(const char *d, Run run, unsigned ends)
         ++r.ends;
     }
     return r;
+}
+
+inline RunRead readRun(const char *d, Run run, unsigned ends)
+{
+    // (Most runs are one line end.)
+    const qsizetype length = run.to - run.from;
+    if (length == 1 || (length == 2 && d[run.from] == '\r' && d[run.from + 1] == '\n')) {
+        RunRead r;
+        const int kind = length == 2 ? kCrLf : d[run.from] == '\r' ? kCr : kLf;
+        if (ends >> kind & 1) {
+            r.ends = 1;
+            r.first = r.last = kind;
+        } else {
+            r.strays = 1;
+        }
+        return r;
+    }
+    return readLongRun(d, run, ends);
 }
 
 // The layout's checks on bytes of the file.
@@ -1053,18 +1059,17 @@ Array<Given> Readings::lines()
     const Cost limit = *std::min_element(in.begin(), in.end()) + Departures::margin;
     // Backward, part by part from the file's end, each part's lines given
     // once the least held readings from it on are known (the parts' lines
-    // made from the last, the file's at the end).
+    // turned back to front as they are made, the file's at the end).
     States out;
     out.fill(0);
-    Array<Given> part(pages());
     for (qsizetype last = texts_ - 1; last >= 0;) {
         if (!parts.empty() && parts.back().last == last) {
             const Weighed &w = parts.back();
             weigh(w.first, w.last, w.measured);
             const States from = backward(out, limit);
-            part.clear();
-            decide(part);
-            given.insert(given.end(), part.rbegin(), part.rend());
+            const std::size_t made = given.size();
+            decide(given);
+            std::reverse(given.begin() + std::ptrdiff_t(made), given.end());
             out = from;
             last = w.first - 1;
             parts.pop_back();
