@@ -476,7 +476,11 @@ private:
     using Lines = std::array<Line, kRules>;
     Lines alone(qsizetype t) const;
     States ahead(const States &in, const Lines &lines) const;
-    States behind(const States &out, const Lines &lines) const;
+    // The least held readings from each state before a text run to the
+    // file's end, from its line of each rule and `rest`, the least held
+    // reading after each line; `after` gets each line's and its rest's.
+    using Rest = std::array<Cost, kRules>;
+    States behind(const std::array<const Line *, kRules> &lines, const Rest &rest, Rest &after) const;
 
     const char *d_;
     qsizetype n_;
@@ -801,35 +805,15 @@ States Readings::backward(const States &out, Cost limit)
     backward_[at(last_ + 1) & ringMask_] = out;
     kept_.resize(std::size_t(last_ - first_ + 1));
     for (qsizetype t = last_; t >= first_; --t) {
-        // What each rule's line and the rest after it hold against a
-        // reading, and the least of them after a change of rule.
-        std::array<Cost, kRules> after;
-        Cost changed = kFar, changedNext = kFar;
-        int changedRule = -1;
+        std::array<const Line *, kRules> lines;
+        Rest rest, after;
         for (int rule = 0; rule < kRules; ++rule) {
             const Line &l = lineAt(t, rule);
-            after[std::size_t(rule)] =
-                l.cost >= kFar ? kFar : l.cost + backward_[at(l.next()) & ringMask_][std::size_t(l.state())];
-            const Cost c = after[std::size_t(rule)] >= kFar
-                               ? kFar
-                               : after[std::size_t(rule)] + Departures::ruleChange + ruleCost(rule);
-            if (c < changed) {
-                changedNext = changed;
-                changed = c;
-                changedRule = rule;
-            } else if (c < changedNext) {
-                changedNext = c;
-            }
+            lines[std::size_t(rule)] = &l;
+            rest[std::size_t(rule)] = l.cost >= kFar ? kFar : backward_[at(l.next()) & ringMask_][std::size_t(l.state())];
         }
+        backward_[at(t) & ringMask_] = behind(lines, rest, after);
         keep(t, limit, after);
-        States &here = backward_[at(t) & ringMask_];
-        for (int s = 0; s < kStates; ++s) {
-            const int rule = ruleOf(s);
-            Cost best = rule == changedRule ? changedNext : changed;
-            if (after[std::size_t(rule)] < kFar)
-                best = std::min(best, after[std::size_t(rule)] + step(s, lineAt(t, rule)) - lineAt(t, rule).cost);
-            here[std::size_t(s)] = best;
-        }
     }
     return backward_[at(first_) & ringMask_];
 }
@@ -965,17 +949,15 @@ States Readings::ahead(const States &in, const Lines &lines) const
     return out;
 }
 
-States Readings::behind(const States &out, const Lines &lines) const
+inline States Readings::behind(const std::array<const Line *, kRules> &lines, const Rest &rest, Rest &after) const
 {
-    // (As backward() weighs a text run: each rule's line and what follows
-    // it, and the least of them after a change of rule.)
-    std::array<Cost, kRules> after;
+    // Each rule's line and what follows it; and the least of them after a
+    // change of rule.
     Cost changed = kFar, changedNext = kFar;
     int changedRule = -1;
     for (int rule = 0; rule < kRules; ++rule) {
-        const Line &l = lines[std::size_t(rule)];
-        const Cost rest = out[std::size_t(l.state())];
-        after[std::size_t(rule)] = l.cost >= kFar || rest >= kFar ? kFar : l.cost + rest;
+        const Line &l = *lines[std::size_t(rule)];
+        after[std::size_t(rule)] = l.cost >= kFar || rest[std::size_t(rule)] >= kFar ? kFar : l.cost + rest[std::size_t(rule)];
         const Cost c = after[std::size_t(rule)] >= kFar ? kFar
                                                         : after[std::size_t(rule)] + Departures::ruleChange + ruleCost(rule);
         if (c < changed) {
@@ -989,7 +971,7 @@ States Readings::behind(const States &out, const Lines &lines) const
     States in;
     for (int s = 0; s < kStates; ++s) {
         const int rule = ruleOf(s);
-        const Line &l = lines[std::size_t(rule)];
+        const Line &l = *lines[std::size_t(rule)];
         Cost best = rule == changedRule ? changedNext : changed;
         if (after[std::size_t(rule)] < kFar)
             best = std::min(best, after[std::size_t(rule)] + step(s, l) - l.cost);
@@ -1078,7 +1060,13 @@ Array<Given> Readings::lines()
             const qsizetype start = textStart(last), end = textEnd(last);
             given.push_back({start, end, keys_.together(start, end) ? Told::RunTogether : Told::No, Told::No,
                              lines[0].ended() ? lines[0].ends - 1 : 0});
-            out = behind(out, lines);
+            std::array<const Line *, kRules> each;
+            Rest rest, after;
+            for (int rule = 0; rule < kRules; ++rule) {
+                each[std::size_t(rule)] = &lines[std::size_t(rule)];
+                rest[std::size_t(rule)] = out[std::size_t(lines[std::size_t(rule)].state())];
+            }
+            out = behind(each, rest, after);
             --last;
         }
     }
